@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures (once) and builds everything: program, release builder, tests, benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${FU_BUILD_DIR:-build}
+werror=${FU_WERROR:-OFF}
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFU_WERROR="$werror" >/dev/null
+else
+  cmake "$build_dir" -DFU_WERROR="$werror" >/dev/null
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"

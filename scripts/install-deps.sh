@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Fleet Upkeep needs, and only what is missing.
+# Works as root on a fresh Debian machine; elsewhere it uses sudo when there is one.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # windows, printing, images, settings
+  qt6-base-dev libgl-dev
+  # embedded database engine and its command-line tool
+  libsqlite3-dev sqlite3
+  # password hash and protected secrets
+  libsodium-dev
+  # scanner
+  libsane-dev sane-utils
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # window screenshots
+  xvfb xauth
+  # fonts for offscreen and Xvfb rendering
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

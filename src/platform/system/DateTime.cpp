@@ -1,0 +1,93 @@
+#include "platform/system/DateTime.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace fu::sys {
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+std::chrono::year_month_day ymdOf(std::int64_t secs) {
+    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{floorDiv(secs, 86400)}}};
+}
+
+std::int64_t secondOfDay(std::int64_t secs) { return secs - floorDiv(secs, 86400) * 86400; }
+
+}  // namespace
+
+bool DateTime::isValidDate(int y, int m, int d) {
+    return m >= 1 && d >= 1 &&
+           std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                       std::chrono::day{static_cast<unsigned>(d)}}
+               .ok();
+}
+
+DateTime DateTime::fromParts(int y, int m, int d, int hh, int mm, int ss) {
+    const std::chrono::sys_days dayCount{std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
+                                         std::chrono::day{static_cast<unsigned>(d)}};
+    return DateTime(static_cast<std::int64_t>(dayCount.time_since_epoch().count()) * 86400 + hh * 3600 + mm * 60 +
+                    ss);
+}
+
+std::optional<DateTime> DateTime::fromIso(const std::string& text) {
+    int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
+    char tail = 0;
+    if (text.size() == 10) {
+        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    } else if (text.size() == 19) {
+        if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &m, &d, &hh, &mi, &ss, &tail) != 6)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!isValidDate(y, m, d) || hh > 23 || mi > 59 || ss > 59 || hh < 0 || mi < 0 || ss < 0) return std::nullopt;
+    return fromParts(y, m, d, hh, mi, ss);
+}
+
+int DateTime::year() const { return static_cast<int>(ymdOf(secs_).year()); }
+int DateTime::month() const { return static_cast<int>(static_cast<unsigned>(ymdOf(secs_).month())); }
+int DateTime::day() const { return static_cast<int>(static_cast<unsigned>(ymdOf(secs_).day())); }
+int DateTime::hour() const { return static_cast<int>(secondOfDay(secs_) / 3600); }
+int DateTime::minute() const { return static_cast<int>(secondOfDay(secs_) / 60 % 60); }
+int DateTime::second() const { return static_cast<int>(secondOfDay(secs_) % 60); }
+
+int DateTime::weekday() const {
+    const std::chrono::sys_days dayCount{std::chrono::days{floorDiv(secs_, 86400)}};
+    return static_cast<int>(std::chrono::weekday{dayCount}.c_encoding()) + 1;
+}
+
+DateTime DateTime::date() const { return DateTime(floorDiv(secs_, 86400) * 86400); }
+
+DateTime DateTime::addMonths(int months) const {
+    const auto ymd = ymdOf(secs_);
+    const auto ym = std::chrono::year_month{ymd.year(), ymd.month()} + std::chrono::months{months};
+    const auto last = std::chrono::year_month_day_last{ym.year(), std::chrono::month_day_last{ym.month()}}.day();
+    auto d = ymd.day() > last ? last : ymd.day();
+    return fromParts(static_cast<int>(ym.year()), static_cast<int>(static_cast<unsigned>(ym.month())),
+                     static_cast<int>(static_cast<unsigned>(d)))
+        .addSeconds(secondOfDay(secs_));
+}
+
+std::int64_t DateTime::daysUntil(const DateTime& later) const {
+    return floorDiv(later.secs_, 86400) - floorDiv(secs_, 86400);
+}
+
+std::string DateTime::toIso() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year(), month(), day(), hour(), minute(),
+                  second());
+    return buf;
+}
+
+std::string DateTime::toShortDate() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d/%d/%04d", month(), day(), year());
+    return buf;
+}
+
+}  // namespace fu::sys
