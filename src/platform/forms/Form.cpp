@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/MenuItem.h"
 #include "platform/forms/Screen.h"
 
 namespace fu::forms {
@@ -164,6 +166,14 @@ void Form::setCloseBox(bool enabled) {
     else f |= Qt::CustomizeWindowHint;
     setWindowFlags(f);
     if (wasVisible) show();
+}
+
+MenuItem* Form::addMenu(const std::string& name, const std::string& caption) {
+    return new MenuItem(menuBar(), name, caption);
+}
+
+MenuItem* Form::menuItem(const std::string& name) const {
+    return findChild<MenuItem*>(QString::fromStdString(name));
 }
 
 QWidget* Form::control(const std::string& name) const {

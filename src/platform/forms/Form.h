@@ -50,6 +50,7 @@ class QEventLoop;
 namespace fu::forms {
 
 class Forms;
+class MenuItem;
 
 class Form : public QMainWindow {
     Q_OBJECT
@@ -105,6 +106,11 @@ public:
     T* add(const std::string& name, QWidget* container = nullptr) {
         return new T(container ? container : client_, name);
     }
+    // A top-level menu of the window's menu bar.
+    MenuItem* addMenu(const std::string& name, const std::string& caption);
+    // A menu item anywhere in the window's menus, by its given name, or nullptr.
+    MenuItem* menuItem(const std::string& name) const;
+
     // A control by its given name (the first of an array), or nullptr.
     QWidget* control(const std::string& name) const;
 
