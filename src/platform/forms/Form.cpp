@@ -185,8 +185,8 @@ void Form::applyTabOrder() {
     std::stable_sort(cs.begin(), cs.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
     QWidget* previous = nullptr;
     for (Control* c : cs) {
-        QWidget* w = c->widget();
-        if (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()) continue;
+        QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+        if (w->focusPolicy() == Qt::NoFocus) continue;
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
