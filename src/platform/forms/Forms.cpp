@@ -72,6 +72,18 @@ void Forms::unloadAll() {
     }
 }
 
+void Forms::releaseAll() {
+    unloadAll();
+    auto& s = state();
+    std::vector<Form*> rest;
+    for (const auto& [key, form] : s.instances) rest.push_back(form);
+    for (Form* f : rest) {
+        forget(f);
+        f->released_ = true;
+        f->deleteLater();
+    }
+}
+
 void Forms::setUnloadHook(std::function<void(Form&)> hook) { state().unloadHook = std::move(hook); }
 
 void Forms::setNoWindowLoadedHandler(std::function<void()> handler) { state().noWindowLoaded = std::move(handler); }
