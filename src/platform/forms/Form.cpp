@@ -52,12 +52,13 @@ void Form::Show(ShowMode mode) {
         QPointer<Form> opener = Forms::lastActive();
         QPointer<Form> self(this);
         setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        modalLoop_ = &loop;
         show();
         raiseWindow(this);
         activateWindow();
-        QEventLoop loop;
-        modalLoop_ = &loop;
-        loop.exec(QEventLoop::DialogExec);
+        // A window that unloaded or hid itself while being shown has ended already.
+        if (self && modalLoop_) loop.exec(QEventLoop::DialogExec);
         if (self) {
             modalLoop_ = nullptr;
             setWindowModality(Qt::NonModal);
