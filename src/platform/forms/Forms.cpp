@@ -68,7 +68,7 @@ void Forms::unloadAll() {
     const auto forms = state().loaded;
     for (Form* f : forms) {
         QPointer<Form> p(f);
-        if (p && p->isLoaded()) p->Unload(UnloadAppWindows);
+        if (p && p->isLoaded()) p->Unload(UnloadFromCode);
     }
 }
 

@@ -235,6 +235,15 @@ TEST_F(FormLifecycle, ActivateFiresOnlyWhenComingFromAnotherWindowOfTheProgram) 
     MsgBox("Record saved.", MbInformation);
     settle();
     EXPECT_EQ(a.activations, 1) << "returning from a message box";
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        box->close();
+    });
+    InputBox("Workstation name:");
+    settle();
+    EXPECT_EQ(a.activations, 1) << "returning from an input box";
+    EXPECT_EQ(a.deactivations, 0);
     installDialogResponder(dialogs);
 
     // Another window of the program, then back.
