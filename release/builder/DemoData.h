@@ -25,6 +25,8 @@ inline constexpr const char* kDemoWorkstationName = "WORKSTATION1";
 struct DemoDatabase {
     std::string fileName;
     std::vector<Row> rows;  // tables in the schema's order, rows in key order
+
+    bool operator==(const DemoDatabase&) const = default;
 };
 
 // The demonstration data of the four product databases: a small fleet with a fiscal
@@ -36,6 +38,8 @@ struct DemoData {
 
     // Rows of one table of one database file, in order; empty when there are none.
     std::vector<Row> rowsOf(const std::string& fileName, const std::string& table) const;
+
+    bool operator==(const DemoData&) const = default;
 };
 
 // Every date of the data is derived from the reference date (the build passes today's
