@@ -329,7 +329,7 @@ private:
                 Row o = row("Odometer Entries", {{"ID", I(++odometerId)},
                                                  {"Asset ID", T(a.assetId)},
                                                  {"Date", D(readingDate(a, p))},
-                                                 {"Mileage", N(mileageAtReading(a, p))},
+                                                 {"Mileage", N(mileageOn(a, readingDate(a, p)))},
                                                  {"Notes", T(p == 1 ? "Start of year reading" : "")}});
                 stampCreated(o, readingDate(a, p).addSeconds(15 * 3600));
                 odometers_.push_back(std::move(o));
@@ -356,8 +356,13 @@ private:
     DateTime readingDate(const AssetSpec& a, int period) const {
         return cal_.dayIn(period, 1 + static_cast<int>(a.id % 7));
     }
-    double mileageAtReading(const AssetSpec& a, int period) const {
-        return a.startMileage + static_cast<double>(a.monthlyUsage) * (period - 1);
+    // The meter grows evenly through each month, in whole miles or hours.
+    double mileageOn(const AssetSpec& a, const DateTime& date) const {
+        int period = 1;
+        while (period < 12 && cal_.periodStart(period + 1) <= date) ++period;
+        const std::int64_t days = cal_.periodStart(period).daysUntil(date);
+        return a.startMileage + static_cast<double>(a.monthlyUsage) * (period - 1) +
+               static_cast<double>(a.monthlyUsage * days / 30);
     }
 
     // The fiscal year and period that hold a date, as the transaction window finds them.
@@ -391,14 +396,14 @@ private:
         return *best;
     }
 
-    Row newTransaction(const AssetSpec& a, const DateTime& date, int period) {
+    Row newTransaction(const AssetSpec& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
         Row t = row("Maintenance Transactions",
                     {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
                      {"Asset ID", T(a.assetId)},
                      {"Transaction Date", D(date)},
                      {"Work Order Number", T("")},
-                     {"Mileage", N(mileageAtReading(a, period) + a.monthlyUsage / 2)},
+                     {"Mileage", N(mileageOn(a, date))},
                      {"Time", N(0)},
                      {"Internal Fuel Units", N(0)},
                      {"Internal Fuel Cost", C(0)},
@@ -427,7 +432,7 @@ private:
 
     void addFuelTransaction(const AssetSpec& a, int p) {
         const DateTime date = cal_.dayIn(p, 2 + static_cast<int>(a.id % 5));
-        Row t = newTransaction(a, date, p);
+        Row t = newTransaction(a, date);
         const double units = a.fuelPerMonth + 2.5 * (p % 3);
         const Currency price = fuelPrice(a.fuelType, date);
         if ((p + a.id) % 3 == 0) {
@@ -444,7 +449,7 @@ private:
 
     void addMaintenanceTransaction(const AssetSpec& a, int p) {
         const DateTime date = cal_.dayIn(p, 12 + static_cast<int>(a.id % 9));
-        Row t = newTransaction(a, date, p);
+        Row t = newTransaction(a, date);
         const std::int64_t id = t.integer("ID");
         const std::vector<ScheduleSpec> lines = scheduleFor(a);
         std::vector<std::int64_t> types{lines[static_cast<std::size_t>(p / 4) % lines.size()].typeId};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ const ExpectedTable kExpected[] = {
      "Last Updated DATETIME",
      "PrimaryKey (unique): ID"},
 };
+
+void PrintTo(const ExpectedTable& e, std::ostream* os) { *os << e.file << " " << e.table; }
 
 // The report sources that are not tables, with the columns their reports print.
 struct ExpectedView {

@@ -338,6 +338,23 @@ TEST(DemoData, TaskLinesShareOutTheCostOfTheWork) {
     EXPECT_GE(withWork, 20u);
 }
 
+TEST(DemoData, EachAssetsMeterOnlyGrowsWithTime) {
+    std::map<std::string, std::map<std::string, double>> byAsset;  // asset -> (date, order) -> mileage
+    for (const Row& r : mainRows("Odometer Entries"))
+        byAsset[r.text("Asset ID")][r.date("Date").toIso() + " a" + std::to_string(r.integer("ID"))] = r.number("Mileage");
+    for (const Row& t : mainRows("Maintenance Transactions"))
+        byAsset[t.text("Asset ID")][t.date("Transaction Date").toIso() + " b" + std::to_string(t.integer("ID"))] =
+            t.number("Mileage");
+    EXPECT_GE(byAsset.size(), 10u);
+    for (const auto& [asset, readings] : byAsset) {
+        double previous = 0;
+        for (const auto& [when, mileage] : readings) {
+            EXPECT_GE(mileage, previous) << asset << " at " << when;
+            previous = mileage;
+        }
+    }
+}
+
 TEST(DemoData, NothingHappensAfterTheReferenceDate) {
     for (const char* table : {"Odometer Entries", "Maintenance Transactions"}) {
         for (const Row& r : mainRows(table)) {
