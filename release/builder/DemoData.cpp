@@ -70,7 +70,7 @@ private:
     DateTime firstOfMonth_;
 };
 
-struct AssetSpec {
+struct DemoAsset {
     std::int64_t id;
     const char* assetId;
     const char* description;
@@ -92,8 +92,8 @@ constexpr int kRetiredAfterPeriod = 7;
 constexpr int kLastPostedPeriod = 10;
 
 // ID 1 is the row that stands for deleted assets.
-const std::vector<AssetSpec>& assetSpecs() {
-    static const std::vector<AssetSpec> specs{
+const std::vector<DemoAsset>& demoAssets() {
+    static const std::vector<DemoAsset> assets{
         {2, "PW-101", "Half Ton Pickup", "1FTEX14H7RKA11234", "PW", "PU", 1, "M", 5, 2845000, 48200, 1200, 40.0, false},
         {3, "PW-102", "Three Quarter Ton Pickup", "1FTHX25G4SKA20457", "PW", "PU", 1, "M", 3, 3612500, 26400, 1100, 42.5, false},
         {4, "PW-201", "Tandem Axle Dump Truck", "1HTSDAAN5WH512345", "PW", "DUMP", 2, "M", 8, 14250000, 87300, 900, 95.0, false},
@@ -106,21 +106,21 @@ const std::vector<AssetSpec>& assetSpecs() {
         {11, "UT-201", "Vactor Truck", "1FVACWDT57HY55310", "UTIL", "DUMP", 2, "M", 9, 32500000, 93400, 700, 110.0, false},
         {12, "UT-402", "Mid Size Sedan", "4T1BF1FK5CU118903", "UTIL", "CAR", 1, "M", 10, 2180000, 121300, 900, 30.0, true},
     };
-    return specs;
+    return assets;
 }
 
-struct ScheduleSpec {
+struct ScheduleLinePlan {
     std::int64_t typeId;
     int months;
     int usage;
     std::int64_t estimateCents;
 };
 
-std::vector<ScheduleSpec> scheduleFor(const AssetSpec& a) {
+std::vector<ScheduleLinePlan> scheduleFor(const DemoAsset& a) {
     std::string cls = a.assetClass;
     if (cls == "EQP")
         return {{1, 6, 250, 5500}, {6, 6, 250, 2800}, {8, 12, 500, 32000}};
-    std::vector<ScheduleSpec> lines{{1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
+    std::vector<ScheduleLinePlan> lines{{1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
     if (cls == "DUMP") lines.push_back({4, 24, 30000, 35000});
     if (cls == "CAR") lines.push_back({5, 24, 24000, 11000});
     return lines;
@@ -134,17 +134,17 @@ const std::vector<const char*>& maintenanceTypeNames() {
     return names;
 }
 
-struct FuelSpec {
+struct DemoFuel {
     std::int64_t id;
     const char* description;
     std::int64_t firstPriceTenThousandths;
     std::int64_t secondPriceTenThousandths;
 };
 
-const std::vector<FuelSpec>& fuelSpecs() {
-    static const std::vector<FuelSpec> specs{
+const std::vector<DemoFuel>& demoFuels() {
+    static const std::vector<DemoFuel> fuels{
         {1, "Unleaded Gasoline", 31500, 33500}, {2, "Diesel", 36500, 38200}, {3, "Propane", 24000, 25500}};
-    return specs;
+    return fuels;
 }
 
 // What an outside station charges above the internal price of a unit of fuel.
@@ -238,7 +238,7 @@ private:
             stampCreated(r, setUp);
             maintenanceTypes_.push_back(std::move(r));
         }
-        for (const FuelSpec& f : fuelSpecs()) {
+        for (const DemoFuel& f : demoFuels()) {
             Row r = row("Fuel Types", {{"ID", I(f.id)}, {"Description", T(f.description)}, {"Notes", T("")}});
             stampCreated(r, setUp);
             fuelTypes_.push_back(std::move(r));
@@ -275,7 +275,7 @@ private:
         // one from the seventh period.
         id = 0;
         for (int half = 0; half < 2; ++half) {
-            for (const FuelSpec& f : fuelSpecs()) {
+            for (const DemoFuel& f : demoFuels()) {
                 Row r = row("Internal Fuel Pricing Log",
                             {{"ID", I(++id)},
                              {"Fuel Type", I(f.id)},
@@ -301,7 +301,7 @@ private:
 
         std::int64_t odometerId = 0;
         std::int64_t scheduleId = 0;
-        for (const AssetSpec& a : assetSpecs()) {
+        for (const DemoAsset& a : demoAssets()) {
             const DateTime purchased = cal_.periodStart(1).addMonths(-12 * a.ageYears + static_cast<int>(a.id % 5));
             Row v = row("Vehicles", {{"ID", I(a.id)},
                                      {"Asset ID", T(a.assetId)},
@@ -336,7 +336,7 @@ private:
             }
 
             std::int64_t line = 0;
-            for (const ScheduleSpec& s : scheduleFor(a)) {
+            for (const ScheduleLinePlan& s : scheduleFor(a)) {
                 Row r = row("Maintenance Schedule",
                             {{"ID", I(++scheduleId)},
                              {"Asset ID", T(a.assetId)},
@@ -353,11 +353,11 @@ private:
         }
     }
 
-    DateTime readingDate(const AssetSpec& a, int period) const {
+    DateTime readingDate(const DemoAsset& a, int period) const {
         return cal_.dayIn(period, 1 + static_cast<int>(a.id % 7));
     }
     // The meter grows evenly through each month, in whole miles or hours.
-    double mileageOn(const AssetSpec& a, const DateTime& date) const {
+    double mileageOn(const DemoAsset& a, const DateTime& date) const {
         int period = 1;
         while (period < 12 && cal_.periodStart(period + 1) <= date) ++period;
         const std::int64_t days = cal_.periodStart(period).daysUntil(date);
@@ -396,7 +396,7 @@ private:
         return *best;
     }
 
-    Row newTransaction(const AssetSpec& a, const DateTime& date) {
+    Row newTransaction(const DemoAsset& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
         Row t = row("Maintenance Transactions",
                     {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
@@ -430,7 +430,7 @@ private:
         return t;
     }
 
-    void addFuelTransaction(const AssetSpec& a, int p) {
+    void addFuelTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 2 + static_cast<int>(a.id % 5));
         Row t = newTransaction(a, date);
         const double units = a.fuelPerMonth + 2.5 * (p % 3);
@@ -447,11 +447,11 @@ private:
         transactions_.push_back(std::move(t));
     }
 
-    void addMaintenanceTransaction(const AssetSpec& a, int p) {
+    void addMaintenanceTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 12 + static_cast<int>(a.id % 9));
         Row t = newTransaction(a, date);
         const std::int64_t id = t.integer("ID");
-        const std::vector<ScheduleSpec> lines = scheduleFor(a);
+        const std::vector<ScheduleLinePlan> lines = scheduleFor(a);
         std::vector<std::int64_t> types{lines[static_cast<std::size_t>(p / 4) % lines.size()].typeId};
         if (p % 2 == 0) {
             std::int64_t second = lines[static_cast<std::size_t>(p / 4 + 1) % lines.size()].typeId;
@@ -506,7 +506,7 @@ private:
 
     void buildTransactions() {
         for (int p = 1; p <= 12; ++p) {
-            for (const AssetSpec& a : assetSpecs()) {
+            for (const DemoAsset& a : demoAssets()) {
                 if (a.retired && p > kRetiredAfterPeriod) continue;
                 // Equipment is fuelled from the yard tank every other month.
                 if (std::string(a.assetClass) != "EQP" || p % 2 == 1) addFuelTransaction(a, p);

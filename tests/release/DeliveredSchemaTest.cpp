@@ -205,9 +205,9 @@ const ExpectedView kExpectedViews[] = {
 };
 
 // "Asset ID TEXT(12)" -> ("Asset ID", "TEXT(12)")
-std::pair<std::string, std::string> columnAndType(const std::string& spec) {
-    auto blank = spec.rfind(' ');
-    return {spec.substr(0, blank), spec.substr(blank + 1)};
+std::pair<std::string, std::string> columnAndType(const std::string& entry) {
+    auto blank = entry.rfind(' ');
+    return {entry.substr(0, blank), entry.substr(blank + 1)};
 }
 
 // Whether a delivered column satisfies the expected type text.
@@ -227,17 +227,17 @@ TEST_P(ExpectedTableTest, DeliveredTableHasEveryColumnTypeAndIndexTheProgramUses
     const TableDef* table = db->table(e.table);
     ASSERT_NE(table, nullptr) << e.file << " lacks table " << e.table;
 
-    for (const std::string& spec : split(e.columns, '|')) {
-        auto [name, type] = columnAndType(spec);
+    for (const std::string& entry : split(e.columns, '|')) {
+        auto [name, type] = columnAndType(entry);
         const ColumnDef* column = table->column(name);
         ASSERT_NE(column, nullptr) << e.table << " lacks column " << name;
         EXPECT_EQ(column->name, name) << "spelling of " << e.table << "." << name;
         EXPECT_TRUE(typeMatches(*column, type))
             << e.table << "." << name << " is " << column->declaredType() << ", expected " << type;
     }
-    for (const std::string& spec : split(e.indexes, ';')) {
-        auto colon = spec.find(':');
-        std::string head = trim(spec.substr(0, colon));
+    for (const std::string& entry : split(e.indexes, ';')) {
+        auto colon = entry.find(':');
+        std::string head = trim(entry.substr(0, colon));
         bool unique = false;
         if (auto paren = head.find(" (unique)"); paren != std::string::npos) {
             unique = true;
@@ -245,7 +245,7 @@ TEST_P(ExpectedTableTest, DeliveredTableHasEveryColumnTypeAndIndexTheProgramUses
         }
         const IndexDef* index = table->index(head);
         ASSERT_NE(index, nullptr) << e.table << " lacks index " << head;
-        std::vector<std::string> fields = split(spec.substr(colon + 1), ',');
+        std::vector<std::string> fields = split(entry.substr(colon + 1), ',');
         ASSERT_EQ(index->fields.size(), fields.size()) << e.table << " index " << head;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             EXPECT_EQ(index->fields[i].name, fields[i]) << e.table << " index " << head << " field " << i;
