@@ -53,8 +53,7 @@ void stampCreated(Row& r, const DateTime& when) {
 class DemoCalendar {
 public:
     explicit DemoCalendar(const DateTime& reference)
-        : reference_(reference.date()),
-          firstOfMonth_(DateTime::fromParts(reference_.year(), reference_.month(), 1)) {}
+        : reference_(reference.date()), firstOfMonth_(DateTime::fromParts(reference_.year(), reference_.month(), 1)) {}
 
     int fiscalYear() const { return reference_.year(); }
     DateTime reference() const { return reference_; }
@@ -95,16 +94,23 @@ constexpr int kLastPostedPeriod = 10;
 const std::vector<DemoAsset>& demoAssets() {
     static const std::vector<DemoAsset> assets{
         {2, "PW-101", "Half Ton Pickup", "1FTEX14H7RKA11234", "PW", "PU", 1, "M", 5, 2845000, 48200, 1200, 40.0, false},
-        {3, "PW-102", "Three Quarter Ton Pickup", "1FTHX25G4SKA20457", "PW", "PU", 1, "M", 3, 3612500, 26400, 1100, 42.5, false},
-        {4, "PW-201", "Tandem Axle Dump Truck", "1HTSDAAN5WH512345", "PW", "DUMP", 2, "M", 8, 14250000, 87300, 900, 95.0, false},
-        {5, "PW-202", "Single Axle Dump Truck", "1HTSCAAM8YH598765", "PW", "DUMP", 2, "M", 6, 11875000, 64100, 800, 80.0, false},
+        {3, "PW-102", "Three Quarter Ton Pickup", "1FTHX25G4SKA20457", "PW", "PU", 1, "M", 3, 3612500, 26400, 1100,
+         42.5, false},
+        {4, "PW-201", "Tandem Axle Dump Truck", "1HTSDAAN5WH512345", "PW", "DUMP", 2, "M", 8, 14250000, 87300, 900,
+         95.0, false},
+        {5, "PW-202", "Single Axle Dump Truck", "1HTSCAAM8YH598765", "PW", "DUMP", 2, "M", 6, 11875000, 64100, 800,
+         80.0, false},
         {6, "PW-401", "Compact Sedan", "1HGCM82633A004352", "PW", "CAR", 1, "M", 2, 2399000, 18200, 1000, 28.0, false},
-        {7, "PK-101", "Crew Cab Pickup", "3GCUKREC0FG123987", "PARK", "PU", 1, "M", 4, 3975000, 38900, 1000, 38.5, false},
+        {7, "PK-101", "Crew Cab Pickup", "3GCUKREC0FG123987", "PARK", "PU", 1, "M", 4, 3975000, 38900, 1000, 38.5,
+         false},
         {8, "PK-301", "Zero Turn Mower", "ZT60-778812", "PARK", "EQP", 1, "H", 3, 1289900, 820, 40, 12.5, false},
         {9, "PK-302", "Warehouse Forklift", "FL5000-33418", "PARK", "EQP", 3, "H", 7, 2750000, 6120, 60, 18.0, false},
-        {10, "UT-101", "Utility Body Pickup", "1GCHK23U56F204466", "UTIL", "PU", 1, "M", 6, 3450000, 71500, 1300, 45.0, false},
-        {11, "UT-201", "Vactor Truck", "1FVACWDT57HY55310", "UTIL", "DUMP", 2, "M", 9, 32500000, 93400, 700, 110.0, false},
-        {12, "UT-402", "Mid Size Sedan", "4T1BF1FK5CU118903", "UTIL", "CAR", 1, "M", 10, 2180000, 121300, 900, 30.0, true},
+        {10, "UT-101", "Utility Body Pickup", "1GCHK23U56F204466", "UTIL", "PU", 1, "M", 6, 3450000, 71500, 1300, 45.0,
+         false},
+        {11, "UT-201", "Vactor Truck", "1FVACWDT57HY55310", "UTIL", "DUMP", 2, "M", 9, 32500000, 93400, 700, 110.0,
+         false},
+        {12, "UT-402", "Mid Size Sedan", "4T1BF1FK5CU118903", "UTIL", "CAR", 1, "M", 10, 2180000, 121300, 900, 30.0,
+         true},
     };
     return assets;
 }
@@ -118,19 +124,18 @@ struct ScheduleLinePlan {
 
 std::vector<ScheduleLinePlan> scheduleFor(const DemoAsset& a) {
     std::string cls = a.assetClass;
-    if (cls == "EQP")
-        return {{1, 6, 250, 5500}, {6, 6, 250, 2800}, {8, 12, 500, 32000}};
-    std::vector<ScheduleLinePlan> lines{{1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
+    if (cls == "EQP") return {{1, 6, 250, 5500}, {6, 6, 250, 2800}, {8, 12, 500, 32000}};
+    std::vector<ScheduleLinePlan> lines{
+        {1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
     if (cls == "DUMP") lines.push_back({4, 24, 30000, 35000});
     if (cls == "CAR") lines.push_back({5, 24, 24000, 11000});
     return lines;
 }
 
 const std::vector<const char*>& maintenanceTypeNames() {
-    static const std::vector<const char*> names{"Oil And Filter Change",   "Tire Rotation",
-                                                "Brake Inspection",        "Transmission Service",
-                                                "Cooling System Flush",    "Air Filter Replacement",
-                                                "Annual Safety Inspection", "Hydraulic System Service"};
+    static const std::vector<const char*> names{
+        "Oil And Filter Change", "Tire Rotation",          "Brake Inspection",         "Transmission Service",
+        "Cooling System Flush",  "Air Filter Replacement", "Annual Safety Inspection", "Hydraulic System Service"};
     return names;
 }
 
@@ -183,7 +188,9 @@ public:
     }
 
 private:
-    static void append(std::vector<Row>& to, const std::vector<Row>& rows) { to.insert(to.end(), rows.begin(), rows.end()); }
+    static void append(std::vector<Row>& to, const std::vector<Row>& rows) {
+        to.insert(to.end(), rows.begin(), rows.end());
+    }
 
     Row parametersRow() const {
         ProgramVersion v = programVersion();
@@ -216,7 +223,9 @@ private:
                                    {"UTIL", "Water Utilities", "Water and sewer operations"}};
         std::int64_t id = 0;
         for (const Coded& d : divisions) {
-            Row r = row("Divisions", {{"ID", I(++id)}, {"Division ID", T(d.code)}, {"Description", T(d.description)},
+            Row r = row("Divisions", {{"ID", I(++id)},
+                                      {"Division ID", T(d.code)},
+                                      {"Description", T(d.description)},
                                       {"Notes", T(d.notes)}});
             stampCreated(r, setUp);
             divisions_.push_back(std::move(r));
@@ -227,8 +236,9 @@ private:
                                  {"EQP", "Off-Road Equipment", "Metered in hours"}};
         id = 0;
         for (const Coded& c : classes) {
-            Row r = row("Inventory Classes", {{"ID", I(++id)}, {"Class ID", T(c.code)},
-                                              {"Description", T(c.description)}, {"Notes", T(c.notes)}});
+            Row r = row(
+                "Inventory Classes",
+                {{"ID", I(++id)}, {"Class ID", T(c.code)}, {"Description", T(c.description)}, {"Notes", T(c.notes)}});
             stampCreated(r, setUp);
             classes_.push_back(std::move(r));
         }
@@ -280,8 +290,8 @@ private:
                             {{"ID", I(++id)},
                              {"Fuel Type", I(f.id)},
                              {"Effective Date", D(cal_.periodStart(half == 0 ? 1 : 7))},
-                             {"Fuel Price", Value{Currency{half == 0 ? f.firstPriceTenThousandths
-                                                                      : f.secondPriceTenThousandths}}},
+                             {"Fuel Price",
+                              Value{Currency{half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths}}},
                              {"Notes", T(half == 0 ? "Opening price" : "Bulk contract renewal")}});
                 stampCreated(r, setUp);
                 fuelLog_.push_back(std::move(r));
@@ -398,35 +408,34 @@ private:
 
     Row newTransaction(const DemoAsset& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
-        Row t = row("Maintenance Transactions",
-                    {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
-                     {"Asset ID", T(a.assetId)},
-                     {"Transaction Date", D(date)},
-                     {"Work Order Number", T("")},
-                     {"Mileage", N(mileageOn(a, date))},
-                     {"Time", N(0)},
-                     {"Internal Fuel Units", N(0)},
-                     {"Internal Fuel Cost", C(0)},
-                     {"Outside Cost", C(0)},
-                     {"Outside Fuel Units", N(0)},
-                     {"Outside Fuel Cost", C(0)},
-                     {"Outside Oil Cost", C(0)},
-                     {"Oil Cost", C(0)},
-                     {"Internal Time Cost", C(0)},
-                     {"Notes", T("")},
-                     {"Period", I(fiscalPeriod)},
-                     {"Year", I(year)},
-                     {"When Posted", kNull},
-                     {"Parts Cost", C(0)},
-                     {"Total Internal Cost", C(0)},
-                     {"Total Outside Cost", C(0)},
-                     {"Created By", T(kDemoUserName)},
-                     {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
-                     {"Updated By", kNull},
-                     {"Last Updated", kNull},
-                     {"Type_ID", I(0)},
-                     {"Outside Oil Units", N(0)},
-                     {"Oil", N(0)}});
+        Row t = row("Maintenance Transactions", {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
+                                                 {"Asset ID", T(a.assetId)},
+                                                 {"Transaction Date", D(date)},
+                                                 {"Work Order Number", T("")},
+                                                 {"Mileage", N(mileageOn(a, date))},
+                                                 {"Time", N(0)},
+                                                 {"Internal Fuel Units", N(0)},
+                                                 {"Internal Fuel Cost", C(0)},
+                                                 {"Outside Cost", C(0)},
+                                                 {"Outside Fuel Units", N(0)},
+                                                 {"Outside Fuel Cost", C(0)},
+                                                 {"Outside Oil Cost", C(0)},
+                                                 {"Oil Cost", C(0)},
+                                                 {"Internal Time Cost", C(0)},
+                                                 {"Notes", T("")},
+                                                 {"Period", I(fiscalPeriod)},
+                                                 {"Year", I(year)},
+                                                 {"When Posted", kNull},
+                                                 {"Parts Cost", C(0)},
+                                                 {"Total Internal Cost", C(0)},
+                                                 {"Total Outside Cost", C(0)},
+                                                 {"Created By", T(kDemoUserName)},
+                                                 {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
+                                                 {"Updated By", kNull},
+                                                 {"Last Updated", kNull},
+                                                 {"Type_ID", I(0)},
+                                                 {"Outside Oil Units", N(0)},
+                                                 {"Oil", N(0)}});
         return t;
     }
 
@@ -490,15 +499,14 @@ private:
                 cost = Currency{work.tenThousandths * 6 / 10 / 100 * 100};  // 60 %, whole cents
                 remaining = remaining - cost;
             }
-            Row line = row("Maintenance_Performed",
-                           {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
-                            {"Maintenance_Entry_ID", I(id)},
-                            {"Maintenance_Type_ID", I(types[i])},
-                            {"Cost", Value{cost}},
-                            {"Date_Created", t.get("Date Created")},
-                            {"Created_By", T(kDemoUserName)},
-                            {"Last_Updated", kNull},
-                            {"Updated_By", T("")}});
+            Row line = row("Maintenance_Performed", {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
+                                                     {"Maintenance_Entry_ID", I(id)},
+                                                     {"Maintenance_Type_ID", I(types[i])},
+                                                     {"Cost", Value{cost}},
+                                                     {"Date_Created", t.get("Date Created")},
+                                                     {"Created_By", T(kDemoUserName)},
+                                                     {"Last_Updated", kNull},
+                                                     {"Updated_By", T("")}});
             taskLines_.push_back(std::move(line));
         }
         transactions_.push_back(std::move(t));
@@ -572,9 +580,9 @@ private:
             std::int64_t value;
             const char* description;
             const char* abbreviation;
-        } entries[] = {{"Meter Types", 1, "Miles", "M"},          {"Meter Types", 2, "Hours", "H"},
-                       {"Meter Types", 3, "Kilometers", "K"},     {"Service Priorities", 1, "Routine", ""},
-                       {"Service Priorities", 2, "Urgent", ""},   {"Service Priorities", 3, "Out Of Service", ""}};
+        } entries[] = {{"Meter Types", 1, "Miles", "M"},        {"Meter Types", 2, "Hours", "H"},
+                       {"Meter Types", 3, "Kilometers", "K"},   {"Service Priorities", 1, "Routine", ""},
+                       {"Service Priorities", 2, "Urgent", ""}, {"Service Priorities", 3, "Out Of Service", ""}};
         std::int64_t position = 0;
         std::string current;
         for (const auto& e : entries) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,7 +251,9 @@ TEST_P(ExpectedTableTest, DeliveredTableHasEveryColumnTypeAndIndexTheProgramUses
             EXPECT_EQ(index->fields[i].name, fields[i]) << e.table << " index " << head << " field " << i;
             EXPECT_FALSE(index->fields[i].descending) << e.table << " index " << head;
         }
-        if (unique) { EXPECT_TRUE(index->unique || index->primary) << e.table << " index " << head; }
+        if (unique) {
+            EXPECT_TRUE(index->unique || index->primary) << e.table << " index " << head;
+        }
     }
 }
 
@@ -362,7 +364,8 @@ TEST(DeliveredSchema, EveryTableIsWellFormed) {
             int counters = 0;
             for (const ColumnDef& c : t.columns) {
                 std::string lower = c.name;
-                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char ch) { return std::tolower(ch); });
                 EXPECT_TRUE(names.insert(lower).second) << "column twice: " << c.name;
                 if (c.type == JetType::Text) {
                     EXPECT_GE(c.width, 1) << c.name;
@@ -374,7 +377,9 @@ TEST(DeliveredSchema, EveryTableIsWellFormed) {
                     ++counters;
                     EXPECT_TRUE(c.required);
                 }
-                if (isTextType(c.type)) { EXPECT_TRUE(c.allowZeroLength) << c.name << " must accept the empty text"; }
+                if (isTextType(c.type)) {
+                    EXPECT_TRUE(c.allowZeroLength) << c.name << " must accept the empty text";
+                }
             }
             EXPECT_LE(counters, 1);
             const IndexDef* primary = nullptr;
@@ -420,10 +425,11 @@ TEST(DeliveredSchema, JetTypeNamesAreTheEnginesDeclaredTypes) {
         JetType type;
         int width;
         const char* name;
-    } cases[] = {{JetType::Counter, 0, "COUNTER"},   {JetType::Text, 12, "TEXT(12)"},    {JetType::Memo, 0, "MEMO"},
-                 {JetType::Boolean, 0, "BOOLEAN"},   {JetType::Byte, 0, "BYTE"},         {JetType::Integer16, 0, "INTEGER16"},
-                 {JetType::Long, 0, "LONG"},         {JetType::Single, 0, "SINGLE"},     {JetType::Double, 0, "DOUBLE"},
-                 {JetType::Currency, 0, "CURRENCY"}, {JetType::DateTime, 0, "DATETIME"}, {JetType::LongBinary, 0, "LONGBINARY"}};
+    } cases[] = {
+        {JetType::Counter, 0, "COUNTER"},   {JetType::Text, 12, "TEXT(12)"},    {JetType::Memo, 0, "MEMO"},
+        {JetType::Boolean, 0, "BOOLEAN"},   {JetType::Byte, 0, "BYTE"},         {JetType::Integer16, 0, "INTEGER16"},
+        {JetType::Long, 0, "LONG"},         {JetType::Single, 0, "SINGLE"},     {JetType::Double, 0, "DOUBLE"},
+        {JetType::Currency, 0, "CURRENCY"}, {JetType::DateTime, 0, "DATETIME"}, {JetType::LongBinary, 0, "LONGBINARY"}};
     for (const Case& c : cases) EXPECT_EQ(jetTypeName(c.type, c.width), c.name);
 }
 
