@@ -26,6 +26,13 @@ std::string resolveFileName(const std::string& path) {
     return path;
 }
 
+std::string nativePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 namespace {
 FileInUseProbe& probe() {
     static FileInUseProbe p;
