@@ -53,8 +53,10 @@ std::vector<std::pair<std::string, DriveType>> liveDrives() {
     }
     const auto add = [&drives](const std::string& root, DriveType type) {
         auto it = std::find_if(drives.begin(), drives.end(), [&](const auto& d) { return d.first == root; });
-        if (it == drives.end()) drives.emplace_back(root, type);
-        else it->second = type;
+        if (it == drives.end())
+            drives.emplace_back(root, type);
+        else
+            it->second = type;
     };
     add(asRoot(homeFolder()), DriveFixed);
     add(asRoot(programFolder() + "/media"), DriveCdRom);
@@ -66,18 +68,43 @@ std::vector<std::pair<std::string, DriveType>> liveDrives() {
 std::optional<DriveType> classifyFilesystem(const std::string& fsType) {
     static const std::unordered_map<std::string, DriveType> known{
         // local disks, and the root of a container
-        {"ext2", DriveFixed}, {"ext3", DriveFixed}, {"ext4", DriveFixed}, {"xfs", DriveFixed},
-        {"btrfs", DriveFixed}, {"zfs", DriveFixed}, {"f2fs", DriveFixed}, {"jfs", DriveFixed},
-        {"reiserfs", DriveFixed}, {"bcachefs", DriveFixed}, {"vfat", DriveFixed}, {"msdos", DriveFixed},
-        {"exfat", DriveFixed}, {"ntfs", DriveFixed}, {"ntfs3", DriveFixed}, {"fuseblk", DriveFixed},
-        {"hfsplus", DriveFixed}, {"overlay", DriveFixed},
+        {"ext2", DriveFixed},
+        {"ext3", DriveFixed},
+        {"ext4", DriveFixed},
+        {"xfs", DriveFixed},
+        {"btrfs", DriveFixed},
+        {"zfs", DriveFixed},
+        {"f2fs", DriveFixed},
+        {"jfs", DriveFixed},
+        {"reiserfs", DriveFixed},
+        {"bcachefs", DriveFixed},
+        {"vfat", DriveFixed},
+        {"msdos", DriveFixed},
+        {"exfat", DriveFixed},
+        {"ntfs", DriveFixed},
+        {"ntfs3", DriveFixed},
+        {"fuseblk", DriveFixed},
+        {"hfsplus", DriveFixed},
+        {"overlay", DriveFixed},
         // network shares
-        {"nfs", DriveRemote}, {"nfs4", DriveRemote}, {"cifs", DriveRemote}, {"smb3", DriveRemote},
-        {"smbfs", DriveRemote}, {"ncpfs", DriveRemote}, {"afs", DriveRemote}, {"ceph", DriveRemote},
-        {"9p", DriveRemote}, {"virtiofs", DriveRemote}, {"davfs", DriveRemote}, {"fuse.sshfs", DriveRemote},
-        {"fuse.glusterfs", DriveRemote}, {"fuse.cephfs", DriveRemote}, {"fuse.davfs", DriveRemote},
+        {"nfs", DriveRemote},
+        {"nfs4", DriveRemote},
+        {"cifs", DriveRemote},
+        {"smb3", DriveRemote},
+        {"smbfs", DriveRemote},
+        {"ncpfs", DriveRemote},
+        {"afs", DriveRemote},
+        {"ceph", DriveRemote},
+        {"9p", DriveRemote},
+        {"virtiofs", DriveRemote},
+        {"davfs", DriveRemote},
+        {"fuse.sshfs", DriveRemote},
+        {"fuse.glusterfs", DriveRemote},
+        {"fuse.cephfs", DriveRemote},
+        {"fuse.davfs", DriveRemote},
         // optical media
-        {"iso9660", DriveCdRom}, {"udf", DriveCdRom},
+        {"iso9660", DriveCdRom},
+        {"udf", DriveCdRom},
     };
     const auto it = known.find(fsType);
     if (it == known.end()) return std::nullopt;  // proc, sysfs, cgroup2, devpts, tmpfs ... and the unknown

@@ -6,7 +6,14 @@
 
 namespace fu::sys {
 
-enum DriveType { DriveUnknown = 0, DriveNoRoot = 1, DriveRemovable = 2, DriveFixed = 3, DriveRemote = 4, DriveCdRom = 5 };
+enum DriveType {
+    DriveUnknown = 0,
+    DriveNoRoot = 1,
+    DriveRemovable = 2,
+    DriveFixed = 3,
+    DriveRemote = 4,
+    DriveCdRom = 5
+};
 
 // Every root the program offers as a "drive": mounted volumes typed fixed, network
 // or CD-ROM (pseudo filesystems skipped), the user's home folder (fixed) and the

@@ -42,8 +42,6 @@ FileInUseProbe& probe() {
 
 void installFileInUseProbe(FileInUseProbe p) { probe() = std::move(p); }
 
-bool isFileOpenInEngine(const std::string& path) {
-    return probe() ? probe()(resolveFileName(path)) : false;
-}
+bool isFileOpenInEngine(const std::string& path) { return probe() ? probe()(resolveFileName(path)) : false; }
 
 }  // namespace fu::sys

@@ -71,16 +71,23 @@ std::string folderOf(const std::string& path) {
 
 int shellCode(int err) {
     switch (err) {
-        case ENOENT: return FileOpResult::NotFound;
-        case ENOTDIR: return FileOpResult::PathNotFound;
+        case ENOENT:
+            return FileOpResult::NotFound;
+        case ENOTDIR:
+            return FileOpResult::PathNotFound;
         case EACCES:
         case EPERM:
-        case EISDIR: return FileOpResult::AccessDenied;
-        case EROFS: return FileOpResult::WriteProtected;
-        case EXDEV: return FileOpResult::NotSameDevice;
+        case EISDIR:
+            return FileOpResult::AccessDenied;
+        case EROFS:
+            return FileOpResult::WriteProtected;
+        case EXDEV:
+            return FileOpResult::NotSameDevice;
         case ENOSPC:
-        case EDQUOT: return FileOpResult::DiskFull;
-        default: return FileOpResult::Unknown;
+        case EDQUOT:
+            return FileOpResult::DiskFull;
+        default:
+            return FileOpResult::Unknown;
     }
 }
 
@@ -185,8 +192,8 @@ int shellFileCopy(const std::string& sourcePath, const std::string& targetPath) 
     if (ec) return shellCode(ec.value());
     std::shared_ptr<void> guard;
     if (installedGuard()) guard = installedGuard()(source);
-    auto progress = fileOperationUi().openProgress("Copying...", "From '" + folderOf(source) + "' to '" +
-                                                                     folderOf(target) + "'\n" + fileNameOf(source));
+    auto progress = fileOperationUi().openProgress(
+        "Copying...", "From '" + folderOf(source) + "' to '" + folderOf(target) + "'\n" + fileNameOf(source));
     const CopyOutcome outcome = copyThroughWorkFile(source, target, progress.get());
     if (outcome.cancelled) return FileOpResult::Cancelled;
     return outcome.err ? shellCode(outcome.err) : FileOpResult::Done;

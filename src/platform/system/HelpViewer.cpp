@@ -37,9 +37,9 @@ QString readPage(const QString& path) {
 // The words of a page without its markup (no document layout needed, so the search
 // works without a screen).
 QString plainText(const QString& html) {
-    static const QRegularExpression hidden("<(script|style|head)[^>]*>.*?</\\1>",
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hidden(
+        "<(script|style|head)[^>]*>.*?</\\1>",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag("<[^>]*>");
     QString text = html;
     text.remove(hidden);
@@ -52,12 +52,10 @@ QList<PageIndex> indexPages(const QString& folder) {
     QList<PageIndex> pages;
     const QDir dir(folder);
     const auto entries = dir.entryInfoList({"*.html", "*.htm"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    static const QRegularExpression titleRe("<title>(.*?)</title>",
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression keysRe(
-        R"(<meta\s+name\s*=\s*["']keywords["']\s+content\s*=\s*["']([^"']*)["'])",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression titleRe("<title>(.*?)</title>", QRegularExpression::CaseInsensitiveOption |
+                                                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression keysRe(R"(<meta\s+name\s*=\s*["']keywords["']\s+content\s*=\s*["']([^"']*)["'])",
+                                           QRegularExpression::CaseInsensitiveOption);
     for (const QFileInfo& info : entries) {
         const QString html = readPage(info.absoluteFilePath());
         PageIndex p;

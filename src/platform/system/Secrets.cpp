@@ -140,8 +140,7 @@ std::optional<std::string> unprotect(const std::string& stored) {
     std::string clear(clearSize, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()),
                                    sealed->data() + crypto_secretbox_NONCEBYTES,
-                                   sealed->size() - crypto_secretbox_NONCEBYTES, sealed->data(),
-                                   k.key.data()) != 0) {
+                                   sealed->size() - crypto_secretbox_NONCEBYTES, sealed->data(), k.key.data()) != 0) {
         return std::nullopt;
     }
     return clear;

@@ -27,10 +27,14 @@ std::unique_ptr<QSettings> open() {
 QString component(const std::string& name) {
     QString out;
     for (const QChar c : QString::fromStdString(name)) {
-        if (c == '%') out += "%25";
-        else if (c == '/') out += "%2F";
-        else if (c == '\\') out += "%5C";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == '/')
+            out += "%2F";
+        else if (c == '\\')
+            out += "%5C";
+        else
+            out += c;
     }
     return out;
 }

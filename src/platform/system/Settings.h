@@ -12,8 +12,7 @@ namespace Settings {
 
 std::string get(const std::string& application, const std::string& section, const std::string& key,
                 const std::string& defaultValue = "");
-void save(const std::string& application, const std::string& section, const std::string& key,
-          const std::string& value);
+void save(const std::string& application, const std::string& section, const std::string& key, const std::string& value);
 // Deleting a value that is not there is harmless.
 void remove(const std::string& application, const std::string& section, const std::string& key);
 // True when the value is stored (an empty text counts as stored).

@@ -8,8 +8,8 @@ namespace fu::sys::SettingsCatalog {
 
 const std::vector<SettingEntry>& all() {
     static const std::vector<SettingEntry> table{
-        DataPath,       RemoteDataPath, ServerName,           TrustedConnection,      ServerUserId,
-        ServerPassword, DatasourceType, Initialized,          LegacySystemDataPath,   LegacySystemDataPathQj,
+        DataPath,       RemoteDataPath, ServerName,      TrustedConnection,    ServerUserId,
+        ServerPassword, DatasourceType, Initialized,     LegacySystemDataPath, LegacySystemDataPathQj,
         SystemDataPath, Laptop,         WorkstationName,
     };
     return table;
@@ -54,8 +54,6 @@ std::string readSecret(const SettingEntry& entry) {
     return clear ? *clear : std::string();
 }
 
-void writeSecret(const SettingEntry& entry, const std::string& clearText) {
-    write(entry, Secrets::protect(clearText));
-}
+void writeSecret(const SettingEntry& entry, const std::string& clearText) { write(entry, Secrets::protect(clearText)); }
 
 }  // namespace fu::sys::SettingsCatalog

@@ -61,8 +61,10 @@ void answer(QLocalSocket* socket) {
         socket->write(ActivateReply);
         socket->flush();
         const auto callback = holder().onActivate;
-        if (callback) callback();
-        else bringMainWindowToFront();
+        if (callback)
+            callback();
+        else
+            bringMainWindowToFront();
     }
 }
 

@@ -75,8 +75,8 @@ TEST_F(DesktopLauncherTest, TheDesktopsMailCommandGetsSubjectBodyAndTheRealAttac
     std::ifstream in(args);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
-    const std::vector<std::string> expected{"--subject", "Maintenance Schedule", "--body", "See attached.",
-                                            "--attach", dataPath("KDR005.RTF"), "fleet@example.org"};
+    const std::vector<std::string> expected{"--subject", "Maintenance Schedule", "--body",           "See attached.",
+                                            "--attach",  dataPath("KDR005.RTF"), "fleet@example.org"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -17,13 +17,17 @@ TEST(Drives, FilesystemClassification) {
         const char* fsType;
         std::optional<DriveType> type;
     } cases[] = {
-        {"ext4", fu::sys::DriveFixed},     {"xfs", fu::sys::DriveFixed},     {"btrfs", fu::sys::DriveFixed},
-        {"overlay", fu::sys::DriveFixed},  {"vfat", fu::sys::DriveFixed},    {"nfs", fu::sys::DriveRemote},
-        {"nfs4", fu::sys::DriveRemote},    {"cifs", fu::sys::DriveRemote},   {"smb3", fu::sys::DriveRemote},
-        {"fuse.sshfs", fu::sys::DriveRemote}, {"iso9660", fu::sys::DriveCdRom}, {"udf", fu::sys::DriveCdRom},
-        {"proc", std::nullopt},            {"sysfs", std::nullopt},          {"cgroup2", std::nullopt},
-        {"devpts", std::nullopt},          {"tmpfs", std::nullopt},          {"mqueue", std::nullopt},
-        {"squashfs", std::nullopt},        {"", std::nullopt},               {"EXT4", std::nullopt},
+        {"ext4", fu::sys::DriveFixed},    {"xfs", fu::sys::DriveFixed},
+        {"btrfs", fu::sys::DriveFixed},   {"overlay", fu::sys::DriveFixed},
+        {"vfat", fu::sys::DriveFixed},    {"nfs", fu::sys::DriveRemote},
+        {"nfs4", fu::sys::DriveRemote},   {"cifs", fu::sys::DriveRemote},
+        {"smb3", fu::sys::DriveRemote},   {"fuse.sshfs", fu::sys::DriveRemote},
+        {"iso9660", fu::sys::DriveCdRom}, {"udf", fu::sys::DriveCdRom},
+        {"proc", std::nullopt},           {"sysfs", std::nullopt},
+        {"cgroup2", std::nullopt},        {"devpts", std::nullopt},
+        {"tmpfs", std::nullopt},          {"mqueue", std::nullopt},
+        {"squashfs", std::nullopt},       {"", std::nullopt},
+        {"EXT4", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(fu::sys::classifyFilesystem(c.fsType), c.type) << c.fsType;
 }

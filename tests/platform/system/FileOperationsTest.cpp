@@ -259,8 +259,7 @@ TEST_F(FileOperationsTest, PlainStatementsRaiseTheRuntimeNumbers) {
         {"copy into a missing folder", [&] { fu::sys::copyFile(src, dataPath("nowhere/x.mdb")); }, 76},
         {"delete of a missing file", [&] { fu::sys::deleteFile(dataPath("no.mdb")); }, 53},
         {"rename of a missing file", [&] { fu::sys::renameFile(dataPath("no.mdb"), dataPath("x.mdb")); }, 53},
-        {"rename onto an existing file",
-         [&] { fu::sys::renameFile(src, dataPath("copy/copy of kd.mdb")); }, 58},
+        {"rename onto an existing file", [&] { fu::sys::renameFile(src, dataPath("copy/copy of kd.mdb")); }, 58},
     };
     for (const auto& c : cases) EXPECT_EQ(number(c.run), c.number) << c.what;
 

@@ -33,7 +33,8 @@ bool sharesAPart(const std::string& text, const std::string& clear) {
 using SecretsTest = fu::test::FuTest;
 
 TEST_F(SecretsTest, RoundTrip) {
-    const char* clears[] = {"", "x", "S3rver!Pw", "pa;ss=wd'", "Ünïcødé pässwörd", "a much longer password of some forty chars"};
+    const char* clears[] = {
+        "", "x", "S3rver!Pw", "pa;ss=wd'", "Ünïcødé pässwörd", "a much longer password of some forty chars"};
     for (const char* clear : clears) {
         const std::string sealed = Secrets::protect(clear);
         EXPECT_TRUE(Secrets::isProtected(sealed)) << clear;

@@ -16,12 +16,9 @@ TEST_F(TempFileNameTest, FixedNumberGivesTheSameNameAndCreatesNothing) {
         unsigned unique;
         std::string name;
     } cases[] = {
-        {d, "scn", 65535, d + "/scnFFFF.TMP"},
-        {d + "/", "KD", 65535, d + "/KDFFFF.TMP"},
-        {d, "scanner", 65535, d + "/scaFFFF.TMP"},
-        {d, "scn", 0x1A, d + "/scn001A.TMP"},
-        {d, "scn", 0x12345, d + "/scn2345.TMP"},
-        {d, "", 65535, d + "/FFFF.TMP"},
+        {d, "scn", 65535, d + "/scnFFFF.TMP"},     {d + "/", "KD", 65535, d + "/KDFFFF.TMP"},
+        {d, "scanner", 65535, d + "/scaFFFF.TMP"}, {d, "scn", 0x1A, d + "/scn001A.TMP"},
+        {d, "scn", 0x12345, d + "/scn2345.TMP"},   {d, "", 65535, d + "/FFFF.TMP"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fu::sys::GetTempFileName(c.folder, c.prefix, c.unique), c.name) << c.prefix << c.unique;
