@@ -26,6 +26,7 @@ namespace fu::release {
 //   names of tables and fields in saved queries                   64
 //   `Value` and `Runtime Value Prompt` of selection lines         255
 //   parentheses, operator and connector of selection lines        10
+//   `Field Function` 50; `Ascending or Descending` 1 ("A" or "D")
 //   list names                                                    50, list descriptions 100
 //   `Activity` of the activity log                                255
 // Multi-line notes are MEMO. Every text column accepts the empty text: windows write
