@@ -216,6 +216,12 @@ private:
     bool isNameLike(std::size_t i) const {
         return i < t_.size() && (t_[i].type == TT::Name || (t_[i].type == TT::Word && !isKeyword(t_[i])));
     }
+    // A function call: a word that is no keyword (or one of the functions that share a
+    // keyword's name) followed by "(".
+    bool isCall(std::size_t i) const {
+        if (i >= t_.size() || t_[i].type != TT::Word || !isOp(i + 1, "(")) return false;
+        return !isKeyword(t_[i]) || ieq(t_[i].text, "LEFT") || ieq(t_[i].text, "RIGHT");
+    }
     // The index just past the token at i, skipping a whole parenthesised group.
     std::size_t skip(std::size_t i) const { return isOp(i, "(") ? match_[i] + 1 : i + 1; }
     // The first token at or after b (before e), at the depth of b, that is the word w.
@@ -349,6 +355,11 @@ void Translator::validate(std::size_t b, std::size_t e, std::size_t wb, std::siz
                 // unary
             } else if (w == "EXISTS") {
                 if (!isOp(i + 1, "(")) fail(err::kMissingOperator, wb, we);
+            } else if (isCall(i)) {
+                const std::size_t close = match_[i + 1];
+                if (close > i + 2 && !(isOp(i + 2, "*") && close == i + 3)) validateList(i + 2, close, wb, we);
+                i = close;
+                expectOperand = false;
             } else if (t.type == TT::Name || t.type == TT::String || t.type == TT::Number || t.type == TT::Date ||
                        t.type == TT::Param || (t.type == TT::Word && (!isKeyword(t) || w == "TRUE" || w == "FALSE" ||
                                                                        w == "NULL"))) {
@@ -486,6 +497,11 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
         case TT::Name:
         case TT::Word: {
             const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
+            if (isCall(i)) {
+                append(out, functionCall(i, collate), t.spaceBefore);
+                i = match_[i + 1];
+                break;
+            }
             if (t.type == TT::Word && isKeyword(t)) {
                 if (w == "TRUE" || w == "FALSE") {
                     const bool afterIs = (i > b && isWord(i - 1, "IS")) ||
@@ -500,11 +516,6 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
                 } else {
                     append(out, w, t.spaceBefore);
                 }
-                break;
-            }
-            if (t.type == TT::Word && isOp(i + 1, "(")) {
-                append(out, functionCall(i, collate), t.spaceBefore);
-                i = match_[i + 1];
                 break;
             }
             if (isOp(i + 1, ".") || isOp(i + 1, "!")) {
@@ -1261,6 +1272,7 @@ Translation Translator::run() {
     for (std::size_t i = 0; i < t_.size(); ++i) {
         if (isOp(i, "(")) {
             stack.push_back(i);
+            if (stack.size() > 256) throw makeError(err::kTooComplex);
         } else if (isOp(i, ")")) {
             if (stack.empty()) throw makeError(err::kMissingOperator, src_);
             match_[i] = stack.back();

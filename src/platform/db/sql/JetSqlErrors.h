@@ -57,6 +57,8 @@ inline constexpr JetSqlError kCreateTableSyntax{3290, "Syntax error in CREATE TA
 inline constexpr JetSqlError kAlterTableSyntax{3293, "Syntax error in ALTER TABLE statement."};
 inline constexpr JetSqlError kDropSyntax{3295, "Syntax error in DROP TABLE or DROP INDEX."};
 inline constexpr JetSqlError kCreateIndexSyntax{3289, "Syntax error in CONSTRAINT clause."};
+// Parentheses nested deeper than the translator follows (256 levels).
+inline constexpr JetSqlError kTooComplex{3360, "Query is too complex."};
 // A dialect form the translator reads but cannot run on the engine (TOP n PERCENT,
 // SELECT ... INTO, TRANSFORM, a Jet form with no SQLite equivalent).
 inline constexpr JetSqlError kNotSupported{3251, "Operation is not supported for this type of object."};
