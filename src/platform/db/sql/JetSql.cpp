@@ -297,6 +297,30 @@ private:
         return quoteName(tok.text);
     }
 
+    // Whether [b, e) is a plain reference to a column of an input table: F, [F],
+    // [T.F], T.F.
+    bool isColumnRef(std::size_t b, std::size_t e) {
+        std::string qualifier, field;
+        if (e == b + 1 && isNameLike(b) && !isCall(b)) {
+            field = t_[b].text;
+            const std::string sql = nameSql(t_[b]);
+            if (t_[b].type == TT::Name && sql.find("\".\"") != std::string::npos) {
+                const auto dot = field.find('.');
+                qualifier = field.substr(0, dot);
+                field = field.substr(dot + 1);
+            }
+        } else if (e == b + 3 && isNameLike(b) && (isOp(b + 1, ".") || isOp(b + 1, "!")) && isNameLike(b + 2)) {
+            qualifier = t_[b].text;
+            field = t_[b + 2].text;
+        } else {
+            return false;
+        }
+        for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s)
+            for (const auto& t : **s)
+                if ((qualifier.empty() || ieq(t.qualifier, qualifier)) && findColumn(t, field)) return true;
+        return false;
+    }
+
     // --- expressions --------------------------------------------------------------
     void validate(std::size_t b, std::size_t e, std::size_t whole_b, std::size_t whole_e) const;
     void validateList(std::size_t b, std::size_t e, std::size_t wb, std::size_t we) const {
@@ -834,7 +858,10 @@ std::string Translator::orderBy(std::size_t b, std::size_t e) {
         }
         if (ib >= ie) throw makeError(err::kOrderBySyntax);
         std::string term = expression(ib, ie, false);
-        if (!(ie == ib + 1 && t_[ib].type == TT::Number)) term += " COLLATE NOCASE";
+        // A column sorts by its declared collation (so an index can serve the order);
+        // anything else (an expression, a function result, an alias of one) sorts
+        // without regard to case. A number is a column position and stays bare.
+        if (!(ie == ib + 1 && t_[ib].type == TT::Number) && !isColumnRef(ib, ie)) term += " COLLATE NOCASE";
         if (!s.empty()) s += ", ";
         s += term + dir;
     }

@@ -331,6 +331,12 @@ TEST(JetSqlTranslate, TextComparesAndSortsWithoutCase) {
               (std::vector<Row>{{"1"}}));
     EXPECT_EQ(db.run("SELECT [Value] FROM [Lists] ORDER BY LCase([Value]) DESC"),
               (std::vector<Row>{{"cyan"}, {"blue"}, {"Amber"}}));
+    // a column sorts by its declared (NOCASE) collation, so its index can serve the
+    // order; an expression is sorted without case explicitly
+    EXPECT_EQ(tr("SELECT * FROM [Lists] ORDER BY [Value], Lists.Position DESC").sql.find("COLLATE"), std::string::npos);
+    EXPECT_NE(tr("SELECT * FROM [Lists] ORDER BY UCase([Value])").sql.find("jet_ucase(\"Value\") COLLATE NOCASE"),
+              std::string::npos);
+    EXPECT_EQ(db.run("SELECT [Value] & '' AS V FROM [Lists] ORDER BY V"), (std::vector<Row>{{"Amber"}, {"blue"}, {"cyan"}}));
 }
 
 TEST(JetSqlTranslate, SyntaxErrors) {
