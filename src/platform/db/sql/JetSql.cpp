@@ -321,6 +321,19 @@ private:
         return false;
     }
 
+    // An unqualified name that more than one table of the innermost FROM clause has
+    // (ORDER BY may also name a result column).
+    void checkAmbiguous(const std::string& name) {
+        if (scopes_.empty() || scopes_.back()->size() < 2) return;
+        if (orderByNames_)
+            for (const auto& n : *orderByNames_)
+                if (ieq(n, name)) return;
+        int owners = 0;
+        for (const auto& t : *scopes_.back())
+            if (findColumn(t, name)) ++owners;
+        if (owners > 1) throw makeError(err::kAmbiguousField, name);
+    }
+
     // --- expressions --------------------------------------------------------------
     void validate(std::size_t b, std::size_t e, std::size_t whole_b, std::size_t whole_e) const;
     void validateList(std::size_t b, std::size_t e, std::size_t wb, std::size_t we) const {
@@ -360,6 +373,7 @@ private:
     std::map<std::string, std::optional<std::vector<std::string>>> cache_;
     std::vector<const std::vector<TableRef>*> scopes_;
     std::map<std::size_t, SelectOut> derived_;  // subqueries in FROM, by the index of their "("
+    const std::vector<std::string>* orderByNames_ = nullptr;  // result names while ORDER BY is read
 };
 
 // Operand/operator alternation over one expression; throws 3075 quoting the whole
@@ -551,6 +565,7 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
                 i += 2;
                 break;
             }
+            if (t.type == TT::Word || t.text.find('.') == std::string::npos) checkAmbiguous(t.text);
             append(out, nameSql(t), t.spaceBefore);
             break;
         }
@@ -841,7 +856,18 @@ SelectOut Translator::selectCore(std::size_t b, std::size_t e) {
         sql += " GROUP BY " + g;
     }
     if (pHaving != e) sql += " HAVING " + expression(pHaving + 1, next(pHaving), true);
-    if (pOrder != e) sql += " ORDER BY " + orderBy(pOrder + 2, next(pOrder));
+    if (pOrder != e) {
+        orderByNames_ = &out.names;
+        std::string o;
+        try {
+            o = orderBy(pOrder + 2, next(pOrder));
+        } catch (...) {
+            orderByNames_ = nullptr;
+            throw;
+        }
+        orderByNames_ = nullptr;
+        sql += " ORDER BY " + o;
+    }
     if (top) sql += " LIMIT " + *top;
     out.sql = std::move(sql);
     return out;

@@ -200,8 +200,8 @@ void seed(SqlTestDb& db) {
     db.exec(R"(INSERT INTO "Fiscal Periods" VALUES (1, 2026, 1, '2026-01-01 00:00:00', '2026-01-31 00:00:00'),
                                                    (2, 2026, 2, '2026-02-01 00:00:00', '2026-02-28 00:00:00'))");
     db.exec(R"(INSERT INTO "Internal Pricing Log" VALUES (1, '2026-01-15 00:00:00', 40))");
-    db.exec(R"(INSERT INTO "Internal Fuel Pricing Log" VALUES (1, 1, '2026-01-01 00:00:00', 3.1), (2, 1, '2026-01-15 00:00:00', 3.2),
-                                                              (3, 1, '2026-01-16 00:00:00', 3.3))");
+    db.exec(R"(INSERT INTO "Internal Fuel Pricing Log" VALUES (1, 1, '2026-01-01 00:00:00', 3.1, NULL), (2, 1, '2026-01-15 00:00:00', 3.2, NULL),
+                                                              (3, 1, '2026-01-16 00:00:00', 3.3, NULL))");
     db.exec(R"(INSERT INTO "Application User List" VALUES (1, 'ann', 1, 1), (2, 'O''Brien', 1, 1), (3, 'cy', 0, 0))");
     db.exec(R"(INSERT INTO "Application Workstation List" VALUES (1, 'DESK-1'), (2, 'LAPTOP'))");
     db.exec(R"(INSERT INTO "Access Log" VALUES (1, 1, 1, '2026-01-02 08:00:00', NULL, 0), (2, 1, 1, '2026-01-03 08:00:00', NULL, 0))");
@@ -271,8 +271,8 @@ TEST(JetSqlProgramTexts, OrderedLists) {
                         "[Fuel Type] = [Fuel Types].ID",
                         fakeColumns())
                   .resultNames,
-              (std::vector<std::string>{"Internal Fuel Pricing Log.ID", "Fuel Type", "Effective Date", "Price",
-                                        "Fuel Types.ID", "Description", "Notes"}));
+              (std::vector<std::string>{"Internal Fuel Pricing Log.ID", "Fuel Type", "Effective Date", "Fuel Price",
+                                        "Internal Fuel Pricing Log.Notes", "Fuel Types.ID", "Description", "Fuel Types.Notes"}));
     // users by name without regard to case
     EXPECT_EQ(firstColumn("SELECT [ID], [User Name] FROM [Application User List] ORDER BY [User Name]", 1),
               (std::vector<std::string>{"ann", "cy", "O'Brien"}));

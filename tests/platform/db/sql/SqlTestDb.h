@@ -60,7 +60,7 @@ inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() 
           {"End Date", "DATE"}}},
         {"Internal Pricing Log", {{"ID", "INTEGER"}, {"Effective Date", "DATE"}, {"Labor Rate", "REAL"}}},
         {"Internal Fuel Pricing Log",
-         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Effective Date", "DATE"}, {"Price", "REAL"}}},
+         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Effective Date", "DATE"}, {"Fuel Price", "REAL"}, {"Notes", "TEXT"}}},
         {"Inventory Classes", {{"ID", "INTEGER"}, {"Class ID", "TEXT"}, {"Description", "TEXT"}}},
         {"List Definitions", {{"ID", "INTEGER"}, {"Name", "TEXT"}}},
         {"Lists", {{"Table Name", "TEXT"}, {"Position", "INTEGER"}, {"Value", "TEXT"}}},
