@@ -222,6 +222,11 @@ private:
         if (i >= t_.size() || t_[i].type != TT::Word || !isOp(i + 1, "(")) return false;
         return !isKeyword(t_[i]) || ieq(t_[i].text, "LEFT") || ieq(t_[i].text, "RIGHT");
     }
+    // A word that starts or makes a join (Left( and Right( are functions).
+    bool isJoinWord(std::size_t i) const {
+        if (isWord(i, "INNER") || isWord(i, "JOIN") || isWord(i, "FULL") || isWord(i, "CROSS")) return true;
+        return (isWord(i, "LEFT") || isWord(i, "RIGHT")) && !isOp(i + 1, "(");
+    }
     // The index just past the token at i, skipping a whole parenthesised group.
     std::size_t skip(std::size_t i) const { return isOp(i, "(") ? match_[i] + 1 : i + 1; }
     // The first token at or after b (before e), at the depth of b, that is the word w.
@@ -977,9 +982,7 @@ std::string Translator::fromClause(std::size_t b, std::size_t e, std::vector<Tab
             // The condition runs to the next join word, comma or closing parenthesis
             // of this depth.
             std::size_t ce = k + 1;
-            while (ce < e && !isOp(ce, ")") && !isOp(ce, ",") && !isWord(ce, "INNER") && !isWord(ce, "LEFT") &&
-                   !isWord(ce, "RIGHT") && !isWord(ce, "JOIN") && !isWord(ce, "FULL") && !isWord(ce, "CROSS"))
-                ce = skip(ce);
+            while (ce < e && !isOp(ce, ")") && !isOp(ce, ",") && !isJoinWord(ce)) ce = skip(ce);
             if (ce == k + 1) throw makeError(err::kFromClause);
             if (!needOn) throw makeError(err::kFromClause);
             needOn = false;
@@ -1121,13 +1124,11 @@ Translation Translator::updateStatement(std::size_t e) {
     if (countParams(1, pSet) > 0) throw makeError(err::kNotSupported);
     std::vector<std::string> onConds;
     for (std::size_t k = 1; k < pSet; ++k) {
-        if (isWord(k, "LEFT") || isWord(k, "RIGHT") || isWord(k, "FULL") || isWord(k, "OUTER"))
+        if ((isJoinWord(k) && !isWord(k, "INNER") && !isWord(k, "JOIN")) || isWord(k, "OUTER"))
             throw makeError(err::kNotSupported);
         if (isWord(k, "ON")) {
             std::size_t ce = k + 1;
-            while (ce < pSet && !isOp(ce, ")") && !isOp(ce, ",") && !isWord(ce, "INNER") && !isWord(ce, "JOIN") &&
-                   !isWord(ce, "CROSS"))
-                ce = skip(ce);
+            while (ce < pSet && !isOp(ce, ")") && !isOp(ce, ",") && !isJoinWord(ce)) ce = skip(ce);
             onConds.push_back(expression(k + 1, ce, true));
             k = ce - 1;
         }

@@ -177,6 +177,11 @@ TEST(JetSqlDialect, DistinctrowSubqueriesUnionInBetween) {
                      {}, &t),
               rows({{"TRUCK-1", "North yard", "Diesel"}}));
     EXPECT_EQ(t.resultNames, (std::vector<std::string>{"Asset ID", "D.Description", "F.Description"}));
+    // functions named like join words inside ON
+    EXPECT_EQ(db.run("SELECT V.ID FROM Vehicles AS V INNER JOIN Divisions AS D ON Left(V.[Division ID], 2) = "
+                     "Left(D.[Division ID], 2) AND Right(V.[Asset ID], 1) = '1' LEFT JOIN [Fuel Types] ON "
+                     "[Fuel Types].ID = V.[Fuel Type] ORDER BY V.ID"),
+              rows({{"1"}}));
     // T!F
     EXPECT_EQ(db.run("SELECT Vehicles![Asset ID] FROM Vehicles WHERE Vehicles!ID = 2"), rows({{"VAN-2"}}));
 }
