@@ -627,8 +627,7 @@ std::string Translator::functionCall(std::size_t i, bool collate) {
     if (close > open + 1) args = splitCommas(open + 1, close);
     auto arg = [&](std::size_t k) { return expr(args[k].first, args[k].second, collate); };
     auto wrongArgs = [&]() {
-        throw fu::sys::RuntimeError(
-            3075, "Wrong number of arguments used with function in query expression '" + sourceText(i, close + 1) + "'.");
+        throw makeError(err::kWrongArgumentCount, sourceText(i, close + 1));
     };
     if (name == "IIF") {
         if (args.size() != 3) wrongArgs();

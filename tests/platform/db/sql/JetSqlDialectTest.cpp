@@ -250,6 +250,20 @@ TEST(JetSqlDialect, MoreErrors) {
     EXPECT_EQ(number("DELETE * [Vehicles]"), 3131);
     EXPECT_EQ(number("ALTER TABLE [Vehicles] RENAME TO X"), 3293);
     EXPECT_EQ(number("SELECT * FROM Vehicles WHERE ID = 1 @"), 3075);
+    try {
+        tr("SELECT Mid('abc') FROM Vehicles");
+        ADD_FAILURE() << "no error";
+    } catch (const fu::sys::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Wrong number of arguments used with function in query expression 'Mid('abc')'.");
+    }
+    // errors while the statement runs carry Jet's description
+    SqlTestDb db;
+    seed(db);
+    std::string error;
+    db.query(tr("SELECT Year([Asset ID]) FROM Vehicles").sql, {}, nullptr, &error);
+    EXPECT_EQ(error, "Data type mismatch in criteria expression.");
+    db.query(tr("SELECT DateAdd('z', 1, [Purchase Date]) FROM Vehicles WHERE ID = 1").sql, {}, nullptr, &error);
+    EXPECT_EQ(error, "Invalid procedure call or argument.");
 }
 
 }  // namespace
