@@ -1,7 +1,7 @@
 // The Jet-to-SQLite translator.
 //
-// What it reads (every form found in the program's SQL texts, piece-01 and piece-02,
-// plus the general dialect around them):
+// What it reads (every form found in the program's own SQL texts, plus the general
+// dialect around them):
 //   Statements  SELECT [ALL|DISTINCT|DISTINCTROW] [TOP n] ... FROM ... [WHERE] [GROUP BY]
 //               [HAVING] [ORDER BY] [UNION [ALL] SELECT ...];
 //               INSERT INTO t [(cols)] VALUES (...) | SELECT ...;

@@ -48,7 +48,7 @@ inline constexpr JetSqlError kCharactersAfterEnd{3142, "Characters found after e
 // "*" or "Table.*" over a table or query the engine does not have.
 inline constexpr JetSqlError kInputTableNotFound{
     3078,
-    "The Microsoft Jet database engine cannot find the input table or query '%s'. Make sure it exists and that "
+    "The database engine cannot find the input table or query '%s'. Make sure it exists and that "
     "its name is spelled correctly."};
 // A function the translator does not know.
 inline constexpr JetSqlError kUndefinedFunction{3085, "Undefined function '%s' in expression."};

@@ -23,7 +23,7 @@ struct Column {
     const char* type;  // "INTEGER", "REAL", "TEXT", "DATE", "BOOL"
 };
 
-// The tables of the program that the tests use, in the spec's field order (the
+// The tables of the program that the tests use, in the program's field order (the
 // columns the tests need, not every one).
 inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() {
     static const std::vector<std::pair<std::string, std::vector<Column>>> s = {
