@@ -207,8 +207,8 @@ struct ExactSum {
     bool allInteger = true;
     bool exact = true;
     std::int64_t intSum = 0;
-    __int128 scaled = 0;
-    long double dsum = 0;
+    std::int64_t scaled = 0;  // the aggregate's memory is only 8-byte aligned
+    double dsum = 0;
 };
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -221,8 +221,8 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (t == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_value_int64(argv[0]);
         s->intSum += v;
-        s->scaled += static_cast<__int128>(v) * 10000;
-        s->dsum += static_cast<long double>(v);
+        s->scaled += v * 10000;
+        s->dsum += static_cast<double>(v);
         return;
     }
     s->allInteger = false;
@@ -231,7 +231,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double sc = d * 10000.0;
     const double r = std::nearbyint(sc);
     if (std::fabs(sc) < 9e17 && std::fabs(sc - r) < 1e-6 * std::max(1.0, std::fabs(sc)) && std::fabs(sc - r) < 0.01) {
-        s->scaled += static_cast<__int128>(r);
+        s->scaled += static_cast<std::int64_t>(r);
     } else {
         s->exact = false;
     }
@@ -244,8 +244,8 @@ void sumFinal(sqlite3_context* ctx) {
         return;
     }
     if (s->allInteger) sqlite3_result_int64(ctx, s->intSum);
-    else if (s->exact) sqlite3_result_double(ctx, static_cast<double>(static_cast<long double>(s->scaled) / 10000.0L));
-    else sqlite3_result_double(ctx, static_cast<double>(s->dsum));
+    else if (s->exact) sqlite3_result_double(ctx, static_cast<double>(s->scaled) / 10000.0);
+    else sqlite3_result_double(ctx, s->dsum);
 }
 }  // namespace
 
