@@ -91,6 +91,13 @@ void DataGrid::setRow(int row) {
     scrollTo(i);
 }
 
+int DataGrid::FirstRow() const { return rowAt(0); }
+
+void DataGrid::setFirstRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
 int DataGrid::VisibleRows() const {
     const int h = verticalHeader()->defaultSectionSize();
     return h > 0 ? viewport()->height() / h : 0;
