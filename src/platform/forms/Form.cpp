@@ -100,8 +100,13 @@ bool Form::Unload(UnloadMode mode) {
     }
     unloading_ = true;
     bool cancel = false;
-    Form_QueryUnload(cancel, mode);
-    if (!cancel) Form_Unload(cancel);
+    try {
+        Form_QueryUnload(cancel, mode);
+        if (!cancel) Form_Unload(cancel);
+    } catch (...) {
+        unloading_ = false;  // the window stays loaded, and can be unloaded again
+        throw;
+    }
     if (cancel) {
         unloading_ = false;
         return false;
