@@ -22,6 +22,7 @@ DataGrid::DataGrid(QWidget* parent, const std::string& name)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab leaves the grid for the next control
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowColChange(); });
 }
 

@@ -143,6 +143,18 @@ TEST_F(FocusAndButtons, TabFollowsTabIndexNotCreationOrder) {
         settle();
     }
     EXPECT_EQ(visited, "Text2 Text4 Text3 Text1 Text2 ");
+    // Backwards, skipping a box that is no tab stop and one that is disabled.
+    f.boxes[2]->setTabStop(false);
+    f.boxes[0]->setEnabled(false);
+    visited.clear();
+    for (int i = 0; i < 3; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        visited += now->parentWidget()->objectName().toStdString() + " ";
+        pressKey(now, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        settle();
+    }
+    EXPECT_EQ(visited, "Text4 Text2 Text4 ");
 }
 
 TEST_F(FocusAndButtons, EnterAndEscapeClickTheDefaultAndCancelButtons) {
