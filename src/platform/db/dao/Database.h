@@ -13,6 +13,7 @@
 namespace fu::dao {
 
 class Recordset;
+class Workspace;
 
 // An open database: one engine session on one file. Its locks and transactions are
 // its own; two databases open on one file conflict as two workstations do.
@@ -49,6 +50,9 @@ public:
     void Close();
     bool isOpen() const;
 
+    // Layer use: a database keeps the workspace it was opened in alive.
+    void setWorkspace(std::shared_ptr<Workspace> ws) { workspace_ = std::move(ws); }
+
     // Layer use: the engine session (ObjectClosed after Close).
     fu::db::Session& session();
     const fu::db::Session& session() const;
@@ -62,6 +66,7 @@ private:
     Collection<Relation> relations_;
     bool hooked_ = false;
     std::vector<std::weak_ptr<Recordset>> recordsets_;
+    std::shared_ptr<Workspace> workspace_;
 };
 
 }  // namespace fu::dao

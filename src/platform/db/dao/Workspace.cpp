@@ -33,6 +33,7 @@ std::shared_ptr<Database> Workspace::OpenDatabase(const std::string& path, bool 
     o.readOnly = readOnly;
     o.user = user_.empty() ? "Admin" : user_;
     auto db = Database::open(path, o);
+    db->setWorkspace(shared_from_this());
     std::erase_if(databases_, [](const auto& w) { return w.expired(); });
     databases_.push_back(db);
     return db;
