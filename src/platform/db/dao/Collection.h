@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/Errors.h"
+#include "platform/system/RuntimeError.h"
 
 namespace fu::dao {
 
@@ -42,11 +43,14 @@ public:
         return nullptr;
     }
 
+    // A stored object's collection lets the engine refuse a name it has already (with
+    // the engine's own number); a plan's collection refuses it with 3367.
     void Append(const Ptr& item) {
-        if (find(item->Name())) {
-            fu::db::raise(fu::db::ErrorCode::RelationExists, {item->Name()});
+        if (onAppend_) {
+            onAppend_(item);
+        } else if (find(item->Name())) {
+            throw fu::sys::RuntimeError(3367, "Cannot append. An object with that name already exists in the collection.");
         }
-        if (onAppend_) onAppend_(item);
         items_.push_back(item);
     }
     void Delete(const std::string& name) {
