@@ -26,6 +26,13 @@ std::string resolveFileName(const std::string& path) {
     return path;
 }
 
+std::string nativePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 namespace {
 FileInUseProbe& probe() {
     static FileInUseProbe p;
@@ -35,8 +42,6 @@ FileInUseProbe& probe() {
 
 void installFileInUseProbe(FileInUseProbe p) { probe() = std::move(p); }
 
-bool isFileOpenInEngine(const std::string& path) {
-    return probe() ? probe()(resolveFileName(path)) : false;
-}
+bool isFileOpenInEngine(const std::string& path) { return probe() ? probe()(resolveFileName(path)) : false; }
 
 }  // namespace fu::sys

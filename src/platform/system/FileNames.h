@@ -12,6 +12,10 @@ namespace fu::sys {
 // file goes through this one resolver.
 std::string resolveFileName(const std::string& path);
 
+// A path as the program builds it, with "\" as a separator (a folder "ending in a
+// backslash"), turned into this platform's form: every "\" becomes "/".
+std::string nativePath(const std::string& path);
+
 // "Is this file open in the database engine?" The engine installs the probe at
 // start-up (it sits above this library); until then nothing counts as open.
 using FileInUseProbe = std::function<bool(const std::string& resolvedPath)>;

@@ -1,7 +1,8 @@
 #include "platform/system/Settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QStringList>
 #include <memory>
 
 namespace fu::sys::Settings {
@@ -21,8 +22,25 @@ std::unique_ptr<QSettings> open() {
                                        "Fleet Upkeep");
 }
 
+// QSettings reads "/" and "\" as group separators; a name holding one is escaped so
+// that every (application, section, key) stays one value under its exact spelling.
+QString component(const std::string& name) {
+    QString out;
+    for (const QChar c : QString::fromStdString(name)) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '/')
+            out += "%2F";
+        else if (c == '\\')
+            out += "%5C";
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString keyPath(const std::string& application, const std::string& section, const std::string& key) {
-    return QString::fromStdString(application + "/" + section + "/" + key);
+    return component(application) + "/" + component(section) + "/" + component(key);
 }
 
 }  // namespace
@@ -32,6 +50,8 @@ std::string get(const std::string& application, const std::string& section, cons
     auto s = open();
     const QVariant v = s->value(keyPath(application, section, key));
     if (!v.isValid()) return defaultValue;
+    // A hand-edited value with an unquoted comma reads back as a list; it is still one text.
+    if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(", ").toStdString();
     return v.toString().toStdString();
 }
 
@@ -44,15 +64,23 @@ void save(const std::string& application, const std::string& section, const std:
 
 void remove(const std::string& application, const std::string& section, const std::string& key) {
     auto s = open();
-    s->remove(keyPath(application, section, key));
+    const QString path = keyPath(application, section, key);
+    if (!s->contains(path)) return;
+    s->remove(path);
     s->sync();
+}
+
+bool exists(const std::string& application, const std::string& section, const std::string& key) {
+    return open()->contains(keyPath(application, section, key));
 }
 
 void setLocation(const std::string& folder) { redirected() = folder; }
 
 std::string location() {
     if (!redirected().empty()) return redirected();
-    return open()->fileName().toStdString();
+    return QFileInfo(open()->fileName()).absolutePath().toStdString();
 }
+
+std::string filePath() { return open()->fileName().toStdString(); }
 
 }  // namespace fu::sys::Settings

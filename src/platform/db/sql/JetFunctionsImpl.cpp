@@ -1,0 +1,690 @@
+#include "platform/db/sql/JetFunctionsImpl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/db/sql/JetTokens.h"
+
+namespace fu::db::sql::impl {
+
+using fu::sys::DateTime;
+
+namespace {
+
+std::vector<char32_t> decode(const std::string& s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        out.push_back(cp);
+    }
+    return out;
+}
+
+void encode(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t foldUpper(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    return c;
+}
+char32_t foldLower(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    return c;
+}
+
+std::string mapText(const std::string& s, char32_t (*f)(char32_t)) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : decode(s)) encode(f(c), out);
+    return out;
+}
+
+std::vector<char32_t> folded(const std::string& s) {
+    auto v = decode(s);
+    for (auto& c : v) c = foldUpper(c);
+    return v;
+}
+
+}  // namespace
+
+std::string upperText(const std::string& s) { return mapText(s, foldUpper); }
+std::string lowerText(const std::string& s) { return mapText(s, foldLower); }
+
+std::size_t utf8Length(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string utf8Substr(const std::string& s, std::size_t start, std::size_t count) {
+    std::size_t i = 0, ch = 0;
+    while (i < s.size() && ch < start) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++ch;
+    }
+    const std::size_t b = i;
+    std::size_t taken = 0;
+    while (i < s.size() && taken < count) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++taken;
+    }
+    return s.substr(b, i - b);
+}
+
+bool jetLike(const std::string& value, const std::string& pattern) {
+    struct Elem {
+        enum Kind { Lit, One, Digit, Set, Star } kind;
+        char32_t c = 0;
+        std::vector<std::pair<char32_t, char32_t>> ranges{};
+        bool negate = false;
+        Elem(Kind k, char32_t ch = 0) : kind(k), c(ch) {}
+    };
+    const auto p = folded(pattern);
+    std::vector<Elem> elems;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '*') {
+            if (elems.empty() || elems.back().kind != Elem::Star) elems.emplace_back(Elem::Star);
+        } else if (c == '?') {
+            elems.emplace_back(Elem::One);
+        } else if (c == '#') {
+            elems.emplace_back(Elem::Digit);
+        } else if (c == '[') {
+            Elem e(Elem::Set);
+            std::size_t k = i + 1;
+            if (k < p.size() && p[k] == '!') {
+                e.negate = true;
+                ++k;
+            }
+            bool closed = false;
+            while (k < p.size()) {
+                if (p[k] == ']' ) {
+                    closed = true;
+                    break;
+                }
+                if (k + 2 < p.size() && p[k + 1] == '-' && p[k + 2] != ']') {
+                    e.ranges.emplace_back(p[k], p[k + 2]);
+                    k += 3;
+                } else {
+                    e.ranges.emplace_back(p[k], p[k]);
+                    ++k;
+                }
+            }
+            if (!closed) return false;
+            if (e.ranges.empty() && !e.negate) {
+                // "[]" matches the empty string: nothing to add
+            } else {
+                elems.push_back(std::move(e));
+            }
+            i = k;
+        } else {
+            elems.emplace_back(Elem::Lit, c);
+        }
+    }
+    const auto v = folded(value);
+    auto matches = [&](const Elem& e, char32_t c) {
+        switch (e.kind) {
+        case Elem::Lit:
+            return e.c == c;
+        case Elem::One:
+            return true;
+        case Elem::Digit:
+            return c >= '0' && c <= '9';
+        case Elem::Set: {
+            bool in = false;
+            for (auto [lo, hi] : e.ranges)
+                if (c >= lo && c <= hi) in = true;
+            return in != e.negate;
+        }
+        case Elem::Star:
+            return false;
+        }
+        return false;
+    };
+    // Greedy matching with one backtrack point per star: linear for the usual patterns.
+    std::size_t vi = 0, pi = 0;
+    std::size_t starP = std::string::npos, starV = 0;
+    while (vi < v.size()) {
+        if (pi < elems.size() && elems[pi].kind == Elem::Star) {
+            starP = pi++;
+            starV = vi;
+        } else if (pi < elems.size() && matches(elems[pi], v[vi])) {
+            ++pi;
+            ++vi;
+        } else if (starP != std::string::npos) {
+            pi = starP + 1;
+            vi = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (pi < elems.size() && elems[pi].kind == Elem::Star) ++pi;
+    return pi == elems.size();
+}
+
+std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t start, bool binary) {
+    const auto hs = binary ? decode(s) : folded(s);
+    const auto nd = binary ? decode(find) : folded(find);
+    if (start < 1) start = 1;
+    if (start > hs.size() + 1) return 0;
+    if (nd.empty()) return start;
+    for (std::size_t i = start - 1; i + nd.size() <= hs.size(); ++i) {
+        bool ok = true;
+        for (std::size_t k = 0; k < nd.size() && ok; ++k) ok = hs[i + k] == nd[k];
+        if (ok) return i + 1;
+    }
+    return 0;
+}
+
+std::string jetReplace(const std::string& s, const std::string& find, const std::string& with, std::size_t start,
+                       long count, bool binary) {
+    if (start < 1) start = 1;
+    const auto raw = decode(s);
+    const auto hs = binary ? raw : folded(s);
+    const auto nd = binary ? decode(find) : folded(find);
+    std::string out;
+    long done = 0;
+    for (std::size_t i = start - 1; i < raw.size();) {
+        if (!nd.empty() && (count < 0 || done < count) && i + nd.size() <= hs.size()) {
+            bool ok = true;
+            for (std::size_t k = 0; k < nd.size() && ok; ++k) ok = hs[i + k] == nd[k];
+            if (ok) {
+                out += with;
+                i += nd.size();
+                ++done;
+                continue;
+            }
+        }
+        encode(raw[i], out);
+        ++i;
+    }
+    return out;
+}
+
+double jetVal(const std::string& s) {
+    std::string t;
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
+    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
+        const int base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
+        long long v = 0;
+        for (std::size_t i = 2; i < t.size(); ++i) {
+            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0 || d >= base) break;
+            v = v * base + d;
+        }
+        return static_cast<double>(v);
+    }
+    // sign, digits, one point, digits, exponent
+    std::size_t i = 0;
+    std::string num;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) num += t[i++];
+    bool digits = false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+        num += t[i++];
+        digits = true;
+    }
+    if (i < t.size() && t[i] == '.') {
+        num += t[i++];
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+            num += t[i++];
+            digits = true;
+        }
+    }
+    if (!digits) return 0;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        std::string exp = "e";
+        std::size_t k = i + 1;
+        if (k < t.size() && (t[k] == '-' || t[k] == '+')) exp += t[k++];
+        bool expDigits = false;
+        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k]))) {
+            exp += t[k++];
+            expDigits = true;
+        }
+        if (expDigits) num += exp;
+    }
+    return std::strtod(num.c_str(), nullptr);
+}
+
+std::string numberText(double d) {
+    if (std::floor(d) == d && std::fabs(d) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+        return buf;
+    }
+    char buf[64];
+    for (int prec = 1; prec <= 17; ++prec) {
+        std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+        if (std::strtod(buf, nullptr) == d) break;
+    }
+    return buf;
+}
+
+double roundHalfEven(double d, int places) {
+    const double scale = std::pow(10.0, places);
+    const double x = d * scale;
+    double r = std::round(x);
+    // a value exactly halfway (within the doubles' noise) goes to the even neighbour
+    if (std::fabs(std::fabs(x - std::trunc(x)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(x))) {
+        const double lo = std::floor(x);
+        r = std::fmod(lo, 2.0) == 0 ? lo : lo + 1;
+    }
+    return r / scale;
+}
+
+// --- dates --------------------------------------------------------------------------
+
+std::optional<DateTime> dateFromSerial(double serial) {
+    if (!std::isfinite(serial) || serial < -657434.0 || serial > 2958465.99999) return std::nullopt;
+    const double whole = std::trunc(serial);
+    const auto secs = static_cast<std::int64_t>(std::llround(std::fabs(serial - whole) * 86400.0));
+    return DateTime::fromParts(1899, 12, 30).addDays(static_cast<std::int64_t>(whole)).addSeconds(secs);
+}
+
+std::optional<DateTime> dateFromText(const std::string& s) {
+    if (auto d = DateTime::fromIso(s)) return d;
+    if (auto iso = parseJetDateLiteral(s)) return DateTime::fromIso(*iso);
+    return std::nullopt;
+}
+
+std::optional<DateTime> dateSerial(int year, int month, int day) {
+    if (year >= 0 && year < 30) year += 2000;
+    else if (year >= 30 && year < 100) year += 1900;
+    const auto d = DateTime::fromParts(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    if (d.year() < 100 || d.year() > 9999) return std::nullopt;
+    return d;
+}
+
+int weekdayFrom(const DateTime& d, int firstDayOfWeek) {
+    if (firstDayOfWeek < 1 || firstDayOfWeek > 7) firstDayOfWeek = 1;
+    return (d.weekday() - firstDayOfWeek + 7) % 7 + 1;
+}
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+int quarter(const DateTime& d) { return (d.month() - 1) / 3 + 1; }
+
+int dayOfYear(const DateTime& d) {
+    return static_cast<int>(DateTime::fromParts(d.year(), 1, 1).daysUntil(d.date())) + 1;
+}
+
+// The start of the week holding d.
+DateTime weekStart(const DateTime& d, int firstDayOfWeek) { return d.date().addDays(-(weekdayFrom(d, firstDayOfWeek) - 1)); }
+
+}  // namespace
+
+std::optional<DateTime> dateAdd(const std::string& intervalIn, long n, const DateTime& d) {
+    const std::string interval = lowerAscii(intervalIn);
+    std::optional<DateTime> r;
+    if (interval == "yyyy") r = d.addMonths(static_cast<int>(n * 12));
+    else if (interval == "q") r = d.addMonths(static_cast<int>(n * 3));
+    else if (interval == "m") r = d.addMonths(static_cast<int>(n));
+    else if (interval == "y" || interval == "d" || interval == "w") r = d.addDays(n);
+    else if (interval == "ww") r = d.addDays(7 * static_cast<std::int64_t>(n));
+    else if (interval == "h") r = d.addSeconds(3600 * static_cast<std::int64_t>(n));
+    else if (interval == "n") r = d.addSeconds(60 * static_cast<std::int64_t>(n));
+    else if (interval == "s") r = d.addSeconds(n);
+    else return std::nullopt;
+    if (r->year() < 100 || r->year() > 9999) return std::nullopt;
+    return r;
+}
+
+std::optional<std::int64_t> dateDiff(const std::string& intervalIn, const DateTime& a, const DateTime& b,
+                                     int firstDayOfWeek) {
+    const std::string interval = lowerAscii(intervalIn);
+    if (interval == "yyyy") return b.year() - a.year();
+    if (interval == "q") return (b.year() * 4 + quarter(b)) - (a.year() * 4 + quarter(a));
+    if (interval == "m") return (b.year() * 12 + b.month()) - (a.year() * 12 + a.month());
+    if (interval == "y" || interval == "d") return a.daysUntil(b);
+    if (interval == "w") return a.daysUntil(b) / 7;
+    if (interval == "ww") return weekStart(a, firstDayOfWeek).daysUntil(weekStart(b, firstDayOfWeek)) / 7;
+    const std::int64_t sa = a.secondsSinceEpoch(), sb = b.secondsSinceEpoch();
+    if (interval == "h") return floorDiv(sb, 3600) - floorDiv(sa, 3600);
+    if (interval == "n") return floorDiv(sb, 60) - floorDiv(sa, 60);
+    if (interval == "s") return sb - sa;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> datePart(const std::string& intervalIn, const DateTime& d, int firstDayOfWeek) {
+    const std::string interval = lowerAscii(intervalIn);
+    if (interval == "yyyy") return d.year();
+    if (interval == "q") return quarter(d);
+    if (interval == "m") return d.month();
+    if (interval == "y") return dayOfYear(d);
+    if (interval == "d") return d.day();
+    if (interval == "w") return weekdayFrom(d, firstDayOfWeek);
+    if (interval == "ww")
+        return weekStart(DateTime::fromParts(d.year(), 1, 1), firstDayOfWeek).daysUntil(weekStart(d, firstDayOfWeek)) / 7 +
+               1;
+    if (interval == "h") return d.hour();
+    if (interval == "n") return d.minute();
+    if (interval == "s") return d.second();
+    return std::nullopt;
+}
+
+// --- Format -------------------------------------------------------------------------
+
+namespace {
+
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+bool startsWithI(const std::string& s, std::size_t i, const char* w) {
+    for (std::size_t k = 0; w[k]; ++k)
+        if (i + k >= s.size() || std::tolower(static_cast<unsigned char>(s[i + k])) != std::tolower(static_cast<unsigned char>(w[k])))
+            return false;
+    return true;
+}
+
+std::string two(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+std::string namedDateFormat(const std::string& f) {
+    const std::string l = lowerAscii(f);
+    if (l == "general date") return "\x01";
+    if (l == "long date") return "dddd, mmmm d, yyyy";
+    if (l == "medium date") return "dd-mmm-yy";
+    if (l == "short date") return "m/d/yyyy";
+    if (l == "long time") return "h:nn:ss AM/PM";
+    if (l == "medium time") return "hh:nn AM/PM";
+    if (l == "short time") return "hh:nn";
+    return {};
+}
+
+}  // namespace
+
+bool isDateFormat(const std::string& format) {
+    if (!namedDateFormat(format).empty()) return true;
+    for (char c : format) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's' || l == 'q') return true;
+    }
+    return false;
+}
+
+bool looksNumericFormat(const std::string& format) {
+    const std::string l = lowerAscii(format);
+    if (l == "general number" || l == "currency" || l == "fixed" || l == "standard" || l == "percent" ||
+        l == "scientific" || l == "yes/no" || l == "true/false" || l == "on/off")
+        return true;
+    if (!namedDateFormat(format).empty()) return false;
+    bool quoted = false;
+    for (char c : format) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '0' || c == '#')) return true;
+    }
+    return false;
+}
+
+std::string formatDate(const DateTime& d, const std::string& formatIn) {
+    std::string format = formatIn;
+    if (format.empty()) format = "\x01";
+    const std::string named = namedDateFormat(format);
+    if (!named.empty()) format = named;
+    if (format == "\x01") {
+        const bool hasTime = d.hour() || d.minute() || d.second();
+        const bool hasDate = !(d.year() == 1899 && d.month() == 12 && d.day() == 30);
+        std::string s;
+        if (hasDate || !hasTime) s = formatDate(d, "m/d/yyyy");
+        if (hasTime) s += (s.empty() ? "" : " ") + formatDate(d, "h:nn:ss AM/PM");
+        return s;
+    }
+    const bool twelve = lowerAscii(format).find("am/pm") != std::string::npos ||
+                        lowerAscii(format).find("a/p") != std::string::npos;
+    std::string out;
+    bool lastWasHour = false;
+    for (std::size_t i = 0; i < format.size();) {
+        const char c = format[i];
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto run = [&](char ch) {
+            std::size_t n = 0;
+            while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == ch) ++n;
+            return n;
+        };
+        if (c == '"') {
+            const std::size_t j = format.find('"', i + 1);
+            out += format.substr(i + 1, (j == std::string::npos ? format.size() : j) - i - 1);
+            i = j == std::string::npos ? format.size() : j + 1;
+            continue;
+        }
+        if (c == '\\' && i + 1 < format.size()) {
+            out += format[i + 1];
+            i += 2;
+            continue;
+        }
+        if (startsWithI(format, i, "am/pm")) {
+            const bool upperCase = std::isupper(static_cast<unsigned char>(c));
+            out += d.hour() < 12 ? (upperCase ? "AM" : "am") : (upperCase ? "PM" : "pm");
+            i += 5;
+            continue;
+        }
+        if (startsWithI(format, i, "a/p")) {
+            const bool upperCase = std::isupper(static_cast<unsigned char>(c));
+            out += d.hour() < 12 ? (upperCase ? "A" : "a") : (upperCase ? "P" : "p");
+            i += 3;
+            continue;
+        }
+        if (l == 'd') {
+            const std::size_t n = run('d');
+            if (n == 1) out += std::to_string(d.day());
+            else if (n == 2) out += two(d.day());
+            else if (n == 3) out += std::string(kDays[d.weekday() - 1]).substr(0, 3);
+            else out += kDays[d.weekday() - 1];
+            i += n;
+            lastWasHour = false;
+        } else if (l == 'm') {
+            const std::size_t n = run('m');
+            if (lastWasHour && n <= 2) {
+                out += n == 1 ? std::to_string(d.minute()) : two(d.minute());
+            } else if (n == 1) {
+                out += std::to_string(d.month());
+            } else if (n == 2) {
+                out += two(d.month());
+            } else if (n == 3) {
+                out += std::string(kMonths[d.month() - 1]).substr(0, 3);
+            } else {
+                out += kMonths[d.month() - 1];
+            }
+            i += n;
+            lastWasHour = false;
+        } else if (l == 'y') {
+            const std::size_t n = run('y');
+            if (n >= 3) out += std::to_string(d.year());
+            else if (n == 2) out += two(d.year() % 100);
+            else out += std::to_string(dayOfYear(d));
+            i += n;
+            lastWasHour = false;
+        } else if (l == 'q') {
+            out += std::to_string(quarter(d));
+            ++i;
+            lastWasHour = false;
+        } else if (l == 'h') {
+            const std::size_t n = run('h');
+            int h = d.hour();
+            if (twelve) {
+                h %= 12;
+                if (h == 0) h = 12;
+            }
+            out += n == 1 ? std::to_string(h) : two(h);
+            i += n;
+            lastWasHour = true;
+        } else if (l == 'n') {
+            const std::size_t n = run('n');
+            out += n == 1 ? std::to_string(d.minute()) : two(d.minute());
+            i += n;
+            lastWasHour = false;
+        } else if (l == 's') {
+            const std::size_t n = run('s');
+            out += n == 1 ? std::to_string(d.second()) : two(d.second());
+            i += n;
+            lastWasHour = false;
+        } else if (l == 'w') {
+            const std::size_t n = run('w');
+            out += std::to_string(n >= 2 ? *datePart("ww", d, 1) : d.weekday());
+            i += n;
+            lastWasHour = false;
+        } else {
+            out += c;  // separators keep "m after h" reading as minutes
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string group(const std::string& digits) {
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        if ((n - i - 1) % 3 == 0 && i + 1 < n) out += ',';
+    }
+    return out;
+}
+
+// One section of a custom number format applied to a non-negative value.
+std::string formatSection(double v, const std::string& f) {
+    std::string prefix, suffix;
+    int minInt = 0, minDec = 0, maxDec = 0;
+    bool grouping = false, percent = false, seenPoint = false, seenDigit = false;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const char c = f[i];
+        std::string lit;
+        if (c == '"') {
+            const std::size_t j = f.find('"', i + 1);
+            lit = f.substr(i + 1, (j == std::string::npos ? f.size() : j) - i - 1);
+            i = j == std::string::npos ? f.size() : j;
+        } else if (c == '\\' && i + 1 < f.size()) {
+            lit = std::string(1, f[++i]);
+        } else if (c == '0' || c == '#') {
+            seenDigit = true;
+            if (seenPoint) {
+                ++maxDec;
+                if (c == '0') minDec = maxDec;
+            } else if (c == '0') {
+                ++minInt;
+            }
+            continue;
+        } else if (c == '.') {
+            seenPoint = true;
+            continue;
+        } else if (c == ',') {
+            if (!seenPoint) grouping = true;
+            continue;
+        } else {
+            if (c == '%') percent = true;
+            lit = std::string(1, c);
+        }
+        (seenDigit ? suffix : prefix) += lit;
+    }
+    if (percent) v *= 100;
+    // away from zero at the last place, as Format rounds
+    const double scale = std::pow(10.0, maxDec);
+    v = std::floor(v * scale + 0.5 + 1e-9) / scale;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", maxDec, v);
+    std::string s = buf;
+    std::string intPart = s.substr(0, s.find('.'));
+    std::string decPart = maxDec > 0 ? s.substr(s.find('.') + 1) : std::string();
+    while (static_cast<int>(decPart.size()) > minDec && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
+    if (intPart == "0" && minInt == 0) intPart.clear();
+    while (static_cast<int>(intPart.size()) < minInt) intPart = "0" + intPart;
+    if (grouping) intPart = group(intPart);
+    return prefix + intPart + (seenPoint ? "." : "") + decPart + suffix;
+}
+
+}  // namespace
+
+std::string formatNumber(double d, const std::string& format) {
+    const std::string l = lowerAscii(format);
+    if (l.empty() || l == "general number") return numberText(d);
+    if (l == "currency") {
+        const std::string s = formatSection(std::fabs(d), "$#,##0.00");
+        return d < 0 ? "(" + s + ")" : s;
+    }
+    if (l == "fixed") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "0.00");
+    if (l == "standard") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "#,##0.00");
+    if (l == "percent") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "0.00%");
+    if (l == "scientific") {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2E", d);
+        return buf;
+    }
+    if (l == "yes/no") return d != 0 ? "Yes" : "No";
+    if (l == "true/false") return d != 0 ? "True" : "False";
+    if (l == "on/off") return d != 0 ? "On" : "Off";
+    // sections: positive;negative
+    std::vector<std::string> sections(1);
+    bool quoted = false;
+    for (char c : format) {
+        if (c == '"') quoted = !quoted;
+        if (c == ';' && !quoted) {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    if (d < 0 && sections.size() > 1) return formatSection(-d, sections[1]);
+    const std::string s = formatSection(std::fabs(d), sections[0]);
+    return d < 0 ? "-" + s : s;
+}
+
+}  // namespace fu::db::sql::impl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/system/Clock.h"
+#include "platform/system/DateTime.h"
+
+// The workings of the Jet functions, apart from SQLite so they can be tested alone.
+namespace fu::db::sql::impl {
+
+// Jet's Like: * any run, ? one character, # one digit, [abc] [a-z] one of, [!a-z]
+// none of; without regard to case. A malformed pattern ("[" unclosed) matches nothing.
+bool jetLike(const std::string& value, const std::string& pattern);
+
+std::string upperText(const std::string& s);  // ASCII and Latin-1 letters
+std::string lowerText(const std::string& s);
+std::size_t utf8Length(const std::string& s);
+// count characters from character `start` (0-based); npos = to the end
+std::string utf8Substr(const std::string& s, std::size_t start, std::size_t count);
+// InStr: 1-based position of `find` at or after character `start`, 0 when absent
+std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t start, bool binary);
+std::string jetReplace(const std::string& s, const std::string& find, const std::string& with, std::size_t start,
+                       long count, bool binary);
+// Val: the number at the start of the text, blanks ignored, 0 when none; &H and &O
+double jetVal(const std::string& s);
+// A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros
+std::string numberText(double d);
+double roundHalfEven(double d, int places);
+
+// Dates. A serial is days since 1899-12-30, its fraction the time of day.
+std::optional<fu::sys::DateTime> dateFromSerial(double serial);
+// "yyyy-mm-dd[ hh:mm:ss]" or a month-first m/d/yyyy [time] text
+std::optional<fu::sys::DateTime> dateFromText(const std::string& s);
+std::optional<fu::sys::DateTime> dateSerial(int year, int month, int day);
+int weekdayFrom(const fu::sys::DateTime& d, int firstDayOfWeek);
+// Intervals: yyyy q m y d w ww h n s
+std::optional<fu::sys::DateTime> dateAdd(const std::string& interval, long n, const fu::sys::DateTime& d);
+std::optional<std::int64_t> dateDiff(const std::string& interval, const fu::sys::DateTime& a,
+                                     const fu::sys::DateTime& b, int firstDayOfWeek);
+std::optional<std::int64_t> datePart(const std::string& interval, const fu::sys::DateTime& d, int firstDayOfWeek);
+
+// Format: named formats (General Date, Long Date, Medium Date, Short Date, Long Time,
+// Medium Time, Short Time; General Number, Currency, Fixed, Standard, Percent,
+// Scientific, Yes/No, True/False, On/Off) and the custom characters of date
+// (d dd ddd dddd m mm mmm mmmm q y yy yyyy h hh n nn s ss AM/PM am/pm A/P a/p,
+// "text", \c) and number formats (0 # . , % and literal text; up to two sections
+// "positive;negative"), in the en_US locale.
+std::string formatDate(const fu::sys::DateTime& d, const std::string& format);
+std::string formatNumber(double d, const std::string& format);
+bool looksNumericFormat(const std::string& format);
+bool isDateFormat(const std::string& format);
+
+}  // namespace fu::db::sql::impl

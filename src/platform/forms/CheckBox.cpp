@@ -1,0 +1,43 @@
+#include "platform/forms/CheckBox.h"
+
+#include <QFocusEvent>
+#include <QTimer>
+
+namespace fu::forms {
+
+CheckBox::CheckBox(QWidget* parent, const std::string& name)
+    : QCheckBox(parent), Control(this, ControlKind::CheckBox, name) {
+    connect(this, &QCheckBox::stateChanged, this, [this] { emit Click(); });
+}
+
+CheckValue CheckBox::Value() const {
+    switch (checkState()) {
+        case Qt::Checked: return Checked;
+        case Qt::PartiallyChecked: return Grayed;
+        default: return Unchecked;
+    }
+}
+
+void CheckBox::setValue(CheckValue value) {
+    setTristate(value == Grayed);
+    setCheckState(value == Checked ? Qt::Checked : value == Grayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void CheckBox::nextCheckState() {
+    // The user only ever ticks or clears.
+    setValue(checkState() == Qt::Checked ? Unchecked : Checked);
+}
+
+void CheckBox::focusInEvent(QFocusEvent* e) {
+    QCheckBox::focusInEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+}
+
+void CheckBox::focusOutEvent(QFocusEvent* e) {
+    QCheckBox::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+}
+
+}  // namespace fu::forms

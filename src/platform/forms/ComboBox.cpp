@@ -1,0 +1,77 @@
+#include "platform/forms/ComboBox.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "platform/system/RuntimeError.h"
+
+namespace fu::forms {
+
+ComboBox::ComboBox(QWidget* parent, const std::string& name, Style style)
+    : QComboBox(parent), Control(this, ControlKind::ComboBox, name) {
+    setEditable(style == DropDownCombo);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit Click(); });
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString&) { emit Change(); });
+}
+
+void ComboBox::AddItem(const std::string& text, int index) {
+    if (index < 0 || index > count()) addItem(QString::fromStdString(text));
+    else insertItem(index, QString::fromStdString(text));
+}
+
+void ComboBox::RemoveItem(int index) { removeItem(index); }
+
+long ComboBox::ItemData(int index) const {
+    const QVariant v = itemData(index);
+    return v.isValid() ? static_cast<long>(v.toLongLong()) : 0;
+}
+
+void ComboBox::setItemData(int index, long value) { QComboBox::setItemData(index, QVariant::fromValue<qlonglong>(value)); }
+
+void ComboBox::setText(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (isEditable()) {
+        const int i = findText(t, Qt::MatchExactly);
+        if (i >= 0) setCurrentIndex(i);
+        setEditText(t);
+        return;
+    }
+    const int i = findText(t, Qt::MatchFixedString);  // without regard to case
+    if (i < 0 && !t.isEmpty()) throw fu::sys::RuntimeError(383, "'Text' property is read-only");
+    setCurrentIndex(i);
+}
+
+void ComboBox::setLocked(bool locked) {
+    locked_ = locked;
+    if (lineEdit()) lineEdit()->setReadOnly(locked);
+}
+
+void ComboBox::showPopup() {
+    if (!locked_) QComboBox::showPopup();
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e) {
+    if (locked_) return;
+    QComboBox::keyPressEvent(e);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* e) {
+    if (locked_) return;
+    QComboBox::wheelEvent(e);
+}
+
+void ComboBox::focusInEvent(QFocusEvent* e) {
+    QComboBox::focusInEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+}
+
+void ComboBox::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,60 @@
+#include "platform/forms/CommandButton.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/forms/KeyCodes.h"
+
+namespace fu::forms {
+
+CommandButton::CommandButton(QWidget* parent, const std::string& name)
+    : QPushButton(parent), Control(this, ControlKind::CommandButton, name) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { emit Click(); });
+}
+
+void CommandButton::setDefault(bool on) {
+    if (on) {
+        for (auto* b : window()->findChildren<CommandButton*>())
+            if (b != this && b->isDefault()) b->QPushButton::setDefault(false);
+    }
+    QPushButton::setDefault(on);
+}
+
+void CommandButton::setCancel(bool on) {
+    if (on) {
+        for (auto* b : window()->findChildren<CommandButton*>())
+            if (b != this && b->cancel_) b->setCancel(false);
+    }
+    cancel_ = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::StrongFocus);
+}
+
+void CommandButton::mousePressEvent(QMouseEvent* e) {
+    emit MouseDown(mouseButtonCode(e->button()), shiftState(e->modifiers()), e->position().toPoint().x(),
+                   e->position().toPoint().y());
+    QPushButton::mousePressEvent(e);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* e) {
+    int code = keyCodeOf(e);
+    emit KeyDown(code, shiftState(e->modifiers()));
+    if (code == 0) return;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
+void CommandButton::focusInEvent(QFocusEvent* e) {
+    QPushButton::focusInEvent(e);
+    emit GotFocus();
+}
+
+void CommandButton::focusOutEvent(QFocusEvent* e) {
+    QPushButton::focusOutEvent(e);
+    emit LostFocus();
+}
+
+}  // namespace fu::forms

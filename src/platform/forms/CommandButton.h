@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <string>
+
+#include "platform/forms/Control.h"
+
+namespace fu::forms {
+
+// A command button. Default: Enter anywhere in the window (outside a multi-line box)
+// clicks it. Cancel: Escape clicks it, and it takes the focus by Tab only, so a click
+// on it does not move the focus and the field being left runs no focus-loss check.
+// Both roles can change at run time, and one button may hold both.
+class CommandButton : public QPushButton, public Control {
+    Q_OBJECT
+public:
+    CommandButton(QWidget* parent, const std::string& name);
+
+    std::string Caption() const { return text().toStdString(); }
+    void setCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+
+    bool Default() const { return isDefault(); }
+    void setDefault(bool on);  // the window's only default button while on
+    bool Cancel() const { return cancel_; }
+    void setCancel(bool on);   // the window's only cancel button while on
+
+signals:
+    void Click();
+    void MouseDown(int button, int shift, int x, int y);
+    void KeyDown(int& keyCode, int shift);
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    bool cancel_ = false;
+};
+
+}  // namespace fu::forms

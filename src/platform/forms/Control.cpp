@@ -1,0 +1,63 @@
+#include "platform/forms/Control.h"
+
+#include <QWidget>
+
+#include "platform/forms/Form.h"
+#include "platform/forms/Screen.h"
+
+namespace fu::forms {
+namespace {
+int g_nextTabIndex = 0;
+}
+
+Control::Control(QWidget* self, ControlKind kind, const std::string& name)
+    : self_(self), kind_(kind), tabIndex_(g_nextTabIndex++) {
+    self_->setObjectName(QString::fromStdString(name));
+    // Found again through the widget by services that walk a window's controls.
+    self_->setProperty("fuControl", QVariant::fromValue(static_cast<void*>(this)));
+}
+
+std::string Control::Name() const { return self_->objectName().toStdString(); }
+
+void Control::setIndex(int index) {
+    index_ = index;
+    self_->setProperty("Index", index);
+}
+
+void Control::setTabIndex(int index) {
+    tabIndex_ = index;
+    if (auto* f = qobject_cast<Form*>(self_->window())) f->applyTabOrder();
+}
+
+int Control::Left() const { return Screen::toTwipsX(self_->x()); }
+int Control::Top() const { return Screen::toTwipsY(self_->y()); }
+int Control::Width() const { return Screen::toTwipsX(self_->width()); }
+int Control::Height() const { return Screen::toTwipsY(self_->height()); }
+void Control::setLeft(int twips) { self_->move(Screen::toPixelsX(twips), self_->y()); }
+void Control::setTop(int twips) { self_->move(self_->x(), Screen::toPixelsY(twips)); }
+void Control::setWidth(int twips) { self_->resize(Screen::toPixelsX(twips), self_->height()); }
+void Control::setHeight(int twips) { self_->resize(self_->width(), Screen::toPixelsY(twips)); }
+
+void Control::Move(int left, int top, int width, int height) {
+    self_->setGeometry(Screen::toPixelsX(left), Screen::toPixelsY(top),
+                       width < 0 ? self_->width() : Screen::toPixelsX(width),
+                       height < 0 ? self_->height() : Screen::toPixelsY(height));
+}
+
+void Control::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }
+
+Control* asControl(QObject* object) {
+    if (!object) return nullptr;
+    const QVariant v = object->property("fuControl");
+    return v.isValid() ? static_cast<Control*>(v.value<void*>()) : nullptr;
+}
+
+std::vector<Control*> controlsOf(const QWidget* root) {
+    std::vector<Control*> out;
+    if (!root) return out;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (Control* c = asControl(w)) out.push_back(c);
+    return out;
+}
+
+}  // namespace fu::forms

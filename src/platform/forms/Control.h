@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/Constants.h"
+
+class QObject;
+class QWidget;
+
+namespace fu::forms {
+
+// What every control of the kit has besides its Qt widget: its kind, its given
+// name (and index within a control array), its place in the Tab order and its
+// position and size in twips within its container.
+class Control {
+public:
+    Control(QWidget* self, ControlKind kind, const std::string& name);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    ControlKind kind() const { return kind_; }
+    std::string Name() const;
+    // Index within a control array; -1 for a control that is not in one.
+    int Index() const { return index_; }
+    void setIndex(int index);
+
+    int TabIndex() const { return tabIndex_; }
+    void setTabIndex(int index);
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+    // Twips; a negative width or height keeps the present one.
+    void Move(int left, int top, int width = -1, int height = -1);
+
+    void SetFocus();
+    std::string Tag;
+
+    QWidget* widget() const { return self_; }
+
+private:
+    QWidget* self_;
+    ControlKind kind_;
+    int index_ = -1;
+    int tabIndex_;
+};
+
+// The kit's control behind a widget, or nullptr.
+Control* asControl(QObject* object);
+// Every control below root, in creation order.
+std::vector<Control*> controlsOf(const QWidget* root);
+
+}  // namespace fu::forms

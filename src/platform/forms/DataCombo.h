@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/forms/Control.h"
+
+namespace fu::forms {
+
+// A data combo: a list of rows each with a bound value (the key stored in the
+// record) and a shown text (the list field). BoundText is the bound value of the
+// selected row; Text the shown one. A class of its own, apart from the plain
+// combo box, because services treat the two differently.
+class DataCombo : public QComboBox, public Control {
+    Q_OBJECT
+public:
+    using Item = std::pair<std::string, std::string>;  // bound value, shown text
+
+    DataCombo(QWidget* parent, const std::string& name);
+
+    void setItems(const std::vector<Item>& items);
+    int ListCount() const { return count(); }
+    std::string BoundText() const;
+    // Selects the row with that bound value; none (and an empty text) when no row has it.
+    void setBoundText(const std::string& value);
+    std::string Text() const { return currentText().toStdString(); }
+    // Selects the row whose shown text matches without regard to case.
+    void setText(const std::string& text);
+    bool MatchedWithList() const { return currentIndex() >= 0; }
+    bool Locked() const { return locked_; }
+    void setLocked(bool locked) { locked_ = locked; }
+
+    // Names of the list field and bound column, for the data binding to come.
+    std::string ListField;
+    std::string BoundColumn;
+
+signals:
+    void Change();
+    void Click();
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void showPopup() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    bool locked_ = false;
+};
+
+}  // namespace fu::forms

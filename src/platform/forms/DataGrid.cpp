@@ -1,0 +1,144 @@
+#include "platform/forms/DataGrid.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "platform/forms/KeyCodes.h"
+#include "platform/forms/Screen.h"
+
+namespace fu::forms {
+
+DataGrid::DataGrid(QWidget* parent, const std::string& name)
+    : QTableView(parent), Control(this, ControlKind::DataGrid, name), model_(new RowSourceModel(this)) {
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Fixed sizes: measuring rows or columns by content would read every row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setWordWrap(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowColChange(); });
+}
+
+void DataGrid::setRowSource(std::shared_ptr<RowSource> source) {
+    model_->setSource(std::move(source));
+    applyColumnLayout();
+}
+
+void DataGrid::setColumns(std::vector<GridColumn> columns) {
+    model_->setColumns(std::move(columns));
+    applyColumnLayout();
+}
+
+int DataGrid::addColumn(const std::string& caption, const std::string& dataField, const std::string& format,
+                        int widthTwips) {
+    auto cols = model_->columns();
+    cols.push_back(GridColumn{caption, dataField, format, widthTwips, true});
+    setColumns(std::move(cols));
+    return static_cast<int>(model_->columns().size()) - 1;
+}
+
+void DataGrid::applyColumnLayout() {
+    const auto& cols = model_->columns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int c = static_cast<int>(i);
+        setColumnHidden(c, !cols[i].visible);
+        if (cols[i].width >= 0) QTableView::setColumnWidth(c, Screen::toPixelsX(cols[i].width));
+    }
+}
+
+void DataGrid::setColumnVisible(int index, bool visible) {
+    auto cols = model_->columns();
+    if (index < 0 || index >= static_cast<int>(cols.size())) return;
+    cols[static_cast<std::size_t>(index)].visible = visible;
+    const int row = Row();
+    setColumns(std::move(cols));
+    if (row >= 0) setRow(row);
+}
+
+void DataGrid::setColumnWidth(int index, int twips) {
+    QTableView::setColumnWidth(index, Screen::toPixelsX(twips));
+}
+
+int DataGrid::ColumnWidth(int index) const { return Screen::toTwipsX(columnWidth(index)); }
+
+std::string DataGrid::ColumnText(int index) const {
+    const int r = Row();
+    return r < 0 ? std::string() : model_->text(r, index);
+}
+
+CellValue DataGrid::ColumnValue(int index) const {
+    const int r = Row();
+    return r < 0 ? std::nullopt : model_->value(r, index);
+}
+
+int DataGrid::Row() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (col < model_->columnCount() - 1 && isColumnHidden(col)) ++col;
+    const QModelIndex i = model_->index(row, col);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+int DataGrid::VisibleRows() const {
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? viewport()->height() / h : 0;
+}
+
+void DataGrid::Refresh() {
+    model_->refresh();
+    applyColumnLayout();
+    if (model_->rowCount() > 0) setRow(0);
+}
+
+bool DataGrid::HeadFontBold() const { return horizontalHeader()->font().bold(); }
+
+void DataGrid::setHeadFontBold(bool bold) {
+    QFont f = horizontalHeader()->font();
+    f.setBold(bold);
+    horizontalHeader()->setFont(f);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* e) {
+    int code = keyCodeOf(e);
+    if (code != 0) {
+        emit KeyDown(code, shiftState(e->modifiers()));
+        if (code == 0) return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* e) {
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) emit Click();
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTableView::mouseDoubleClickEvent(e);
+    emit DblClick();
+}
+
+void DataGrid::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* e) {
+    QTableView::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QTableView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/RowSourceModel.h"
+
+namespace fu::forms {
+
+// A data grid over a row source (the data controls' recordsets, later), reading only
+// the rows it shows. Row is the current row, counted from 0 over the whole list.
+class DataGrid : public QTableView, public Control {
+    Q_OBJECT
+public:
+    DataGrid(QWidget* parent, const std::string& name);
+
+    void setRowSource(std::shared_ptr<RowSource> source);
+    RowSource* rowSource() const { return model_->source(); }
+    RowSourceModel* tableModel() const { return model_; }
+
+    // Columns: with none defined, every field of the source under its own name.
+    void setColumns(std::vector<GridColumn> columns);
+    int addColumn(const std::string& caption, const std::string& dataField, const std::string& format = "",
+                  int widthTwips = -1);
+    int ColumnCount() const { return model_->columnCount(); }
+    const GridColumn& column(int index) const { return model_->columns().at(static_cast<std::size_t>(index)); }
+    void setColumnVisible(int index, bool visible);
+    void setColumnWidth(int index, int twips);
+    int ColumnWidth(int index) const;
+    // The text (in the column's format) and the value of a column in the current row.
+    std::string ColumnText(int index) const;
+    CellValue ColumnValue(int index) const;
+
+    int Row() const;  // -1 when there is none
+    void setRow(int row);
+    int RowCount() const { return model_->rowCount(); }
+    // Rows that fit in the grid's area.
+    int VisibleRows() const;
+    // Re-reads the source (its query runs again) and shows it from the top.
+    void Refresh();
+    bool HeadFontBold() const;
+    void setHeadFontBold(bool bold);
+
+signals:
+    void KeyDown(int& keyCode, int shift);
+    void Click();
+    void DblClick();
+    void GotFocus();
+    void LostFocus();
+    void RowColChange();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void applyColumnLayout();
+    RowSourceModel* model_;
+};
+
+}  // namespace fu::forms

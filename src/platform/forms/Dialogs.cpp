@@ -1,0 +1,109 @@
+#include "platform/forms/Dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+#include "platform/forms/Services.h"
+
+namespace fu::forms {
+namespace {
+
+// The boxes as the user sees them: modal to the application, owned by the active window.
+class QtDialogs final : public DialogResponder {
+public:
+    int msgBox(const MsgBoxRequest& r) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QString::fromStdString(r.title));
+        box.setText(QString::fromStdString(r.prompt));
+        switch (r.icon()) {
+            case MbCritical: box.setIcon(QMessageBox::Critical); break;
+            case MbQuestion: box.setIcon(QMessageBox::Question); break;
+            case MbExclamation: box.setIcon(QMessageBox::Warning); break;
+            case MbInformation: box.setIcon(QMessageBox::Information); break;
+            default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        std::vector<std::pair<QMessageBox::StandardButton, int>> set;
+        switch (r.buttons()) {
+            case MbOKCancel: set = {{QMessageBox::Ok, IdOK}, {QMessageBox::Cancel, IdCancel}}; break;
+            case MbAbortRetryIgnore:
+                set = {{QMessageBox::Abort, IdAbort}, {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}};
+                break;
+            case MbYesNoCancel:
+                set = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}, {QMessageBox::Cancel, IdCancel}};
+                break;
+            case MbYesNo: set = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}}; break;
+            case MbRetryCancel: set = {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}}; break;
+            default: set = {{QMessageBox::Ok, IdOK}}; break;
+        }
+        for (const auto& b : set) box.addButton(b.first);
+        const std::size_t def = static_cast<std::size_t>(r.defaultButton() >> 8);
+        box.setDefaultButton(set[def < set.size() ? def : 0].first);
+        const bool hasCancel = r.buttons() == MbOKCancel || r.buttons() == MbYesNoCancel || r.buttons() == MbRetryCancel;
+        if (hasCancel) box.setEscapeButton(QMessageBox::Cancel);
+        else if (set.size() == 1) box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        const auto pressed = box.standardButton(box.clickedButton());
+        for (const auto& b : set)
+            if (b.first == pressed) return b.second;
+        return hasCancel ? IdCancel : set.front().second;
+    }
+
+    std::string inputBox(const InputBoxRequest& r) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(r.title),
+                                                   QString::fromStdString(r.prompt), QLineEdit::Normal,
+                                                   QString::fromStdString(r.defaultText), &ok);
+        return ok ? text.toStdString() : std::string();
+    }
+};
+
+std::shared_ptr<DialogResponder>& responder() {
+    static std::shared_ptr<DialogResponder> r;
+    return r;
+}
+
+DialogResponder& current() {
+    static QtDialogs real;
+    auto& r = responder();
+    return r ? *r : static_cast<DialogResponder&>(real);
+}
+
+}  // namespace
+
+void installDialogResponder(std::shared_ptr<DialogResponder> r) { responder() = std::move(r); }
+
+int MsgBox(const std::string& prompt, int style, const std::string& title) {
+    // Keep the responder alive for the whole call even if it is replaced meanwhile.
+    auto keep = responder();
+    MsgBoxRequest r{prompt, style, title.empty() ? programTitle() : title};
+    return keep ? keep->msgBox(r) : current().msgBox(r);
+}
+
+std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
+    auto keep = responder();
+    InputBoxRequest r{prompt, title.empty() ? programTitle() : title, defaultText};
+    return keep ? keep->inputBox(r) : current().inputBox(r);
+}
+
+std::string describeStyle(int style) {
+    static const char* buttons[] = {"OK", "OK/Cancel", "Abort/Retry/Ignore", "Yes/No/Cancel", "Yes/No", "Retry/Cancel"};
+    const int b = style & MbButtonsMask;
+    std::string s = b < 6 ? buttons[b] : "buttons " + std::to_string(b);
+    switch (style & MbIconMask) {
+        case 0: s += ", no icon"; break;
+        case MbCritical: s += ", critical"; break;
+        case MbQuestion: s += ", question"; break;
+        case MbExclamation: s += ", exclamation"; break;
+        case MbInformation: s += ", information"; break;
+        default: s += ", icon " + std::to_string(style & MbIconMask); break;
+    }
+    if (style & MbDefaultMask) s += ", default button " + std::to_string(((style & MbDefaultMask) >> 8) + 1);
+    return s;
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,243 @@
+#include "platform/forms/Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/MenuItem.h"
+#include "platform/forms/Screen.h"
+
+namespace fu::forms {
+namespace {
+
+// The offscreen platform of the tests has no stacking order to change.
+void raiseWindow(QWidget* w) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+}
+
+}  // namespace
+
+Form::Form(const std::string& name) : QMainWindow(nullptr), name_(name), client_(new QWidget(this)) {
+    setObjectName(QString::fromStdString(name));
+    client_->setObjectName("client");
+    setCentralWidget(client_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+Form::~Form() {
+    leaveModalLoop();
+    Forms::forget(this);
+}
+
+void Form::Load() {
+    if (loaded_ || unloading_) return;
+    loaded_ = true;
+    Forms::markLoaded(this);
+    Form_Load();
+    if (loaded_) applyTabOrder();
+}
+
+void Form::Show(ShowMode mode) {
+    Load();
+    if (!loaded_) return;  // Load unloaded it again
+    if (mode == Modal) {
+        QPointer<Form> opener = Forms::lastActive();
+        QPointer<Form> self(this);
+        setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        show();
+        raiseWindow(this);
+        activateWindow();
+        // A window that unloaded or hid itself while being shown has ended already.
+        if (self && modalLoop_) loop.exec(QEventLoop::DialogExec);
+        if (self) {
+            modalLoop_ = nullptr;
+            setWindowModality(Qt::NonModal);
+        }
+        // The window that opened the modal one is active again, as it was before.
+        if (opener && opener->isLoaded() && opener->isVisible()) {
+            raiseWindow(opener);
+            opener->activateWindow();
+        }
+        return;
+    }
+    show();
+    raiseWindow(this);
+    activateWindow();
+}
+
+void Form::Hide() {
+    activatedSinceShown_ = false;
+    hide();
+    leaveModalLoop();
+}
+
+void Form::leaveModalLoop() {
+    if (modalLoop_) {
+        modalLoop_->quit();
+        modalLoop_ = nullptr;
+    }
+}
+
+bool Form::Unload(UnloadMode mode) {
+    if (unloading_ || released_) return true;
+    if (!loaded_) {
+        // Referenced but never loaded: only the instance goes.
+        unloading_ = true;
+        Forms::forget(this);
+        released_ = true;
+        deleteLater();
+        return true;
+    }
+    unloading_ = true;
+    bool cancel = false;
+    Form_QueryUnload(cancel, mode);
+    if (!cancel) Form_Unload(cancel);
+    if (cancel) {
+        unloading_ = false;
+        return false;
+    }
+    loaded_ = false;
+    activatedSinceShown_ = false;
+    hide();
+    leaveModalLoop();
+    Forms::afterUnload(this);
+    return true;
+}
+
+void Form::Move(int left, int top, int width, int height) {
+    if (width >= 0 || height >= 0) {
+        const int extraW = frameGeometry().width() - geometry().width();
+        const int extraH = frameGeometry().height() - geometry().height();
+        resize(width >= 0 ? Screen::toPixelsX(width) - extraW : QWidget::width(),
+               height >= 0 ? Screen::toPixelsY(height) - extraH : QWidget::height());
+    }
+    move(Screen::toPixelsX(left), Screen::toPixelsY(top));
+}
+
+void Form::Refresh() { repaint(); }
+
+fu::forms::WindowState Form::WindowState() const {
+    const auto s = windowState();
+    if (s & Qt::WindowMinimized) return StateMinimized;
+    if (s & Qt::WindowMaximized) return StateMaximized;
+    return StateNormal;
+}
+
+void Form::setWindowState(fu::forms::WindowState state) {
+    switch (state) {
+        case StateMinimized: QMainWindow::setWindowState(Qt::WindowMinimized); break;
+        case StateMaximized: QMainWindow::setWindowState(Qt::WindowMaximized); break;
+        default: QMainWindow::setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+std::string Form::Caption() const { return windowTitle().toStdString(); }
+void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+int Form::Width() const { return Screen::toTwipsX(frameGeometry().width()); }
+int Form::Height() const { return Screen::toTwipsY(frameGeometry().height()); }
+int Form::Left() const { return Screen::toTwipsX(frameGeometry().x()); }
+int Form::Top() const { return Screen::toTwipsY(frameGeometry().y()); }
+void Form::setWidth(int twips) { Move(Left(), Top(), twips, -1); }
+void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+int Form::ScaleWidth() const { return Screen::toTwipsX(client_->width()); }
+int Form::ScaleHeight() const { return Screen::toTwipsY(client_->height()); }
+
+void Form::setMousePointer(MousePointer pointer) {
+    pointer_ = pointer;
+    if (pointer == PointerHourglass) setCursor(Qt::WaitCursor);
+    else unsetCursor();
+}
+
+void Form::setCloseBox(bool enabled) {
+    closeBox_ = enabled;
+    const bool wasVisible = isVisible();
+    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
+    if (enabled) f |= Qt::WindowCloseButtonHint;
+    else f |= Qt::CustomizeWindowHint;
+    setWindowFlags(f);
+    if (wasVisible) show();
+}
+
+MenuItem* Form::addMenu(const std::string& name, const std::string& caption) {
+    return new MenuItem(menuBar(), name, caption);
+}
+
+MenuItem* Form::menuItem(const std::string& name) const {
+    return findChild<MenuItem*>(QString::fromStdString(name));
+}
+
+QWidget* Form::control(const std::string& name) const {
+    return findChild<QWidget*>(QString::fromStdString(name));
+}
+
+void Form::applyTabOrder() {
+    std::vector<Control*> cs = controlsOf(this);
+    std::stable_sort(cs.begin(), cs.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    QWidget* previous = nullptr;
+    for (Control* c : cs) {
+        QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+bool Form::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) {
+        const bool r = QMainWindow::event(e);
+        activatedByQt();
+        return r;
+    }
+    return QMainWindow::event(e);
+}
+
+void Form::activatedByQt() { Forms::activated(this); }
+
+void Form::closeEvent(QCloseEvent* e) {
+    // Whatever happens, Qt itself neither hides nor destroys the window: Unload does.
+    e->ignore();
+    if (!closeBox_ || !loaded_) return;
+    Unload(UnloadFromControlMenu);
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (loaded_ && !unloading_) Form_Resize();
+}
+
+void Form::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && loaded_ && !unloading_) Form_Resize();
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    const auto buttons = findChildren<CommandButton*>();
+    auto usable = [](CommandButton* b) { return b->isVisible() && b->isEnabled(); };
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        for (auto* b : buttons)
+            if (b->Cancel() && usable(b)) {
+                b->click();
+                return;
+            }
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        for (auto* b : buttons)
+            if (b->Default() && usable(b)) {
+                b->click();
+                return;
+            }
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,156 @@
+#pragma once
+
+// A window of the program.
+//
+// Each window is a class derived from Form, with one global instance reached
+// through Forms::get<frmX>() (or Forms::open("frmX") by class name), created on
+// first reference and released at Unload, so every opening starts fresh. Its
+// controls are members created in the constructor with their given names, its
+// events are virtual handlers named as the window's code names them, and its
+// controls' events are connected to member functions named after control and event:
+//
+//   class frmDivisionMaint : public fu::forms::Form {
+//   public:
+//       frmDivisionMaint() : Form("frmDivisionMaint") {
+//           Text1 = add<TextBox>("Text1");
+//           OKButton = add<CommandButton>("OKButton");
+//           CancelButton = add<CommandButton>("CancelButton");
+//           CancelButton->setCancel(true);
+//           connect(Text1, &TextBox::LostFocus, this, [this] { Text1_LostFocus(); });
+//           connect(OKButton, &CommandButton::Click, this, [this] { OKButton_Click(); });
+//       }
+//       long DataID = 0;                      // properties set by the opener after Load
+//   protected:
+//       void Form_Load() override { ... }     // runs before the opener sets properties
+//       void Form_Activate() override { ... } // first activation reads the properties
+//   private:
+//       void Text1_LostFocus();
+//       void OKButton_Click() { ...; Unload(); }
+//       TextBox* Text1; CommandButton* OKButton; CommandButton* CancelButton;
+//   };
+//
+// A reference alone creates the instance (its Initialize runs) but does not load
+// it: an opener calls Load(), sets the window's properties, then Show(). Unload()
+// hides the window, calls the program's unload hook and releases the instance.
+//
+// Positions and sizes are in twips (see Screen). Events:
+//   Form_Initialize  once, when the instance is created
+//   Form_Load        on Load() or the first Show(), before the window is visible
+//   Form_Activate    when the window becomes active coming from another window of the
+//                    program (first showing included); never when a message box or an
+//                    input box closes, nor when the user comes back from another program
+//   Form_Deactivate  when another window of the program becomes active
+//   Form_Resize      after every change of size or window state while loaded
+//   Form_QueryUnload / Form_Unload  before unloading; setting cancel keeps the window
+#include <QMainWindow>
+#include <QPointer>
+
+#include <string>
+
+#include "platform/forms/Constants.h"
+
+class QEventLoop;
+
+namespace fu::forms {
+
+class Forms;
+class MenuItem;
+
+class Form : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form(const std::string& name);
+    ~Form() override;
+
+    // The class name ("frmInventoryMaint"), by which services compare windows.
+    std::string Name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+    bool Visible() const { return isVisible(); }
+
+    void Load();
+    // Modal: returns when the window is unloaded (or hidden).
+    void Show(ShowMode mode = Modeless);
+    void Hide();
+    // False when QueryUnload or Unload cancelled it.
+    bool Unload(UnloadMode mode = UnloadFromCode);
+    // Twips; a negative width or height keeps the present one.
+    void Move(int left, int top, int width = -1, int height = -1);
+    void Refresh();
+
+    fu::forms::WindowState WindowState() const;
+    void setWindowState(fu::forms::WindowState state);
+    std::string Caption() const;
+    void setCaption(const std::string& caption);
+
+    // Outer size and position, in twips.
+    int Width() const;
+    int Height() const;
+    int Left() const;
+    int Top() const;
+    void setWidth(int twips);
+    void setHeight(int twips);
+    // Client area in twips.
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+    MousePointer mousePointer() const { return pointer_; }
+    void setMousePointer(MousePointer pointer);
+
+    // A window without a close box ignores the window manager's close request
+    // (Alt+F4 included); it leaves only through its own buttons.
+    void setCloseBox(bool enabled);
+    bool closeBox() const { return closeBox_; }
+    // Whether Unload calls the program's unload hook (one window only releases itself).
+    void setCallsUnloadHook(bool calls) { callsUnloadHook_ = calls; }
+
+    // The area that holds the window's controls.
+    QWidget* client() const { return client_; }
+    // Creates a control with its given name on the client area or on a container.
+    template <class T>
+    T* add(const std::string& name, QWidget* container = nullptr) {
+        return new T(container ? container : client_, name);
+    }
+    // A top-level menu of the window's menu bar.
+    MenuItem* addMenu(const std::string& name, const std::string& caption);
+    // A menu item anywhere in the window's menus, by its given name, or nullptr.
+    MenuItem* menuItem(const std::string& name) const;
+
+    // A control by its given name (the first of an array), or nullptr.
+    QWidget* control(const std::string& name) const;
+
+    // Puts the controls' focus order into their TabIndex order (done at Load).
+    void applyTabOrder();
+
+protected:
+    virtual void Form_Initialize() {}
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_Resize() {}
+    virtual void Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/) {}
+    virtual void Form_Unload(bool& /*cancel*/) {}
+
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    friend class Forms;
+    void activatedByQt();
+    void leaveModalLoop();
+
+    std::string name_;
+    QWidget* client_;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool activatedSinceShown_ = false;
+    bool closeBox_ = true;
+    bool callsUnloadHook_ = true;
+    bool released_ = false;
+    MousePointer pointer_ = PointerDefault;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+}  // namespace fu::forms

@@ -1,0 +1,140 @@
+#include "platform/forms/Forms.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+
+namespace fu::forms {
+namespace {
+
+struct State {
+    std::map<std::type_index, Form*> instances;
+    std::map<Form*, std::type_index> keys;
+    std::map<std::string, std::function<Form*()>> registry;
+    std::vector<Form*> loaded;
+    std::function<void(Form&)> unloadHook;
+    std::function<void()> noWindowLoaded;
+    QPointer<Form> lastActive;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+Form* Forms::instance(std::type_index key) {
+    auto& s = state();
+    auto it = s.instances.find(key);
+    return it == s.instances.end() ? nullptr : it->second;
+}
+
+void Forms::adopt(std::type_index key, Form* form) {
+    auto& s = state();
+    s.instances[key] = form;
+    s.keys.emplace(form, key);
+    form->Form_Initialize();
+}
+
+void Forms::registerFactory(const std::string& name, std::function<Form*()> globalInstance) {
+    state().registry[name] = std::move(globalInstance);
+}
+
+bool Forms::isRegistered(const std::string& name) { return state().registry.count(name) > 0; }
+
+void Forms::clearRegistry() { state().registry.clear(); }
+
+Form* Forms::open(const std::string& name) {
+    auto& r = state().registry;
+    auto it = r.find(name);
+    return it == r.end() ? nullptr : it->second();
+}
+
+std::vector<Form*> Forms::loaded() { return state().loaded; }
+
+Form* Forms::loadedByName(const std::string& name) {
+    for (Form* f : state().loaded)
+        if (f->Name() == name) return f;
+    return nullptr;
+}
+
+int Forms::loadedCount() { return static_cast<int>(state().loaded.size()); }
+
+void Forms::unloadAll() {
+    // A copy: each Unload changes the collection.
+    const auto forms = state().loaded;
+    for (Form* f : forms) {
+        QPointer<Form> p(f);
+        if (p && p->isLoaded()) p->Unload(UnloadFromCode);
+    }
+}
+
+void Forms::releaseAll() {
+    unloadAll();
+    auto& s = state();
+    std::vector<Form*> rest;
+    for (const auto& [key, form] : s.instances) rest.push_back(form);
+    for (Form* f : rest) {
+        forget(f);
+        f->released_ = true;
+        f->deleteLater();
+    }
+}
+
+void Forms::setUnloadHook(std::function<void(Form&)> hook) { state().unloadHook = std::move(hook); }
+
+void Forms::setNoWindowLoadedHandler(std::function<void()> handler) { state().noWindowLoaded = std::move(handler); }
+
+void Forms::quitWhenNoWindowLoaded() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    setNoWindowLoadedHandler([] { QCoreApplication::quit(); });
+}
+
+Form* Forms::lastActive() { return state().lastActive.data(); }
+
+void Forms::markLoaded(Form* form) {
+    auto& l = state().loaded;
+    if (std::find(l.begin(), l.end(), form) == l.end()) l.push_back(form);
+}
+
+void Forms::afterUnload(Form* form) {
+    auto& s = state();
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), form), s.loaded.end());
+    if (s.lastActive == form) s.lastActive = nullptr;
+    if (form->callsUnloadHook_ && s.unloadHook) s.unloadHook(*form);
+    // Released: the next reference creates a fresh instance.
+    forget(form);
+    form->released_ = true;
+    form->deleteLater();
+    if (s.loaded.empty() && s.noWindowLoaded) s.noWindowLoaded();
+}
+
+void Forms::forget(Form* form) {
+    auto& s = state();
+    auto it = s.keys.find(form);
+    if (it != s.keys.end()) {
+        auto inst = s.instances.find(it->second);
+        if (inst != s.instances.end() && inst->second == form) s.instances.erase(inst);
+        s.keys.erase(it);
+    }
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), form), s.loaded.end());
+}
+
+void Forms::activated(Form* form) {
+    auto& s = state();
+    Form* previous = s.lastActive.data();
+    // Coming back from a message box or from another program leaves the last active
+    // window of ours unchanged: that is no activation in the program's sense.
+    const bool fire = !form->activatedSinceShown_ || previous != form;
+    form->activatedSinceShown_ = true;
+    if (previous != form) {
+        s.lastActive = form;
+        if (previous && previous->isLoaded()) previous->Form_Deactivate();
+    }
+    if (fire) form->Form_Activate();
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/forms/Form.h"
+
+namespace fu::forms {
+
+// The program's windows: one global instance per window class, the registry of
+// window classes by name, and the collection of loaded windows.
+class Forms {
+public:
+    // The global instance of T, created (and its Initialize run) on first reference.
+    template <class T>
+    static T& get() {
+        if (Form* f = instance(std::type_index(typeid(T)))) return static_cast<T&>(*f);
+        T* f = new T();
+        adopt(std::type_index(typeid(T)), f);
+        return *f;
+    }
+    // The global instance of T when one exists, without creating it.
+    template <class T>
+    static T* existing() {
+        return static_cast<T*>(instance(std::type_index(typeid(T))));
+    }
+
+    // Registers a window class by its name, so other parts of the program open it by name.
+    template <class T>
+    static void registerClass(const std::string& name) {
+        registerFactory(name, [] { return static_cast<Form*>(&get<T>()); });
+    }
+    static void registerFactory(const std::string& name, std::function<Form*()> globalInstance);
+    static bool isRegistered(const std::string& name);
+    static void clearRegistry();
+    // The registered class's global instance (created if needed), or nullptr.
+    static Form* open(const std::string& name);
+
+    // Loaded windows, in the order they were loaded (hidden ones included).
+    static std::vector<Form*> loaded();
+    static Form* loadedByName(const std::string& name);
+    static int loadedCount();
+    // Unloads every loaded window, one after the other (cancelled ones stay).
+    static void unloadAll();
+    // Unloads every loaded window and releases every instance, loaded or not
+    // (between tests, and when the program ends).
+    static void releaseAll();
+
+    // The program's unload hook, called by every window's Unload with the window.
+    static void setUnloadHook(std::function<void(Form&)> hook);
+    // Called when the last loaded window has unloaded.
+    static void setNoWindowLoadedHandler(std::function<void()> handler);
+    // Production: the program ends when no window is loaded, not when the last
+    // visible one closes.
+    static void quitWhenNoWindowLoaded();
+
+    // The window of the program that was active last (message boxes not counted).
+    static Form* lastActive();
+
+private:
+    friend class Form;
+    static Form* instance(std::type_index key);
+    static void adopt(std::type_index key, Form* form);
+    static void markLoaded(Form* form);
+    static void afterUnload(Form* form);
+    static void forget(Form* form);
+    static void activated(Form* form);
+};
+
+}  // namespace fu::forms

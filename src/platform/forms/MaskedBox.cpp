@@ -1,0 +1,91 @@
+#include "platform/forms/MaskedBox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "platform/forms/KeyCodes.h"
+#include "platform/forms/ValueFormat.h"
+
+namespace fu::forms {
+
+MaskedBox::MaskedBox(QWidget* parent, const std::string& name)
+    : QLineEdit(parent), Control(this, ControlKind::MaskedBox, name) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        raw_ = mask_.empty() ? t : QLineEdit::text();
+        emit Change();
+    });
+}
+
+void MaskedBox::setText(const std::string& raw) {
+    const QString r = QString::fromStdString(raw);
+    const bool changed = r != raw_;
+    raw_ = r;
+    showValue();
+    if (changed) emit Change();
+}
+
+std::string MaskedBox::FormattedText() const {
+    return format_.empty() ? raw_.toStdString() : formatValue(raw_.trimmed().toStdString(), format_);
+}
+
+void MaskedBox::setFormat(const std::string& format) {
+    format_ = format;
+    showValue();
+}
+
+void MaskedBox::setMask(const std::string& mask) {
+    mask_ = mask;
+    QString qtMask;
+    for (char c : mask) {
+        if (c == '#') qtMask += '9';
+        else if (QString("AaNnXx90Dd#HhBb><!\\{}[]").contains(QChar(c))) qtMask += QString("\\") + QChar(c);
+        else qtMask += QChar(c);
+    }
+    updating_ = true;
+    setInputMask(qtMask.isEmpty() ? QString() : qtMask + ";_");
+    updating_ = false;
+    showValue();
+}
+
+void MaskedBox::showValue() {
+    updating_ = true;
+    QLineEdit::setText(showingRaw_ || format_.empty() ? raw_ : QString::fromStdString(FormattedText()));
+    updating_ = false;
+}
+
+void MaskedBox::focusInEvent(QFocusEvent* e) {
+    showingRaw_ = true;
+    showValue();
+    QLineEdit::focusInEvent(e);
+    // An empty masked box is filled from its first position.
+    if (!mask_.empty() && raw_.isEmpty()) setCursorPosition(0);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+}
+
+void MaskedBox::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    showingRaw_ = false;
+    showValue();
+    QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+}
+
+void MaskedBox::keyPressEvent(QKeyEvent* e) {
+    const int original = keyAsciiOf(e);
+    if (original != 0) {
+        int ascii = original;
+        emit KeyPress(ascii);
+        if (ascii == 0) return;
+        if (ascii != original && ascii >= 32) {
+            insert(QString(QChar(ascii)));
+            raw_ = QLineEdit::text();
+            emit Change();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+}  // namespace fu::forms

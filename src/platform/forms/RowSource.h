@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fu::forms {
+
+// One value of a row; nothing is Null.
+using CellValue = std::optional<std::string>;
+using RowValues = std::vector<CellValue>;
+
+// What a grid shows: the rows of a query, read a page at a time. The data controls
+// implement it over their record source; fetching is counted so the grid's laziness
+// can be checked.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+
+    virtual std::vector<std::string> columnNames() const = 0;
+    virtual int rowCount() const = 0;
+    // Runs the query again (rows added or changed elsewhere appear).
+    virtual void refresh() = 0;
+
+    // Rows first .. first+count-1 (fewer at the end), counted.
+    std::vector<RowValues> fetch(int first, int count) {
+        auto rows = fetchRows(first, count);
+        fetched_ += static_cast<long long>(rows.size());
+        return rows;
+    }
+    long long rowsFetched() const { return fetched_; }
+    void resetFetchCount() { fetched_ = 0; }
+
+protected:
+    virtual std::vector<RowValues> fetchRows(int first, int count) = 0;
+
+private:
+    long long fetched_ = 0;
+};
+
+}  // namespace fu::forms

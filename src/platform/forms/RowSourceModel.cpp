@@ -1,0 +1,121 @@
+#include "platform/forms/RowSourceModel.h"
+
+#include <QFont>
+
+#include <algorithm>
+
+#include "platform/forms/ValueFormat.h"
+
+namespace fu::forms {
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+RowSourceModel::RowSourceModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RowSourceModel::setSource(std::shared_ptr<RowSource> source) {
+    beginResetModel();
+    source_ = std::move(source);
+    pages_.clear();
+    pageOrder_.clear();
+    rows_ = source_ ? source_->rowCount() : 0;
+    bindColumns();
+    endResetModel();
+}
+
+void RowSourceModel::setColumns(std::vector<GridColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    bindColumns();
+    endResetModel();
+}
+
+void RowSourceModel::bindColumns() {
+    sourceColumn_.clear();
+    const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
+    if (columns_.empty()) {
+        for (std::size_t i = 0; i < names.size(); ++i) sourceColumn_.push_back(static_cast<int>(i));
+        return;
+    }
+    for (const auto& c : columns_) {
+        int found = -1;
+        for (std::size_t i = 0; i < names.size() && found < 0; ++i)
+            if (sameName(names[i], c.dataField)) found = static_cast<int>(i);
+        sourceColumn_.push_back(found);
+    }
+}
+
+void RowSourceModel::refresh() {
+    beginResetModel();
+    if (source_) source_->refresh();
+    pages_.clear();
+    pageOrder_.clear();
+    rows_ = source_ ? source_->rowCount() : 0;
+    bindColumns();
+    endResetModel();
+}
+
+const RowValues* RowSourceModel::row(int r) const {
+    if (!source_ || r < 0 || r >= rows_) return nullptr;
+    const int page = r / kPageSize;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        it = pages_.emplace(page, source_->fetch(page * kPageSize, kPageSize)).first;
+        pageOrder_.push_back(page);
+        if (pageOrder_.size() > kPagesKept) {
+            pages_.erase(pageOrder_.front());
+            pageOrder_.erase(pageOrder_.begin());
+        }
+    } else {
+        auto o = std::find(pageOrder_.begin(), pageOrder_.end(), page);
+        if (o != pageOrder_.end()) {
+            pageOrder_.erase(o);
+            pageOrder_.push_back(page);
+        }
+    }
+    const std::size_t i = static_cast<std::size_t>(r - page * kPageSize);
+    return i < it->second.size() ? &it->second[i] : nullptr;
+}
+
+CellValue RowSourceModel::value(int r, int column) const {
+    if (column < 0 || column >= static_cast<int>(sourceColumn_.size())) return std::nullopt;
+    const int sc = sourceColumn_[static_cast<std::size_t>(column)];
+    const RowValues* values = sc < 0 ? nullptr : row(r);
+    if (!values || sc >= static_cast<int>(values->size())) return std::nullopt;
+    return (*values)[static_cast<std::size_t>(sc)];
+}
+
+std::string RowSourceModel::text(int r, int column) const {
+    const CellValue v = value(r, column);
+    if (!v) return {};
+    const std::string fmt = column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format
+                                                                       : std::string();
+    return formatValue(*v, fmt);
+}
+
+int RowSourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int RowSourceModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(sourceColumn_.size());
+}
+
+QVariant RowSourceModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return QString::fromStdString(text(index.row(), index.column()));
+}
+
+QVariant RowSourceModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical) return {};
+    if (section < static_cast<int>(columns_.size())) return QString::fromStdString(columns_[static_cast<std::size_t>(section)].caption);
+    const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
+    return section < static_cast<int>(names.size()) ? QString::fromStdString(names[static_cast<std::size_t>(section)]) : QVariant();
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace fu::forms {
+
+class Form;
+
+// Window coordinates of the program are twips: 1440 to the inch at the screen's
+// logical resolution (15 per pixel at 96 dots per inch).
+namespace Screen {
+
+double twipsPerPixelX();
+double twipsPerPixelY();
+int toTwipsX(int pixels);
+int toTwipsY(int pixels);
+int toPixelsX(int twips);
+int toPixelsY(int twips);
+
+// The desktop rectangle not covered by panels and task bars, in pixels.
+QRect workArea();
+// Thin window border and caption bar, in pixels, for the geometry formulas that
+// subtract them from a window's outer size.
+int borderWidthPixels();
+int borderHeightPixels();
+int captionHeightPixels();
+
+// The window's right and bottom edges on those of the work area; a window larger
+// than the work area keeps its top-left corner at (1, 1) twips.
+void placeBottomRight(Form& form);
+// The window's top-left corner on the work area's.
+void placeTopLeft(Form& form);
+
+}  // namespace Screen
+}  // namespace fu::forms

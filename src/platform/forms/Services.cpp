@@ -1,0 +1,70 @@
+#include "platform/forms/Services.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <cstdlib>
+
+#include "platform/system/Clock.h"
+
+namespace fu::forms {
+namespace {
+
+std::string g_title;
+MousePointer g_pointer = PointerDefault;
+bool g_overrideSet = false;
+int g_beeps = 0;
+int g_ends = 0;
+std::function<void()> g_terminator;
+
+}  // namespace
+
+void setProgramTitle(const std::string& title) { g_title = title; }
+
+std::string programTitle() {
+    if (!g_title.empty()) return g_title;
+    return QCoreApplication::applicationName().toStdString();
+}
+
+void setScreenPointer(MousePointer pointer) {
+    g_pointer = pointer;
+    const bool busy = pointer == PointerHourglass;
+    // At most one entry of Qt's override stack is ours, whatever the calling order.
+    if (busy && !g_overrideSet) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        g_overrideSet = true;
+    } else if (!busy && g_overrideSet) {
+        QApplication::restoreOverrideCursor();
+        g_overrideSet = false;
+    }
+}
+
+MousePointer screenPointer() { return g_pointer; }
+
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Sleep(int milliseconds) { fu::sys::clock().sleep(milliseconds); }
+
+fu::sys::DateTime Now() { return fu::sys::clock().now(); }
+
+void Beep() {
+    ++g_beeps;
+    QApplication::beep();
+}
+
+int beepCount() { return g_beeps; }
+
+void End() {
+    ++g_ends;
+    if (g_terminator) {
+        g_terminator();
+        throw ProgramEnded();
+    }
+    std::_Exit(0);
+}
+
+void installTerminator(std::function<void()> terminator) { g_terminator = std::move(terminator); }
+
+int endCount() { return g_ends; }
+
+}  // namespace fu::forms
