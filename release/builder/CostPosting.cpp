@@ -33,12 +33,18 @@ Value combine(const Value& total, const Row& transaction, const std::string& fie
 
 const std::vector<std::pair<std::string, std::string>>& assetAmountMapping() {
     static const std::vector<std::pair<std::string, std::string>> mapping{
-        {"Internal Fuel Units", "Internal Fuel Units"}, {"Internal Fuel Cost", "Internal Fuel Cost"},
-        {"Oil Units", "Oil"},                           {"Oil Cost", "Oil Cost"},
-        {"Internal Time", "Time"},                      {"Internal Time Cost", "Internal Time Cost"},
-        {"Outside Fuel Units", "Outside Fuel Units"},   {"Outside Fuel Cost", "Outside Fuel Cost"},
-        {"Outside Parts Cost", "Outside Cost"},         {"Internal Parts Cost", "Parts Cost"},
-        {"Total Internal Cost", "Total Internal Cost"}, {"Total Outside Cost", "Total Outside Cost"},
+        {"Internal Fuel Units", "Internal Fuel Units"},
+        {"Internal Fuel Cost", "Internal Fuel Cost"},
+        {"Oil Units", "Oil"},
+        {"Oil Cost", "Oil Cost"},
+        {"Internal Time", "Time"},
+        {"Internal Time Cost", "Internal Time Cost"},
+        {"Outside Fuel Units", "Outside Fuel Units"},
+        {"Outside Fuel Cost", "Outside Fuel Cost"},
+        {"Outside Parts Cost", "Outside Cost"},
+        {"Internal Parts Cost", "Parts Cost"},
+        {"Total Internal Cost", "Total Internal Cost"},
+        {"Total Outside Cost", "Total Outside Cost"},
     };
     return mapping;
 }
@@ -72,10 +78,14 @@ CostRollUps::CostRollUps()
 std::vector<Value> CostRollUps::keyOf(const Table& table, const Row& transaction, const Row& asset) {
     std::vector<Value> key;
     for (const std::string& column : table.keyColumns) {
-        if (column == "Asset ID") key.push_back(transaction.get("Asset ID"));
-        else if (column == "Fuel Type ID") key.push_back(asset.get("Fuel Type"));
-        else if (column == "Fiscal Year") key.push_back(transaction.get("Year"));
-        else key.push_back(transaction.get("Period"));
+        if (column == "Asset ID")
+            key.push_back(transaction.get("Asset ID"));
+        else if (column == "Fuel Type ID")
+            key.push_back(asset.get("Fuel Type"));
+        else if (column == "Fiscal Year")
+            key.push_back(transaction.get("Year"));
+        else
+            key.push_back(transaction.get("Period"));
     }
     return key;
 }

@@ -26,6 +26,7 @@ namespace fu::release {
 //   names of tables and fields in saved queries                   64
 //   `Value` and `Runtime Value Prompt` of selection lines         255
 //   parentheses, operator and connector of selection lines        10
+//   `Field Function` 50; `Ascending or Descending` 1 ("A" or "D")
 //   list names                                                    50, list descriptions 100
 //   `Activity` of the activity log                                255
 // Multi-line notes are MEMO. Every text column accepts the empty text: windows write
@@ -117,17 +118,17 @@ TableDef withAudit(std::string name, std::vector<ColumnDef> columns, std::vector
 
 TableDef parameters() {
     // One row, ID 1, written by the program itself: the key is a plain Long.
-    return table("Parameters",
-                 {required(of("ID", JetType::Long)), text("Licensee", kOrganisationWidth),
-                  text("Contact", kOrganisationWidth), text("Contact Phone", kPhoneWidth),
-                  text("Address Line 1", kOrganisationWidth), text("Address Line 2", kOrganisationWidth),
-                  text("Address Line 3", kOrganisationWidth), of("Major Version Number", JetType::Integer16),
-                  of("Minor Version Number", JetType::Integer16), of("Revision Number", JetType::Integer16),
-                  boolean("Data Initialized"), boolean("Internal_Fuel_Available"),
-                  of("Deleted Inventory ID", JetType::Long),
-                  // A date or empty; the lookup treats anything else as no limit.
-                  of("Transaction Close Out Date", JetType::DateTime)},
-                 {primaryKey()});
+    return table(
+        "Parameters",
+        {required(of("ID", JetType::Long)), text("Licensee", kOrganisationWidth), text("Contact", kOrganisationWidth),
+         text("Contact Phone", kPhoneWidth), text("Address Line 1", kOrganisationWidth),
+         text("Address Line 2", kOrganisationWidth), text("Address Line 3", kOrganisationWidth),
+         of("Major Version Number", JetType::Integer16), of("Minor Version Number", JetType::Integer16),
+         of("Revision Number", JetType::Integer16), boolean("Data Initialized"), boolean("Internal_Fuel_Available"),
+         of("Deleted Inventory ID", JetType::Long),
+         // A date or empty; the lookup treats anything else as no limit.
+         of("Transaction Close Out Date", JetType::DateTime)},
+        {primaryKey()});
 }
 
 TableDef vehicles() {
@@ -169,13 +170,13 @@ TableDef odometerEntries() {
 }
 
 TableDef maintenanceSchedule() {
-    return withAudit("Maintenance Schedule",
-                     {counter("ID"), text("Asset ID", kAssetIdWidth), of("Line Item", JetType::Integer16),
-                      text("Description", 30), of("Type ID", JetType::Long),
-                      of("Monthly Frequently", JetType::Integer16),  // up to 4 digits
-                      of("Usage Frequency", JetType::Long),          // up to 6 digits
-                      of("Estimated Cost", JetType::Currency), memo("Notes")},
-                     {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})});
+    return withAudit(
+        "Maintenance Schedule",
+        {counter("ID"), text("Asset ID", kAssetIdWidth), of("Line Item", JetType::Integer16), text("Description", 30),
+         of("Type ID", JetType::Long), of("Monthly Frequently", JetType::Integer16),  // up to 4 digits
+         of("Usage Frequency", JetType::Long),                                        // up to 6 digits
+         of("Estimated Cost", JetType::Currency), memo("Notes")},
+        {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})});
 }
 
 TableDef maintenanceTransactions() {
@@ -253,12 +254,17 @@ TableDef rollUp(std::string name, std::vector<const char*> keys, std::string ind
     std::vector<ColumnDef> cols{counter("ID")};
     for (const char* k : keys) {
         std::string key = k;
-        if (key == "Asset ID") cols.push_back(text(key, kAssetIdWidth));
-        else if (key == "Fuel Type ID") cols.push_back(of(key, JetType::Long));
-        else cols.push_back(of(key, JetType::Integer16));
+        if (key == "Asset ID")
+            cols.push_back(text(key, kAssetIdWidth));
+        else if (key == "Fuel Type ID")
+            cols.push_back(of(key, JetType::Long));
+        else
+            cols.push_back(of(key, JetType::Integer16));
     }
-    if (fuel) addFuelAmounts(cols);
-    else addAssetAmounts(cols);
+    if (fuel)
+        addFuelAmounts(cols);
+    else
+        addAssetAmounts(cols);
     IndexDef search;
     search.name = std::move(indexName);
     for (const char* k : keys) search.fields.push_back(IndexField{k, false});
@@ -269,18 +275,18 @@ TableDef rollUp(std::string name, std::vector<const char*> keys, std::string ind
 
 TableDef fiscalPeriods() {
     // Neither index is unique: the period windows check nothing and rely on none.
-    return withAudit("Fiscal Periods",
-                     {counter("ID"), of("Fiscal Year", JetType::Integer16), of("Period", JetType::Integer16),
-                      of("Start Date", JetType::DateTime), of("End Date", JetType::DateTime)},
-                     {primaryKey(), index("Fiscal Year", {"Fiscal Year", "Period"}),
-                      index("Start Date", {"Start Date"})});
+    return withAudit(
+        "Fiscal Periods",
+        {counter("ID"), of("Fiscal Year", JetType::Integer16), of("Period", JetType::Integer16),
+         of("Start Date", JetType::DateTime), of("End Date", JetType::DateTime)},
+        {primaryKey(), index("Fiscal Year", {"Fiscal Year", "Period"}), index("Start Date", {"Start Date"})});
 }
 
 TableDef codedReference(std::string name, std::string codeColumn, const char* codeIndex) {
-    return withAudit(std::move(name),
-                     {counter("ID"), text(codeColumn, kCodeWidth), text("Description", 30),
-                      text("Notes", kShortNotesWidth)},
-                     {primaryKey(), index(codeIndex, {codeIndex}), index("Description", {"Description"})});
+    return withAudit(
+        std::move(name),
+        {counter("ID"), text(codeColumn, kCodeWidth), text("Description", 30), text("Notes", kShortNotesWidth)},
+        {primaryKey(), index(codeIndex, {codeIndex}), index("Description", {"Description"})});
 }
 
 TableDef describedReference(std::string name) {
@@ -396,17 +402,16 @@ DatabaseDef usersDatabase() {
                                   {primaryKey(), index("User Name", {"User Name"})}));
     // Nothing reads the activity log but its user reference; the time and the text of
     // an activity are the columns a log needs.
-    db.tables.push_back(table("Activity Log",
-                              {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::DateTime),
-                               text("Activity", 255)},
-                              {primaryKey(), index("User ID", {"User ID"})}));
-    db.tables.push_back(table("Access Log",
-                              {counter("ID"), of("User ID", JetType::Long), of("Computer ID", JetType::Long),
-                               of("Time In", JetType::DateTime), of("Time Out", JetType::DateTime),
-                               boolean("Terminated", "False"), text("Updated By", kUserNameWidth),
-                               of("Last Updated", JetType::DateTime)},
-                              {primaryKey(), index("User ID", {"User ID", "Time In"}),
-                               index("Computer ID", {"Computer ID", "Time In"})}));
+    db.tables.push_back(table(
+        "Activity Log",
+        {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::DateTime), text("Activity", 255)},
+        {primaryKey(), index("User ID", {"User ID"})}));
+    db.tables.push_back(table(
+        "Access Log",
+        {counter("ID"), of("User ID", JetType::Long), of("Computer ID", JetType::Long),
+         of("Time In", JetType::DateTime), of("Time Out", JetType::DateTime), boolean("Terminated", "False"),
+         text("Updated By", kUserNameWidth), of("Last Updated", JetType::DateTime)},
+        {primaryKey(), index("User ID", {"User ID", "Time In"}), index("Computer ID", {"Computer ID", "Time In"})}));
     // A new workstation is refused until an administrator allows it.
     db.tables.push_back(withAudit("Application Workstation List",
                                   {counter("ID"), text("Workstation Name", kUserNameWidth), memo("Notes"),
@@ -420,12 +425,12 @@ DatabaseDef usersDatabase() {
 DatabaseDef listsDatabase() {
     DatabaseDef db;
     db.fileName = kListsDatabase;
-    db.tables.push_back(table("List Definitions",
-                              {required(text("Name", 50)), text("Description", 100), of("Type", JetType::Integer16),
-                               boolean("User Modifiable", "True"), of("Date Created", JetType::DateTime),
-                               text("Created By", kUserNameWidth), of("Last Updated", JetType::DateTime),
-                               text("Updated By", kUserNameWidth)},
-                              {primaryKey({"Name"})}));
+    db.tables.push_back(table(
+        "List Definitions",
+        {required(text("Name", 50)), text("Description", 100), of("Type", JetType::Integer16),
+         boolean("User Modifiable", "True"), of("Date Created", JetType::DateTime), text("Created By", kUserNameWidth),
+         of("Last Updated", JetType::DateTime), text("Updated By", kUserNameWidth)},
+        {primaryKey({"Name"})}));
     // An entry is addressed by its list and position, so the pair is the key.
     db.tables.push_back(table("Lists",
                               {required(text("Table Name", 50)), required(of("Position", JetType::Integer16)),
@@ -445,15 +450,15 @@ DatabaseDef queriesDatabase() {
                                   {primaryKey(), index("Primary Table", {"Primary Table", "Description"})}));
     // Line numbers are Long: the editor's arithmetic is 16-bit, but a typed number is
     // stored as given.
-    db.tables.push_back(withAudit(
-        "Selection Criteria",
-        {counter("ID"), of("Query ID", JetType::Long), of("Line Number", JetType::Long),
-         text("Open Parentheses", kSymbolWidth), text("Table Name", kObjectNameWidth),
-         text("Field Name", kObjectNameWidth), text("Field Function", 50), text("Comparison Operator", kSymbolWidth),
-         text("Value", kCriterionWidth), boolean("Get Value at Runtime", "False"),
-         text("Runtime Value Prompt", kCriterionWidth), text("Close Parentheses", kSymbolWidth),
-         text("Connector", kSymbolWidth)},
-        {primaryKey(), index("Query ID", {"Query ID", "Line Number"})}));
+    db.tables.push_back(
+        withAudit("Selection Criteria",
+                  {counter("ID"), of("Query ID", JetType::Long), of("Line Number", JetType::Long),
+                   text("Open Parentheses", kSymbolWidth), text("Table Name", kObjectNameWidth),
+                   text("Field Name", kObjectNameWidth), text("Field Function", 50),
+                   text("Comparison Operator", kSymbolWidth), text("Value", kCriterionWidth),
+                   boolean("Get Value at Runtime", "False"), text("Runtime Value Prompt", kCriterionWidth),
+                   text("Close Parentheses", kSymbolWidth), text("Connector", kSymbolWidth)},
+                  {primaryKey(), index("Query ID", {"Query ID", "Line Number"})}));
     db.tables.push_back(withAudit("Sort Criteria",
                                   {counter("ID"), of("Query ID", JetType::Long), of("Line Number", JetType::Long),
                                    text("Table Name", kObjectNameWidth), text("Field Name", kObjectNameWidth),
@@ -484,18 +489,30 @@ bool sameName(const std::string& a, const std::string& b) {
 
 std::string jetTypeName(JetType type, int width) {
     switch (type) {
-        case JetType::Counter: return "COUNTER";
-        case JetType::Text: return "TEXT(" + std::to_string(width) + ")";
-        case JetType::Memo: return "MEMO";
-        case JetType::Boolean: return "BOOLEAN";
-        case JetType::Byte: return "BYTE";
-        case JetType::Integer16: return "INTEGER16";
-        case JetType::Long: return "LONG";
-        case JetType::Single: return "SINGLE";
-        case JetType::Double: return "DOUBLE";
-        case JetType::Currency: return "CURRENCY";
-        case JetType::DateTime: return "DATETIME";
-        case JetType::LongBinary: return "LONGBINARY";
+        case JetType::Counter:
+            return "COUNTER";
+        case JetType::Text:
+            return "TEXT(" + std::to_string(width) + ")";
+        case JetType::Memo:
+            return "MEMO";
+        case JetType::Boolean:
+            return "BOOLEAN";
+        case JetType::Byte:
+            return "BYTE";
+        case JetType::Integer16:
+            return "INTEGER16";
+        case JetType::Long:
+            return "LONG";
+        case JetType::Single:
+            return "SINGLE";
+        case JetType::Double:
+            return "DOUBLE";
+        case JetType::Currency:
+            return "CURRENCY";
+        case JetType::DateTime:
+            return "DATETIME";
+        case JetType::LongBinary:
+            return "LONGBINARY";
     }
     return "";
 }
@@ -513,8 +530,8 @@ const TableDef* DatabaseDef::table(const std::string& tableName) const { return 
 const ViewDef* DatabaseDef::view(const std::string& viewName) const { return findByName(views, viewName); }
 
 const std::vector<DatabaseDef>& deliveredDatabases() {
-    static const std::vector<DatabaseDef> databases{mainDatabase(), usersDatabase(), listsDatabase(),
-                                                    queriesDatabase(), systemDatabase()};
+    static const std::vector<DatabaseDef> databases{mainDatabase(), usersDatabase(), listsDatabase(), queriesDatabase(),
+                                                    systemDatabase()};
     return databases;
 }
 

@@ -7,7 +7,20 @@
 namespace fu::release {
 
 // The column types the engine declares and reads back, by their Jet names.
-enum class JetType { Counter, Text, Memo, Boolean, Byte, Integer16, Long, Single, Double, Currency, DateTime, LongBinary };
+enum class JetType {
+    Counter,
+    Text,
+    Memo,
+    Boolean,
+    Byte,
+    Integer16,
+    Long,
+    Single,
+    Double,
+    Currency,
+    DateTime,
+    LongBinary
+};
 
 // "COUNTER", "TEXT(30)", "MEMO", "BOOLEAN", "BYTE", "INTEGER16", "LONG", "SINGLE",
 // "DOUBLE", "CURRENCY", "DATETIME", "LONGBINARY": the declared type as the engine takes it.
@@ -20,7 +33,7 @@ struct ColumnDef {
     JetType type = JetType::Text;
     int width = 0;  // characters, TEXT only
     bool required = false;
-    bool allowZeroLength = false;  // TEXT and MEMO
+    bool allowZeroLength = false;             // TEXT and MEMO
     std::optional<std::string> defaultValue;  // in Jet's own form: "False", "0"
 
     std::string declaredType() const { return jetTypeName(type, width); }

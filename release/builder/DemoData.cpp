@@ -53,8 +53,7 @@ void stampCreated(Row& r, const DateTime& when) {
 class DemoCalendar {
 public:
     explicit DemoCalendar(const DateTime& reference)
-        : reference_(reference.date()),
-          firstOfMonth_(DateTime::fromParts(reference_.year(), reference_.month(), 1)) {}
+        : reference_(reference.date()), firstOfMonth_(DateTime::fromParts(reference_.year(), reference_.month(), 1)) {}
 
     int fiscalYear() const { return reference_.year(); }
     DateTime reference() const { return reference_; }
@@ -70,7 +69,7 @@ private:
     DateTime firstOfMonth_;
 };
 
-struct AssetSpec {
+struct DemoAsset {
     std::int64_t id;
     const char* assetId;
     const char* description;
@@ -92,59 +91,65 @@ constexpr int kRetiredAfterPeriod = 7;
 constexpr int kLastPostedPeriod = 10;
 
 // ID 1 is the row that stands for deleted assets.
-const std::vector<AssetSpec>& assetSpecs() {
-    static const std::vector<AssetSpec> specs{
+const std::vector<DemoAsset>& demoAssets() {
+    static const std::vector<DemoAsset> assets{
         {2, "PW-101", "Half Ton Pickup", "1FTEX14H7RKA11234", "PW", "PU", 1, "M", 5, 2845000, 48200, 1200, 40.0, false},
-        {3, "PW-102", "Three Quarter Ton Pickup", "1FTHX25G4SKA20457", "PW", "PU", 1, "M", 3, 3612500, 26400, 1100, 42.5, false},
-        {4, "PW-201", "Tandem Axle Dump Truck", "1HTSDAAN5WH512345", "PW", "DUMP", 2, "M", 8, 14250000, 87300, 900, 95.0, false},
-        {5, "PW-202", "Single Axle Dump Truck", "1HTSCAAM8YH598765", "PW", "DUMP", 2, "M", 6, 11875000, 64100, 800, 80.0, false},
+        {3, "PW-102", "Three Quarter Ton Pickup", "1FTHX25G4SKA20457", "PW", "PU", 1, "M", 3, 3612500, 26400, 1100,
+         42.5, false},
+        {4, "PW-201", "Tandem Axle Dump Truck", "1HTSDAAN5WH512345", "PW", "DUMP", 2, "M", 8, 14250000, 87300, 900,
+         95.0, false},
+        {5, "PW-202", "Single Axle Dump Truck", "1HTSCAAM8YH598765", "PW", "DUMP", 2, "M", 6, 11875000, 64100, 800,
+         80.0, false},
         {6, "PW-401", "Compact Sedan", "1HGCM82633A004352", "PW", "CAR", 1, "M", 2, 2399000, 18200, 1000, 28.0, false},
-        {7, "PK-101", "Crew Cab Pickup", "3GCUKREC0FG123987", "PARK", "PU", 1, "M", 4, 3975000, 38900, 1000, 38.5, false},
+        {7, "PK-101", "Crew Cab Pickup", "3GCUKREC0FG123987", "PARK", "PU", 1, "M", 4, 3975000, 38900, 1000, 38.5,
+         false},
         {8, "PK-301", "Zero Turn Mower", "ZT60-778812", "PARK", "EQP", 1, "H", 3, 1289900, 820, 40, 12.5, false},
         {9, "PK-302", "Warehouse Forklift", "FL5000-33418", "PARK", "EQP", 3, "H", 7, 2750000, 6120, 60, 18.0, false},
-        {10, "UT-101", "Utility Body Pickup", "1GCHK23U56F204466", "UTIL", "PU", 1, "M", 6, 3450000, 71500, 1300, 45.0, false},
-        {11, "UT-201", "Vactor Truck", "1FVACWDT57HY55310", "UTIL", "DUMP", 2, "M", 9, 32500000, 93400, 700, 110.0, false},
-        {12, "UT-402", "Mid Size Sedan", "4T1BF1FK5CU118903", "UTIL", "CAR", 1, "M", 10, 2180000, 121300, 900, 30.0, true},
+        {10, "UT-101", "Utility Body Pickup", "1GCHK23U56F204466", "UTIL", "PU", 1, "M", 6, 3450000, 71500, 1300, 45.0,
+         false},
+        {11, "UT-201", "Vactor Truck", "1FVACWDT57HY55310", "UTIL", "DUMP", 2, "M", 9, 32500000, 93400, 700, 110.0,
+         false},
+        {12, "UT-402", "Mid Size Sedan", "4T1BF1FK5CU118903", "UTIL", "CAR", 1, "M", 10, 2180000, 121300, 900, 30.0,
+         true},
     };
-    return specs;
+    return assets;
 }
 
-struct ScheduleSpec {
+struct ScheduleLinePlan {
     std::int64_t typeId;
     int months;
     int usage;
     std::int64_t estimateCents;
 };
 
-std::vector<ScheduleSpec> scheduleFor(const AssetSpec& a) {
+std::vector<ScheduleLinePlan> scheduleFor(const DemoAsset& a) {
     std::string cls = a.assetClass;
-    if (cls == "EQP")
-        return {{1, 6, 250, 5500}, {6, 6, 250, 2800}, {8, 12, 500, 32000}};
-    std::vector<ScheduleSpec> lines{{1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
+    if (cls == "EQP") return {{1, 6, 250, 5500}, {6, 6, 250, 2800}, {8, 12, 500, 32000}};
+    std::vector<ScheduleLinePlan> lines{
+        {1, 3, 3000, 6500}, {2, 6, 6000, 4000}, {3, 12, 12000, 12000}, {7, 12, 0, 8500}};
     if (cls == "DUMP") lines.push_back({4, 24, 30000, 35000});
     if (cls == "CAR") lines.push_back({5, 24, 24000, 11000});
     return lines;
 }
 
 const std::vector<const char*>& maintenanceTypeNames() {
-    static const std::vector<const char*> names{"Oil And Filter Change",   "Tire Rotation",
-                                                "Brake Inspection",        "Transmission Service",
-                                                "Cooling System Flush",    "Air Filter Replacement",
-                                                "Annual Safety Inspection", "Hydraulic System Service"};
+    static const std::vector<const char*> names{
+        "Oil And Filter Change", "Tire Rotation",          "Brake Inspection",         "Transmission Service",
+        "Cooling System Flush",  "Air Filter Replacement", "Annual Safety Inspection", "Hydraulic System Service"};
     return names;
 }
 
-struct FuelSpec {
+struct DemoFuel {
     std::int64_t id;
     const char* description;
     std::int64_t firstPriceTenThousandths;
     std::int64_t secondPriceTenThousandths;
 };
 
-const std::vector<FuelSpec>& fuelSpecs() {
-    static const std::vector<FuelSpec> specs{
+const std::vector<DemoFuel>& demoFuels() {
+    static const std::vector<DemoFuel> fuels{
         {1, "Unleaded Gasoline", 31500, 33500}, {2, "Diesel", 36500, 38200}, {3, "Propane", 24000, 25500}};
-    return specs;
+    return fuels;
 }
 
 // What an outside station charges above the internal price of a unit of fuel.
@@ -183,7 +188,9 @@ public:
     }
 
 private:
-    static void append(std::vector<Row>& to, const std::vector<Row>& rows) { to.insert(to.end(), rows.begin(), rows.end()); }
+    static void append(std::vector<Row>& to, const std::vector<Row>& rows) {
+        to.insert(to.end(), rows.begin(), rows.end());
+    }
 
     Row parametersRow() const {
         ProgramVersion v = programVersion();
@@ -216,7 +223,9 @@ private:
                                    {"UTIL", "Water Utilities", "Water and sewer operations"}};
         std::int64_t id = 0;
         for (const Coded& d : divisions) {
-            Row r = row("Divisions", {{"ID", I(++id)}, {"Division ID", T(d.code)}, {"Description", T(d.description)},
+            Row r = row("Divisions", {{"ID", I(++id)},
+                                      {"Division ID", T(d.code)},
+                                      {"Description", T(d.description)},
                                       {"Notes", T(d.notes)}});
             stampCreated(r, setUp);
             divisions_.push_back(std::move(r));
@@ -227,8 +236,9 @@ private:
                                  {"EQP", "Off-Road Equipment", "Metered in hours"}};
         id = 0;
         for (const Coded& c : classes) {
-            Row r = row("Inventory Classes", {{"ID", I(++id)}, {"Class ID", T(c.code)},
-                                              {"Description", T(c.description)}, {"Notes", T(c.notes)}});
+            Row r = row(
+                "Inventory Classes",
+                {{"ID", I(++id)}, {"Class ID", T(c.code)}, {"Description", T(c.description)}, {"Notes", T(c.notes)}});
             stampCreated(r, setUp);
             classes_.push_back(std::move(r));
         }
@@ -238,7 +248,7 @@ private:
             stampCreated(r, setUp);
             maintenanceTypes_.push_back(std::move(r));
         }
-        for (const FuelSpec& f : fuelSpecs()) {
+        for (const DemoFuel& f : demoFuels()) {
             Row r = row("Fuel Types", {{"ID", I(f.id)}, {"Description", T(f.description)}, {"Notes", T("")}});
             stampCreated(r, setUp);
             fuelTypes_.push_back(std::move(r));
@@ -275,13 +285,13 @@ private:
         // one from the seventh period.
         id = 0;
         for (int half = 0; half < 2; ++half) {
-            for (const FuelSpec& f : fuelSpecs()) {
+            for (const DemoFuel& f : demoFuels()) {
                 Row r = row("Internal Fuel Pricing Log",
                             {{"ID", I(++id)},
                              {"Fuel Type", I(f.id)},
                              {"Effective Date", D(cal_.periodStart(half == 0 ? 1 : 7))},
-                             {"Fuel Price", Value{Currency{half == 0 ? f.firstPriceTenThousandths
-                                                                      : f.secondPriceTenThousandths}}},
+                             {"Fuel Price",
+                              Value{Currency{half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths}}},
                              {"Notes", T(half == 0 ? "Opening price" : "Bulk contract renewal")}});
                 stampCreated(r, setUp);
                 fuelLog_.push_back(std::move(r));
@@ -301,7 +311,7 @@ private:
 
         std::int64_t odometerId = 0;
         std::int64_t scheduleId = 0;
-        for (const AssetSpec& a : assetSpecs()) {
+        for (const DemoAsset& a : demoAssets()) {
             const DateTime purchased = cal_.periodStart(1).addMonths(-12 * a.ageYears + static_cast<int>(a.id % 5));
             Row v = row("Vehicles", {{"ID", I(a.id)},
                                      {"Asset ID", T(a.assetId)},
@@ -329,14 +339,14 @@ private:
                 Row o = row("Odometer Entries", {{"ID", I(++odometerId)},
                                                  {"Asset ID", T(a.assetId)},
                                                  {"Date", D(readingDate(a, p))},
-                                                 {"Mileage", N(mileageAtReading(a, p))},
+                                                 {"Mileage", N(mileageOn(a, readingDate(a, p)))},
                                                  {"Notes", T(p == 1 ? "Start of year reading" : "")}});
                 stampCreated(o, readingDate(a, p).addSeconds(15 * 3600));
                 odometers_.push_back(std::move(o));
             }
 
             std::int64_t line = 0;
-            for (const ScheduleSpec& s : scheduleFor(a)) {
+            for (const ScheduleLinePlan& s : scheduleFor(a)) {
                 Row r = row("Maintenance Schedule",
                             {{"ID", I(++scheduleId)},
                              {"Asset ID", T(a.assetId)},
@@ -353,11 +363,16 @@ private:
         }
     }
 
-    DateTime readingDate(const AssetSpec& a, int period) const {
+    DateTime readingDate(const DemoAsset& a, int period) const {
         return cal_.dayIn(period, 1 + static_cast<int>(a.id % 7));
     }
-    double mileageAtReading(const AssetSpec& a, int period) const {
-        return a.startMileage + static_cast<double>(a.monthlyUsage) * (period - 1);
+    // The meter grows evenly through each month, in whole miles or hours.
+    double mileageOn(const DemoAsset& a, const DateTime& date) const {
+        int period = 1;
+        while (period < 12 && cal_.periodStart(period + 1) <= date) ++period;
+        const std::int64_t days = cal_.periodStart(period).daysUntil(date);
+        return a.startMileage + static_cast<double>(a.monthlyUsage) * (period - 1) +
+               static_cast<double>(a.monthlyUsage * days / 30);
     }
 
     // The fiscal year and period that hold a date, as the transaction window finds them.
@@ -391,43 +406,42 @@ private:
         return *best;
     }
 
-    Row newTransaction(const AssetSpec& a, const DateTime& date, int period) {
+    Row newTransaction(const DemoAsset& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
-        Row t = row("Maintenance Transactions",
-                    {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
-                     {"Asset ID", T(a.assetId)},
-                     {"Transaction Date", D(date)},
-                     {"Work Order Number", T("")},
-                     {"Mileage", N(mileageAtReading(a, period) + a.monthlyUsage / 2)},
-                     {"Time", N(0)},
-                     {"Internal Fuel Units", N(0)},
-                     {"Internal Fuel Cost", C(0)},
-                     {"Outside Cost", C(0)},
-                     {"Outside Fuel Units", N(0)},
-                     {"Outside Fuel Cost", C(0)},
-                     {"Outside Oil Cost", C(0)},
-                     {"Oil Cost", C(0)},
-                     {"Internal Time Cost", C(0)},
-                     {"Notes", T("")},
-                     {"Period", I(fiscalPeriod)},
-                     {"Year", I(year)},
-                     {"When Posted", kNull},
-                     {"Parts Cost", C(0)},
-                     {"Total Internal Cost", C(0)},
-                     {"Total Outside Cost", C(0)},
-                     {"Created By", T(kDemoUserName)},
-                     {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
-                     {"Updated By", kNull},
-                     {"Last Updated", kNull},
-                     {"Type_ID", I(0)},
-                     {"Outside Oil Units", N(0)},
-                     {"Oil", N(0)}});
+        Row t = row("Maintenance Transactions", {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
+                                                 {"Asset ID", T(a.assetId)},
+                                                 {"Transaction Date", D(date)},
+                                                 {"Work Order Number", T("")},
+                                                 {"Mileage", N(mileageOn(a, date))},
+                                                 {"Time", N(0)},
+                                                 {"Internal Fuel Units", N(0)},
+                                                 {"Internal Fuel Cost", C(0)},
+                                                 {"Outside Cost", C(0)},
+                                                 {"Outside Fuel Units", N(0)},
+                                                 {"Outside Fuel Cost", C(0)},
+                                                 {"Outside Oil Cost", C(0)},
+                                                 {"Oil Cost", C(0)},
+                                                 {"Internal Time Cost", C(0)},
+                                                 {"Notes", T("")},
+                                                 {"Period", I(fiscalPeriod)},
+                                                 {"Year", I(year)},
+                                                 {"When Posted", kNull},
+                                                 {"Parts Cost", C(0)},
+                                                 {"Total Internal Cost", C(0)},
+                                                 {"Total Outside Cost", C(0)},
+                                                 {"Created By", T(kDemoUserName)},
+                                                 {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
+                                                 {"Updated By", kNull},
+                                                 {"Last Updated", kNull},
+                                                 {"Type_ID", I(0)},
+                                                 {"Outside Oil Units", N(0)},
+                                                 {"Oil", N(0)}});
         return t;
     }
 
-    void addFuelTransaction(const AssetSpec& a, int p) {
+    void addFuelTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 2 + static_cast<int>(a.id % 5));
-        Row t = newTransaction(a, date, p);
+        Row t = newTransaction(a, date);
         const double units = a.fuelPerMonth + 2.5 * (p % 3);
         const Currency price = fuelPrice(a.fuelType, date);
         if ((p + a.id) % 3 == 0) {
@@ -442,11 +456,11 @@ private:
         transactions_.push_back(std::move(t));
     }
 
-    void addMaintenanceTransaction(const AssetSpec& a, int p) {
+    void addMaintenanceTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 12 + static_cast<int>(a.id % 9));
-        Row t = newTransaction(a, date, p);
+        Row t = newTransaction(a, date);
         const std::int64_t id = t.integer("ID");
-        const std::vector<ScheduleSpec> lines = scheduleFor(a);
+        const std::vector<ScheduleLinePlan> lines = scheduleFor(a);
         std::vector<std::int64_t> types{lines[static_cast<std::size_t>(p / 4) % lines.size()].typeId};
         if (p % 2 == 0) {
             std::int64_t second = lines[static_cast<std::size_t>(p / 4 + 1) % lines.size()].typeId;
@@ -485,15 +499,14 @@ private:
                 cost = Currency{work.tenThousandths * 6 / 10 / 100 * 100};  // 60 %, whole cents
                 remaining = remaining - cost;
             }
-            Row line = row("Maintenance_Performed",
-                           {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
-                            {"Maintenance_Entry_ID", I(id)},
-                            {"Maintenance_Type_ID", I(types[i])},
-                            {"Cost", Value{cost}},
-                            {"Date_Created", t.get("Date Created")},
-                            {"Created_By", T(kDemoUserName)},
-                            {"Last_Updated", kNull},
-                            {"Updated_By", T("")}});
+            Row line = row("Maintenance_Performed", {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
+                                                     {"Maintenance_Entry_ID", I(id)},
+                                                     {"Maintenance_Type_ID", I(types[i])},
+                                                     {"Cost", Value{cost}},
+                                                     {"Date_Created", t.get("Date Created")},
+                                                     {"Created_By", T(kDemoUserName)},
+                                                     {"Last_Updated", kNull},
+                                                     {"Updated_By", T("")}});
             taskLines_.push_back(std::move(line));
         }
         transactions_.push_back(std::move(t));
@@ -501,7 +514,7 @@ private:
 
     void buildTransactions() {
         for (int p = 1; p <= 12; ++p) {
-            for (const AssetSpec& a : assetSpecs()) {
+            for (const DemoAsset& a : demoAssets()) {
                 if (a.retired && p > kRetiredAfterPeriod) continue;
                 // Equipment is fuelled from the yard tank every other month.
                 if (std::string(a.assetClass) != "EQP" || p % 2 == 1) addFuelTransaction(a, p);
@@ -567,9 +580,9 @@ private:
             std::int64_t value;
             const char* description;
             const char* abbreviation;
-        } entries[] = {{"Meter Types", 1, "Miles", "M"},          {"Meter Types", 2, "Hours", "H"},
-                       {"Meter Types", 3, "Kilometers", "K"},     {"Service Priorities", 1, "Routine", ""},
-                       {"Service Priorities", 2, "Urgent", ""},   {"Service Priorities", 3, "Out Of Service", ""}};
+        } entries[] = {{"Meter Types", 1, "Miles", "M"},        {"Meter Types", 2, "Hours", "H"},
+                       {"Meter Types", 3, "Kilometers", "K"},   {"Service Priorities", 1, "Routine", ""},
+                       {"Service Priorities", 2, "Urgent", ""}, {"Service Priorities", 3, "Out Of Service", ""}};
         std::int64_t position = 0;
         std::string current;
         for (const auto& e : entries) {

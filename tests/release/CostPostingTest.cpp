@@ -36,30 +36,41 @@ struct Sums {
 // The asset roll-up fields and the transaction field each one sums, written out here
 // once more; a roll-up column of units or hours is a number, every other one a cost.
 const std::vector<std::tuple<const char*, const char*, bool>> kAssetFields{
-    {"Internal Fuel Units", "Internal Fuel Units", true}, {"Internal Fuel Cost", "Internal Fuel Cost", false},
-    {"Oil Units", "Oil", true},                           {"Oil Cost", "Oil Cost", false},
-    {"Internal Time", "Time", true},                      {"Internal Time Cost", "Internal Time Cost", false},
-    {"Outside Fuel Units", "Outside Fuel Units", true},   {"Outside Fuel Cost", "Outside Fuel Cost", false},
-    {"Outside Parts Cost", "Outside Cost", false},        {"Internal Parts Cost", "Parts Cost", false},
-    {"Total Internal Cost", "Total Internal Cost", false}, {"Total Outside Cost", "Total Outside Cost", false}};
+    {"Internal Fuel Units", "Internal Fuel Units", true},
+    {"Internal Fuel Cost", "Internal Fuel Cost", false},
+    {"Oil Units", "Oil", true},
+    {"Oil Cost", "Oil Cost", false},
+    {"Internal Time", "Time", true},
+    {"Internal Time Cost", "Internal Time Cost", false},
+    {"Outside Fuel Units", "Outside Fuel Units", true},
+    {"Outside Fuel Cost", "Outside Fuel Cost", false},
+    {"Outside Parts Cost", "Outside Cost", false},
+    {"Internal Parts Cost", "Parts Cost", false},
+    {"Total Internal Cost", "Total Internal Cost", false},
+    {"Total Outside Cost", "Total Outside Cost", false}};
 const std::vector<std::tuple<const char*, const char*, bool>> kFuelFields{
     {"Internal Units", "Internal Fuel Units", true},
     {"Internal Cost", "Internal Fuel Cost", false},
     {"Outside Units", "Outside Fuel Units", true},
     {"Outside Cost", "Outside Fuel Cost", false}};
 
-void addInto(Sums& sums, const Row& transaction, const std::vector<std::tuple<const char*, const char*, bool>>& fields) {
+void addInto(Sums& sums, const Row& transaction,
+             const std::vector<std::tuple<const char*, const char*, bool>>& fields) {
     for (const auto& [rollUp, source, isUnits] : fields) {
-        if (isUnits) sums.units[rollUp] += transaction.number(source);
-        else sums.costs[rollUp] = sums.costs[rollUp] + transaction.currency(source);
+        if (isUnits)
+            sums.units[rollUp] += transaction.number(source);
+        else
+            sums.costs[rollUp] = sums.costs[rollUp] + transaction.currency(source);
     }
 }
 
 Sums sumsOf(const Row& rollUpRow, const std::vector<std::tuple<const char*, const char*, bool>>& fields) {
     Sums sums;
     for (const auto& [rollUp, source, isUnits] : fields) {
-        if (isUnits) sums.units[rollUp] = rollUpRow.number(rollUp);
-        else sums.costs[rollUp] = rollUpRow.currency(rollUp);
+        if (isUnits)
+            sums.units[rollUp] = rollUpRow.number(rollUp);
+        else
+            sums.costs[rollUp] = rollUpRow.currency(rollUp);
     }
     return sums;
 }
@@ -111,10 +122,12 @@ TEST(CostRollUps, DemonstrationRollUpsEqualTheSumsOfThePostedTransactions) {
     EXPECT_GE(unposted, 10u);
 
     // Equal maps: the same keys (so nothing unposted made a row of its own) and amounts.
-    EXPECT_TRUE(rollUpTable("Assets Period Costs", {"Asset ID", "Fiscal Year", "Period"}, kAssetFields) == byAssetPeriod);
+    EXPECT_TRUE(rollUpTable("Assets Period Costs", {"Asset ID", "Fiscal Year", "Period"}, kAssetFields) ==
+                byAssetPeriod);
     EXPECT_TRUE(rollUpTable("Assets Annual Costs", {"Asset ID", "Fiscal Year"}, kAssetFields) == byAssetYear);
     EXPECT_TRUE(rollUpTable("Assets Lifetime Costs", {"Asset ID"}, kAssetFields) == byAsset);
-    EXPECT_TRUE(rollUpTable("Fuel Period Costs", {"Fuel Type ID", "Fiscal Year", "Period"}, kFuelFields) == byFuelPeriod);
+    EXPECT_TRUE(rollUpTable("Fuel Period Costs", {"Fuel Type ID", "Fiscal Year", "Period"}, kFuelFields) ==
+                byFuelPeriod);
     EXPECT_TRUE(rollUpTable("Fuel Annual Costs", {"Fuel Type ID", "Fiscal Year"}, kFuelFields) == byFuelYear);
     EXPECT_EQ(mainRows("Fuel Annual Costs").size(), mainRows("Fuel Types").size());
 }
@@ -273,9 +286,13 @@ TEST(CostRollUps, UnpostingBringsAmountsBackToZeroAndKeepsTheRows) {
     ASSERT_EQ(rows.size(), 5u);
     for (const Row& row : rows) {
         for (const char* field : {"Internal Fuel Cost", "Internal Cost", "Total Internal Cost"})
-            if (row.has(field)) { EXPECT_EQ(row.currency(field), Currency{}) << row.table << "." << field; }
+            if (row.has(field)) {
+                EXPECT_EQ(row.currency(field), Currency{}) << row.table << "." << field;
+            }
         for (const char* field : {"Internal Fuel Units", "Internal Units"})
-            if (row.has(field)) { EXPECT_EQ(row.number(field), 0.0) << row.table << "." << field; }
+            if (row.has(field)) {
+                EXPECT_EQ(row.number(field), 0.0) << row.table << "." << field;
+            }
     }
 }
 

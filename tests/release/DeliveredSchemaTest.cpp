@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -189,6 +190,8 @@ const ExpectedTable kExpected[] = {
      "PrimaryKey (unique): ID"},
 };
 
+void PrintTo(const ExpectedTable& e, std::ostream* os) { *os << e.file << " " << e.table; }
+
 // The report sources that are not tables, with the columns their reports print.
 struct ExpectedView {
     const char* view;
@@ -202,9 +205,9 @@ const ExpectedView kExpectedViews[] = {
 };
 
 // "Asset ID TEXT(12)" -> ("Asset ID", "TEXT(12)")
-std::pair<std::string, std::string> columnAndType(const std::string& spec) {
-    auto blank = spec.rfind(' ');
-    return {spec.substr(0, blank), spec.substr(blank + 1)};
+std::pair<std::string, std::string> columnAndType(const std::string& entry) {
+    auto blank = entry.rfind(' ');
+    return {entry.substr(0, blank), entry.substr(blank + 1)};
 }
 
 // Whether a delivered column satisfies the expected type text.
@@ -224,17 +227,17 @@ TEST_P(ExpectedTableTest, DeliveredTableHasEveryColumnTypeAndIndexTheProgramUses
     const TableDef* table = db->table(e.table);
     ASSERT_NE(table, nullptr) << e.file << " lacks table " << e.table;
 
-    for (const std::string& spec : split(e.columns, '|')) {
-        auto [name, type] = columnAndType(spec);
+    for (const std::string& entry : split(e.columns, '|')) {
+        auto [name, type] = columnAndType(entry);
         const ColumnDef* column = table->column(name);
         ASSERT_NE(column, nullptr) << e.table << " lacks column " << name;
         EXPECT_EQ(column->name, name) << "spelling of " << e.table << "." << name;
         EXPECT_TRUE(typeMatches(*column, type))
             << e.table << "." << name << " is " << column->declaredType() << ", expected " << type;
     }
-    for (const std::string& spec : split(e.indexes, ';')) {
-        auto colon = spec.find(':');
-        std::string head = trim(spec.substr(0, colon));
+    for (const std::string& entry : split(e.indexes, ';')) {
+        auto colon = entry.find(':');
+        std::string head = trim(entry.substr(0, colon));
         bool unique = false;
         if (auto paren = head.find(" (unique)"); paren != std::string::npos) {
             unique = true;
@@ -242,13 +245,15 @@ TEST_P(ExpectedTableTest, DeliveredTableHasEveryColumnTypeAndIndexTheProgramUses
         }
         const IndexDef* index = table->index(head);
         ASSERT_NE(index, nullptr) << e.table << " lacks index " << head;
-        std::vector<std::string> fields = split(spec.substr(colon + 1), ',');
+        std::vector<std::string> fields = split(entry.substr(colon + 1), ',');
         ASSERT_EQ(index->fields.size(), fields.size()) << e.table << " index " << head;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             EXPECT_EQ(index->fields[i].name, fields[i]) << e.table << " index " << head << " field " << i;
             EXPECT_FALSE(index->fields[i].descending) << e.table << " index " << head;
         }
-        if (unique) { EXPECT_TRUE(index->unique || index->primary) << e.table << " index " << head; }
+        if (unique) {
+            EXPECT_TRUE(index->unique || index->primary) << e.table << " index " << head;
+        }
     }
 }
 
@@ -359,7 +364,8 @@ TEST(DeliveredSchema, EveryTableIsWellFormed) {
             int counters = 0;
             for (const ColumnDef& c : t.columns) {
                 std::string lower = c.name;
-                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char ch) { return std::tolower(ch); });
                 EXPECT_TRUE(names.insert(lower).second) << "column twice: " << c.name;
                 if (c.type == JetType::Text) {
                     EXPECT_GE(c.width, 1) << c.name;
@@ -371,7 +377,9 @@ TEST(DeliveredSchema, EveryTableIsWellFormed) {
                     ++counters;
                     EXPECT_TRUE(c.required);
                 }
-                if (isTextType(c.type)) { EXPECT_TRUE(c.allowZeroLength) << c.name << " must accept the empty text"; }
+                if (isTextType(c.type)) {
+                    EXPECT_TRUE(c.allowZeroLength) << c.name << " must accept the empty text";
+                }
             }
             EXPECT_LE(counters, 1);
             const IndexDef* primary = nullptr;
@@ -417,10 +425,11 @@ TEST(DeliveredSchema, JetTypeNamesAreTheEnginesDeclaredTypes) {
         JetType type;
         int width;
         const char* name;
-    } cases[] = {{JetType::Counter, 0, "COUNTER"},   {JetType::Text, 12, "TEXT(12)"},    {JetType::Memo, 0, "MEMO"},
-                 {JetType::Boolean, 0, "BOOLEAN"},   {JetType::Byte, 0, "BYTE"},         {JetType::Integer16, 0, "INTEGER16"},
-                 {JetType::Long, 0, "LONG"},         {JetType::Single, 0, "SINGLE"},     {JetType::Double, 0, "DOUBLE"},
-                 {JetType::Currency, 0, "CURRENCY"}, {JetType::DateTime, 0, "DATETIME"}, {JetType::LongBinary, 0, "LONGBINARY"}};
+    } cases[] = {
+        {JetType::Counter, 0, "COUNTER"},   {JetType::Text, 12, "TEXT(12)"},    {JetType::Memo, 0, "MEMO"},
+        {JetType::Boolean, 0, "BOOLEAN"},   {JetType::Byte, 0, "BYTE"},         {JetType::Integer16, 0, "INTEGER16"},
+        {JetType::Long, 0, "LONG"},         {JetType::Single, 0, "SINGLE"},     {JetType::Double, 0, "DOUBLE"},
+        {JetType::Currency, 0, "CURRENCY"}, {JetType::DateTime, 0, "DATETIME"}, {JetType::LongBinary, 0, "LONGBINARY"}};
     for (const Case& c : cases) EXPECT_EQ(jetTypeName(c.type, c.width), c.name);
 }
 

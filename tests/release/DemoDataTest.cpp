@@ -40,7 +40,8 @@ std::string incompatibility(const ColumnDef& c, const Value& v) {
     switch (c.type) {
         case JetType::Counter:
         case JetType::Long:
-            if (auto i = std::get_if<std::int64_t>(&v)) return (*i >= INT32_MIN && *i <= INT32_MAX) ? "" : "out of range";
+            if (auto i = std::get_if<std::int64_t>(&v))
+                return (*i >= INT32_MIN && *i <= INT32_MAX) ? "" : "out of range";
             return "not a whole number";
         case JetType::Integer16:
             if (auto i = std::get_if<std::int64_t>(&v)) return (*i >= -32768 && *i <= 32767) ? "" : "out of range";
@@ -57,15 +58,20 @@ std::string incompatibility(const ColumnDef& c, const Value& v) {
                            : "not exact in single precision";
             }
             return "not a fractional number";
-        case JetType::Currency: return std::holds_alternative<Currency>(v) ? "" : "not currency";
-        case JetType::Boolean: return std::holds_alternative<bool>(v) ? "" : "not a Boolean";
-        case JetType::DateTime: return std::holds_alternative<DateTime>(v) ? "" : "not a date";
+        case JetType::Currency:
+            return std::holds_alternative<Currency>(v) ? "" : "not currency";
+        case JetType::Boolean:
+            return std::holds_alternative<bool>(v) ? "" : "not a Boolean";
+        case JetType::DateTime:
+            return std::holds_alternative<DateTime>(v) ? "" : "not a date";
         case JetType::Text:
             if (auto s = std::get_if<std::string>(&v))
                 return utf8Length(*s) <= static_cast<std::size_t>(c.width) ? "" : "wider than the column";
             return "not text";
-        case JetType::Memo: return std::holds_alternative<std::string>(v) ? "" : "not text";
-        case JetType::LongBinary: return "binary data is not expected";
+        case JetType::Memo:
+            return std::holds_alternative<std::string>(v) ? "" : "not text";
+        case JetType::LongBinary:
+            return "binary data is not expected";
     }
     return "unknown type";
 }
@@ -76,10 +82,16 @@ TEST(DemoData, EveryRowFitsItsTableInTheDeliveredSchema) {
     for (const DemoDatabase& db : demo().databases) {
         const DatabaseDef* schema = deliveredDatabase(db.fileName);
         ASSERT_NE(schema, nullptr) << db.fileName;
+        std::size_t tablePosition = 0;
         for (const Row& r : db.rows) {
             ++rows;
             const TableDef* table = schema->table(r.table);
             ASSERT_NE(table, nullptr) << db.fileName << " has no table " << r.table;
+            // Rows come table by table in the schema's order, so a writer can fill the
+            // tables one after another.
+            const auto position = static_cast<std::size_t>(table - schema->tables.data());
+            EXPECT_GE(position, tablePosition) << r.table << " comes out of the schema's order";
+            tablePosition = position;
             std::set<std::string> seen;
             for (const auto& [name, value] : r.values) {
                 const ColumnDef* c = table->column(name);
@@ -88,7 +100,9 @@ TEST(DemoData, EveryRowFitsItsTableInTheDeliveredSchema) {
                 EXPECT_EQ(incompatibility(*c, value), "") << r.table << "." << name;
             }
             for (const ColumnDef& c : table->columns) {
-                if (c.required && c.type != JetType::Counter) { EXPECT_FALSE(isNull(r.get(c.name))) << r.table << "." << c.name; }
+                if (c.required && c.type != JetType::Counter) {
+                    EXPECT_FALSE(isNull(r.get(c.name))) << r.table << "." << c.name;
+                }
             }
         }
     }
@@ -267,7 +281,9 @@ TEST(DemoData, FiscalYearIsTwelveMonthlyPeriodsEndingWithTheReferenceMonth) {
         EXPECT_EQ(p.integer("Period"), static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(p.date("Start Date").day(), 1);
         EXPECT_EQ(p.date("End Date").addDays(1).day(), 1) << "a period ends on the last day of its month";
-        if (i > 0) { EXPECT_EQ(periods[i - 1].date("End Date").addDays(1), p.date("Start Date")) << "no gap, no overlap"; }
+        if (i > 0) {
+            EXPECT_EQ(periods[i - 1].date("End Date").addDays(1), p.date("Start Date")) << "no gap, no overlap";
+        }
     }
     EXPECT_EQ(periods.front().date("Start Date"), DateTime::fromParts(2026, 1, 1));
     EXPECT_LE(periods.back().date("Start Date"), kReference);
@@ -277,7 +293,8 @@ TEST(DemoData, FiscalYearIsTwelveMonthlyPeriodsEndingWithTheReferenceMonth) {
 // The fiscal period of a date, as the transaction window finds it.
 std::pair<std::int64_t, std::int64_t> periodOf(const DateTime& date) {
     for (const Row& p : mainRows("Fiscal Periods"))
-        if (p.date("Start Date") <= date && date <= p.date("End Date")) return {p.integer("Fiscal Year"), p.integer("Period")};
+        if (p.date("Start Date") <= date && date <= p.date("End Date"))
+            return {p.integer("Fiscal Year"), p.integer("Period")};
     return {0, 0};
 }
 
@@ -305,12 +322,14 @@ TEST(DemoData, TransactionsCarryTheirFiscalPeriodAndThePricesOfTheLogs) {
                 (!fuel || e.date("Effective Date") >= fuel->date("Effective Date")))
                 fuel = &e;
         ASSERT_NE(fuel, nullptr);
-        EXPECT_EQ(t.currency("Internal Fuel Cost"), multiply(fuel->currency("Fuel Price"), t.number("Internal Fuel Units")));
+        EXPECT_EQ(t.currency("Internal Fuel Cost"),
+                  multiply(fuel->currency("Fuel Price"), t.number("Internal Fuel Units")));
 
         // Labour and oil: the earliest entry dated on or after the date.
         const Row* labour = nullptr;
         for (const Row& e : labourLog)
-            if (e.date("Effective Date") >= date && (!labour || e.date("Effective Date") < labour->date("Effective Date")))
+            if (e.date("Effective Date") >= date &&
+                (!labour || e.date("Effective Date") < labour->date("Effective Date")))
                 labour = &e;
         ASSERT_NE(labour, nullptr);
         EXPECT_EQ(t.currency("Internal Time Cost"), multiply(labour->currency("Hourly Rate"), t.number("Time")));
@@ -321,7 +340,8 @@ TEST(DemoData, TransactionsCarryTheirFiscalPeriodAndThePricesOfTheLogs) {
 TEST(DemoData, TaskLinesShareOutTheCostOfTheWork) {
     std::map<std::int64_t, Currency> lineTotals;
     for (const Row& l : mainRows("Maintenance_Performed"))
-        lineTotals[l.integer("Maintenance_Entry_ID")] = lineTotals[l.integer("Maintenance_Entry_ID")] + l.currency("Cost");
+        lineTotals[l.integer("Maintenance_Entry_ID")] =
+            lineTotals[l.integer("Maintenance_Entry_ID")] + l.currency("Cost");
     std::size_t withWork = 0;
     for (const Row& t : mainRows("Maintenance Transactions")) {
         const Currency work = t.currency("Internal Time Cost") + t.currency("Oil Cost") + t.currency("Parts Cost") +
@@ -336,6 +356,24 @@ TEST(DemoData, TaskLinesShareOutTheCostOfTheWork) {
         EXPECT_EQ(found->second, work) << "transaction " << t.integer("ID");
     }
     EXPECT_GE(withWork, 20u);
+}
+
+TEST(DemoData, EachAssetsMeterOnlyGrowsWithTime) {
+    std::map<std::string, std::map<std::string, double>> byAsset;  // asset -> (date, order) -> mileage
+    for (const Row& r : mainRows("Odometer Entries"))
+        byAsset[r.text("Asset ID")][r.date("Date").toIso() + " a" + std::to_string(r.integer("ID"))] =
+            r.number("Mileage");
+    for (const Row& t : mainRows("Maintenance Transactions"))
+        byAsset[t.text("Asset ID")][t.date("Transaction Date").toIso() + " b" + std::to_string(t.integer("ID"))] =
+            t.number("Mileage");
+    EXPECT_GE(byAsset.size(), 10u);
+    for (const auto& [asset, readings] : byAsset) {
+        double previous = 0;
+        for (const auto& [when, mileage] : readings) {
+            EXPECT_GE(mileage, previous) << asset << " at " << when;
+            previous = mileage;
+        }
+    }
 }
 
 TEST(DemoData, NothingHappensAfterTheReferenceDate) {

@@ -17,7 +17,10 @@ class SystemDesktopLauncher final : public DesktopLauncher {
 public:
     bool openTextFile(const std::string& path) override {
         const QString file = QString::fromStdString(resolveFileName(nativePath(path)));
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+        // Without a desktop session behind Qt, the desktop's opener itself.
+        const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+        return !xdgOpen.isEmpty() && QProcess::startDetached(xdgOpen, {file});
     }
 
     bool composeMail(const std::string& to, const std::string& subject, const std::string& body,

@@ -187,6 +187,10 @@ std::string pagesFolder(const std::string& helpFile) {
     const QString help = QString::fromStdString(resolveFileName((file.absolutePath() + "/help").toStdString()));
     const QString pages =
         QString::fromStdString(resolveFileName((help + "/" + file.completeBaseName().toLower()).toStdString()));
+    // A release with the pages of one help file only may keep them in "help/" itself.
+    if (!QFileInfo(pages).isDir() &&
+        QFileInfo::exists(QString::fromStdString(resolveFileName((help + "/index.html").toStdString()))))
+        return (help + "/").toStdString();
     return (pages + "/").toStdString();
 }
 

@@ -7,7 +7,9 @@ namespace fu::sys {
 
 // The help viewer: HTML help pages shipped beside the program stand in for its help
 // file. For the help file "<folder>/kd.HLP" the pages are in "<folder>/help/kd/" (the
-// file's name without extension, in lower case), with the contents page "index.html".
+// file's name without extension, in lower case; or "<folder>/help/" itself when that
+// folder is missing and "help/" holds the contents page), with the contents page
+// "index.html". Folder and file names are found without regard to case.
 // A page's <title> names it in the search list, and its
 // <meta name="keywords" content="first key; second key"> gives its index keys.
 namespace Help {

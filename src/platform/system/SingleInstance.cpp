@@ -115,6 +115,9 @@ bool claim(const std::string& key, std::function<void()> onActivateRequested) {
         }
     });
     release();
+    // The socket goes with the program's normal end, not only with the process.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, raw, [raw] { raw->close(); });
     h.server = std::move(server);
     h.key = key;
     h.onActivate = std::move(onActivateRequested);

@@ -52,6 +52,14 @@ TEST_F(HelpViewerTest, PagesFolderFollowsTheHelpFilesName) {
     EXPECT_EQ(Help::pagesFolder(dataDir().string() + "\\KD.HLP"), pages.string() + "/");
 }
 
+TEST_F(HelpViewerTest, PagesDirectlyInTheHelpFolderServeToo) {
+    const fs::path flat = dataDir() / "flat" / "help";
+    fs::create_directories(flat);
+    std::ofstream(flat / "INDEX.HTML") << "<html><body>Contents</body></html>";
+    EXPECT_EQ(Help::pagesFolder(dataPath("flat/kd.HLP")), flat.string() + "/");
+    EXPECT_EQ(Help::pagesFolder(dataPath("none/kd.HLP")), dataPath("none/help/kd/")) << "where they belong";
+}
+
 TEST_F(HelpViewerTest, ContentsOpensOffscreenAtTheContentsPage) {
     Help::showContents(helpFile);
     QWidget* w = viewerWindow();

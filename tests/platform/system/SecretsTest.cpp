@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "HelperProcess.h"
 #include "TestEnvironment.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/Secrets.h"
@@ -32,6 +33,20 @@ bool sharesAPart(const std::string& text, const std::string& clear) {
 
 using SecretsTest = fu::test::FuTest;
 
+// Another process of the same user: "protect FOLDER TEXT" protects TEXT with the key of
+// the settings folder FOLDER; "unprotect FOLDER VALUE" reads a value back.
+const bool secretsRegistered = fu::test::registerHelperMode("secrets", [](fu::test::HelperIO& io) {
+    return fu::test::serveLines(io, [](const std::string& line) -> std::string {
+        std::istringstream in(line);
+        std::string verb, folder, text;
+        in >> verb >> folder >> text;
+        fu::sys::Settings::setLocation(folder);
+        if (verb == "protect") return Secrets::protect(text);
+        const auto clear = Secrets::unprotect(text);
+        return clear ? "clear " + *clear : std::string("unreadable");
+    });
+});
+
 TEST_F(SecretsTest, RoundTrip) {
     const char* clears[] = {
         "", "x", "S3rver!Pw", "pa;ss=wd'", "Ünïcødé pässwörd", "a much longer password of some forty chars"};
@@ -41,6 +56,18 @@ TEST_F(SecretsTest, RoundTrip) {
         EXPECT_EQ(Secrets::unprotect(sealed), std::optional<std::string>(clear));
     }
     EXPECT_NE(Secrets::protect("same"), Secrets::protect("same")) << "a new nonce each time";
+}
+
+TEST_F(SecretsTest, TheUsersOtherProcessesShareTheKey) {
+    ASSERT_TRUE(secretsRegistered);
+    const std::string folder = fu::sys::Settings::location();
+    fu::test::HelperProcess a("secrets"), b("secrets");
+    // Both start without a key file; whichever makes it, both end up with the same key.
+    const std::string fromA = a.call("protect " + folder + " from-a");
+    const std::string fromB = b.call("protect " + folder + " from-b");
+    EXPECT_EQ(Secrets::unprotect(fromA), std::optional<std::string>("from-a"));
+    EXPECT_EQ(Secrets::unprotect(fromB), std::optional<std::string>("from-b"));
+    EXPECT_EQ(b.call("unprotect " + folder + " " + Secrets::protect("from-test")), "clear from-test");
 }
 
 TEST_F(SecretsTest, KeyFileIsPrivateWhateverTheUmask) {
