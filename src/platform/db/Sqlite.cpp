@@ -12,7 +12,16 @@ Stmt::Stmt(sqlite3* db, const std::string& sql) : db_(db) {
     if (rc != SQLITE_OK) throwSqlite(db, rc);
 }
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::Stmt(sqlite3* db, sqlite3_stmt* kept, Borrowed) : db_(db), st_(kept), borrowed_(true) {}
+
+Stmt::~Stmt() {
+    if (borrowed_) {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    } else {
+        sqlite3_finalize(st_);
+    }
+}
 
 void Stmt::bind(int index, const Variant& v) {
     int rc = SQLITE_OK;
