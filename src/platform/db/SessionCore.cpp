@@ -9,6 +9,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/SqlDdl.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 
@@ -336,12 +337,38 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             releaseAfterWrite(table, taken);
             return changed;
         }
+        // Schema statements go through the schema calls, so the table is kept as one
+        // made by them (declared types, widths, AutoNumber, named indexes).
         case K::AlterTable:
-            if (!tr.alterColumn.empty()) {
-                dropColumn(tr.table, tr.alterColumn);
-                return 0;
+            if (tr.sql.find(" DROP COLUMN ") != std::string::npos) dropColumn(tr.table, tr.alterColumn);
+            else addColumn(tr.table, parseAddColumn(tr.sql));
+            return 0;
+        case K::CreateTable: {
+            const auto st = parseCreateTable(tr.sql);
+            createTable(st.table);
+            for (const auto& r : st.relations) createRelation(r);
+            return 0;
+        }
+        case K::CreateIndex: {
+            const auto st = parseCreateIndex(tr.sql, sql);
+            createIndex(st.table, st.index);
+            return 0;
+        }
+        case K::DropTable:
+            dropTable(tr.table);
+            return 0;
+        case K::DropIndex: {
+            const std::string prefix = "DROP INDEX ";
+            std::string name = tr.sql.substr(prefix.size());
+            if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+            std::string unquoted;
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                unquoted += name[i];
+                if (name[i] == '"' && i + 1 < name.size() && name[i + 1] == '"') ++i;
             }
-            [[fallthrough]];
+            dropIndex(tr.table, unquoted);
+            return 0;
+        }
         default:
             schemaWrite([&] { run(tr.sql, params); });
             return 0;
