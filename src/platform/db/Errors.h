@@ -56,6 +56,8 @@ enum class ErrorCode {
     ObjectClosed,         // 3420
     OperationNotSupported,// 3251
     RepairFailed,         // 3343  nothing could be read (same number as the format error)
+    CriteriaTypeMismatch, // 3464  a Jet function given a value of the wrong type while a statement runs
+    InvalidProcedureCall, // 5     a Jet function given a bad argument while a statement runs
     Internal,             // 3000  anything the engine did not foresee
 };
 

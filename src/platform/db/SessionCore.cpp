@@ -9,6 +9,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/SqlDdl.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 
@@ -83,8 +84,42 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
 SessionCore::~SessionCore() { close(); }
 
+sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    if (prepared_.size() > 300) {  // a session running ever new texts keeps only so many
+        for (auto i = prepared_.begin(); i != prepared_.end();) {
+            if (sqlite3_stmt_busy(i->second)) {
+                ++i;
+            } else {
+                sqlite3_finalize(i->second);
+                i = prepared_.erase(i);
+            }
+        }
+    }
+    prepared_.emplace(sql, st);
+    return st;
+}
+
+bool SessionCore::metadataCurrent() {
+    Stmt st(db_, prepared("PRAGMA schema_version"), Stmt::Borrowed{});
+    const std::int64_t v = st.step() ? st.columnInt(0) : -1;
+    if (v != schemaVersion_) {
+        schemaVersion_ = v;
+        tableCache_.clear();
+        return false;
+    }
+    return true;
+}
+
 void SessionCore::close() {
     if (!db_) return;
+    tableCache_.clear();
+    for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
+    prepared_.clear();
     pending_.clear();
     levels_.clear();
     editLocks_.clear();
@@ -122,7 +157,13 @@ int SessionCore::progress(void* self) {
 // --- transactions -------------------------------------------------------------
 
 void SessionCore::beginImmediate() {
-    execSql(db_, "BEGIN IMMEDIATE");
+    Stmt st(db_, prepared("BEGIN IMMEDIATE"), Stmt::Borrowed{});
+    st.step();
+}
+
+void SessionCore::commitSqlite() {
+    Stmt st(db_, prepared("COMMIT"), Stmt::Borrowed{});
+    st.step();
 }
 
 void SessionCore::rollbackSqlite() {
@@ -131,7 +172,7 @@ void SessionCore::rollbackSqlite() {
 
 void SessionCore::replayPending() {
     for (const Op& op : pending_) {
-        Stmt st(db_, op.sql);
+        Stmt st(db_, prepared(op.sql), Stmt::Borrowed{});
         st.bindAll(op.params);
         while (st.step()) {
         }
@@ -148,7 +189,7 @@ void SessionCore::write(const std::function<void()>& fn) {
         beginImmediate();
         try {
             fn();
-            execSql(db_, "COMMIT");
+            commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;
@@ -189,7 +230,7 @@ void SessionCore::read(const std::function<void()>& fn) {
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
-    Stmt st(db_, sql);
+    Stmt st(db_, prepared(sql), Stmt::Borrowed{});
     st.bindAll(params);
     while (st.step()) {
     }
@@ -214,7 +255,7 @@ void SessionCore::commitTrans() {
         try {
             beginImmediate();
             replayPending();
-            execSql(db_, "COMMIT");
+            commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;  // still in the transaction: the caller may roll back
@@ -244,7 +285,7 @@ fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
-        Stmt st(db_, "SELECT name FROM pragma_table_info(?)");
+        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?)"), Stmt::Borrowed{});
         st.bind(1, Variant(table));
         while (st.step()) names.push_back(st.columnText(0));
         if (names.empty()) return std::nullopt;
@@ -296,12 +337,38 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             releaseAfterWrite(table, taken);
             return changed;
         }
+        // Schema statements go through the schema calls, so the table is kept as one
+        // made by them (declared types, widths, AutoNumber, named indexes).
         case K::AlterTable:
-            if (!tr.alterColumn.empty()) {
-                dropColumn(tr.table, tr.alterColumn);
-                return 0;
+            if (tr.sql.find(" DROP COLUMN ") != std::string::npos) dropColumn(tr.table, tr.alterColumn);
+            else addColumn(tr.table, parseAddColumn(tr.sql));
+            return 0;
+        case K::CreateTable: {
+            const auto st = parseCreateTable(tr.sql);
+            createTable(st.table);
+            for (const auto& r : st.relations) createRelation(r);
+            return 0;
+        }
+        case K::CreateIndex: {
+            const auto st = parseCreateIndex(tr.sql, sql);
+            createIndex(st.table, st.index);
+            return 0;
+        }
+        case K::DropTable:
+            dropTable(tr.table);
+            return 0;
+        case K::DropIndex: {
+            const std::string prefix = "DROP INDEX ";
+            std::string name = tr.sql.substr(prefix.size());
+            if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+            std::string unquoted;
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                unquoted += name[i];
+                if (name[i] == '"' && i + 1 < name.size() && name[i + 1] == '"') ++i;
             }
-            [[fallthrough]];
+            dropIndex(tr.table, unquoted);
+            return 0;
+        }
         default:
             schemaWrite([&] { run(tr.sql, params); });
             return 0;
@@ -359,7 +426,7 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
     std::vector<Variant> params;
     for (auto k : keys) params.emplace_back(static_cast<long long>(k));
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         while (st.step()) {
             Row r;

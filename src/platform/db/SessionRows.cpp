@@ -7,12 +7,16 @@
 
 namespace fu::db {
 
-std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) {
+const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableName) {
     checkOpen();
-    const std::string table = realTableName(tableName);
-    std::vector<ColumnDef> out;
-    Stmt st(db_, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid");
-    st.bind(1, Variant(table));
+    metadataCurrent();
+    const std::string k = lower(tableName);
+    auto it = tableCache_.find(k);
+    if (it != tableCache_.end()) return it->second;
+    TableInfo info;
+    info.name = realTableName(tableName);
+    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), Stmt::Borrowed{});
+    st.bind(1, Variant(info.name));
     int ordinal = 0;
     int pkCount = 0;
     struct R {
@@ -28,14 +32,16 @@ std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) {
     }
     for (const auto& r : rows) {
         const bool alias = r.pk && pkCount == 1 && lower(r.type) == "integer";
-        out.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
+        info.columns.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
     }
-    return out;
+    return tableCache_.emplace(k, std::move(info)).first->second;
 }
+
+std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
     checkOpen();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     std::vector<std::string> names;
     for (const auto& c : columns(table)) names.push_back(c.name);
     auto rows = fetchRows(table, names, {key});
@@ -94,7 +100,7 @@ std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumbe
             up.bind(2, Variant(static_cast<long long>(value + 1)));
             up.step();
         }
-        execSql(db_, "COMMIT");
+        commitSqlite();
     } catch (...) {
         rollbackSqlite();
         throw;
@@ -104,7 +110,7 @@ std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumbe
 
 std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     if (!autoColumn(columns(table))) return 0;
     bool isAuto = false;
     return reserveKey(table, isAuto);
@@ -112,7 +118,7 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     const auto cols = columns(table);
     const ColumnDef* autoCol = autoColumn(cols);
     std::vector<std::string> names;
@@ -166,7 +172,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     if (values.empty()) return;
     const auto cols = columns(table);
     std::string sql = "UPDATE " + quoteIdent(table) + " SET ";
@@ -196,7 +202,7 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
 
 void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     auto taken = lockForWrite(table, {key});
     try {
         write([&] { run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))}); });
@@ -238,7 +244,7 @@ void SessionCore::releaseAfterWrite(const std::string& table, const std::vector<
 
 void SessionCore::lockRow(const std::string& tableName, std::int64_t key) {
     checkOpen();
-    const std::string t = lower(realTableName(tableName));
+    const std::string t = lower(tableName);
     if (editLocks_.count({t, key})) return;
     if (auto holder = locks_->tryLockRow(t, key)) throwLocked(*holder);
     editLocks_.insert({t, key});
@@ -258,7 +264,7 @@ bool SessionCore::holdsRowLock(const std::string& tableName, std::int64_t key) c
 std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, const std::string& indexName,
                                               const std::vector<Variant>& values) {
     checkOpen();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     const IndexDef* found = nullptr;
     const auto all = indexes(table);
     for (const auto& ix : all) {

@@ -63,7 +63,7 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
     try {
         ensureBookkeeping();
         fn();
-        execSql(db_, "COMMIT");
+        commitSqlite();
     } catch (...) {
         rollbackSqlite();
         throw;
@@ -117,7 +117,8 @@ bool SessionCore::tableExists(const std::string& table) {
 std::string SessionCore::realTableName(const std::string& table) {
     checkOpen();
     if (lower(table).rfind("__fu_", 0) != 0) {
-        Stmt st(db_, std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden);
+        Stmt st(db_, prepared(std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden),
+                Stmt::Borrowed{});
         st.bind(1, Variant(table));
         if (st.step()) return st.columnText(0);
     }

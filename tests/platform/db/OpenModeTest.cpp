@@ -52,7 +52,7 @@ TEST_F(OpenModeTest, OpenFailuresCarryTheNumbersTheProgramActsOn) {
     {
         // A SQLite file that is not one of ours.
         auto s = Session::open(dataPath("EMPTY.MDB"));
-        s->execute("CREATE TABLE t (a)");
+        s->execute("CREATE TABLE t (a LONG)");
     }
     std::filesystem::copy_file(dataPath("EMPTY.MDB"), dataPath("FOREIGN.MDB"));
     {
