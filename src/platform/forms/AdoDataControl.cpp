@@ -61,6 +61,10 @@ void AdoDataControl::openRecordset() {
     recordset_ = std::move(rs);
 }
 
+long AdoDataControl::RecordCount() {
+    return recordset_ && recordset_->State() == fu::ado::adStateOpen ? recordset_->RecordCount() : 0;
+}
+
 void AdoDataControl::closeRecordset() { recordset_.reset(); }
 
 fu::db::Session* AdoDataControl::session() {

@@ -78,6 +78,8 @@ TEST_F(DataControls, AGridOverAHundredThousandRowTableReadsOnlyTheRowsItShows) {
 
 TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) {
     auto& f = list("SELECT * FROM Divisions ORDER BY Description");
+    EXPECT_TRUE(f.grdList->Visible());  // before the window shows
+    EXPECT_FALSE(f.adoList->Visible());  // the data control is never seen
     ASSERT_TRUE(f.adoList->Refresh());
     EXPECT_EQ(f.grdList->RowCount(), 3);
     other->execute("INSERT INTO Divisions ([Division ID], Description) VALUES ('AA', 'Airport')");
@@ -91,8 +93,12 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     // A re-query of the recordset followed by the grid's own Refresh, as the grid
     // services do, shows the change too.
     other->execute("DELETE * FROM Divisions WHERE [Division ID] = 'AA'");
+    f.grdList->setVisible(false);  // hidden while it is read again
+    EXPECT_FALSE(f.grdList->Visible());
     f.adoList->Recordset()->Requery();
     f.grdList->Refresh();
+    f.grdList->setVisible(true);
+    EXPECT_TRUE(f.grdList->Visible());
     EXPECT_EQ(f.adoList->Recordset()->RecordCount(), 3);
     EXPECT_EQ(f.grdList->RowCount(), 3);
     EXPECT_EQ(f.grdList->ColumnText(2), "Parks");
@@ -141,6 +147,7 @@ TEST_F(DataControls, ErrorEventCarriesNumberAndDescriptionAndMaySuppressTheBox) 
         EXPECT_EQ(events[0].first, c.number);
         EXPECT_EQ(events[0].second, description);
         EXPECT_EQ(f.adoList->Recordset(), nullptr);
+        EXPECT_EQ(f.adoList->RecordCount(), 0);
         EXPECT_EQ(f.grdList->RowCount(), 0);  // the grid empties with its control
         EXPECT_TRUE(dialogs->verifyAllShown());
         f.Unload();
@@ -175,7 +182,7 @@ TEST_F(DataControls, DaoDataControlOpensItsDatabaseAndRecordSource) {
     data.setDatabaseName(path);
     data.setRecordSource("Divisions");  // a bare table name: every row of the table
     ASSERT_TRUE(data.Refresh());
-    EXPECT_EQ(data.Recordset()->RecordCount(), 3);
+    EXPECT_EQ(data.RecordCount(), 3);
     EXPECT_EQ(data.rows()->rowCount(), 3);
     auto db = data.Database();
     data.setRecordSource("SELECT * FROM [Divisions] WHERE [ID] = 2");
