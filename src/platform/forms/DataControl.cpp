@@ -52,14 +52,14 @@ bool DataControl::Refresh() {
     bool ok = true;
     try {
         openRecordset();
-        rows_->refresh();
+        rows_->run(recordSql());
     } catch (const fu::sys::RuntimeError& e) {
         try {
             closeRecordset();
         } catch (const fu::sys::RuntimeError&) {
             // nothing more to undo
         }
-        rows_->clear();
+        rows_->run("");  // a grid's Refresh now shows nothing either
         ok = false;
         // Grids and bound controls empty first, so the message box shows them so.
         emit Refreshed();

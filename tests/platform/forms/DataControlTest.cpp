@@ -89,6 +89,8 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     EXPECT_EQ(f.adoList->Recordset()->RecordCount(), 4);
     EXPECT_EQ(f.grdList->Row(), 0);
     EXPECT_EQ(f.grdList->ColumnText(2), "Airport");  // no columns given: every field
+    f.grdList->setRow(1);
+    EXPECT_EQ(f.grdList->ColumnText(5), "3/4/2026");  // a date without a format of its own
 
     // A re-query of the recordset followed by the grid's own Refresh, as the grid
     // services do, shows the change too.
@@ -99,9 +101,19 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     f.grdList->Refresh();
     f.grdList->setVisible(true);
     EXPECT_TRUE(f.grdList->Visible());
+
     EXPECT_EQ(f.adoList->Recordset()->RecordCount(), 3);
     EXPECT_EQ(f.grdList->RowCount(), 3);
     EXPECT_EQ(f.grdList->ColumnText(2), "Parks");
+
+    // The grid's own Refresh on a source that fails now: the error goes to the
+    // caller and the grid shows no rows.
+    f.adoList->setRecordSource("SELECT * FROM Vehicles");
+    ASSERT_TRUE(f.adoList->Refresh());
+    EXPECT_EQ(f.grdList->RowCount(), 3);
+    other->execute("DROP TABLE Vehicles");
+    EXPECT_THROW(f.grdList->Refresh(), fu::sys::RuntimeError);
+    EXPECT_EQ(f.grdList->RowCount(), 0);
 }
 
 TEST_F(DataControls, ErrorEventCarriesNumberAndDescriptionAndMaySuppressTheBox) {
