@@ -189,6 +189,25 @@ TEST_F(DataControls, KeepsOneConnectionAcrossRefreshesAndOpensAnotherWhenItWasCl
     EXPECT_EQ(f.adoList->Recordset()->RecordCount(), 1);
 }
 
+TEST_F(DataControls, ARowReadFailingWhileTheGridPaintsIsReportedOnceThroughError) {
+    auto& f = list("SELECT * FROM Divisions ORDER BY Description");
+    ASSERT_TRUE(f.adoList->Refresh());
+    std::vector<long> numbers;
+    QObject::connect(f.adoList, &DataControl::Error, [&](long number, const std::string&, bool& cancel) {
+        numbers.push_back(number);
+        cancel = true;
+    });
+    f.adoList->Recordset()->ActiveConnection()->Close();  // rows not read yet cannot be read now
+    EXPECT_EQ(f.grdList->ColumnText(2), "");
+    f.grdList->setRow(2);
+    EXPECT_EQ(f.grdList->ColumnText(2), "");
+    EXPECT_TRUE(numbers.empty());  // not inside the paint
+    settle();
+    EXPECT_EQ(numbers, std::vector<long>{fu::db::errorInfo(fu::db::ErrorCode::ObjectClosed).adoNumber});
+    ASSERT_TRUE(f.adoList->Refresh());  // a new connection: the rows read again
+    EXPECT_EQ(f.grdList->ColumnText(2), "Parks");
+}
+
 TEST_F(DataControls, DaoDataControlOpensItsDatabaseAndRecordSource) {
     DaoDataControl data(nullptr, "Data1");
     data.setDatabaseName(path);
