@@ -79,7 +79,8 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     const std::string mode = lower(cs.value("Mode"));
     fu::db::OpenOptions o;
     o.exclusive = mode.find("share exclusive") != std::string::npos;
-    o.readOnly = mode == "read" || mode.find("read|") == 0 || mode == "1";
+    // "Read" alone opens read-only; "ReadWrite" and the share modes do not.
+    o.readOnly = (mode.rfind("read", 0) == 0 && mode.rfind("readwrite", 0) != 0) || mode == "1";
     std::string user = userId.empty() ? cs.value("User ID") : userId;
     o.user = user.empty() ? "Admin" : user;
     guard([&] {

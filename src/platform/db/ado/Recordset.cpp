@@ -208,12 +208,16 @@ int Recordset::FieldCount() const {
     return static_cast<int>(columns_.size());
 }
 
+void Recordset::itemNotFound() const {
+    AdoError e(adErrItemNotFound, adErrItemNotFound,
+               "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    if (conn_) conn_->fail(e);
+    throw e;
+}
+
 const fu::db::ResultColumn& Recordset::column(int index) const {
     checkOpen();
-    if (index < 0 || index >= static_cast<int>(columns_.size())) {
-        throw AdoError(adErrItemNotFound, adErrItemNotFound,
-                       "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-    }
+    if (index < 0 || index >= static_cast<int>(columns_.size())) itemNotFound();
     return columns_[static_cast<std::size_t>(index)];
 }
 
@@ -230,8 +234,7 @@ int Recordset::indexOf(const std::string& name) const {
             if (lower(columns_[i].table) == t && lower(columns_[i].column) == f) return static_cast<int>(i);
         }
     }
-    throw AdoError(adErrItemNotFound, adErrItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    itemNotFound();
 }
 
 Field Recordset::Fields(int index) {

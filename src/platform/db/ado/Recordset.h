@@ -105,6 +105,7 @@ public:
 
 private:
     [[noreturn]] void fail(std::int32_t number, const std::string& description);
+    [[noreturn]] void itemNotFound() const;
     void checkOpen() const;
     bool server() const { return cursorLocation_ != adUseClient && !fixedRows_; }
     bool keyed() const { return !table_.empty(); }

@@ -121,9 +121,14 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const std::string& source, in
     auto& s = session();
     std::string table;
     const bool bare = params.empty() && isBareName(source, table) && s.tableExists(table);
+    // A bare name of a stored table opens table-type; a query's name a dynaset.
+    bool storedTable = false;
+    if (bare) {
+        for (const auto& t : s.tables()) storedTable = storedTable || Collection<TableDef>::sameName(t, table);
+    }
     int kind = type;
-    if (kind == 0) kind = bare ? dbOpenTable : dbOpenDynaset;
-    if (kind == dbOpenTable && !bare) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
+    if (kind == 0) kind = storedTable ? dbOpenTable : dbOpenDynaset;
+    if (kind == dbOpenTable && !storedTable) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
     std::shared_ptr<Recordset> rs;
     if (kind == dbOpenTable) {
         rs = Recordset::openTable(shared_from_this(), table, options);

@@ -168,3 +168,62 @@ TEST_F(AdoTest, JoinedColumnsAreFoundByTheirQualifiedNames) {
 
 }  // namespace
 }  // namespace fu::ado::test
+
+namespace fu::ado::test {
+namespace {
+
+using fu::db::Variant;
+
+TEST_F(AdoTest, TheFirstPessimisticWriteReadsTheRowsCommittedValues) {
+    auto c = open();
+    auto other = open();
+    auto rs = query(c, "SELECT * FROM Vehicles WHERE ID = 1");
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "C1");
+    other->Execute("UPDATE Vehicles SET Code = 'NEW' WHERE ID = 1");
+    rs->Fields("Description") = Variant("mine");
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "NEW");
+    rs->Update();
+    auto check = query(other, "SELECT * FROM Vehicles WHERE ID = 1", adOpenStatic, adLockReadOnly, adUseClient);
+    EXPECT_EQ(check->Fields("Code").Value().toText(), "NEW");
+    EXPECT_EQ(check->Fields("Description").Value().toText(), "mine");
+}
+
+TEST_F(AdoTest, ATransactionHeldOpenLocksOnlyItsRowsWhileOthersWork) {
+    auto window = open();
+    auto other = open();
+    window->BeginTrans();
+    auto rs = query(window, "SELECT * FROM Vehicles WHERE ID = 1");
+    rs->Fields("Description") = Variant("editing");
+    rs->Update();
+    // Others read and write every other row; they do not see the uncommitted change.
+    EXPECT_EQ(other->Execute("UPDATE Vehicles SET Code = 'B' WHERE ID = 2"), 1);
+    auto seen = query(other, "SELECT * FROM Vehicles WHERE ID = 1", adOpenStatic, adLockReadOnly, adUseClient);
+    EXPECT_EQ(seen->Fields("Description").Value().toText(), "Vehicle 1");
+    auto held = query(other, "SELECT * FROM Vehicles WHERE ID = 1");
+    auto e = adoErrorOf([&] { held->Fields("Code") = Variant("X"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), hr(0x80040E20u));
+    EXPECT_TRUE(e->heldByThisProgram());
+    window->CommitTrans();
+    held->Requery();
+    held->Fields("Code") = Variant("X");
+    held->Update();
+    EXPECT_EQ(held->Fields("Description").Value().toText(), "editing");
+}
+
+TEST_F(AdoTest, ARowInsertedWithAGivenIdIsReopenedByItsId) {
+    auto c = open();
+    c->Execute("INSERT INTO Vehicles (ID) VALUES (40); ");
+    auto rs = query(c, "SELECT * FROM Vehicles WHERE ID = 40");
+    ASSERT_FALSE(rs->Eof());
+    rs->Fields("Code") = Variant("G40");
+    rs->Update();
+    auto next = query(c, "SELECT * FROM Vehicles WHERE ID = -1");
+    next->AddNew();
+    EXPECT_GT(next->Fields("ID").Value().toLong(), 40);
+    next->CancelUpdate();
+    EXPECT_TRUE(query(c, "SELECT * FROM Vehicles WHERE ID = 41", adOpenKeyset, adLockReadOnly)->Eof());
+}
+
+}  // namespace
+}  // namespace fu::ado::test

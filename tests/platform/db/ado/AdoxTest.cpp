@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AdoFixture.h"
-#include "platform/db/ado/Catalog.h"
+#include "platform/db/ado/Ado.h"
 
 namespace fu::ado::test {
 namespace {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DaoFixture.h"
+#include "platform/db/dao/Dao.h"
 #include "HelperProcess.h"
 
 namespace fu::dao::test {

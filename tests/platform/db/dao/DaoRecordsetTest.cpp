@@ -253,3 +253,40 @@ TEST_F(DaoTest, WorkspaceRollbackUndoesAndCommitIsSeenByAnotherSession) {
 
 }  // namespace
 }  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+using fu::db::Variant;
+
+TEST_F(DaoTest, ACopiedRowKeepsItsAutoNumberAndLaterRowsNumberOnFromIt) {
+    auto db = workspace("convert")->OpenDatabase(path);
+    auto rs = db->OpenRecordset("Vehicles", dbOpenDynaset);
+    rs->AddNew();
+    rs->Fields("ID") = Variant(70);
+    rs->Fields("Code") = Variant("C70");
+    rs->Update();
+    rs->AddNew();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 71);
+    rs->CancelUpdate();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 70);
+    rs->Edit();
+    EXPECT_EQ(failureOf([&] { rs->Fields("ID") = Variant(5); })->number, 3164);
+    rs->CancelUpdate();
+}
+
+TEST_F(DaoTest, AQueryNameOpensADynasetAndATableNameATableTypeRecordset) {
+    auto db = workspace("ws")->OpenDatabase(path);
+    db->session().createView("First Two", "SELECT * FROM Vehicles WHERE ID < 3");
+    auto q = db->OpenRecordset("First Two");
+    EXPECT_EQ(q->Type(), dbOpenDynaset);
+    EXPECT_EQ(q->RecordCount(), 2);
+    auto t = db->OpenRecordset("[Vehicles]");
+    EXPECT_EQ(t->Type(), dbOpenTable);
+    EXPECT_EQ(failureOf([&] { db->OpenRecordset("SELECT * FROM Vehicles", dbOpenTable); })->number, 3251);
+    EXPECT_EQ(failureOf([&] { db->OpenRecordset("SELECT * FROM Nowhere"); })->number, 3078);
+}
+
+}  // namespace
+}  // namespace fu::dao::test
