@@ -105,7 +105,6 @@ void initialise(sqlite3* db, const std::string& version) {
     execSql(db,
             "BEGIN;"
             "CREATE TABLE __fu_meta (key TEXT PRIMARY KEY, value TEXT);"
-            "CREATE TABLE __fu_counters (tbl TEXT PRIMARY KEY COLLATE NOCASE, next INTEGER NOT NULL);"
             "CREATE TABLE __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
             " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
             " PRIMARY KEY (tbl, name));"

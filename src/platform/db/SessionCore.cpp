@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/db/ColumnTypes.h"
@@ -310,9 +311,41 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             });
             return 0;
         }
-        case K::Insert:
-            write([&] { changed = run(tr.sql, params); });
+        case K::Insert: {
+            const std::string table = tableInfo(tr.table).name;
+            const auto cols = columns(table);
+            const bool hasAutoNumber = std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
+            if (levels_.empty() || !hasAutoNumber) {
+                // Without an AutoNumber the row's key is the engine's own business; it
+                // is given again at the commit.
+                write([&] { changed = run(tr.sql, params); });
+                return changed;
+            }
+            std::int64_t last = 0;
+            write([&] {
+                changed = run(tr.sql, params);
+                last = sqlite3_last_insert_rowid(db_);
+                if (changed <= 0 || !recording_) return;
+                // The statement is kept as the rows it made, keys included, so the keys
+                // stay the same each time the transaction is tried and at the commit.
+                recording_->pop_back();
+                std::string names = "rowid", marks = "?";
+                for (const auto& c : cols) {
+                    names += ", " + quoteIdent(c.name);
+                    marks += ", ?";
+                }
+                Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
+                st.bindAll({Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
+                const std::string insert = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
+                while (st.step()) {
+                    std::vector<Variant> values;
+                    for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
+                    recording_->push_back(Op{insert, std::move(values)});
+                }
+            });
+            if (changed > 0) advanceKeys(table, last);
             return changed;
+        }
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);

@@ -133,7 +133,10 @@ private:
     std::vector<std::int64_t> lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     void releaseAfterWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     [[noreturn]] void throwLocked(const LockHolder& holder);
-    std::int64_t reserveKey(const std::string& table, bool& isAutoNumber);
+    std::int64_t reserveKey(const std::string& table);
+    // Moves the table's counter past `key` (committed at once), so no one else is
+    // given a key this session's transaction has used.
+    void advanceKeys(const std::string& table, std::int64_t key);
     void armTimeout();
     void disarmTimeout();
     static int progress(void* self);

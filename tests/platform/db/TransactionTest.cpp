@@ -90,6 +90,24 @@ TEST_F(TransactionTest, RollbackForgetsTheWritesAndNestedLevelsEndSeparately) {
     EXPECT_EQ(e->code(), ErrorCode::NotInTransaction);
 }
 
+TEST_F(TransactionTest, RowsAddedBySqlInsideATransactionKeepTheirNumbersThroughTheCommit) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code, Description) VALUES ('T', 'mine')"), 1);
+    auto mine = s->query("SELECT ID FROM Vehicles WHERE Code = 'T'");
+    ASSERT_EQ(mine.size(), 1u);
+    const auto id = (*mine.row(0))[0].toLong();
+    EXPECT_EQ(id, 3);
+    // Another session adds a row meanwhile: it gets another number.
+    EXPECT_EQ(other->insertRow("Vehicles", {{"Code", Variant("O")}}), 4);
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'still mine' WHERE ID = ?", {Variant(id)}), 1);
+    s->commitTrans();
+    EXPECT_EQ((*other->readRow("Vehicles", 3))[2].toText(), "still mine");
+    EXPECT_EQ((*other->readRow("Vehicles", 4))[1].toText(), "O");
+}
+
 TEST_F(TransactionTest, AWriteRefusedInsideATransactionIsRefusedAtOnceAndTheRestCommits) {
     const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
     auto s = Session::open(path);
