@@ -211,6 +211,39 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
     }
 }
 
+void compactInPlace(const std::string& pathIn, const std::string& version) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    checkFolder(path);
+    if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
+    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    const std::string work = uniqueWorkFile(path);
+    try {
+        {
+            Db d;
+            openOwn(d, path, SQLITE_OPEN_READONLY);
+            Stmt st(d.db, "VACUUM INTO ?");
+            st.bind(1, Variant(work));
+            st.step();
+        }
+        if (!version.empty()) {
+            Db d;
+            openOwn(d, work, SQLITE_OPEN_READWRITE);
+            execSql(d.db, "PRAGMA journal_mode=DELETE");
+            Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
+            st.bind(1, Variant(version));
+            st.step();
+        }
+        syncFile(work);
+        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"compact: replace"});
+        syncFolder(path);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+}
+
 std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(path)); }
 
 bool checkIntegrity(const std::string& pathIn) {

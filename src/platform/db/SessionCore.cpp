@@ -111,6 +111,7 @@ bool SessionCore::metadataCurrent() {
     if (v != schemaVersion_) {
         schemaVersion_ = v;
         tableCache_.clear();
+        translations_.clear();
         return false;
     }
     return true;
@@ -119,6 +120,7 @@ bool SessionCore::metadataCurrent() {
 void SessionCore::close() {
     if (!db_) return;
     tableCache_.clear();
+    translations_.clear();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
     pending_.clear();
@@ -283,6 +285,9 @@ void SessionCore::rollback() {
 
 fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     checkOpen();
+    metadataCurrent();
+    if (auto it = translations_.find(sql); it != translations_.end()) return it->second;
+    if (translations_.size() > 500) translations_.clear();
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
@@ -292,7 +297,7 @@ fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
         if (names.empty()) return std::nullopt;
         return names;
     };
-    return fu::db::sql::translate(sql, lookup);
+    return translations_.emplace(sql, fu::db::sql::translate(sql, lookup)).first->second;
 }
 
 long SessionCore::execute(const std::string& sql, const std::vector<Variant>& params) {

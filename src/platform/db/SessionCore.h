@@ -126,6 +126,7 @@ private:
         std::vector<ColumnDef> columns;
     };
     std::map<std::string, TableInfo> tableCache_;
+    std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
     // Takes (or confirms) the row locks of keys for a write; releases what it took
