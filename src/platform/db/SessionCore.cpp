@@ -371,6 +371,29 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                     taken.clear();
                     throw;
                 }
+                // Inside a transaction the statement is kept for the rows it touched now
+                // (and locked), so a row another session adds or holds later is never
+                // changed by the commit.
+                if (recording_ && !recording_->empty()) {
+                    const std::string where = " WHERE " + tr.whereSql;
+                    std::string list = "[";
+                    for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
+                    list += "]";
+                    const std::string only = "rowid IN (SELECT value FROM json_each(?))";
+                    std::string restricted;
+                    if (tr.whereSql.empty()) {
+                        restricted = tr.sql + " WHERE " + only;
+                    } else if (tr.sql.size() > where.size() &&
+                               tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
+                        restricted = tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+                    }
+                    if (!restricted.empty()) {
+                        Op& op = recording_->back();
+                        op.sql = restricted;
+                        op.params.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared(tr.sql))));
+                        op.params.emplace_back(list);
+                    }
+                }
             });
             releaseAfterWrite(table, taken);
             return changed;

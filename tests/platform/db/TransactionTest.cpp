@@ -108,6 +108,21 @@ TEST_F(TransactionTest, RowsAddedBySqlInsideATransactionKeepTheirNumbersThroughT
     EXPECT_EQ((*other->readRow("Vehicles", 4))[1].toText(), "O");
 }
 
+TEST_F(TransactionTest, AStatementInsideATransactionCommitsOnlyTheRowsItTouchedAndLocked) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = ? WHERE Code LIKE 'C*'", {Variant("renamed")}), 2);
+    // Added and held by another session after the statement ran.
+    const auto added = other->insertRow("Vehicles", {{"Code", Variant("C3")}, {"Description", Variant("theirs")}});
+    other->lockRow("Vehicles", added);
+    s->commitTrans();
+    EXPECT_EQ((*other->readRow("Vehicles", 1))[2].toText(), "renamed");
+    EXPECT_EQ((*other->readRow("Vehicles", 2))[2].toText(), "renamed");
+    EXPECT_EQ((*other->readRow("Vehicles", added))[2].toText(), "theirs");
+}
+
 TEST_F(TransactionTest, AWriteRefusedInsideATransactionIsRefusedAtOnceAndTheRestCommits) {
     const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
     auto s = Session::open(path);
