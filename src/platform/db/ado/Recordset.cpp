@@ -60,7 +60,7 @@ std::shared_ptr<Recordset> Recordset::fromRows(std::shared_ptr<Connection> conn,
         rs->keys_.push_back(-1);
     }
     rs->open_ = true;
-    rs->pos_ = rs->rows_.empty() ? 0 : 0;
+    rs->pos_ = 0;
     return rs;
 }
 
@@ -84,6 +84,8 @@ void Recordset::Open(const std::string& source, const std::shared_ptr<Connection
         throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
     }
     if (cursorType != adOpenUnspecified) cursorType_ = cursorType;
+    // A recordset whose location was never set takes its connection's.
+    if (!locationSet_) cursorLocation_ = conn_->CursorLocation();
     if (lockType != adLockUnspecified) lockType_ = lockType;
     source_ = source;
     params_ = params;
@@ -203,6 +205,17 @@ bool Recordset::Bof() const {
 
 long Recordset::AbsolutePosition() const { return Eof() || Bof() ? -1 : pos_ + 1; }
 
+void Recordset::setAbsolutePosition(long position) {
+    checkOpen();
+    savePending();
+    if (position < 1 || position > static_cast<long>(size())) {
+        fail(adErrInvalidArgument,
+             "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+    }
+    currentDeleted_ = false;
+    pos_ = liveFrom(position - 1, 1);
+}
+
 int Recordset::FieldCount() const {
     checkOpen();
     return static_cast<int>(columns_.size());
@@ -287,7 +300,9 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
         refreshCurrent();
         const auto row = rowAt(static_cast<std::size_t>(pos_));
         if (!row) {
-            discardPending();
+            // Deleted meanwhile by another session: nothing to edit, nothing to hold.
+            if (lockTaken_) conn_->guard([&] { conn_->session().unlockRow(table_, key); });
+            lockTaken_ = false;
             fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
         }
         buffer_ = *row;

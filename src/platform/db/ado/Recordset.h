@@ -54,7 +54,10 @@ public:
                                                std::vector<fu::db::Row> rows);
 
     int CursorLocation() const { return cursorLocation_; }
-    void setCursorLocation(int location) { cursorLocation_ = location; }
+    void setCursorLocation(int location) {
+        cursorLocation_ = location;
+        locationSet_ = true;
+    }
     int CursorType() const { return cursorType_; }
     void setCursorType(int type) { cursorType_ = type; }
     int LockType() const { return lockType_; }
@@ -77,7 +80,10 @@ public:
     // Exact, for every cursor type.
     long RecordCount() const;
     int EditMode() const { return editMode_; }
+    // 1 for the first row; -1 at BOF or EOF. Setting it moves there (a pending edit
+    // is saved first).
     long AbsolutePosition() const;
+    void setAbsolutePosition(long position);
 
     int FieldCount() const;
     Field Fields(int index);
@@ -123,6 +129,7 @@ private:
 
     std::shared_ptr<Connection> conn_;
     int cursorLocation_ = adUseServer;
+    bool locationSet_ = false;
     int cursorType_ = adOpenForwardOnly;
     int lockType_ = adLockReadOnly;
     long cacheSize_ = 1;

@@ -227,3 +227,42 @@ TEST_F(AdoTest, ARowInsertedWithAGivenIdIsReopenedByItsId) {
 
 }  // namespace
 }  // namespace fu::ado::test
+
+namespace fu::ado::test {
+namespace {
+
+using fu::db::Variant;
+
+TEST_F(AdoTest, AWriteToARowDeletedElsewhereFailsAndHoldsNoLock) {
+    auto c = open();
+    auto other = open();
+    auto rs = query(c, "SELECT * FROM Vehicles ORDER BY ID");
+    ASSERT_EQ(rs->Fields("ID").Value().toLong(), 1);
+    other->Execute("DELETE * FROM Vehicles WHERE ID = 1");
+    auto e = adoErrorOf([&] { rs->Fields("Code") = Variant("X"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), hr(0x800A0BCDu));
+    EXPECT_EQ(rs->EditMode(), adEditNone);
+    EXPECT_FALSE(c->session().holdsRowLock("Vehicles", 1));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 2);
+}
+
+TEST_F(AdoTest, ARecordsetTakesItsConnectionsCursorLocationAndMovesByAbsolutePosition) {
+    auto c = open();
+    c->setCursorLocation(adUseClient);
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("Vehicles", c, adOpenStatic, adLockOptimistic);
+    EXPECT_EQ(rs->CursorLocation(), adUseClient);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->setAbsolutePosition(3);
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "C3");
+    EXPECT_EQ(rs->AbsolutePosition(), 3);
+    EXPECT_THROW(rs->setAbsolutePosition(4), AdoError);
+    rs->Close();
+    EXPECT_EQ(rs->State(), adStateClosed);
+    EXPECT_THROW(rs->Eof(), AdoError);
+}
+
+}  // namespace
+}  // namespace fu::ado::test
