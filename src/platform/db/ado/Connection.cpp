@@ -29,7 +29,8 @@ std::string Connection::ConnectionString() const {
 }
 
 void Connection::setConnectionString(const std::string& s) {
-    if (State() == adStateOpen) fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
     connectionString_ = s;
 }
 
@@ -57,9 +58,10 @@ const std::string& Connection::DataSource() const {
     return session_ && session_->isOpen() ? session_->path() : none;
 }
 
-void Connection::Open(const std::string& connectionString, const std::string& userId,
-                      const std::string& /*password*/, long /*options*/) {
-    if (State() == adStateOpen) fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+void Connection::Open(const std::string& connectionString, const std::string& userId, const std::string& /*password*/,
+                      long /*options*/) {
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
     if (!connectionString.empty()) connectionString_ = connectionString;
     const fu::ado::ConnectionString cs(connectionString_);
     persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";

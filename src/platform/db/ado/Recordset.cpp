@@ -91,8 +91,8 @@ void Recordset::Open(const std::string& source, const std::shared_ptr<Connection
     params_ = params;
     auto& s = conn_->session();
     const auto name = bareName(source);
-    const bool asTable =
-        (options == adCmdTable || (name && params.empty())) && name && conn_->guard([&] { return s.tableExists(*name); });
+    const bool asTable = (options == adCmdTable || (name && params.empty())) && name &&
+                         conn_->guard([&] { return s.tableExists(*name); });
     sql_ = asTable ? "SELECT * FROM [" + *name + "]" : source;
     fixedRows_ = false;
     reload();
@@ -341,7 +341,8 @@ void Recordset::AddNew() {
     assigned_.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].autoIncrement) {
-            buffer_[i] = fu::db::Variant(static_cast<long long>(conn_->guard([&] { return s.reserveAutoNumber(table_); })));
+            buffer_[i] =
+                fu::db::Variant(static_cast<long long>(conn_->guard([&] { return s.reserveAutoNumber(table_); })));
             assigned_[i] = true;
         }
     }

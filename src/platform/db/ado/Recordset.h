@@ -68,8 +68,8 @@ public:
 
     // source: an SQL text or a table name; "?" takes params in order.
     void Open(const std::string& source, const std::shared_ptr<Connection>& connection,
-              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
-              long options = adOptionUnspecified, const std::vector<fu::db::Variant>& params = {});
+              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified, long options = adOptionUnspecified,
+              const std::vector<fu::db::Variant>& params = {});
     void Close();
     int State() const { return open_ ? adStateOpen : adStateClosed; }
     std::shared_ptr<Connection> ActiveConnection() const { return conn_; }
@@ -141,10 +141,10 @@ private:
 
     std::string table_;  // the table whose rows the keys identify ("" = not updatable)
     std::vector<fu::db::ResultColumn> columns_;
-    fu::db::Cursor cursor_;                        // server side
+    fu::db::Cursor cursor_;                         // server side
     std::vector<std::optional<fu::db::Row>> rows_;  // client side (nullopt = deleted)
-    std::vector<std::int64_t> keys_;               // client side
-    std::vector<int> tableIndex_;                  // client side: result column -> table column
+    std::vector<std::int64_t> keys_;                // client side
+    std::vector<int> tableIndex_;                   // client side: result column -> table column
 
     long pos_ = -1;
     bool currentDeleted_ = false;

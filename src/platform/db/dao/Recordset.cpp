@@ -20,8 +20,8 @@ const std::string& RecordsetField::Name() const { return rs_->column(index_).nam
 int RecordsetField::Type() const { return fu::db::daoType(rs_->column(index_).type); }
 long RecordsetField::Attributes() const {
     const auto& c = rs_->column(index_);
-    const bool variable = c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo ||
-                          c.type == fu::db::JetType::LongBinary;
+    const bool variable =
+        c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo || c.type == fu::db::JetType::LongBinary;
     return (variable ? dbVariableField : dbFixedField) | (c.autoIncrement ? dbAutoIncrField : 0);
 }
 const std::string& RecordsetField::SourceField() const { return rs_->column(index_).column; }
@@ -29,8 +29,7 @@ const std::string& RecordsetField::SourceTable() const { return rs_->column(inde
 
 // --- Recordset
 
-Recordset::Recordset(std::shared_ptr<Database> db, int type, int options)
-    : db_(db), type_(type), options_(options) {
+Recordset::Recordset(std::shared_ptr<Database> db, int type, int options) : db_(db), type_(type), options_(options) {
     readOnly_ = (options & dbReadOnly) != 0 || db->session().readOnly();
 }
 
@@ -52,12 +51,11 @@ std::shared_ptr<Recordset> Recordset::openTable(const std::shared_ptr<Database>&
 }
 
 std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<Database>& db, const std::string& sql,
-                                                const std::vector<fu::db::Variant>& params, int type,
-                                                int options) {
+                                                const std::vector<fu::db::Variant>& params, int type, int options) {
     const bool snapshot = type == dbOpenSnapshot || type == dbOpenForwardOnly;
     std::shared_ptr<Recordset> rs(new Recordset(db, type, options));
-    rs->cursor_ = db->session().query(sql, params,
-                                      snapshot ? fu::db::CursorKind::Snapshot : fu::db::CursorKind::Keyset);
+    rs->cursor_ =
+        db->session().query(sql, params, snapshot ? fu::db::CursorKind::Snapshot : fu::db::CursorKind::Keyset);
     if (rs->cursor_.kind() == fu::db::CursorKind::Keyset) {
         rs->table_ = rs->cursor_.baseTable();
     } else {
@@ -368,9 +366,7 @@ void Recordset::find(const std::string& criterion, long start, int step) {
 }
 
 void Recordset::FindFirst(const std::string& criterion) { find(criterion, 0, 1); }
-void Recordset::FindLast(const std::string& criterion) {
-    find(criterion, static_cast<long>(cursor_.size()) - 1, -1);
-}
+void Recordset::FindLast(const std::string& criterion) { find(criterion, static_cast<long>(cursor_.size()) - 1, -1); }
 void Recordset::FindNext(const std::string& criterion) { find(criterion, pos_ + 1, 1); }
 void Recordset::FindPrevious(const std::string& criterion) { find(criterion, pos_ - 1, -1); }
 

@@ -85,9 +85,8 @@ TEST_F(AdoTest, OpenFailuresFillErrorsWithTheNativeCodeTheOpenRoutineTests) {
 
 TEST_F(AdoTest, AProviderOtherThanTheEngineFailsClearlyWithoutShowingThePassword) {
     Connection conn;
-    auto e = adoErrorOf([&] {
-        conn.Open("Provider=SQLOLEDB;Data Source=server;User ID=sa;Password=Sekrit;Initial Catalog=KD");
-    });
+    auto e = adoErrorOf(
+        [&] { conn.Open("Provider=SQLOLEDB;Data Source=server;User ID=sa;Password=Sekrit;Initial Catalog=KD"); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), hr(0x800A0E7Au));
     EXPECT_NE(e->description().find("SQLOLEDB"), std::string::npos);
@@ -101,7 +100,8 @@ TEST_F(AdoTest, ExecuteDiscardsRowsAcceptsATrailingSeparatorAndTransactionsEndBo
     EXPECT_EQ(c->State(), adStateOpen);
     EXPECT_EQ(c->Execute("INSERT INTO Vehicles (Code) VALUES ('N1'); "), 1);
     EXPECT_EQ(c->Execute("SELECT * FROM Vehicles"), 0);
-    EXPECT_EQ(c->Execute("UPDATE Vehicles SET Description = ? WHERE Code = ?", {Variant("O'Brien's"), Variant("N1")}), 1);
+    EXPECT_EQ(c->Execute("UPDATE Vehicles SET Description = ? WHERE Code = ?", {Variant("O'Brien's"), Variant("N1")}),
+              1);
     c->BeginTrans();
     c->Execute("DELETE * FROM Vehicles");
     c->RollbackTrans();
@@ -123,9 +123,8 @@ TEST_F(AdoTest, AStatementPastTheCommandTimeoutFailsWithTheTimeoutNumber) {
     auto c = std::make_shared<Connection>();
     c->setCommandTimeout(1);
     c->Open(connect(big));
-    auto e = adoErrorOf([&] {
-        c->Execute("SELECT Count(*) AS N FROM Vehicles AS a, Vehicles AS b, Vehicles AS c, Vehicles AS d");
-    });
+    auto e = adoErrorOf(
+        [&] { c->Execute("SELECT Count(*) AS N FROM Vehicles AS a, Vehicles AS b, Vehicles AS c, Vehicles AS d"); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), hr(0x80040E31u));
     EXPECT_FALSE(e->isLockConflict());

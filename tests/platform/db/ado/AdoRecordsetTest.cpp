@@ -9,9 +9,7 @@ namespace {
 using fu::db::Variant;
 using fu::test::HelperProcess;
 
-std::string description(fu::db::Session& s, long long id) {
-    return s.readRow("Vehicles", id).value()[2].toText();
-}
+std::string description(fu::db::Session& s, long long id) { return s.readRow("Vehicles", id).value()[2].toText(); }
 
 TEST_F(AdoTest, APessimisticFirstWriteOnARowHeldElsewhereFailsAndChangesNothing) {
     HelperProcess other("engine", "WS-B");
@@ -56,13 +54,18 @@ TEST_F(AdoTest, LockErrorsOfTwoSessionsOfThisProgramSayTheHolderIsThisProgram) {
     EXPECT_TRUE(e->heldByThisProgram());
     EXPECT_NE(e->description().find("locked"), std::string::npos);
     EXPECT_EQ(rb->EditMode(), adEditInProgress);  // kept for a retry
-    auto del = adoErrorOf([&] { query(b, "SELECT * FROM Vehicles WHERE ID = 1", adOpenKeyset, adLockOptimistic)->Delete(); });
+    auto del =
+        adoErrorOf([&] { query(b, "SELECT * FROM Vehicles WHERE ID = 1", adOpenKeyset, adLockOptimistic)->Delete(); });
     ASSERT_TRUE(del);
     EXPECT_EQ(del->number(), hr(0x80004005u));
     EXPECT_TRUE(del->heldByThisProgram());
     ra->Update();
     rb->Update();  // the retry succeeds once the row is free
-    EXPECT_EQ(query(a, "SELECT Code FROM Vehicles WHERE ID = 1", adOpenStatic, adLockReadOnly)->Fields("Code").Value().toText(), "B");
+    EXPECT_EQ(query(a, "SELECT Code FROM Vehicles WHERE ID = 1", adOpenStatic, adLockReadOnly)
+                  ->Fields("Code")
+                  .Value()
+                  .toText(),
+              "B");
 }
 
 TEST_F(AdoTest, RefusedValuesHaveTheirOwnNumbersAndAreNeverLockErrors) {
@@ -91,7 +94,8 @@ TEST_F(AdoTest, RefusedValuesHaveTheirOwnNumbersAndAreNeverLockErrors) {
     }
     // The duplicate's native code is our own: none of the codes the open routine or a
     // lock-wait loop acts on.
-    for (std::uint32_t code : {0x80004005u, 0x80040E21u, 0x80040E20u, 0xE022F8EDu, 0xDFFEFC00u, 0xFC02FC02u, 0xDF91F11Eu}) {
+    for (std::uint32_t code :
+         {0x80004005u, 0x80040E21u, 0x80040E20u, 0xE022F8EDu, 0xDFFEFC00u, 0xFC02FC02u, 0xDF91F11Eu}) {
         EXPECT_NE(duplicateNative, hr(code));
     }
     EXPECT_EQ(rs->RecordCount(), 1);

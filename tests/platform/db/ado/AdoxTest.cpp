@@ -10,7 +10,8 @@ using fu::db::Variant;
 
 TEST_F(AdoTest, TheCatalogListsTablesButNotViewsWithColumnTypesAndAttributes) {
     auto c = open();
-    c->Execute("CREATE TABLE Notes (ID COUNTER, Body MEMO, Written DATETIME, Done BIT, Title TEXT(40), Amount CURRENCY)");
+    c->Execute(
+        "CREATE TABLE Notes (ID COUNTER, Body MEMO, Written DATETIME, Done BIT, Title TEXT(40), Amount CURRENCY)");
     c->session().createView("Recent Notes", "SELECT * FROM Notes");
     auto cat = std::make_shared<Catalog>();
     cat->setActiveConnection(c);

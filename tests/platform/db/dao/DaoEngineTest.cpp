@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "DaoFixture.h"
-#include "platform/db/dao/Dao.h"
 #include "HelperProcess.h"
+#include "platform/db/dao/Dao.h"
 
 namespace fu::dao::test {
 namespace {
@@ -128,7 +128,8 @@ TEST_F(DaoTest, FieldsAppendedToATableWithRowsGiveFalseAndNumberTheRows) {
     auto td = db->CreateTableDef("Odometer Entries");
     td->Fields().Append(td->CreateField("Reading", dbLong));
     db->TableDefs().Append(td);
-    for (int i = 0; i < 3; ++i) db->Execute("INSERT INTO [Odometer Entries] (Reading) VALUES (?)", 0, {Variant(i * 10)});
+    for (int i = 0; i < 3; ++i)
+        db->Execute("INSERT INTO [Odometer Entries] (Reading) VALUES (?)", 0, {Variant(i * 10)});
 
     auto live = db->TableDefs()["Odometer Entries"];
     live->Fields().Append(live->CreateField("Retired", dbBoolean));

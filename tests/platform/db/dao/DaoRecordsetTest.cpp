@@ -22,8 +22,8 @@ TEST_F(DaoTest, AutoNumberReadBetweenAddNewAndUpdateIsTheStoredId) {
     EXPECT_EQ(rs->Fields("Code").Value().toText(), "NEW");  // the value just assigned
     rs->Update();
 
-    auto check = db->OpenRecordset("SELECT * FROM [Vehicles] WHERE [Code] = ?", dbOpenDynaset, dbReadOnly,
-                                   {Variant("NEW")});
+    auto check =
+        db->OpenRecordset("SELECT * FROM [Vehicles] WHERE [Code] = ?", dbOpenDynaset, dbReadOnly, {Variant("NEW")});
     ASSERT_FALSE(check->Eof());
     EXPECT_EQ(check->Fields("ID").Value().toLong(), id);
 
