@@ -52,12 +52,13 @@ TEST_F(AdoTest, OpenFailuresFillErrorsWithTheNativeCodeTheOpenRoutineTests) {
         std::string connect;
         std::int32_t number;
         std::optional<std::int32_t> native;
+        std::string says;
     };
     const std::vector<Case> cases = {
-        {connect(dataPath("MISSING.MDB")), hr(0x80004005u), hr(0xE022F8EDu)},
-        {connect(dataPath("nofolder/KD.MDB")), hr(0x80004005u), hr(0xE022F8EDu)},
-        {connect(dataPath("FOREIGN.MDB")), hr(0x80004005u), std::nullopt},
-        {connect(held) + "Mode=Share Deny None;", hr(0x80004005u), std::nullopt},
+        {connect(dataPath("MISSING.MDB")), hr(0x80004005u), hr(0xE022F8EDu), "Could not find file"},
+        {connect(dataPath("nofolder/KD.MDB")), hr(0x80004005u), hr(0xE022F8EDu), "is not a valid path"},
+        {connect(dataPath("FOREIGN.MDB")), hr(0x80004005u), std::nullopt, "Unrecognized database format"},
+        {connect(held) + "Mode=Share Deny None;", hr(0x80004005u), std::nullopt, "opened exclusively"},
     };
     const std::vector<std::int32_t> silent = {hr(0xE022F8EDu), hr(0xDFFEFC00u), hr(0xFC02FC02u), hr(0x80040E21u),
                                               hr(0xDF91F11Eu)};
@@ -77,6 +78,7 @@ TEST_F(AdoTest, OpenFailuresFillErrorsWithTheNativeCodeTheOpenRoutineTests) {
             EXPECT_EQ(std::count(silent.begin(), silent.end(), last.NativeError), 0) << c.connect;
             EXPECT_FALSE(last.Description.empty());
         }
+        EXPECT_NE(last.Description.find(c.says), std::string::npos) << last.Description;
         EXPECT_EQ(last.Description.find("Sekrit"), std::string::npos);
         conn.Errors().Clear();
         EXPECT_EQ(conn.Errors().Count(), 0);
@@ -129,7 +131,7 @@ TEST_F(AdoTest, AStatementPastTheCommandTimeoutFailsWithTheTimeoutNumber) {
     EXPECT_EQ(e->number(), hr(0x80040E31u));
     EXPECT_FALSE(e->isLockConflict());
     EXPECT_EQ(c->Errors()[0].Number, hr(0x80040E31u));
-    EXPECT_FALSE(c->Errors()[0].Description.empty());
+    EXPECT_EQ(c->Errors()[0].Description, "Query timeout expired");
 }
 
 TEST_F(AdoTest, TheRosterListsOneRowPerLiveSessionWithTheComputerNameAndOneNul) {

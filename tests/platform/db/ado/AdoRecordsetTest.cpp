@@ -78,16 +78,18 @@ TEST_F(AdoTest, RefusedValuesHaveTheirOwnNumbersAndAreNeverLockErrors) {
     struct Case {
         Variant value;
         std::int32_t number;
+        const char* says;
     };
     std::int32_t duplicateNative = 0;
-    for (const Case& k : {Case{Variant("TOOLONG"), hr(0x80040E21u)}, Case{Variant("A"), hr(0x80040E2Fu)}}) {
+    for (const Case& k : {Case{Variant("TOOLONG"), hr(0x80040E21u), "field is too small"},
+                          Case{Variant("A"), hr(0x80040E2Fu), "duplicate values"}}) {
         rs->AddNew();
         rs->Fields("Code") = k.value;
         auto e = adoErrorOf([&] { rs->Update(); });
         ASSERT_TRUE(e) << k.value.debugText();
         EXPECT_EQ(e->number(), k.number);
         EXPECT_FALSE(e->isLockConflict());
-        EXPECT_FALSE(e->description().empty());
+        EXPECT_NE(e->description().find(k.says), std::string::npos) << e->description();
         EXPECT_EQ(rs->EditMode(), adEditAdd);
         if (k.number == hr(0x80040E2Fu)) duplicateNative = e->nativeError();
         rs->CancelUpdate();
