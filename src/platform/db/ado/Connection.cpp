@@ -92,7 +92,21 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     errors_.Clear();
 }
 
+void Connection::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Connection::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
 void Connection::Close() {
+    rowHolds_.clear();
     if (session_) {
         session_->close();
         session_.reset();

@@ -291,7 +291,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
             // The first write of a row takes its lock, then reads the row's current
             // committed values, so the edit starts from what is stored now.
             try {
-                conn_->session().lockRow(table_, key);
+                conn_->holdRow(table_, key);
             } catch (const fu::db::EngineError& e) {
                 conn_->fail(e.isLockConflict() ? AdoError::fieldWriteLocked(e) : AdoError::fromEngine(e));
             }
@@ -301,7 +301,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
         const auto row = rowAt(static_cast<std::size_t>(pos_));
         if (!row) {
             // Deleted meanwhile by another session: nothing to edit, nothing to hold.
-            if (lockTaken_) conn_->guard([&] { conn_->session().unlockRow(table_, key); });
+            if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
             lockTaken_ = false;
             fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
         }
@@ -316,7 +316,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
 void Recordset::discardPending() {
     if (editMode_ == adEditInProgress && lockTaken_ && conn_ && conn_->State() == adStateOpen) {
         try {
-            conn_->session().unlockRow(table_, keyAt(static_cast<std::size_t>(pos_)));
+            conn_->releaseRow(table_, keyAt(static_cast<std::size_t>(pos_)));
         } catch (const fu::db::EngineError&) {
             // the lock goes with the session anyway
         }
@@ -380,7 +380,7 @@ void Recordset::Update() {
     }
     const std::int64_t key = keyAt(static_cast<std::size_t>(pos_));
     if (!values.empty()) conn_->guard([&] { s.updateRow(table_, key, values); });
-    if (lockTaken_) conn_->guard([&] { s.unlockRow(table_, key); });
+    if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
     lockTaken_ = false;
     editMode_ = adEditNone;
     buffer_.clear();
@@ -408,6 +408,7 @@ void Recordset::Delete(int /*affect*/) {
     const std::int64_t key = keyAt(static_cast<std::size_t>(pos_));
     auto& s = conn_->session();
     conn_->guard([&] { s.deleteRow(table_, key); });
+    if (lockTaken_ && editMode_ == adEditInProgress) conn_->guard([&] { conn_->releaseRow(table_, key); });
     lockTaken_ = false;
     editMode_ = adEditNone;
     buffer_.clear();

@@ -148,12 +148,26 @@ void Database::Execute(const std::string& sql, int /*options*/, const std::vecto
     recordsAffected_ = session().execute(sql, params);
 }
 
+void Database::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Database::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
 void Database::Close() {
     if (!session_) return;
     for (const auto& w : recordsets_) {
         if (auto rs = w.lock()) rs->Close();
     }
     recordsets_.clear();
+    rowHolds_.clear();
     session_->close();
 }
 

@@ -170,7 +170,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
 void Recordset::discardEdit() {
     if (editMode_ == dbEditInProgress && lockTaken_) {
         try {
-            session().unlockRow(table_, editKey_);
+            if (auto db = db_.lock()) db->releaseRow(table_, editKey_);
         } catch (const fu::db::EngineError&) {
             // the session is closing; its locks go with it
         }
@@ -207,12 +207,13 @@ void Recordset::Edit() {
     }
     const std::int64_t key = currentKey();
     discardEdit();
-    auto& s = session();
-    s.lockRow(table_, key);  // RowLocked (3260) naming the holder
+    session();
+    auto db = db_.lock();
+    db->holdRow(table_, key);  // RowLocked (3260) naming the holder
     cursor_.invalidate(static_cast<std::size_t>(pos_));
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
     if (!row) {
-        s.unlockRow(table_, key);
+        db->releaseRow(table_, key);
         raise(ErrorCode::NoCurrentRecord);
     }
     buffer_ = *row;

@@ -272,3 +272,25 @@ TEST_F(AdoTest, ARecordsetTakesItsConnectionsCursorLocationAndMovesByAbsolutePos
 
 }  // namespace
 }  // namespace fu::ado::test
+
+namespace fu::ado::test {
+namespace {
+
+TEST_F(AdoTest, OneRecordsetEndingItsEditLeavesTheRowHeldForAnotherOfTheSameConnection) {
+    auto c = open();
+    auto other = open();
+    auto first = query(c, "SELECT * FROM Vehicles WHERE ID = 1");
+    auto second = query(c, "SELECT * FROM Vehicles WHERE ID = 1");
+    first->Fields("Code") = fu::db::Variant("A");
+    second->Fields("Code") = fu::db::Variant("B");
+    first->CancelUpdate();
+    auto e =
+        adoErrorOf([&] { query(other, "SELECT * FROM Vehicles WHERE ID = 1")->Fields("Code") = fu::db::Variant("C"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), hr(0x80040E20u));
+    second->Update();
+    EXPECT_FALSE(c->session().holdsRowLock("Vehicles", 1));
+}
+
+}  // namespace
+}  // namespace fu::ado::test

@@ -290,3 +290,24 @@ TEST_F(DaoTest, AQueryNameOpensADynasetAndATableNameATableTypeRecordset) {
 
 }  // namespace
 }  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+TEST_F(DaoTest, OneRecordsetEndingItsEditLeavesTheRowHeldForAnotherOfTheSameDatabase) {
+    auto db = workspace("ws1")->OpenDatabase(path);
+    auto other = workspace("ws2")->OpenDatabase(path);
+    auto first = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1");
+    auto second = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1");
+    first->Edit();
+    second->Edit();
+    first->CancelUpdate();
+    auto e = failureOf([&] { other->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1")->Edit(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number, 3260);
+    second->CancelUpdate();
+    EXPECT_FALSE(db->session().holdsRowLock("Vehicles", 1));
+}
+
+}  // namespace
+}  // namespace fu::dao::test
