@@ -19,6 +19,12 @@ class Recordset;
 class Field {
 public:
     Field(Recordset& rs, int index) : rs_(&rs), index_(index) {}
+    Field(const Field&) = default;
+    // Assigning one field to another copies its value (rs1["A"] = rs2["A"]).
+    Field& operator=(const Field& other) {
+        setValue(other.Value());
+        return *this;
+    }
     fu::db::Variant Value() const;
     // On a pessimistic server recordset the first write of a row takes its lock
     // (&H80040E20 when another session holds it), whatever the value written.

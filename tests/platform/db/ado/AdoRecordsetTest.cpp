@@ -106,6 +106,9 @@ TEST_F(AdoTest, RefusedValuesHaveTheirOwnNumbersAndAreNeverLockErrors) {
 TEST_F(AdoTest, MoveZeroSavesAPendingEditAndAddNewShowsItsRow) {
     auto c = open();
     auto rs = query(c, "SELECT * FROM Vehicles ORDER BY ID");
+    auto source = query(c, "SELECT * FROM Vehicles WHERE ID = 3", adOpenForwardOnly, adLockReadOnly);
+    rs->Fields("Code") = source->Fields("Code");  // the value, not the field, is copied
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "C3");
     rs->Fields("Description") = Variant("saved by Move 0");
     rs->Move(0);
     EXPECT_EQ(rs->EditMode(), adEditNone);

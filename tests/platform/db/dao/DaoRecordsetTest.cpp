@@ -274,6 +274,14 @@ TEST_F(DaoTest, ACopiedRowKeepsItsAutoNumberAndLaterRowsNumberOnFromIt) {
     rs->Edit();
     EXPECT_EQ(failureOf([&] { rs->Fields("ID") = Variant(5); })->number, 3164);
     rs->CancelUpdate();
+
+    // Copying a row field by field, as the format conversion does.
+    auto target = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = -1");
+    target->AddNew();
+    for (const char* name : {"Code", "Description"}) target->Fields(name) = rs->Fields(name);
+    target->Update();
+    auto copy = db->OpenRecordset("SELECT * FROM Vehicles WHERE Code = 'C70'", dbOpenSnapshot);
+    EXPECT_EQ(copy->RecordCount(), 2);
 }
 
 TEST_F(DaoTest, AQueryNameOpensADynasetAndATableNameATableTypeRecordset) {
