@@ -68,13 +68,13 @@ std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<Database>&
 }
 
 fu::db::Session& Recordset::session() {
-    auto db = db_.lock();
+    auto db = db_;
     if (!db || !open_) raise(ErrorCode::ObjectClosed);
     return db->session();
 }
 
 void Recordset::checkOpen() const {
-    if (!open_ || db_.expired()) raise(ErrorCode::ObjectClosed);
+    if (!open_ || !db_) raise(ErrorCode::ObjectClosed);
 }
 
 bool Recordset::keyed() const { return cursor_.kind() == fu::db::CursorKind::Keyset && !table_.empty(); }
@@ -170,7 +170,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
 void Recordset::discardEdit() {
     if (editMode_ == dbEditInProgress && lockTaken_) {
         try {
-            if (auto db = db_.lock()) db->releaseRow(table_, editKey_);
+            if (db_) db_->releaseRow(table_, editKey_);
         } catch (const fu::db::EngineError&) {
             // the session is closing; its locks go with it
         }
@@ -208,7 +208,7 @@ void Recordset::Edit() {
     const std::int64_t key = currentKey();
     discardEdit();
     session();
-    auto db = db_.lock();
+    auto db = db_;
     db->holdRow(table_, key);  // RowLocked (3260) naming the holder
     cursor_.invalidate(static_cast<std::size_t>(pos_));
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
@@ -408,9 +408,10 @@ void Recordset::Requery() {
 
 void Recordset::Close() {
     if (!open_) return;
-    if (!db_.expired()) discardEdit();
+    if (db_ && db_->isOpen()) discardEdit();
     open_ = false;
     cursor_ = fu::db::Cursor();
+    db_.reset();
 }
 
 }  // namespace fu::dao

@@ -138,7 +138,8 @@ private:
     int indexOf(const std::string& name) const;
     bool keyed() const;
 
-    std::weak_ptr<Database> db_;
+    // A recordset keeps its database (and so its workspace) open while it lives.
+    std::shared_ptr<Database> db_;
     int type_;
     int options_;
     bool readOnly_ = false;

@@ -98,8 +98,9 @@ TEST_F(DaoTest, FindFirstNextAndRecordCountAfterMoveLast) {
 }
 
 TEST_F(DaoTest, MovesWalkTheRowsAndReportBofAndEof) {
-    auto db = workspace("ws1")->OpenDatabase(path);
-    auto rs = db->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID", dbOpenDynaset, dbReadOnly);
+    // The recordset keeps its database and workspace open on its own.
+    auto rs = workspace("ws1")->OpenDatabase(path)->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID", dbOpenDynaset,
+                                                                  dbReadOnly);
     std::vector<long long> ids;
     while (!rs->Eof()) {
         ids.push_back(rs->Fields(0).Value().toLong());
