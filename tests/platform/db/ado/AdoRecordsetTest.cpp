@@ -52,7 +52,9 @@ TEST_F(AdoTest, LockErrorsOfTwoSessionsOfThisProgramSayTheHolderIsThisProgram) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), hr(0x80004005u));
     EXPECT_TRUE(e->heldByThisProgram());
-    EXPECT_NE(e->description().find("locked"), std::string::npos);
+    EXPECT_NE(e->description().find("locked by user 'Admin' on machine '" + fu::sys::computerName() + "'"),
+              std::string::npos)
+        << e->description();
     EXPECT_EQ(rb->EditMode(), adEditInProgress);  // kept for a retry
     auto del =
         adoErrorOf([&] { query(b, "SELECT * FROM Vehicles WHERE ID = 1", adOpenKeyset, adLockOptimistic)->Delete(); });
