@@ -145,6 +145,10 @@ TEST_F(AdoTest, AClientCursorTakesNoLockShowsRowsAsOfOpenAndCountsExactly) {
     other->session().unlockRow("Vehicles", 1);
     rs->Update();
     EXPECT_EQ(description(other->session(), 1), "client edit");
+    // The row read back after the save, column by column.
+    EXPECT_EQ(rs->Fields("Description").Value().toText(), "client edit");
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "C1");
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 1);
 
     other->Execute("INSERT INTO Vehicles (Code) VALUES ('X')");
     EXPECT_EQ(rs->RecordCount(), 3);  // as of Open
@@ -295,6 +299,23 @@ TEST_F(AdoTest, OneRecordsetEndingItsEditLeavesTheRowHeldForAnotherOfTheSameConn
     EXPECT_EQ(e->number(), hr(0x80040E20u));
     second->Update();
     EXPECT_FALSE(c->session().holdsRowLock("Vehicles", 1));
+}
+
+}  // namespace
+}  // namespace fu::ado::test
+
+namespace fu::ado::test {
+namespace {
+
+TEST_F(AdoTest, AClientCursorOverSomeColumnsInAnotherOrderReadsItsSavedRowBackRight) {
+    auto c = open();
+    auto rs = query(c, "SELECT Description, Code, ID FROM Vehicles WHERE ID = 2", adOpenStatic, adLockOptimistic,
+                    adUseClient);
+    rs->Fields("Code") = fu::db::Variant("Z2");
+    rs->Update();
+    EXPECT_EQ(rs->Fields("Description").Value().toText(), "Vehicle 2");
+    EXPECT_EQ(rs->Fields("Code").Value().toText(), "Z2");
+    EXPECT_EQ(rs->Fields(2).Value().toLong(), 2);
 }
 
 }  // namespace
