@@ -75,6 +75,8 @@ void ImgScan::StartScan() {
     }
     scanner_.setProgressHandler([this, progress](int percent) {
         if (progress) {
+            // Esc and the window's close box cancel the dialog without its signal.
+            if (progress->wasCanceled()) scanner_.cancel();
             if (percent < 0) progress->setMaximum(0);  // busy indicator: the height is unknown
             else progress->setValue(percent);
         }
