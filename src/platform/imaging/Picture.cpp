@@ -105,6 +105,13 @@ std::string readPictureFile(const std::string& path) {
     return bytes;
 }
 
+std::string readPhotographFile(const std::string& path) {
+    std::string bytes = readPictureFile(path);
+    if (detectPictureFormat(bytes) != PictureFormat::Wmf) return bytes;
+    // Lossless and compact for a drawing; Qt reads it wherever the photograph is shown.
+    return encode(pictureFromBytes(bytes), "png", -1, false);
+}
+
 std::string jpegBytes(const QImage& image, int quality, bool progressive) {
     if (quality < 0 || quality > 100)
         throw imagingError(err::InvalidPropertyValue, "JPEG quality " + std::to_string(quality));

@@ -29,6 +29,12 @@ QImage loadPictureFile(const std::string& path);
 // asset's photograph. Same errors as loadPictureFile.
 std::string readPictureFile(const std::string& path);
 
+// The bytes to store as an asset's photograph from a chosen or scanned file: a JPEG
+// or bitmap file's own bytes; a metafile drawn into a PNG picture, so that every image
+// box (which reads pictures from bytes through Qt) can show it. Same errors as
+// loadPictureFile.
+std::string readPhotographFile(const std::string& path);
+
 // The picture held in bytes (BMP, JPEG, WMF, or any other form Qt reads). Throws
 // RuntimeError 481 for empty or unreadable bytes.
 QImage pictureFromBytes(const std::string& bytes);

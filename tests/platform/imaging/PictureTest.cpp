@@ -7,6 +7,7 @@
 
 #include "ImagingTestSupport.h"
 #include "TestEnvironment.h"
+#include "platform/forms/ImageBox.h"
 #include "platform/imaging/ImagingError.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/ScanFiles.h"
@@ -108,6 +109,25 @@ TEST_F(PictureTest, MetafileIsDrawnAndListed) {
     // A metafile converts to JPEG like any other picture.
     convertToJpeg(path, dataPath("logo.jpg"), 90);
     EXPECT_EQ(detectPictureFormat(fileBytes(dataPath("logo.jpg"))), PictureFormat::Jpeg);
+}
+
+TEST_F(PictureTest, PhotographBytesAreShownByAnImageBox) {
+    const QImage source = quarteredPicture(30, 20);
+    ASSERT_TRUE(source.save(QString::fromStdString(dataPath("a.jpg")), "JPEG"));
+    ASSERT_TRUE(source.save(QString::fromStdString(dataPath("a.bmp")), "BMP"));
+    writeFile("a.wmf", twoColourMetafile(qRgb(255, 0, 0), qRgb(0, 0, 255)));
+    // A JPEG or bitmap is stored as it is.
+    EXPECT_EQ(readPhotographFile(dataPath("a.jpg")), fileBytes(dataPath("a.jpg")));
+    EXPECT_EQ(readPhotographFile(dataPath("a.bmp")), fileBytes(dataPath("a.bmp")));
+    for (const char* name : {"a.jpg", "a.bmp", "a.wmf"}) {
+        SCOPED_TRACE(name);
+        fu::forms::ImageBox box(nullptr, "imgPicture");
+        EXPECT_TRUE(box.setPictureData(readPhotographFile(dataPath(name))));
+        EXPECT_TRUE(box.hasPicture());
+    }
+    const QImage drawn = pictureFromBytes(readPhotographFile(dataPath("a.wmf")));
+    EXPECT_TRUE(near(drawn.pixel(drawn.width() / 4, drawn.height() / 2), qRgb(255, 0, 0), 0));
+    EXPECT_EQ(errorNumberOf([&] { readPhotographFile(dataPath("none.wmf")); }), err::FileNotFound);
 }
 
 TEST_F(PictureTest, BrokenOrMissingPicturesAreRefusedWithTheirNumbers) {
