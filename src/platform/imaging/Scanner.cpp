@@ -253,6 +253,7 @@ struct Scanner::Impl {
     int stallLimitMs = 90000;
     std::function<void(int)> progress;
     std::shared_ptr<ScanJob> job;  // set while a scan runs
+    bool closePending = false;     // close() came while the scan ran: closed when it ends
     mutable std::mutex jobMutex;
 
     void requireOpen() const {
@@ -384,6 +385,12 @@ const std::string& Scanner::deviceName() const { return d_->name; }
 
 void Scanner::close() {
     if (!d_->handle) return;
+    if (isScanning()) {
+        // The scan's thread still uses the handle: stop it, and close when it is done.
+        d_->closePending = true;
+        cancel();
+        return;
+    }
     sane_close(d_->handle);
     d_->handle = nullptr;
     d_->name.clear();
@@ -482,6 +489,8 @@ QImage Scanner::scan() {
         std::lock_guard lock(d_->jobMutex);
         d_->job.reset();
     }
+    const bool closeNow = d_->closePending;
+    d_->closePending = false;
     if (abandoned) {
         worker.detach();
         {
@@ -495,6 +504,7 @@ QImage Scanner::scan() {
         throw imagingError(err::ScannerNotResponding);
     }
     worker.join();
+    if (closeNow) close();
     if (timedOut) throw imagingError(err::ScannerNotResponding);
     if (job->cancelRequested && (job->status == SANE_STATUS_CANCELLED || job->status == SANE_STATUS_GOOD))
         throw imagingError(err::ScanCancelled);

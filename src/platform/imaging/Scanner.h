@@ -61,6 +61,8 @@ public:
     bool isOpen() const;
     // The open scanner's name; "" when closed.
     const std::string& deviceName() const;
+    // Closes the scanner; during a scan (from an event handled meanwhile) it cancels the
+    // scan and closes when the scan has ended.
     void close();
 
     // Throws 9402 when no scanner is open.

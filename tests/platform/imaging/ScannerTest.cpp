@@ -235,6 +235,29 @@ TEST_F(ScannerTest, CancelDuringTheScanStopsItAndTheNextScanWorks) {
     EXPECT_FALSE(scanner.scan().isNull());
 }
 
+TEST_F(ScannerTest, CloseDuringTheScanEndsItFirst) {
+    openTestScanner();
+    scanner.setOption("br-x", "80");
+    scanner.setOption("br-y", "100");
+    scanner.apply({"", "Color", 300});
+    scanner.setOption("read-delay", "yes");
+    scanner.setOption("read-delay-duration", "20000");
+    bool closed = false;
+    scanner.setProgressHandler([&](int percent) {
+        if (!closed && percent >= 0 && percent < 100) {
+            closed = true;
+            scanner.close();
+            EXPECT_TRUE(scanner.isOpen());  // not under the running scan
+        }
+    });
+    EXPECT_EQ(errorNumberOf([&] { scanner.scan(); }), err::ScanCancelled);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(scanner.isOpen());
+    scanner.setProgressHandler({});
+    openTestScanner();
+    EXPECT_FALSE(scanner.scan().isNull());
+}
+
 TEST_F(ScannerTest, AScannerThatSendsNothingIsGivenUp) {
     openTestScanner();
     scanner.setOption("br-x", "80");
