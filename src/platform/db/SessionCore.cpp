@@ -54,6 +54,16 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared, computer_,
                                         user_);
+    if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
+        // A writer died mid-commit: a read-only connection cannot roll its journal
+        // back, so a short read-write one does it first (when the file allows).
+        sqlite3* fix = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &fix, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(fix, kBusyMilliseconds);
+            sqlite3_exec(fix, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(fix);
+    }
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {

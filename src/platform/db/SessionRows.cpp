@@ -143,7 +143,9 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     // the commit, so it is reserved now.
     // (A table without an AutoNumber has no key the program sees; its rows are
     // numbered again at the commit.)
-    if (!key && !levels_.empty() && autoCol) {
+    if (key && !levels_.empty() && autoCol) {
+        advanceKeys(table, *key);  // an explicit number is never given to anyone else meanwhile
+    } else if (!key && !levels_.empty() && autoCol) {
         key = reserveKey(table);
         names.push_back(autoCol->name);
         params.emplace_back(static_cast<long long>(*key));

@@ -148,8 +148,10 @@ TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeComm
     }
     watcher.reset();
     a.kill();
+    // The writer dies inside a commit nearly every time (its journal is left behind);
+    // the first to open after the crash may well be a read-only session.
+    auto s = Session::open(path, OpenOptions{false, true, "Admin"});
     EXPECT_TRUE(checkIntegrity(path));
-    auto s = Session::open(path);
     const auto rows = s->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size();
     EXPECT_GE(rows, 1000u);
     EXPECT_EQ(rows % 200, 0u) << rows;
