@@ -84,7 +84,8 @@ void removeLockFile(const std::string& path) {
 void removeHalfMade(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
-    fs::remove(fu::db::lockFilePath(path), ec);
+    const std::string lockFile = fu::db::lockFilePath(path);
+    if (fs::is_regular_file(lockFile, ec)) fs::remove(lockFile, ec);
 }
 
 // Fills a new, empty file: schema first, then the rows in one transaction, so a

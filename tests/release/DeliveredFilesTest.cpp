@@ -182,6 +182,18 @@ TEST_F(DeliveredBuildTest, AFolderHoldingAnyOneOfTheFilesIsLeftAlone) {
     }
 }
 
+// A build that fails half way takes back every file it made: no half-made database
+// is left under a delivered name.
+TEST_F(DeliveredBuildTest, ABuildThatFailsHalfWayLeavesNoFileBehind) {
+    // The lists database cannot be opened for writing: its lock file's name is taken
+    // by a folder.
+    fs::create_directory(dataDir() / "KD_LISTS.ldb");
+    EXPECT_THROW(writeDeliveredDatabases(dataDir().string(), fixedReferenceDate()), fu::sys::RuntimeError);
+    std::set<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(dataDir())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"KD_LISTS.ldb"}));
+}
+
 TEST_F(DeliveredBuildTest, ANewBuildGivesTheSameSchemaAndTheSameDateGivesTheSameRows) {
     const fs::path sameDate = dataDir() / "same-date";
     const fs::path otherDate = dataDir() / "other-date";
