@@ -88,8 +88,8 @@ void removeHalfMade(const std::string& path) {
     if (fs::is_regular_file(lockFile, ec)) fs::remove(lockFile, ec);
 }
 
-// Fills a new, empty file: schema first, then the rows in one transaction, so a
-// reader of the finished file never sees a table without its rows.
+// Fills a new, empty file, opened exclusively so that nobody looks in while it is
+// made: tables with their columns and named indexes, views, then the rows.
 void fillDatabase(const std::string& path, const DatabaseDef& def, const std::vector<Row>& rows) {
     {
         std::unique_ptr<fu::db::Session> session = fu::db::Session::open(path, fu::db::OpenOptions{true, false});
