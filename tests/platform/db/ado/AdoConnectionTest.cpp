@@ -185,3 +185,25 @@ TEST_F(AdoTest, BothInterfacesOnOneFileSeeEachOthersCommittedChangesAtOnce) {
 
 }  // namespace
 }  // namespace fu::ado::test
+
+namespace fu::ado::test {
+namespace {
+
+TEST_F(AdoTest, AnExclusiveConnectionKeepsEveryOtherSessionOutUntilItCloses) {
+    auto exclusive = open("Share Exclusive");
+    Connection shared;
+    auto e = adoErrorOf([&] { shared.Open(connect(path) + "Mode=Share Deny None;"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), hr(0x80004005u));
+    EXPECT_NE(shared.Errors()[0].NativeError, hr(0xE022F8EDu));
+    EXPECT_NE(e->description().find("exclusively"), std::string::npos) << e->description();
+    auto rs = query(exclusive, "SELECT * FROM Vehicles");
+    EXPECT_EQ(rs->ActiveConnection(), exclusive);
+    exclusive->Close();
+    shared.Open(connect(path) + "Mode=Share Deny None;");
+    EXPECT_EQ(shared.State(), adStateOpen);
+    EXPECT_EQ(shared.Errors().Count(), 0);
+}
+
+}  // namespace
+}  // namespace fu::ado::test
