@@ -70,6 +70,14 @@ void Recordset::fail(std::int32_t number, const std::string& description) {
     throw e;
 }
 
+void Recordset::rowDeleted() {
+    const fu::db::EngineError deleted(fu::db::ErrorCode::RecordDeleted,
+                                      fu::db::describe(fu::db::ErrorCode::RecordDeleted));
+    const AdoError e = AdoError::fromEngine(deleted);
+    if (conn_) conn_->fail(e);
+    throw e;
+}
+
 void Recordset::checkOpen() const {
     if (!open_) {
         throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
@@ -272,7 +280,7 @@ fu::db::Variant Recordset::fieldValue(int index) {
     requireCurrent();
     const auto row = rowAt(static_cast<std::size_t>(pos_));
     if (!row) {
-        fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
+        rowDeleted();
     }
     return (*row)[static_cast<std::size_t>(index)];
 }
@@ -303,7 +311,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
             // Deleted meanwhile by another session: nothing to edit, nothing to hold.
             if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
             lockTaken_ = false;
-            fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
+            rowDeleted();
         }
         buffer_ = *row;
         assigned_.assign(buffer_.size(), false);

@@ -118,6 +118,8 @@ public:
 private:
     [[noreturn]] void fail(std::int32_t number, const std::string& description);
     [[noreturn]] void itemNotFound() const;
+    // The current row was deleted by another session since it was read.
+    [[noreturn]] void rowDeleted();
     void checkOpen() const;
     bool server() const { return cursorLocation_ != adUseClient && !fixedRows_; }
     bool keyed() const { return !table_.empty(); }

@@ -152,7 +152,7 @@ fu::db::Variant Recordset::fieldValue(int index) {
     if (editMode_ != dbEditNone) return buffer_[static_cast<std::size_t>(index)];
     requireCurrent();
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
-    if (!row) raise(ErrorCode::NoCurrentRecord);  // deleted by another session since
+    if (!row) raise(ErrorCode::RecordDeleted);  // deleted by another session since
     return (*row)[static_cast<std::size_t>(index)];
 }
 
@@ -214,7 +214,7 @@ void Recordset::Edit() {
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
     if (!row) {
         db->releaseRow(table_, key);
-        raise(ErrorCode::NoCurrentRecord);
+        raise(ErrorCode::RecordDeleted);
     }
     buffer_ = *row;
     assigned_.assign(buffer_.size(), false);

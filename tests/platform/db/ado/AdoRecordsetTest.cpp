@@ -256,7 +256,8 @@ TEST_F(AdoTest, AWriteToARowDeletedElsewhereFailsAndHoldsNoLock) {
     other->Execute("DELETE * FROM Vehicles WHERE ID = 1");
     auto e = adoErrorOf([&] { rs->Fields("Code") = Variant("X"); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->number(), hr(0x800A0BCDu));
+    EXPECT_EQ(e->number(), hr(0x80040E23u));
+    EXPECT_EQ(e->description(), "Record is deleted.");
     EXPECT_EQ(rs->EditMode(), adEditNone);
     EXPECT_FALSE(c->session().holdsRowLock("Vehicles", 1));
     rs->MoveNext();

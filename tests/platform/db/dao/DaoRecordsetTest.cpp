@@ -320,3 +320,21 @@ TEST_F(DaoTest, OneRecordsetEndingItsEditLeavesTheRowHeldForAnotherOfTheSameData
 
 }  // namespace
 }  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+TEST_F(DaoTest, ARowDeletedByAnotherSessionReadsAsDeletedAndCannotBeEdited) {
+    auto db = workspace("ws1")->OpenDatabase(path);
+    auto other = workspace("ws2")->OpenDatabase(path);
+    auto rs = db->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID");
+    other->Execute("DELETE * FROM Vehicles WHERE ID = 1");
+    EXPECT_EQ(failureOf([&] { rs->Edit(); })->number, 3167);
+    EXPECT_FALSE(db->session().holdsRowLock("Vehicles", 1));
+    EXPECT_EQ(failureOf([&] { rs->Fields("Code").Value(); })->number, 3167);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 2);
+}
+
+}  // namespace
+}  // namespace fu::dao::test
