@@ -78,7 +78,7 @@ TEST_F(DaoTest, AFileHeldExclusivelyOrSharedElsewhereIsInUse) {
     EXPECT_TRUE(ws->OpenDatabase(path, true)->isOpen());
 }
 
-TEST_F(DaoTest, TableDefsListStoredTablesInOrderWithTheirFieldsAndIndexes) {
+TEST_F(DaoTest, TableDefsListTheStoredTablesWithTheirFieldsAndIndexes) {
     auto db = workspace("ws")->OpenDatabase(path);
     auto td = db->CreateTableDef("Assets Period Costs");
     auto id = td->CreateField("ID", dbLong);
