@@ -76,6 +76,7 @@ const std::vector<ErrorInfo> kTable = {
     {ErrorCode::NotInTransaction, 3034, E_FAIL_, own(3034),
      "You tried to commit or rollback a transaction without first beginning a transaction."},
     {ErrorCode::NoCurrentRecord, 3021, hr(0x800A0BCDu), own(3021), "No current record."},
+    {ErrorCode::RecordDeleted, 3167, hr(0x80040E23u), own(3167), "Record is deleted."},
     {ErrorCode::UpdateWithoutEdit, 3020, hr(0x800A0CB3u), own(3020), "Update or CancelUpdate without AddNew or Edit."},
     {ErrorCode::ObjectClosed, 3420, hr(0x800A0E78u), own(3420), "Object invalid or no longer set."},
     {ErrorCode::OperationNotSupported, 3251, hr(0x800A0CB3u), own(3251),

@@ -52,6 +52,7 @@ enum class ErrorCode {
     CannotDropColumn,     // 3280  a field that is part of an index or relation
     NotInTransaction,     // 3034
     NoCurrentRecord,      // 3021
+    RecordDeleted,        // 3167  the current row was deleted meanwhile
     UpdateWithoutEdit,    // 3020
     ObjectClosed,         // 3420
     OperationNotSupported,// 3251

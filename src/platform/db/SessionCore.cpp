@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/db/ColumnTypes.h"
@@ -53,6 +54,16 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared, computer_,
                                         user_);
+    if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
+        // A writer died mid-commit: a read-only connection cannot roll its journal
+        // back, so a short read-write one does it first (when the file allows).
+        sqlite3* fix = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &fix, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(fix, kBusyMilliseconds);
+            sqlite3_exec(fix, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(fix);
+    }
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -110,6 +121,7 @@ bool SessionCore::metadataCurrent() {
     if (v != schemaVersion_) {
         schemaVersion_ = v;
         tableCache_.clear();
+        translations_.clear();
         return false;
     }
     return true;
@@ -118,6 +130,7 @@ bool SessionCore::metadataCurrent() {
 void SessionCore::close() {
     if (!db_) return;
     tableCache_.clear();
+    translations_.clear();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
     pending_.clear();
@@ -282,6 +295,9 @@ void SessionCore::rollback() {
 
 fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     checkOpen();
+    metadataCurrent();
+    if (auto it = translations_.find(sql); it != translations_.end()) return it->second;
+    if (translations_.size() > 500) translations_.clear();
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
@@ -291,7 +307,7 @@ fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
         if (names.empty()) return std::nullopt;
         return names;
     };
-    return fu::db::sql::translate(sql, lookup);
+    return translations_.emplace(sql, fu::db::sql::translate(sql, lookup)).first->second;
 }
 
 long SessionCore::execute(const std::string& sql, const std::vector<Variant>& params) {
@@ -310,9 +326,41 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             });
             return 0;
         }
-        case K::Insert:
-            write([&] { changed = run(tr.sql, params); });
+        case K::Insert: {
+            const std::string table = tableInfo(tr.table).name;
+            const auto cols = columns(table);
+            const bool hasAutoNumber = std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
+            if (levels_.empty() || !hasAutoNumber) {
+                // Without an AutoNumber the row's key is the engine's own business; it
+                // is given again at the commit.
+                write([&] { changed = run(tr.sql, params); });
+                return changed;
+            }
+            std::int64_t last = 0;
+            write([&] {
+                changed = run(tr.sql, params);
+                last = sqlite3_last_insert_rowid(db_);
+                if (changed <= 0 || !recording_) return;
+                // The statement is kept as the rows it made, keys included, so the keys
+                // stay the same each time the transaction is tried and at the commit.
+                recording_->pop_back();
+                std::string names = "rowid", marks = "?";
+                for (const auto& c : cols) {
+                    names += ", " + quoteIdent(c.name);
+                    marks += ", ?";
+                }
+                Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
+                st.bindAll({Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
+                const std::string insert = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
+                while (st.step()) {
+                    std::vector<Variant> values;
+                    for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
+                    recording_->push_back(Op{insert, std::move(values)});
+                }
+            });
+            if (changed > 0) advanceKeys(table, last);
             return changed;
+        }
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);
@@ -332,6 +380,29 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                     releaseAfterWrite(table, taken);
                     taken.clear();
                     throw;
+                }
+                // Inside a transaction the statement is kept for the rows it touched now
+                // (and locked), so a row another session adds or holds later is never
+                // changed by the commit.
+                if (recording_ && !recording_->empty()) {
+                    const std::string where = " WHERE " + tr.whereSql;
+                    std::string list = "[";
+                    for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
+                    list += "]";
+                    const std::string only = "rowid IN (SELECT value FROM json_each(?))";
+                    std::string restricted;
+                    if (tr.whereSql.empty()) {
+                        restricted = tr.sql + " WHERE " + only;
+                    } else if (tr.sql.size() > where.size() &&
+                               tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
+                        restricted = tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+                    }
+                    if (!restricted.empty()) {
+                        Op& op = recording_->back();
+                        op.sql = restricted;
+                        op.params.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared(tr.sql))));
+                        op.params.emplace_back(list);
+                    }
                 }
             });
             releaseAfterWrite(table, taken);

@@ -126,6 +126,7 @@ private:
         std::vector<ColumnDef> columns;
     };
     std::map<std::string, TableInfo> tableCache_;
+    std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
     // Takes (or confirms) the row locks of keys for a write; releases what it took
@@ -133,7 +134,10 @@ private:
     std::vector<std::int64_t> lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     void releaseAfterWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     [[noreturn]] void throwLocked(const LockHolder& holder);
-    std::int64_t reserveKey(const std::string& table, bool& isAutoNumber);
+    std::int64_t reserveKey(const std::string& table);
+    // Moves the table's counter past `key` (committed at once), so no one else is
+    // given a key this session's transaction has used.
+    void advanceKeys(const std::string& table, std::int64_t key);
     void armTimeout();
     void disarmTimeout();
     static int progress(void* self);

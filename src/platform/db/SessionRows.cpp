@@ -58,48 +58,34 @@ const ColumnDef* autoColumn(const std::vector<ColumnDef>& cols) {
 }
 }  // namespace
 
-std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumber) {
+std::int64_t SessionCore::reserveKey(const std::string& table) {
     // Committed at once, in a write transaction of its own, so the number is never
     // given out twice, even when the row is never saved.
-    isAutoNumber = autoColumn(columns(table)) != nullptr;
     std::int64_t value = 0;
     beginImmediate();
     try {
         std::int64_t maxKey = 0;
         {
-            Stmt st(db_, "SELECT max(rowid) FROM " + quoteIdent(table));
+            Stmt st(db_, prepared("SELECT max(rowid) FROM " + quoteIdent(table)), Stmt::Borrowed{});
             if (st.step() && !st.columnIsNull(0)) maxKey = st.columnInt(0);
         }
-        if (isAutoNumber) {
-            std::int64_t seq = 0;
-            bool have = false;
-            {
-                Stmt st(db_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-                st.bind(1, Variant(table));
-                if (st.step()) {
-                    seq = st.columnInt(0);
-                    have = true;
-                }
+        std::int64_t seq = 0;
+        bool have = false;
+        {
+            Stmt st(db_, prepared("SELECT seq FROM sqlite_sequence WHERE name = ?"), Stmt::Borrowed{});
+            st.bind(1, Variant(table));
+            if (st.step()) {
+                seq = st.columnInt(0);
+                have = true;
             }
-            value = std::max(seq, maxKey) + 1;
-            Stmt up(db_, have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
-                              : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)");
-            up.bind(1, Variant(static_cast<long long>(value)));
-            up.bind(2, Variant(table));
-            up.step();
-        } else {
-            std::int64_t next = 0;
-            {
-                Stmt st(db_, "SELECT next FROM __fu_counters WHERE tbl = ?");
-                st.bind(1, Variant(table));
-                if (st.step()) next = st.columnInt(0);
-            }
-            value = std::max(next, maxKey + 1);
-            Stmt up(db_, "INSERT OR REPLACE INTO __fu_counters (tbl, next) VALUES (?, ?)");
-            up.bind(1, Variant(table));
-            up.bind(2, Variant(static_cast<long long>(value + 1)));
-            up.step();
         }
+        value = std::max(seq, maxKey) + 1;
+        Stmt up(db_, prepared(have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
+                                   : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
+                Stmt::Borrowed{});
+        up.bind(1, Variant(static_cast<long long>(value)));
+        up.bind(2, Variant(table));
+        up.step();
         commitSqlite();
     } catch (...) {
         rollbackSqlite();
@@ -108,12 +94,28 @@ std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumbe
     return value;
 }
 
+void SessionCore::advanceKeys(const std::string& table, std::int64_t key) {
+    beginImmediate();
+    try {
+        Stmt st(db_, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                     "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+        st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        st.step();
+        Stmt up(db_, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
+        up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        up.step();
+        commitSqlite();
+    } catch (...) {
+        rollbackSqlite();
+        throw;
+    }
+}
+
 std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
     const std::string table = tableInfo(tableName).name;
     if (!autoColumn(columns(table))) return 0;
-    bool isAuto = false;
-    return reserveKey(table, isAuto);
+    return reserveKey(table);
 }
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
@@ -139,15 +141,13 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     }
     // Inside a transaction the row's key must not change between the tries and
     // the commit, so it is reserved now.
-    bool explicitRowid = false;
-    if (!key && !levels_.empty()) {
-        bool isAuto = false;
-        key = reserveKey(table, isAuto);
-        if (isAuto && autoCol) {
-            names.push_back(autoCol->name);
-        } else {
-            explicitRowid = true;
-        }
+    // (A table without an AutoNumber has no key the program sees; its rows are
+    // numbered again at the commit.)
+    if (key && !levels_.empty() && autoCol) {
+        advanceKeys(table, *key);  // an explicit number is never given to anyone else meanwhile
+    } else if (!key && !levels_.empty() && autoCol) {
+        key = reserveKey(table);
+        names.push_back(autoCol->name);
         params.emplace_back(static_cast<long long>(*key));
     }
     std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
@@ -156,12 +156,8 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         sql += (i ? ", " : "") + quoteIdent(names[i]);
         marks += i ? ", ?" : "?";
     }
-    if (explicitRowid) {
-        sql += std::string(names.empty() ? "" : ", ") + "rowid";
-        marks += names.empty() ? "?" : ", ?";
-    }
-    sql += names.empty() && !explicitRowid ? ") DEFAULT VALUES" : ") VALUES (" + marks + ")";
-    if (names.empty() && !explicitRowid) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
+    sql += ") VALUES (" + marks + ")";
+    if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     std::int64_t rowid = 0;
     write([&] {
         run(sql, params);

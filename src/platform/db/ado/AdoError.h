@@ -26,7 +26,9 @@ public:
     AdoError(std::int32_t number, std::int32_t native, std::string description)
         : fu::sys::RuntimeError(number, std::move(description)), native_(native) {}
     AdoError(std::int32_t number, std::int32_t native, std::string description, fu::db::LockHolder holder)
-        : fu::sys::RuntimeError(number, std::move(description)), native_(native), isLock_(true),
+        : fu::sys::RuntimeError(number, std::move(description)),
+          native_(native),
+          isLock_(true),
           holder_(std::move(holder)) {}
 
     std::int32_t nativeError() const { return native_; }

@@ -42,7 +42,8 @@ void Catalog::setActiveConnection(const std::shared_ptr<Connection>& conn) {
 }
 
 fu::ado::Tables& Catalog::Tables() {
-    if (!conn_) throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    if (!conn_)
+        throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
     auto& s = conn_->session();
     std::vector<std::shared_ptr<Table>> list;
     for (const auto& name : conn_->guard([&] { return s.tables(); })) {

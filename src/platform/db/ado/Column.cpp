@@ -20,21 +20,27 @@ std::string lower(std::string s) {
 std::string defaultExpression(const fu::db::Variant& v) {
     using K = fu::db::Variant::Kind;
     switch (v.kind()) {
-        case K::Null: return "";
-        case K::Boolean: return v.toBool() ? "True" : "False";
+        case K::Null:
+            return "";
+        case K::Boolean:
+            return v.toBool() ? "True" : "False";
         case K::Long:
         case K::Double:
-        case K::Currency: return v.toText();
-        case K::Date: return "'" + v.toText() + "'";
+        case K::Currency:
+            return v.toText();
+        case K::Date:
+            return "'" + v.toText() + "'";
         case K::Text: {
             std::string out = "'";
             for (char c : v.toText()) out += c == '\'' ? std::string("''") : std::string(1, c);
             return out + "'";
         }
-        case K::Binary: break;
+        case K::Binary:
+            break;
     }
-    throw AdoError(adErrInvalidArgument, adErrInvalidArgument,
-                   "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+    throw AdoError(
+        adErrInvalidArgument, adErrInvalidArgument,
+        "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
 }
 
 [[noreturn]] void noSuchProperty() {
@@ -49,8 +55,7 @@ void ColumnProperty::setValue(const fu::db::Variant& v) { column_->setProperty(n
 fu::db::ColumnDef Column::toColumn() const {
     const auto t = fu::db::fromAdoType(type_);
     if (!t) {
-        throw AdoError(adErrInvalidArgument, adErrInvalidArgument,
-                       "Type is invalid: " + std::to_string(type_) + ".");
+        throw AdoError(adErrInvalidArgument, adErrInvalidArgument, "Type is invalid: " + std::to_string(type_) + ".");
     }
     fu::db::ColumnDef c;
     c.name = name_;
@@ -67,8 +72,8 @@ std::shared_ptr<Column> Column::fromColumn(const fu::db::ColumnDef& c) {
     auto col = std::make_shared<Column>();
     col->name_ = c.name;
     col->type_ = fu::db::adoType(c.type);
-    const bool variable = c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo ||
-                          c.type == fu::db::JetType::LongBinary;
+    const bool variable =
+        c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo || c.type == fu::db::JetType::LongBinary;
     col->attributes_ = (c.required ? 0 : adColNullable) | (variable ? 0 : adColFixed);
     col->definedSize_ = c.type == fu::db::JetType::Text ? (c.size > 0 ? c.size : 255) : fu::db::defaultSize(c.type);
     col->autoIncrement_ = c.autoIncrement;
@@ -113,7 +118,8 @@ void Column::setProperty(const std::string& name, const fu::db::Variant& v) {
 // order of the columns stays as it was.
 void Column::storeDefault() {
     auto conn = conn_.lock();
-    if (!conn) throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    if (!conn)
+        throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
     auto& s = conn->session();
     conn->guard([&] {
         fu::db::ColumnDef stored;

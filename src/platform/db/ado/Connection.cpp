@@ -29,7 +29,8 @@ std::string Connection::ConnectionString() const {
 }
 
 void Connection::setConnectionString(const std::string& s) {
-    if (State() == adStateOpen) fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
     connectionString_ = s;
 }
 
@@ -57,9 +58,10 @@ const std::string& Connection::DataSource() const {
     return session_ && session_->isOpen() ? session_->path() : none;
 }
 
-void Connection::Open(const std::string& connectionString, const std::string& userId,
-                      const std::string& /*password*/, long /*options*/) {
-    if (State() == adStateOpen) fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+void Connection::Open(const std::string& connectionString, const std::string& userId, const std::string& /*password*/,
+                      long /*options*/) {
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
     if (!connectionString.empty()) connectionString_ = connectionString;
     const fu::ado::ConnectionString cs(connectionString_);
     persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";
@@ -79,7 +81,8 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     const std::string mode = lower(cs.value("Mode"));
     fu::db::OpenOptions o;
     o.exclusive = mode.find("share exclusive") != std::string::npos;
-    o.readOnly = mode == "read" || mode.find("read|") == 0 || mode == "1";
+    // "Read" alone opens read-only; "ReadWrite" and the share modes do not.
+    o.readOnly = (mode.rfind("read", 0) == 0 && mode.rfind("readwrite", 0) != 0) || mode == "1";
     std::string user = userId.empty() ? cs.value("User ID") : userId;
     o.user = user.empty() ? "Admin" : user;
     guard([&] {
@@ -89,7 +92,21 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     errors_.Clear();
 }
 
+void Connection::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Connection::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
 void Connection::Close() {
+    rowHolds_.clear();
     if (session_) {
         session_->close();
         session_.reset();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,11 @@ public:
     // The real path of the open file.
     const std::string& DataSource() const;
 
+    // Layer use: a row's edit lock counted per recordset of this connection, so one
+    // recordset ending its edit does not free a row another one still edits.
+    void holdRow(const std::string& table, std::int64_t key);
+    void releaseRow(const std::string& table, std::int64_t key);
+
     // Layer use.
     fu::db::Session& session();
     // Runs fn; an engine refusal is recorded in Errors and thrown as AdoError.
@@ -86,6 +93,7 @@ private:
     int cursorLocation_ = adUseServer;
     std::unique_ptr<fu::db::Session> session_;
     fu::ado::Errors errors_;
+    std::map<std::pair<std::string, std::int64_t>, int> rowHolds_;
 };
 
 }  // namespace fu::ado

@@ -60,12 +60,20 @@ std::shared_ptr<Recordset> Recordset::fromRows(std::shared_ptr<Connection> conn,
         rs->keys_.push_back(-1);
     }
     rs->open_ = true;
-    rs->pos_ = rs->rows_.empty() ? 0 : 0;
+    rs->pos_ = 0;
     return rs;
 }
 
 void Recordset::fail(std::int32_t number, const std::string& description) {
     AdoError e(number, number, description);
+    if (conn_) conn_->fail(e);
+    throw e;
+}
+
+void Recordset::rowDeleted() {
+    const fu::db::EngineError deleted(fu::db::ErrorCode::RecordDeleted,
+                                      fu::db::describe(fu::db::ErrorCode::RecordDeleted));
+    const AdoError e = AdoError::fromEngine(deleted);
     if (conn_) conn_->fail(e);
     throw e;
 }
@@ -84,13 +92,15 @@ void Recordset::Open(const std::string& source, const std::shared_ptr<Connection
         throw AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed.");
     }
     if (cursorType != adOpenUnspecified) cursorType_ = cursorType;
+    // A recordset whose location was never set takes its connection's.
+    if (!locationSet_) cursorLocation_ = conn_->CursorLocation();
     if (lockType != adLockUnspecified) lockType_ = lockType;
     source_ = source;
     params_ = params;
     auto& s = conn_->session();
     const auto name = bareName(source);
-    const bool asTable =
-        (options == adCmdTable || (name && params.empty())) && name && conn_->guard([&] { return s.tableExists(*name); });
+    const bool asTable = (options == adCmdTable || (name && params.empty())) && name &&
+                         conn_->guard([&] { return s.tableExists(*name); });
     sql_ = asTable ? "SELECT * FROM [" + *name + "]" : source;
     fixedRows_ = false;
     reload();
@@ -203,17 +213,32 @@ bool Recordset::Bof() const {
 
 long Recordset::AbsolutePosition() const { return Eof() || Bof() ? -1 : pos_ + 1; }
 
+void Recordset::setAbsolutePosition(long position) {
+    checkOpen();
+    savePending();
+    if (position < 1 || position > static_cast<long>(size())) {
+        fail(adErrInvalidArgument,
+             "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+    }
+    currentDeleted_ = false;
+    pos_ = liveFrom(position - 1, 1);
+}
+
 int Recordset::FieldCount() const {
     checkOpen();
     return static_cast<int>(columns_.size());
 }
 
+void Recordset::itemNotFound() const {
+    AdoError e(adErrItemNotFound, adErrItemNotFound,
+               "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    if (conn_) conn_->fail(e);
+    throw e;
+}
+
 const fu::db::ResultColumn& Recordset::column(int index) const {
     checkOpen();
-    if (index < 0 || index >= static_cast<int>(columns_.size())) {
-        throw AdoError(adErrItemNotFound, adErrItemNotFound,
-                       "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-    }
+    if (index < 0 || index >= static_cast<int>(columns_.size())) itemNotFound();
     return columns_[static_cast<std::size_t>(index)];
 }
 
@@ -230,8 +255,7 @@ int Recordset::indexOf(const std::string& name) const {
             if (lower(columns_[i].table) == t && lower(columns_[i].column) == f) return static_cast<int>(i);
         }
     }
-    throw AdoError(adErrItemNotFound, adErrItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    itemNotFound();
 }
 
 Field Recordset::Fields(int index) {
@@ -256,7 +280,7 @@ fu::db::Variant Recordset::fieldValue(int index) {
     requireCurrent();
     const auto row = rowAt(static_cast<std::size_t>(pos_));
     if (!row) {
-        fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
+        rowDeleted();
     }
     return (*row)[static_cast<std::size_t>(index)];
 }
@@ -275,7 +299,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
             // The first write of a row takes its lock, then reads the row's current
             // committed values, so the edit starts from what is stored now.
             try {
-                conn_->session().lockRow(table_, key);
+                conn_->holdRow(table_, key);
             } catch (const fu::db::EngineError& e) {
                 conn_->fail(e.isLockConflict() ? AdoError::fieldWriteLocked(e) : AdoError::fromEngine(e));
             }
@@ -284,8 +308,10 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
         refreshCurrent();
         const auto row = rowAt(static_cast<std::size_t>(pos_));
         if (!row) {
-            discardPending();
-            fail(adErrNoCurrentRecord, "Row handle referred to a deleted row or a row marked for deletion.");
+            // Deleted meanwhile by another session: nothing to edit, nothing to hold.
+            if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
+            lockTaken_ = false;
+            rowDeleted();
         }
         buffer_ = *row;
         assigned_.assign(buffer_.size(), false);
@@ -298,7 +324,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
 void Recordset::discardPending() {
     if (editMode_ == adEditInProgress && lockTaken_ && conn_ && conn_->State() == adStateOpen) {
         try {
-            conn_->session().unlockRow(table_, keyAt(static_cast<std::size_t>(pos_)));
+            conn_->releaseRow(table_, keyAt(static_cast<std::size_t>(pos_)));
         } catch (const fu::db::EngineError&) {
             // the lock goes with the session anyway
         }
@@ -323,7 +349,8 @@ void Recordset::AddNew() {
     assigned_.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].autoIncrement) {
-            buffer_[i] = fu::db::Variant(static_cast<long long>(conn_->guard([&] { return s.reserveAutoNumber(table_); })));
+            buffer_[i] =
+                fu::db::Variant(static_cast<long long>(conn_->guard([&] { return s.reserveAutoNumber(table_); })));
             assigned_[i] = true;
         }
     }
@@ -361,7 +388,7 @@ void Recordset::Update() {
     }
     const std::int64_t key = keyAt(static_cast<std::size_t>(pos_));
     if (!values.empty()) conn_->guard([&] { s.updateRow(table_, key, values); });
-    if (lockTaken_) conn_->guard([&] { s.unlockRow(table_, key); });
+    if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
     lockTaken_ = false;
     editMode_ = adEditNone;
     buffer_.clear();
@@ -389,6 +416,7 @@ void Recordset::Delete(int /*affect*/) {
     const std::int64_t key = keyAt(static_cast<std::size_t>(pos_));
     auto& s = conn_->session();
     conn_->guard([&] { s.deleteRow(table_, key); });
+    if (lockTaken_ && editMode_ == adEditInProgress) conn_->guard([&] { conn_->releaseRow(table_, key); });
     lockTaken_ = false;
     editMode_ = adEditNone;
     buffer_.clear();

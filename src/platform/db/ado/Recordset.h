@@ -19,6 +19,12 @@ class Recordset;
 class Field {
 public:
     Field(Recordset& rs, int index) : rs_(&rs), index_(index) {}
+    Field(const Field&) = default;
+    // Assigning one field to another copies its value (rs1["A"] = rs2["A"]).
+    Field& operator=(const Field& other) {
+        setValue(other.Value());
+        return *this;
+    }
     fu::db::Variant Value() const;
     // On a pessimistic server recordset the first write of a row takes its lock
     // (&H80040E20 when another session holds it), whatever the value written.
@@ -54,7 +60,10 @@ public:
                                                std::vector<fu::db::Row> rows);
 
     int CursorLocation() const { return cursorLocation_; }
-    void setCursorLocation(int location) { cursorLocation_ = location; }
+    void setCursorLocation(int location) {
+        cursorLocation_ = location;
+        locationSet_ = true;
+    }
     int CursorType() const { return cursorType_; }
     void setCursorType(int type) { cursorType_ = type; }
     int LockType() const { return lockType_; }
@@ -65,8 +74,8 @@ public:
 
     // source: an SQL text or a table name; "?" takes params in order.
     void Open(const std::string& source, const std::shared_ptr<Connection>& connection,
-              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
-              long options = adOptionUnspecified, const std::vector<fu::db::Variant>& params = {});
+              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified, long options = adOptionUnspecified,
+              const std::vector<fu::db::Variant>& params = {});
     void Close();
     int State() const { return open_ ? adStateOpen : adStateClosed; }
     std::shared_ptr<Connection> ActiveConnection() const { return conn_; }
@@ -77,7 +86,10 @@ public:
     // Exact, for every cursor type.
     long RecordCount() const;
     int EditMode() const { return editMode_; }
+    // 1 for the first row; -1 at BOF or EOF. Setting it moves there (a pending edit
+    // is saved first).
     long AbsolutePosition() const;
+    void setAbsolutePosition(long position);
 
     int FieldCount() const;
     Field Fields(int index);
@@ -105,6 +117,9 @@ public:
 
 private:
     [[noreturn]] void fail(std::int32_t number, const std::string& description);
+    [[noreturn]] void itemNotFound() const;
+    // The current row was deleted by another session since it was read.
+    [[noreturn]] void rowDeleted();
     void checkOpen() const;
     bool server() const { return cursorLocation_ != adUseClient && !fixedRows_; }
     bool keyed() const { return !table_.empty(); }
@@ -122,6 +137,7 @@ private:
 
     std::shared_ptr<Connection> conn_;
     int cursorLocation_ = adUseServer;
+    bool locationSet_ = false;
     int cursorType_ = adOpenForwardOnly;
     int lockType_ = adLockReadOnly;
     long cacheSize_ = 1;
@@ -133,10 +149,10 @@ private:
 
     std::string table_;  // the table whose rows the keys identify ("" = not updatable)
     std::vector<fu::db::ResultColumn> columns_;
-    fu::db::Cursor cursor_;                        // server side
+    fu::db::Cursor cursor_;                         // server side
     std::vector<std::optional<fu::db::Row>> rows_;  // client side (nullopt = deleted)
-    std::vector<std::int64_t> keys_;               // client side
-    std::vector<int> tableIndex_;                  // client side: result column -> table column
+    std::vector<std::int64_t> keys_;                // client side
+    std::vector<int> tableIndex_;                   // client side: result column -> table column
 
     long pos_ = -1;
     bool currentDeleted_ = false;

@@ -49,7 +49,8 @@ public:
         if (onAppend_) {
             onAppend_(item);
         } else if (find(item->Name())) {
-            throw fu::sys::RuntimeError(3367, "Cannot append. An object with that name already exists in the collection.");
+            throw fu::sys::RuntimeError(3367,
+                                        "Cannot append. An object with that name already exists in the collection.");
         }
         items_.push_back(item);
     }

@@ -36,8 +36,8 @@ public:
     // the source is open anywhere, this process included. A damaged source is rebuilt
     // first, as the engine's compaction always repaired. dbVersion30 etc. in options
     // set the copy's format marker.
-    void CompactDatabase(const std::string& source, const std::string& destination,
-                         const std::string& locale = "", int options = 0, const std::string& password = "");
+    void CompactDatabase(const std::string& source, const std::string& destination, const std::string& locale = "",
+                         int options = 0, const std::string& password = "");
     // Rebuilds a damaged file in place (the original kept beside it).
     void RepairDatabase(const std::string& path);
     // Creates the file and opens it in the default workspace.

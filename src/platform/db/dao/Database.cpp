@@ -121,9 +121,14 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const std::string& source, in
     auto& s = session();
     std::string table;
     const bool bare = params.empty() && isBareName(source, table) && s.tableExists(table);
+    // A bare name of a stored table opens table-type; a query's name a dynaset.
+    bool storedTable = false;
+    if (bare) {
+        for (const auto& t : s.tables()) storedTable = storedTable || Collection<TableDef>::sameName(t, table);
+    }
     int kind = type;
-    if (kind == 0) kind = bare ? dbOpenTable : dbOpenDynaset;
-    if (kind == dbOpenTable && !bare) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
+    if (kind == 0) kind = storedTable ? dbOpenTable : dbOpenDynaset;
+    if (kind == dbOpenTable && !storedTable) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
     std::shared_ptr<Recordset> rs;
     if (kind == dbOpenTable) {
         rs = Recordset::openTable(shared_from_this(), table, options);
@@ -143,12 +148,26 @@ void Database::Execute(const std::string& sql, int /*options*/, const std::vecto
     recordsAffected_ = session().execute(sql, params);
 }
 
+void Database::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Database::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
 void Database::Close() {
     if (!session_) return;
     for (const auto& w : recordsets_) {
         if (auto rs = w.lock()) rs->Close();
     }
     recordsets_.clear();
+    rowHolds_.clear();
     session_->close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,11 @@ public:
     // Layer use: a database keeps the workspace it was opened in alive.
     void setWorkspace(std::shared_ptr<Workspace> ws) { workspace_ = std::move(ws); }
 
+    // Layer use: a row's edit lock, counted per recordset of this database, so one
+    // recordset ending its edit does not free a row another one is still editing.
+    void holdRow(const std::string& table, std::int64_t key);
+    void releaseRow(const std::string& table, std::int64_t key);
+
     // Layer use: the engine session (ObjectClosed after Close).
     fu::db::Session& session();
     const fu::db::Session& session() const;
@@ -67,6 +74,7 @@ private:
     bool hooked_ = false;
     std::vector<std::weak_ptr<Recordset>> recordsets_;
     std::shared_ptr<Workspace> workspace_;
+    std::map<std::pair<std::string, std::int64_t>, int> rowHolds_;
 };
 
 }  // namespace fu::dao

@@ -33,8 +33,8 @@ Field Field::fromColumn(const fu::db::ColumnDef& c) {
     Field f(c.name, fu::db::daoType(c.type), c.type == fu::db::JetType::Text ? (c.size > 0 ? c.size : 255) : 0);
     f.required_ = c.required;
     f.allowZeroLength_ = c.allowZeroLength;
-    const bool variable = c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo ||
-                          c.type == fu::db::JetType::LongBinary;
+    const bool variable =
+        c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo || c.type == fu::db::JetType::LongBinary;
     f.attributes_ = (variable ? dbVariableField : dbFixedField) | (c.autoIncrement ? dbAutoIncrField : 0);
     f.defaultValue_ = c.defaultValue;
     f.ordinal_ = c.ordinal;

@@ -4,9 +4,7 @@
 
 namespace fu::dao {
 
-std::shared_ptr<Field> Index::CreateField(const std::string& name) const {
-    return std::make_shared<Field>(name);
-}
+std::shared_ptr<Field> Index::CreateField(const std::string& name) const { return std::make_shared<Field>(name); }
 
 fu::db::IndexDef Index::toIndex() const {
     fu::db::IndexDef d;

@@ -20,8 +20,8 @@ const std::string& RecordsetField::Name() const { return rs_->column(index_).nam
 int RecordsetField::Type() const { return fu::db::daoType(rs_->column(index_).type); }
 long RecordsetField::Attributes() const {
     const auto& c = rs_->column(index_);
-    const bool variable = c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo ||
-                          c.type == fu::db::JetType::LongBinary;
+    const bool variable =
+        c.type == fu::db::JetType::Text || c.type == fu::db::JetType::Memo || c.type == fu::db::JetType::LongBinary;
     return (variable ? dbVariableField : dbFixedField) | (c.autoIncrement ? dbAutoIncrField : 0);
 }
 const std::string& RecordsetField::SourceField() const { return rs_->column(index_).column; }
@@ -29,8 +29,7 @@ const std::string& RecordsetField::SourceTable() const { return rs_->column(inde
 
 // --- Recordset
 
-Recordset::Recordset(std::shared_ptr<Database> db, int type, int options)
-    : db_(db), type_(type), options_(options) {
+Recordset::Recordset(std::shared_ptr<Database> db, int type, int options) : db_(db), type_(type), options_(options) {
     readOnly_ = (options & dbReadOnly) != 0 || db->session().readOnly();
 }
 
@@ -52,12 +51,11 @@ std::shared_ptr<Recordset> Recordset::openTable(const std::shared_ptr<Database>&
 }
 
 std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<Database>& db, const std::string& sql,
-                                                const std::vector<fu::db::Variant>& params, int type,
-                                                int options) {
+                                                const std::vector<fu::db::Variant>& params, int type, int options) {
     const bool snapshot = type == dbOpenSnapshot || type == dbOpenForwardOnly;
     std::shared_ptr<Recordset> rs(new Recordset(db, type, options));
-    rs->cursor_ = db->session().query(sql, params,
-                                      snapshot ? fu::db::CursorKind::Snapshot : fu::db::CursorKind::Keyset);
+    rs->cursor_ =
+        db->session().query(sql, params, snapshot ? fu::db::CursorKind::Snapshot : fu::db::CursorKind::Keyset);
     if (rs->cursor_.kind() == fu::db::CursorKind::Keyset) {
         rs->table_ = rs->cursor_.baseTable();
     } else {
@@ -70,13 +68,13 @@ std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<Database>&
 }
 
 fu::db::Session& Recordset::session() {
-    auto db = db_.lock();
+    auto db = db_;
     if (!db || !open_) raise(ErrorCode::ObjectClosed);
     return db->session();
 }
 
 void Recordset::checkOpen() const {
-    if (!open_ || db_.expired()) raise(ErrorCode::ObjectClosed);
+    if (!open_ || !db_) raise(ErrorCode::ObjectClosed);
 }
 
 bool Recordset::keyed() const { return cursor_.kind() == fu::db::CursorKind::Keyset && !table_.empty(); }
@@ -154,7 +152,7 @@ fu::db::Variant Recordset::fieldValue(int index) {
     if (editMode_ != dbEditNone) return buffer_[static_cast<std::size_t>(index)];
     requireCurrent();
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
-    if (!row) raise(ErrorCode::NoCurrentRecord);  // deleted by another session since
+    if (!row) raise(ErrorCode::RecordDeleted);  // deleted by another session since
     return (*row)[static_cast<std::size_t>(index)];
 }
 
@@ -172,7 +170,7 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
 void Recordset::discardEdit() {
     if (editMode_ == dbEditInProgress && lockTaken_) {
         try {
-            session().unlockRow(table_, editKey_);
+            if (db_) db_->releaseRow(table_, editKey_);
         } catch (const fu::db::EngineError&) {
             // the session is closing; its locks go with it
         }
@@ -209,13 +207,14 @@ void Recordset::Edit() {
     }
     const std::int64_t key = currentKey();
     discardEdit();
-    auto& s = session();
-    s.lockRow(table_, key);  // RowLocked (3260) naming the holder
+    session();
+    auto db = db_;
+    db->holdRow(table_, key);  // RowLocked (3260) naming the holder
     cursor_.invalidate(static_cast<std::size_t>(pos_));
     const auto row = cursor_.row(static_cast<std::size_t>(pos_));
     if (!row) {
-        s.unlockRow(table_, key);
-        raise(ErrorCode::NoCurrentRecord);
+        db->releaseRow(table_, key);
+        raise(ErrorCode::RecordDeleted);
     }
     buffer_ = *row;
     assigned_.assign(buffer_.size(), false);
@@ -368,9 +367,7 @@ void Recordset::find(const std::string& criterion, long start, int step) {
 }
 
 void Recordset::FindFirst(const std::string& criterion) { find(criterion, 0, 1); }
-void Recordset::FindLast(const std::string& criterion) {
-    find(criterion, static_cast<long>(cursor_.size()) - 1, -1);
-}
+void Recordset::FindLast(const std::string& criterion) { find(criterion, static_cast<long>(cursor_.size()) - 1, -1); }
 void Recordset::FindNext(const std::string& criterion) { find(criterion, pos_ + 1, 1); }
 void Recordset::FindPrevious(const std::string& criterion) { find(criterion, pos_ - 1, -1); }
 
@@ -411,9 +408,10 @@ void Recordset::Requery() {
 
 void Recordset::Close() {
     if (!open_) return;
-    if (!db_.expired()) discardEdit();
+    if (db_ && db_->isOpen()) discardEdit();
     open_ = false;
     cursor_ = fu::db::Cursor();
+    db_.reset();
 }
 
 }  // namespace fu::dao

@@ -24,6 +24,12 @@ class Recordset;
 class RecordsetField {
 public:
     RecordsetField(Recordset& rs, int index) : rs_(&rs), index_(index) {}
+    RecordsetField(const RecordsetField&) = default;
+    // Assigning one field to another copies its value (copy of a row between tables).
+    RecordsetField& operator=(const RecordsetField& other) {
+        setValue(other.Value());
+        return *this;
+    }
     fu::db::Variant Value() const;
     void setValue(const fu::db::Variant& v);
     RecordsetField& operator=(const fu::db::Variant& v) {
@@ -132,7 +138,8 @@ private:
     int indexOf(const std::string& name) const;
     bool keyed() const;
 
-    std::weak_ptr<Database> db_;
+    // A recordset keeps its database (and so its workspace) open while it lives.
+    std::shared_ptr<Database> db_;
     int type_;
     int options_;
     bool readOnly_ = false;

@@ -15,7 +15,9 @@ class Relation {
 public:
     Relation() = default;
     Relation(std::string name, std::string table, std::string foreignTable, long attributes)
-        : name_(std::move(name)), table_(std::move(table)), foreignTable_(std::move(foreignTable)),
+        : name_(std::move(name)),
+          table_(std::move(table)),
+          foreignTable_(std::move(foreignTable)),
           attributes_(attributes) {}
 
     const std::string& Name() const { return name_; }
@@ -28,9 +30,7 @@ public:
     void setAttributes(long a) { attributes_ = a; }
 
     Collection<Field>& Fields() { return fields_; }
-    std::shared_ptr<Field> CreateField(const std::string& name = "") const {
-        return std::make_shared<Field>(name);
-    }
+    std::shared_ptr<Field> CreateField(const std::string& name = "") const { return std::make_shared<Field>(name); }
 
     fu::db::RelationDef toRelation() const {
         fu::db::RelationDef d{name_, table_, foreignTable_, {}, attributes_};

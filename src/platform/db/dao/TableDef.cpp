@@ -9,9 +9,7 @@ std::shared_ptr<Field> TableDef::CreateField(const std::string& name, int type, 
     return std::make_shared<Field>(name, type, size);
 }
 
-std::shared_ptr<Index> TableDef::CreateIndex(const std::string& name) const {
-    return std::make_shared<Index>(name);
-}
+std::shared_ptr<Index> TableDef::CreateIndex(const std::string& name) const { return std::make_shared<Index>(name); }
 
 fu::db::TableDef TableDef::toTable() const {
     fu::db::TableDef t;
@@ -40,9 +38,8 @@ void TableDef::bindStored(const std::shared_ptr<Database>& db) {
     const std::string table = name_;
     fields_.setHooks([live, table](const std::shared_ptr<Field>& f) { live().addColumn(table, f->toColumn()); },
                      [live, table](const std::shared_ptr<Field>& f) { live().dropColumn(table, f->Name()); });
-    indexes_.setHooks(
-        [live, table](const std::shared_ptr<Index>& ix) { live().createIndex(table, ix->toIndex()); },
-        [live, table](const std::shared_ptr<Index>& ix) { live().dropIndex(table, ix->Name()); });
+    indexes_.setHooks([live, table](const std::shared_ptr<Index>& ix) { live().createIndex(table, ix->toIndex()); },
+                      [live, table](const std::shared_ptr<Index>& ix) { live().dropIndex(table, ix->Name()); });
 }
 
 }  // namespace fu::dao

@@ -19,8 +19,7 @@ class Database;
 // table with rows: Boolean rows read False, an AutoNumber numbers the rows).
 class TableDef : public std::enable_shared_from_this<TableDef> {
 public:
-    explicit TableDef(std::string name = "", long attributes = 0)
-        : name_(std::move(name)), attributes_(attributes) {}
+    explicit TableDef(std::string name = "", long attributes = 0) : name_(std::move(name)), attributes_(attributes) {}
 
     const std::string& Name() const { return name_; }
     void setName(const std::string& n) { name_ = n; }

@@ -5,6 +5,7 @@
 
 #include "DaoFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/dao/Dao.h"
 
 namespace fu::dao::test {
 namespace {
@@ -40,14 +41,17 @@ TEST_F(DaoTest, OpenFailuresCarryTheNumbersTheOpenRetryActsOn) {
     struct Case {
         std::string path;
         long number;
+        std::string says;
     };
-    for (const Case& c : {Case{dataPath("MISSING.MDB"), 3024}, Case{dataPath("nofolder/KD.MDB"), 3044},
-                          Case{dataPath("FOREIGN.MDB"), 3343}}) {
+    for (const Case& c : {Case{dataPath("MISSING.MDB"), 3024, "Could not find file"},
+                          Case{dataPath("nofolder/KD.MDB"), 3044, "is not a valid path"},
+                          Case{dataPath("FOREIGN.MDB"), 3343, "Unrecognized database format"}}) {
         auto ws = workspace("probe");
         auto e = failureOf([&] { ws->OpenDatabase(c.path, false, false, ""); });
         ASSERT_TRUE(e) << c.path;
         EXPECT_EQ(e->number, c.number) << c.path << ": " << e->description;
-        EXPECT_FALSE(e->description.empty());
+        EXPECT_NE(e->description.find(c.says), std::string::npos) << e->description;
+        EXPECT_FALSE(e->isLock);
         ws->Close();
     }
     // The file name is matched without regard to case.
@@ -61,18 +65,20 @@ TEST_F(DaoTest, AFileHeldExclusivelyOrSharedElsewhereIsInUse) {
     auto ws = workspace("probe");
     auto shared = failureOf([&] { ws->OpenDatabase(path); });
     ASSERT_TRUE(shared);
-    EXPECT_TRUE(shared->number == 3045 || shared->number == 3050 || shared->number == 3356) << shared->number;
+    EXPECT_EQ(shared->number, 3356);
+    EXPECT_NE(shared->description.find("opened exclusively by user 'Helper' on machine 'WS-B'"), std::string::npos)
+        << shared->description;
     ASSERT_EQ(helper.call("close"), "ok");
     ASSERT_EQ(helper.call("open " + path), "ok");
     auto exclusive = failureOf([&] { ws->OpenDatabase(path, true); });
     ASSERT_TRUE(exclusive);
-    EXPECT_TRUE(exclusive->number == 3045 || exclusive->number == 3050 || exclusive->number == 3356)
-        << exclusive->number;
+    EXPECT_EQ(exclusive->number, 3045);
+    EXPECT_NE(exclusive->description.find("file already in use"), std::string::npos) << exclusive->description;
     ASSERT_EQ(helper.call("close"), "ok");
     EXPECT_TRUE(ws->OpenDatabase(path, true)->isOpen());
 }
 
-TEST_F(DaoTest, TableDefsListStoredTablesInOrderWithTheirFieldsAndIndexes) {
+TEST_F(DaoTest, TableDefsListTheStoredTablesWithTheirFieldsAndIndexes) {
     auto db = workspace("ws")->OpenDatabase(path);
     auto td = db->CreateTableDef("Assets Period Costs");
     auto id = td->CreateField("ID", dbLong);
@@ -127,7 +133,8 @@ TEST_F(DaoTest, FieldsAppendedToATableWithRowsGiveFalseAndNumberTheRows) {
     auto td = db->CreateTableDef("Odometer Entries");
     td->Fields().Append(td->CreateField("Reading", dbLong));
     db->TableDefs().Append(td);
-    for (int i = 0; i < 3; ++i) db->Execute("INSERT INTO [Odometer Entries] (Reading) VALUES (?)", 0, {Variant(i * 10)});
+    for (int i = 0; i < 3; ++i)
+        db->Execute("INSERT INTO [Odometer Entries] (Reading) VALUES (?)", 0, {Variant(i * 10)});
 
     auto live = db->TableDefs()["Odometer Entries"];
     live->Fields().Append(live->CreateField("Retired", dbBoolean));

@@ -22,8 +22,8 @@ TEST_F(DaoTest, AutoNumberReadBetweenAddNewAndUpdateIsTheStoredId) {
     EXPECT_EQ(rs->Fields("Code").Value().toText(), "NEW");  // the value just assigned
     rs->Update();
 
-    auto check = db->OpenRecordset("SELECT * FROM [Vehicles] WHERE [Code] = ?", dbOpenDynaset, dbReadOnly,
-                                   {Variant("NEW")});
+    auto check =
+        db->OpenRecordset("SELECT * FROM [Vehicles] WHERE [Code] = ?", dbOpenDynaset, dbReadOnly, {Variant("NEW")});
     ASSERT_FALSE(check->Eof());
     EXPECT_EQ(check->Fields("ID").Value().toLong(), id);
 
@@ -98,8 +98,9 @@ TEST_F(DaoTest, FindFirstNextAndRecordCountAfterMoveLast) {
 }
 
 TEST_F(DaoTest, MovesWalkTheRowsAndReportBofAndEof) {
-    auto db = workspace("ws1")->OpenDatabase(path);
-    auto rs = db->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID", dbOpenDynaset, dbReadOnly);
+    // The recordset keeps its database and workspace open on its own.
+    auto rs = workspace("ws1")->OpenDatabase(path)->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID", dbOpenDynaset,
+                                                                  dbReadOnly);
     std::vector<long long> ids;
     while (!rs->Eof()) {
         ids.push_back(rs->Fields(0).Value().toLong());
@@ -249,6 +250,90 @@ TEST_F(DaoTest, WorkspaceRollbackUndoesAndCommitIsSeenByAnotherSession) {
     ws->CommitTrans();
     EXPECT_EQ(other->OpenRecordset("SELECT * FROM Vehicles", dbOpenSnapshot)->RecordCount(), 2);
     EXPECT_EQ(failureOf([&] { ws->CommitTrans(); })->number, 3034);
+}
+
+}  // namespace
+}  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+using fu::db::Variant;
+
+TEST_F(DaoTest, ACopiedRowKeepsItsAutoNumberAndLaterRowsNumberOnFromIt) {
+    auto db = workspace("convert")->OpenDatabase(path);
+    auto rs = db->OpenRecordset("Vehicles", dbOpenDynaset);
+    rs->AddNew();
+    rs->Fields("ID") = Variant(70);
+    rs->Fields("Code") = Variant("C70");
+    rs->Update();
+    rs->AddNew();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 71);
+    rs->CancelUpdate();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 70);
+    rs->Edit();
+    EXPECT_EQ(failureOf([&] { rs->Fields("ID") = Variant(5); })->number, 3164);
+    rs->CancelUpdate();
+
+    // Copying a row field by field, as the format conversion does.
+    auto target = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = -1");
+    target->AddNew();
+    for (const char* name : {"Code", "Description"}) target->Fields(name) = rs->Fields(name);
+    target->Update();
+    auto copy = db->OpenRecordset("SELECT * FROM Vehicles WHERE Code = 'C70'", dbOpenSnapshot);
+    EXPECT_EQ(copy->RecordCount(), 2);
+}
+
+TEST_F(DaoTest, AQueryNameOpensADynasetAndATableNameATableTypeRecordset) {
+    auto db = workspace("ws")->OpenDatabase(path);
+    db->session().createView("First Two", "SELECT * FROM Vehicles WHERE ID < 3");
+    auto q = db->OpenRecordset("First Two");
+    EXPECT_EQ(q->Type(), dbOpenDynaset);
+    EXPECT_EQ(q->RecordCount(), 2);
+    auto t = db->OpenRecordset("[Vehicles]");
+    EXPECT_EQ(t->Type(), dbOpenTable);
+    EXPECT_EQ(failureOf([&] { db->OpenRecordset("SELECT * FROM Vehicles", dbOpenTable); })->number, 3251);
+    EXPECT_EQ(failureOf([&] { db->OpenRecordset("SELECT * FROM Nowhere"); })->number, 3078);
+}
+
+}  // namespace
+}  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+TEST_F(DaoTest, OneRecordsetEndingItsEditLeavesTheRowHeldForAnotherOfTheSameDatabase) {
+    auto db = workspace("ws1")->OpenDatabase(path);
+    auto other = workspace("ws2")->OpenDatabase(path);
+    auto first = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1");
+    auto second = db->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1");
+    first->Edit();
+    second->Edit();
+    first->CancelUpdate();
+    auto e = failureOf([&] { other->OpenRecordset("SELECT * FROM Vehicles WHERE ID = 1")->Edit(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number, 3260);
+    second->CancelUpdate();
+    EXPECT_FALSE(db->session().holdsRowLock("Vehicles", 1));
+}
+
+}  // namespace
+}  // namespace fu::dao::test
+
+namespace fu::dao::test {
+namespace {
+
+TEST_F(DaoTest, ARowDeletedByAnotherSessionReadsAsDeletedAndCannotBeEdited) {
+    auto db = workspace("ws1")->OpenDatabase(path);
+    auto other = workspace("ws2")->OpenDatabase(path);
+    auto rs = db->OpenRecordset("SELECT * FROM Vehicles ORDER BY ID");
+    other->Execute("DELETE * FROM Vehicles WHERE ID = 1");
+    EXPECT_EQ(failureOf([&] { rs->Edit(); })->number, 3167);
+    EXPECT_FALSE(db->session().holdsRowLock("Vehicles", 1));
+    EXPECT_EQ(failureOf([&] { rs->Fields("Code").Value(); })->number, 3167);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("ID").Value().toLong(), 2);
 }
 
 }  // namespace
