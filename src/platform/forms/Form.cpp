@@ -52,12 +52,13 @@ void Form::Show(ShowMode mode) {
         QPointer<Form> opener = Forms::lastActive();
         QPointer<Form> self(this);
         setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        modalLoop_ = &loop;
         show();
         raiseWindow(this);
         activateWindow();
-        QEventLoop loop;
-        modalLoop_ = &loop;
-        loop.exec(QEventLoop::DialogExec);
+        // A window that unloaded or hid itself while being shown has ended already.
+        if (self && modalLoop_) loop.exec(QEventLoop::DialogExec);
         if (self) {
             modalLoop_ = nullptr;
             setWindowModality(Qt::NonModal);
@@ -185,8 +186,8 @@ void Form::applyTabOrder() {
     std::stable_sort(cs.begin(), cs.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
     QWidget* previous = nullptr;
     for (Control* c : cs) {
-        QWidget* w = c->widget();
-        if (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()) continue;
+        QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+        if (w->focusPolicy() == Qt::NoFocus) continue;
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }

@@ -29,6 +29,10 @@
 //       TextBox* Text1; CommandButton* OKButton; CommandButton* CancelButton;
 //   };
 //
+// A reference alone creates the instance (its Initialize runs) but does not load
+// it: an opener calls Load(), sets the window's properties, then Show(). Unload()
+// hides the window, calls the program's unload hook and releases the instance.
+//
 // Positions and sizes are in twips (see Screen). Events:
 //   Form_Initialize  once, when the instance is created
 //   Form_Load        on Load() or the first Show(), before the window is visible

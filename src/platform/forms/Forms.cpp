@@ -68,7 +68,19 @@ void Forms::unloadAll() {
     const auto forms = state().loaded;
     for (Form* f : forms) {
         QPointer<Form> p(f);
-        if (p && p->isLoaded()) p->Unload(UnloadAppWindows);
+        if (p && p->isLoaded()) p->Unload(UnloadFromCode);
+    }
+}
+
+void Forms::releaseAll() {
+    unloadAll();
+    auto& s = state();
+    std::vector<Form*> rest;
+    for (const auto& [key, form] : s.instances) rest.push_back(form);
+    for (Form* f : rest) {
+        forget(f);
+        f->released_ = true;
+        f->deleteLater();
     }
 }
 

@@ -44,6 +44,9 @@ public:
     static int loadedCount();
     // Unloads every loaded window, one after the other (cancelled ones stay).
     static void unloadAll();
+    // Unloads every loaded window and releases every instance, loaded or not
+    // (between tests, and when the program ends).
+    static void releaseAll();
 
     // The program's unload hook, called by every window's Unload with the window.
     static void setUnloadHook(std::function<void(Form&)> hook);

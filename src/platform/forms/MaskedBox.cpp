@@ -58,6 +58,8 @@ void MaskedBox::focusInEvent(QFocusEvent* e) {
     showingRaw_ = true;
     showValue();
     QLineEdit::focusInEvent(e);
+    // An empty masked box is filled from its first position.
+    if (!mask_.empty() && raw_.isEmpty()) setCursorPosition(0);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         QTimer::singleShot(0, this, [this] { emit GotFocus(); });
 }

@@ -192,6 +192,26 @@ TEST_F(FormLifecycle, ModalShowReturnsOnlyAfterUnload) {
     EXPECT_EQ(owner.activations, 2);
 }
 
+TEST_F(FormLifecycle, ModalWindowThatUnloadsWhileLoadingReturnsAtOnce) {
+    class frmRefusing : public Form {
+    public:
+        frmRefusing() : Form("frmRefusing") {}
+
+    protected:
+        void Form_Load() override { Unload(); }
+    };
+    Forms::get<frmRefusing>().Show(Modal);  // would wait for ever if the loop ran
+    EXPECT_EQ(Forms::existing<frmRefusing>(), nullptr);
+    EXPECT_EQ(Forms::loadedCount(), 0);
+}
+
+TEST_F(FormLifecycle, ProductionEndsWhenNoWindowIsLoadedNotWhenTheLastIsHidden) {
+    QApplication::setQuitOnLastWindowClosed(true);
+    Forms::quitWhenNoWindowLoaded();
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    Forms::setNoWindowLoadedHandler({});
+}
+
 TEST_F(FormLifecycle, ActivateFiresOnlyWhenComingFromAnotherWindowOfTheProgram) {
     auto& a = Forms::get<frmProbe>();
     a.Show();
@@ -215,6 +235,15 @@ TEST_F(FormLifecycle, ActivateFiresOnlyWhenComingFromAnotherWindowOfTheProgram) 
     MsgBox("Record saved.", MbInformation);
     settle();
     EXPECT_EQ(a.activations, 1) << "returning from a message box";
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        box->close();
+    });
+    InputBox("Workstation name:");
+    settle();
+    EXPECT_EQ(a.activations, 1) << "returning from an input box";
+    EXPECT_EQ(a.deactivations, 0);
     installDialogResponder(dialogs);
 
     // Another window of the program, then back.

@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         dialogs->verifyAllShown();
         Forms::setUnloadHook({});
-        Forms::unloadAll();
+        Forms::releaseAll();
         settle();
         installDialogResponder(nullptr);
         installTerminator({});

@@ -14,6 +14,7 @@
 
 #include "platform/db/sql/JetFunctionsImpl.h"
 #include "platform/db/sql/JetSql.h"
+#include "platform/db/sql/JetSqlErrors.h"
 
 namespace fu::db::sql {
 
@@ -45,7 +46,8 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void mismatch(sqlite3_context* ctx) { sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1); }
+void mismatch(sqlite3_context* ctx) { sqlite3_result_error(ctx, err::kTypeMismatchInCriteria.description, -1); }
+void invalidCall(sqlite3_context* ctx) { sqlite3_result_error(ctx, err::kInvalidProcedureCall.description, -1); }
 
 // A number from a value: integers and reals as they are, text read as Val would
 // only when it is wholly a number.
@@ -343,7 +345,7 @@ void fnDateadd(sqlite3_context* ctx, int, sqlite3_value** a) {
     const auto d = date(a[2]);
     if (!n || !d) return mismatch(ctx);
     const auto r = dateAdd(text(a[0]), static_cast<long>(std::trunc(*n)), *d);
-    if (!r) return sqlite3_result_error(ctx, "Invalid procedure call or argument.", -1);
+    if (!r) return invalidCall(ctx);
     resultText(ctx, r->toIso());
 }
 void fnDatediff(sqlite3_context* ctx, int argc, sqlite3_value** a) {
@@ -352,7 +354,7 @@ void fnDatediff(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (!d1 || !d2) return mismatch(ctx);
     const int first = argc > 3 ? static_cast<int>(number(a[3]).value_or(1)) : 1;
     const auto r = dateDiff(text(a[0]), *d1, *d2, first);
-    if (!r) return sqlite3_result_error(ctx, "Invalid procedure call or argument.", -1);
+    if (!r) return invalidCall(ctx);
     sqlite3_result_int64(ctx, *r);
 }
 void fnDatepart(sqlite3_context* ctx, int argc, sqlite3_value** a) {
@@ -361,7 +363,7 @@ void fnDatepart(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (!d) return mismatch(ctx);
     const int first = argc > 2 ? static_cast<int>(number(a[2]).value_or(1)) : 1;
     const auto r = datePart(text(a[0]), *d, first);
-    if (!r) return sqlite3_result_error(ctx, "Invalid procedure call or argument.", -1);
+    if (!r) return invalidCall(ctx);
     sqlite3_result_int64(ctx, *r);
 }
 

@@ -1,7 +1,7 @@
 // The Jet-to-SQLite translator.
 //
-// What it reads (every form found in the program's SQL texts, piece-01 and piece-02,
-// plus the general dialect around them):
+// What it reads (every form found in the program's own SQL texts, plus the general
+// dialect around them):
 //   Statements  SELECT [ALL|DISTINCT|DISTINCTROW] [TOP n] ... FROM ... [WHERE] [GROUP BY]
 //               [HAVING] [ORDER BY] [UNION [ALL] SELECT ...];
 //               INSERT INTO t [(cols)] VALUES (...) | SELECT ...;
@@ -216,6 +216,17 @@ private:
     bool isNameLike(std::size_t i) const {
         return i < t_.size() && (t_[i].type == TT::Name || (t_[i].type == TT::Word && !isKeyword(t_[i])));
     }
+    // A function call: a word that is no keyword (or one of the functions that share a
+    // keyword's name) followed by "(".
+    bool isCall(std::size_t i) const {
+        if (i >= t_.size() || t_[i].type != TT::Word || !isOp(i + 1, "(")) return false;
+        return !isKeyword(t_[i]) || ieq(t_[i].text, "LEFT") || ieq(t_[i].text, "RIGHT");
+    }
+    // A word that starts or makes a join (Left( and Right( are functions).
+    bool isJoinWord(std::size_t i) const {
+        if (isWord(i, "INNER") || isWord(i, "JOIN") || isWord(i, "FULL") || isWord(i, "CROSS")) return true;
+        return (isWord(i, "LEFT") || isWord(i, "RIGHT")) && !isOp(i + 1, "(");
+    }
     // The index just past the token at i, skipping a whole parenthesised group.
     std::size_t skip(std::size_t i) const { return isOp(i, "(") ? match_[i] + 1 : i + 1; }
     // The first token at or after b (before e), at the depth of b, that is the word w.
@@ -291,6 +302,43 @@ private:
         return quoteName(tok.text);
     }
 
+    // Whether [b, e) is a plain reference to a column of an input table: F, [F],
+    // [T.F], T.F.
+    bool isColumnRef(std::size_t b, std::size_t e) {
+        std::string qualifier, field;
+        if (e == b + 1 && isNameLike(b) && !isCall(b)) {
+            field = t_[b].text;
+            const std::string sql = nameSql(t_[b]);
+            if (t_[b].type == TT::Name && sql.find("\".\"") != std::string::npos) {
+                const auto dot = field.find('.');
+                qualifier = field.substr(0, dot);
+                field = field.substr(dot + 1);
+            }
+        } else if (e == b + 3 && isNameLike(b) && (isOp(b + 1, ".") || isOp(b + 1, "!")) && isNameLike(b + 2)) {
+            qualifier = t_[b].text;
+            field = t_[b + 2].text;
+        } else {
+            return false;
+        }
+        for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s)
+            for (const auto& t : **s)
+                if ((qualifier.empty() || ieq(t.qualifier, qualifier)) && findColumn(t, field)) return true;
+        return false;
+    }
+
+    // An unqualified name that more than one table of the innermost FROM clause has
+    // (ORDER BY may also name a result column).
+    void checkAmbiguous(const std::string& name) {
+        if (scopes_.empty() || scopes_.back()->size() < 2) return;
+        if (orderByNames_)
+            for (const auto& n : *orderByNames_)
+                if (ieq(n, name)) return;
+        int owners = 0;
+        for (const auto& t : *scopes_.back())
+            if (findColumn(t, name)) ++owners;
+        if (owners > 1) throw makeError(err::kAmbiguousField, name);
+    }
+
     // --- expressions --------------------------------------------------------------
     void validate(std::size_t b, std::size_t e, std::size_t whole_b, std::size_t whole_e) const;
     void validateList(std::size_t b, std::size_t e, std::size_t wb, std::size_t we) const {
@@ -330,6 +378,7 @@ private:
     std::map<std::string, std::optional<std::vector<std::string>>> cache_;
     std::vector<const std::vector<TableRef>*> scopes_;
     std::map<std::size_t, SelectOut> derived_;  // subqueries in FROM, by the index of their "("
+    const std::vector<std::string>* orderByNames_ = nullptr;  // result names while ORDER BY is read
 };
 
 // Operand/operator alternation over one expression; throws 3075 quoting the whole
@@ -349,6 +398,11 @@ void Translator::validate(std::size_t b, std::size_t e, std::size_t wb, std::siz
                 // unary
             } else if (w == "EXISTS") {
                 if (!isOp(i + 1, "(")) fail(err::kMissingOperator, wb, we);
+            } else if (isCall(i)) {
+                const std::size_t close = match_[i + 1];
+                if (close > i + 2 && !(isOp(i + 2, "*") && close == i + 3)) validateList(i + 2, close, wb, we);
+                i = close;
+                expectOperand = false;
             } else if (t.type == TT::Name || t.type == TT::String || t.type == TT::Number || t.type == TT::Date ||
                        t.type == TT::Param || (t.type == TT::Word && (!isKeyword(t) || w == "TRUE" || w == "FALSE" ||
                                                                        w == "NULL"))) {
@@ -486,6 +540,11 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
         case TT::Name:
         case TT::Word: {
             const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
+            if (isCall(i)) {
+                append(out, functionCall(i, collate), t.spaceBefore);
+                i = match_[i + 1];
+                break;
+            }
             if (t.type == TT::Word && isKeyword(t)) {
                 if (w == "TRUE" || w == "FALSE") {
                     const bool afterIs = (i > b && isWord(i - 1, "IS")) ||
@@ -502,11 +561,6 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
                 }
                 break;
             }
-            if (t.type == TT::Word && isOp(i + 1, "(")) {
-                append(out, functionCall(i, collate), t.spaceBefore);
-                i = match_[i + 1];
-                break;
-            }
             if (isOp(i + 1, ".") || isOp(i + 1, "!")) {
                 if (isOp(i + 2, "*")) {
                     append(out, quoteName(t.text) + ".*", t.spaceBefore);
@@ -516,6 +570,7 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
                 i += 2;
                 break;
             }
+            if (t.type == TT::Word || t.text.find('.') == std::string::npos) checkAmbiguous(t.text);
             append(out, nameSql(t), t.spaceBefore);
             break;
         }
@@ -572,8 +627,7 @@ std::string Translator::functionCall(std::size_t i, bool collate) {
     if (close > open + 1) args = splitCommas(open + 1, close);
     auto arg = [&](std::size_t k) { return expr(args[k].first, args[k].second, collate); };
     auto wrongArgs = [&]() {
-        throw fu::sys::RuntimeError(
-            3075, "Wrong number of arguments used with function in query expression '" + sourceText(i, close + 1) + "'.");
+        throw makeError(err::kWrongArgumentCount, sourceText(i, close + 1));
     };
     if (name == "IIF") {
         if (args.size() != 3) wrongArgs();
@@ -806,7 +860,18 @@ SelectOut Translator::selectCore(std::size_t b, std::size_t e) {
         sql += " GROUP BY " + g;
     }
     if (pHaving != e) sql += " HAVING " + expression(pHaving + 1, next(pHaving), true);
-    if (pOrder != e) sql += " ORDER BY " + orderBy(pOrder + 2, next(pOrder));
+    if (pOrder != e) {
+        orderByNames_ = &out.names;
+        std::string o;
+        try {
+            o = orderBy(pOrder + 2, next(pOrder));
+        } catch (...) {
+            orderByNames_ = nullptr;
+            throw;
+        }
+        orderByNames_ = nullptr;
+        sql += " ORDER BY " + o;
+    }
     if (top) sql += " LIMIT " + *top;
     out.sql = std::move(sql);
     return out;
@@ -823,7 +888,10 @@ std::string Translator::orderBy(std::size_t b, std::size_t e) {
         }
         if (ib >= ie) throw makeError(err::kOrderBySyntax);
         std::string term = expression(ib, ie, false);
-        if (!(ie == ib + 1 && t_[ib].type == TT::Number)) term += " COLLATE NOCASE";
+        // A column sorts by its declared collation (so an index can serve the order);
+        // anything else (an expression, a function result, an alias of one) sorts
+        // without regard to case. A number is a column position and stays bare.
+        if (!(ie == ib + 1 && t_[ib].type == TT::Number) && !isColumnRef(ib, ie)) term += " COLLATE NOCASE";
         if (!s.empty()) s += ", ";
         s += term + dir;
     }
@@ -913,9 +981,7 @@ std::string Translator::fromClause(std::size_t b, std::size_t e, std::vector<Tab
             // The condition runs to the next join word, comma or closing parenthesis
             // of this depth.
             std::size_t ce = k + 1;
-            while (ce < e && !isOp(ce, ")") && !isOp(ce, ",") && !isWord(ce, "INNER") && !isWord(ce, "LEFT") &&
-                   !isWord(ce, "RIGHT") && !isWord(ce, "JOIN") && !isWord(ce, "FULL") && !isWord(ce, "CROSS"))
-                ce = skip(ce);
+            while (ce < e && !isOp(ce, ")") && !isOp(ce, ",") && !isJoinWord(ce)) ce = skip(ce);
             if (ce == k + 1) throw makeError(err::kFromClause);
             if (!needOn) throw makeError(err::kFromClause);
             needOn = false;
@@ -1057,13 +1123,11 @@ Translation Translator::updateStatement(std::size_t e) {
     if (countParams(1, pSet) > 0) throw makeError(err::kNotSupported);
     std::vector<std::string> onConds;
     for (std::size_t k = 1; k < pSet; ++k) {
-        if (isWord(k, "LEFT") || isWord(k, "RIGHT") || isWord(k, "FULL") || isWord(k, "OUTER"))
+        if ((isJoinWord(k) && !isWord(k, "INNER") && !isWord(k, "JOIN")) || isWord(k, "OUTER"))
             throw makeError(err::kNotSupported);
         if (isWord(k, "ON")) {
             std::size_t ce = k + 1;
-            while (ce < pSet && !isOp(ce, ")") && !isOp(ce, ",") && !isWord(ce, "INNER") && !isWord(ce, "JOIN") &&
-                   !isWord(ce, "CROSS"))
-                ce = skip(ce);
+            while (ce < pSet && !isOp(ce, ")") && !isOp(ce, ",") && !isJoinWord(ce)) ce = skip(ce);
             onConds.push_back(expression(k + 1, ce, true));
             k = ce - 1;
         }
@@ -1261,6 +1325,7 @@ Translation Translator::run() {
     for (std::size_t i = 0; i < t_.size(); ++i) {
         if (isOp(i, "(")) {
             stack.push_back(i);
+            if (stack.size() > 256) throw makeError(err::kTooComplex);
         } else if (isOp(i, ")")) {
             if (stack.empty()) throw makeError(err::kMissingOperator, src_);
             match_[i] = stack.back();

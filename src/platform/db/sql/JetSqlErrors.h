@@ -22,6 +22,9 @@ inline constexpr JetSqlError kMissingOperator{3075, "Syntax error (missing opera
 inline constexpr JetSqlError kStringSyntax{3075, "Syntax error in string in query expression '%s'."};
 // A date literal (#...#) that is not a date, or has no closing "#".
 inline constexpr JetSqlError kDateSyntax{3075, "Syntax error in date in query expression '%s'."};
+// A function called with too few or too many arguments.
+inline constexpr JetSqlError kWrongArgumentCount{
+    3075, "Wrong number of arguments used with function in query expression '%s'."};
 // A [bracketed name] without its closing bracket, or with a bracket inside.
 inline constexpr JetSqlError kInvalidBracketing{3126, "Invalid bracketing of name '%s'."};
 // A statement that begins with none of the words the dialect knows.
@@ -45,7 +48,7 @@ inline constexpr JetSqlError kCharactersAfterEnd{3142, "Characters found after e
 // "*" or "Table.*" over a table or query the engine does not have.
 inline constexpr JetSqlError kInputTableNotFound{
     3078,
-    "The Microsoft Jet database engine cannot find the input table or query '%s'. Make sure it exists and that "
+    "The database engine cannot find the input table or query '%s'. Make sure it exists and that "
     "its name is spelled correctly."};
 // A function the translator does not know.
 inline constexpr JetSqlError kUndefinedFunction{3085, "Undefined function '%s' in expression."};
@@ -57,9 +60,16 @@ inline constexpr JetSqlError kCreateTableSyntax{3290, "Syntax error in CREATE TA
 inline constexpr JetSqlError kAlterTableSyntax{3293, "Syntax error in ALTER TABLE statement."};
 inline constexpr JetSqlError kDropSyntax{3295, "Syntax error in DROP TABLE or DROP INDEX."};
 inline constexpr JetSqlError kCreateIndexSyntax{3289, "Syntax error in CONSTRAINT clause."};
+// Parentheses nested deeper than the translator follows (256 levels).
+inline constexpr JetSqlError kTooComplex{3360, "Query is too complex."};
 // A dialect form the translator reads but cannot run on the engine (TOP n PERCENT,
 // SELECT ... INTO, TRANSFORM, a Jet form with no SQLite equivalent).
 inline constexpr JetSqlError kNotSupported{3251, "Operation is not supported for this type of object."};
+// Raised while a statement runs, by the Jet functions (registerJetFunctions), as
+// SQLite function errors whose message is the description: a value of the wrong
+// type (Year('x'), CLng('abc')), and a bad interval or result (DateAdd('z', ...)).
+inline constexpr JetSqlError kTypeMismatchInCriteria{3464, "Data type mismatch in criteria expression."};
+inline constexpr JetSqlError kInvalidProcedureCall{5, "Invalid procedure call or argument."};
 }  // namespace err
 
 // The error with "%s" in its description replaced by `subject`.

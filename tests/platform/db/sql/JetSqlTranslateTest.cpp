@@ -331,6 +331,12 @@ TEST(JetSqlTranslate, TextComparesAndSortsWithoutCase) {
               (std::vector<Row>{{"1"}}));
     EXPECT_EQ(db.run("SELECT [Value] FROM [Lists] ORDER BY LCase([Value]) DESC"),
               (std::vector<Row>{{"cyan"}, {"blue"}, {"Amber"}}));
+    // a column sorts by its declared (NOCASE) collation, so its index can serve the
+    // order; an expression is sorted without case explicitly
+    EXPECT_EQ(tr("SELECT * FROM [Lists] ORDER BY [Value], Lists.Position DESC").sql.find("COLLATE"), std::string::npos);
+    EXPECT_NE(tr("SELECT * FROM [Lists] ORDER BY UCase([Value])").sql.find("jet_ucase(\"Value\") COLLATE NOCASE"),
+              std::string::npos);
+    EXPECT_EQ(db.run("SELECT [Value] & '' AS V FROM [Lists] ORDER BY V"), (std::vector<Row>{{"Amber"}, {"blue"}, {"cyan"}}));
 }
 
 TEST(JetSqlTranslate, SyntaxErrors) {
@@ -350,6 +356,13 @@ TEST(JetSqlTranslate, SyntaxErrors) {
         {"INSERT [Vehicles] VALUES (1)", 3134, "Syntax error in INSERT INTO statement."},
         {"SELECT Frob([ID]) FROM [Vehicles]", 3085, "Undefined function 'Frob' in expression."},
         {"SELECT * FROM Vehicles; SELECT 1", 3142, "Characters found after end of SQL statement."},
+        {"SELECT * FROM Vehicles LEFT JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID] ORDER BY [Description]",
+         3079,
+         "The specified field 'Description' could refer to more than one table listed in the FROM clause of your SQL "
+         "statement."},
+        {"SELECT [Division ID] FROM Vehicles INNER JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID]", 3079,
+         "The specified field 'Division ID' could refer to more than one table listed in the FROM clause of your SQL "
+         "statement."},
     };
     for (const auto& c : cases) {
         const auto e = errorOf(c.jet);

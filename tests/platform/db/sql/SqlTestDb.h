@@ -23,7 +23,7 @@ struct Column {
     const char* type;  // "INTEGER", "REAL", "TEXT", "DATE", "BOOL"
 };
 
-// The tables of the program that the tests use, in the spec's field order (the
+// The tables of the program that the tests use, in the program's field order (the
 // columns the tests need, not every one).
 inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() {
     static const std::vector<std::pair<std::string, std::vector<Column>>> s = {
@@ -60,7 +60,7 @@ inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() 
           {"End Date", "DATE"}}},
         {"Internal Pricing Log", {{"ID", "INTEGER"}, {"Effective Date", "DATE"}, {"Labor Rate", "REAL"}}},
         {"Internal Fuel Pricing Log",
-         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Effective Date", "DATE"}, {"Price", "REAL"}}},
+         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Effective Date", "DATE"}, {"Fuel Price", "REAL"}, {"Notes", "TEXT"}}},
         {"Inventory Classes", {{"ID", "INTEGER"}, {"Class ID", "TEXT"}, {"Description", "TEXT"}}},
         {"List Definitions", {{"ID", "INTEGER"}, {"Name", "TEXT"}}},
         {"Lists", {{"Table Name", "TEXT"}, {"Position", "INTEGER"}, {"Value", "TEXT"}}},
@@ -68,6 +68,10 @@ inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() 
         {"Selection Criteria", {{"ID", "INTEGER"}, {"Query ID", "INTEGER"}, {"Line Number", "INTEGER"}}},
         {"Sort Criteria", {{"ID", "INTEGER"}, {"Query ID", "INTEGER"}, {"Line Number", "INTEGER"}}},
         {"Assets Annual Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Fiscal Year", "INTEGER"}}},
+        {"Assets Lifetime Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}}},
+        {"Assets Period Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
+        {"Fuel Annual Costs", {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Fiscal Year", "INTEGER"}}},
+        {"Fuel Period Costs", {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
     };
     return s;
 }

@@ -1,0 +1,187 @@
+#include "platform/db/ColumnTypes.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "platform/db/Errors.h"
+#include "platform/db/Sqlite.h"
+
+namespace fu::db {
+
+namespace {
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string check(const std::string& kind, const std::string& column, const std::string& condition) {
+    return " CONSTRAINT " + quoteIdent("fu_" + kind + ":" + column) + " CHECK (" + condition + ")";
+}
+
+std::string integerCheck(const std::string& q, long long lo, long long hi) {
+    return "typeof(" + q + ") IN ('integer','null') AND (" + q + " IS NULL OR " + q + " BETWEEN " + std::to_string(lo) +
+           " AND " + std::to_string(hi) + ")";
+}
+}  // namespace
+
+std::string defaultSql(const ColumnDef& c) {
+    std::string d = c.defaultValue;
+    while (!d.empty() && d.front() == ' ') d.erase(d.begin());
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    if (d.empty()) return {};
+    const std::string u = upper(d);
+    if (u == "TRUE" || u == "YES" || u == "ON") return "1";
+    if (u == "FALSE" || u == "NO" || u == "OFF") return "0";
+    if (u == "NULL") return {};
+    if (u == "NOW()" || u == "DATE()") {
+        return u == "NOW()" ? "(strftime('%Y-%m-%d %H:%M:%S','now','localtime'))"
+                            : "(strftime('%Y-%m-%d 00:00:00','now','localtime'))";
+    }
+    if (d.size() >= 2 && (d.front() == '"' || d.front() == '\'') && d.back() == d.front()) {
+        return quoteText(d.substr(1, d.size() - 2));
+    }
+    char* end = nullptr;
+    std::strtod(d.c_str(), &end);
+    if (end && *end == '\0') return d;
+    return quoteText(d);
+}
+
+std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
+    const std::string q = quoteIdent(c.name);
+    std::string sql = q + " ";
+    if (c.autoIncrement) return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
+    switch (c.type) {
+        case JetType::Boolean: sql += "BIT" + check("type", c.name, q + " IN (0,1) OR " + q + " IS NULL"); break;
+        case JetType::Byte: sql += "BYTE" + check("type", c.name, integerCheck(q, 0, 255)); break;
+        case JetType::Integer: sql += "SHORT" + check("type", c.name, integerCheck(q, -32768, 32767)); break;
+        case JetType::Long: sql += "LONG" + check("type", c.name, integerCheck(q, -2147483648LL, 2147483647LL)); break;
+        case JetType::Currency:
+        case JetType::Single:
+        case JetType::Double: {
+            const char* name = c.type == JetType::Currency ? "CURRENCY" : c.type == JetType::Single ? "SINGLE" : "DOUBLE";
+            sql += std::string(name) + check("type", c.name, "typeof(" + q + ") IN ('integer','real','null')");
+            break;
+        }
+        case JetType::Date:
+            sql += "DATETIME" + check("type", c.name,
+                                      q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
+                                          " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
+            break;
+        case JetType::Text: {
+            const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
+            sql += std::string(c.allowZeroLength ? "VARCHAR(" : "CHAR(") + std::to_string(width) + ") COLLATE NOCASE";
+            sql += check("width", c.name, "length(" + q + ") <= " + std::to_string(width));
+            if (!c.allowZeroLength) sql += check("nz", c.name, q + " <> ''");
+            break;
+        }
+        case JetType::Memo:
+            sql += std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
+            if (!c.allowZeroLength) sql += check("nz", c.name, q + " <> ''");
+            break;
+        case JetType::LongBinary: sql += "LONGBLOB"; break;
+    }
+    std::string dflt = defaultSql(c);
+    if (forAddColumn && dflt.size() > 1 && dflt.front() == '(') dflt.clear();  // SQLite takes no clock default here
+    if (c.required && (!forAddColumn || !dflt.empty())) sql += " NOT NULL";
+    if (!dflt.empty()) sql += " DEFAULT " + dflt;
+    return sql;
+}
+
+ColumnDef columnFromDeclared(const std::string& name, const std::string& declType, bool notNull,
+                             const std::string& dflt, bool primaryKeyAlias, int ordinal) {
+    ColumnDef c;
+    c.name = name;
+    c.required = notNull;
+    c.ordinal = ordinal;
+    std::string t = upper(declType);
+    int size = 0;
+    if (auto p = t.find('('); p != std::string::npos) {
+        size = std::atoi(t.c_str() + p + 1);
+        t = t.substr(0, p);
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t == "INTEGER" && primaryKeyAlias) {
+        c.type = JetType::Long;
+        c.autoIncrement = true;
+        c.required = false;
+    } else if (t == "BIT") c.type = JetType::Boolean;
+    else if (t == "BYTE") c.type = JetType::Byte;
+    else if (t == "SHORT") c.type = JetType::Integer;
+    else if (t == "LONG" || t == "INTEGER" || t == "INT") c.type = JetType::Long;
+    else if (t == "CURRENCY") c.type = JetType::Currency;
+    else if (t == "SINGLE") c.type = JetType::Single;
+    else if (t == "DOUBLE" || t == "REAL" || t == "FLOAT") c.type = JetType::Double;
+    else if (t == "DATETIME") c.type = JetType::Date;
+    else if (t == "VARCHAR" || t == "CHAR" || t == "TEXT") {
+        c.type = JetType::Text;
+        c.allowZeroLength = t != "CHAR";
+        size = size > 0 ? size : 255;
+    } else if (t == "LONGTEXT" || t == "LONGCHAR") {
+        c.type = JetType::Memo;
+        c.allowZeroLength = t == "LONGTEXT";
+    } else if (t == "LONGBLOB" || t == "BLOB") c.type = JetType::LongBinary;
+    else c.type = JetType::Text;
+    c.size = c.type == JetType::Text ? size : defaultSize(c.type);
+    if (!dflt.empty()) {
+        if (dflt.size() >= 2 && dflt.front() == '\'' && dflt.back() == '\'') {
+            std::string inner;
+            for (std::size_t i = 1; i + 1 < dflt.size(); ++i) {
+                inner += dflt[i];
+                if (dflt[i] == '\'' && i + 2 < dflt.size() && dflt[i + 1] == '\'') ++i;
+            }
+            c.defaultValue = "\"" + inner + "\"";
+        } else if (dflt.find("%H:%M:%S") != std::string::npos) {
+            c.defaultValue = "Now()";
+        } else if (dflt.find("00:00:00") != std::string::npos && dflt.find("strftime") != std::string::npos) {
+            c.defaultValue = "Date()";
+        } else if (c.type == JetType::Boolean) {
+            c.defaultValue = dflt == "0" ? "False" : "True";
+        } else {
+            c.defaultValue = dflt;
+        }
+    }
+    return c;
+}
+
+Variant toStorage(const Variant& v, const ColumnDef& c) {
+    if (v.isNull()) return v;
+    switch (c.type) {
+        case JetType::Boolean: return Variant(v.toBool());
+        case JetType::Byte:
+        case JetType::Integer:
+        case JetType::Long: {
+            if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
+            if (v.kind() == Variant::Kind::Boolean) return Variant(static_cast<long long>(v.toBool() ? -1 : 0));
+            return Variant(static_cast<long long>(v.toLong()));
+        }
+        case JetType::Currency:
+            if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
+            return Variant::currencyFromScaled(v.currencyScaled());
+        case JetType::Single:
+            if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
+            return Variant(static_cast<double>(static_cast<float>(v.toDouble())));
+        case JetType::Double:
+            if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
+            return Variant(v.toDouble());
+        case JetType::Date:
+            if (v.kind() == Variant::Kind::Date) return v;
+            if (v.kind() == Variant::Kind::Text) {
+                const std::string t = v.toText();
+                if (auto d = fu::sys::DateTime::fromIso(t)) return Variant(*d);
+            }
+            raise(ErrorCode::TypeConversion);
+        case JetType::Text:
+        case JetType::Memo:
+            if (v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
+            return Variant(v.toText());
+        case JetType::LongBinary:
+            if (v.kind() == Variant::Kind::Binary) return v;
+            {
+                const std::string t = v.toText();
+                return Variant(Variant::Bytes(t.begin(), t.end()));
+            }
+    }
+    return v;
+}
+
+}  // namespace fu::db

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Schema.h"
+#include "platform/db/Variant.h"
+
+namespace fu::db {
+
+// How a declared column is kept in SQLite. The stored type name tells the Jet type
+// back (and, for text, whether "" is accepted); named CHECK constraints enforce
+// widths, types and non-empty text, so SQL statements meet the same refusals as
+// row operations.
+//
+//   Boolean BIT, Byte BYTE, Integer SHORT, Long LONG, AutoNumber INTEGER PRIMARY KEY
+//   AUTOINCREMENT, Currency CURRENCY, Single SINGLE, Double DOUBLE, Date DATETIME,
+//   Text VARCHAR(n) ("" accepted) or CHAR(n), Memo LONGTEXT or LONGCHAR,
+//   Long binary LONGBLOB.
+std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn);
+
+// Reads a column back from SQLite's declared type, NOT NULL flag and default.
+ColumnDef columnFromDeclared(const std::string& name, const std::string& declType, bool notNull,
+                             const std::string& defaultSql, bool primaryKeyAlias, int ordinal);
+
+// A value as it is stored in a column of this type: type conversion errors for a
+// value the column cannot take.
+Variant toStorage(const Variant& v, const ColumnDef& c);
+
+// The default of a column as SQL ("" = none).
+std::string defaultSql(const ColumnDef& c);
+
+}  // namespace fu::db

@@ -1,0 +1,228 @@
+#include "platform/db/Engine.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "platform/db/EngineRegistry.h"
+#include "platform/db/Errors.h"
+#include "platform/db/LockFile.h"
+#include "platform/db/Sqlite.h"
+#include "platform/system/ComputerName.h"
+#include "platform/system/FileNames.h"
+
+namespace fu::db {
+
+namespace fs = std::filesystem;
+
+namespace registry {
+namespace {
+std::map<std::string, int>& open() {
+    static std::map<std::string, int> m;
+    return m;
+}
+std::string canonical(const std::string& path) {
+    std::error_code ec;
+    auto p = fs::weakly_canonical(fs::path(fu::sys::resolveFileName(path)), ec);
+    return ec ? path : p.string();
+}
+}  // namespace
+void add(const std::string& path) { ++open()[canonical(path)]; }
+void remove(const std::string& path) {
+    auto it = open().find(canonical(path));
+    if (it != open().end() && --it->second <= 0) open().erase(it);
+}
+int count(const std::string& path) {
+    auto it = open().find(canonical(path));
+    return it == open().end() ? 0 : it->second;
+}
+}  // namespace registry
+
+void installEngineServices() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    fu::sys::installFileInUseProbe([](const std::string& path) { return registry::count(path) > 0; });
+}
+
+bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
+
+bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(path)); }
+
+std::string lockFilePath(const std::string& databasePath) {
+    fs::path p(databasePath);
+    p.replace_extension(".ldb");
+    return p.string();
+}
+
+namespace {
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close_v2(db); }
+};
+
+void checkFolder(const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (p.filename().empty() || !fs::is_directory(folder, ec)) raise(ErrorCode::InvalidPath, {folder.string()});
+}
+
+// A new file, created exclusively in the folder: a stale one never blocks a run.
+std::string uniqueWorkFile(const std::string& beside) {
+    const fs::path folder = fs::path(beside).has_parent_path() ? fs::path(beside).parent_path() : fs::path(".");
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path candidate = folder / ("~fu" + std::to_string(getpid()) + "_" + std::to_string(i) + ".tmp");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate.string();
+        }
+        if (errno != EEXIST) break;
+    }
+    raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
+}
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncFolder(const std::string& path) {
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    syncFile(folder.string());
+}
+
+void initialise(sqlite3* db, const std::string& version) {
+    execSql(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    execSql(db,
+            "BEGIN;"
+            "CREATE TABLE __fu_meta (key TEXT PRIMARY KEY, value TEXT);"
+            "CREATE TABLE __fu_counters (tbl TEXT PRIMARY KEY COLLATE NOCASE, next INTEGER NOT NULL);"
+            "CREATE TABLE __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
+            " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
+            " PRIMARY KEY (tbl, name));"
+            "CREATE TABLE __fu_relations (name TEXT PRIMARY KEY COLLATE NOCASE, tbl TEXT, ftbl TEXT,"
+            " fields TEXT, ffields TEXT, attributes INTEGER);"
+            "CREATE TABLE __fu_seq_anchor (id INTEGER PRIMARY KEY AUTOINCREMENT);"
+            "INSERT INTO __fu_meta VALUES ('format', " + quoteText(version) + ");"
+            "COMMIT;");
+}
+
+// Opens a file of ours without a session (no lock file slot): for maintenance.
+void openOwn(Db& d, const std::string& path, int flags) {
+    if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) != SQLITE_OK) raise(ErrorCode::UnrecognizedFormat, {path});
+    sqlite3_extended_result_codes(d.db, 1);
+    sqlite3_busy_timeout(d.db, 5000);
+    try {
+        Stmt st(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'");
+        if (!st.step()) raise(ErrorCode::UnrecognizedFormat, {path});
+    } catch (const EngineError&) {
+        raise(ErrorCode::UnrecognizedFormat, {path});
+    }
+}
+}  // namespace
+
+void createDatabase(const std::string& pathIn, const std::string& version) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    checkFolder(path);
+    if (fs::exists(path)) raise(ErrorCode::DatabaseExists, {path});
+    const std::string work = uniqueWorkFile(path);
+    try {
+        {
+            Db d;
+            if (sqlite3_open_v2(work.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                raise(ErrorCode::Internal, {"create"});
+            }
+            initialise(d.db, version);
+        }
+        syncFile(work);
+        // link() fails when the name was taken meanwhile: never overwrite a file.
+        if (::link(work.c_str(), path.c_str()) != 0) raise(ErrorCode::DatabaseExists, {path});
+        fs::remove(work);
+        syncFolder(path);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+}
+
+std::string formatVersion(const std::string& pathIn) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    Db d;
+    openOwn(d, path, SQLITE_OPEN_READONLY);
+    Stmt st(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'");
+    st.step();
+    return st.columnText(0);
+}
+
+void setFormatVersion(const std::string& pathIn, const std::string& version) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    Db d;
+    openOwn(d, path, SQLITE_OPEN_READWRITE);
+    Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
+    st.bind(1, Variant(version));
+    st.step();
+}
+
+void compactDatabase(const std::string& sourceIn, const std::string& destinationIn, const std::string& version) {
+    const std::string source = fu::sys::resolveFileName(sourceIn);
+    const std::string destination = fu::sys::resolveFileName(destinationIn);
+    checkFolder(source);
+    if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
+    checkFolder(destination);
+    if (fs::exists(destination)) raise(ErrorCode::DatabaseExists, {destination});
+    if (registry::count(source) > 0) raise(ErrorCode::CompactInUse, {source});
+    LockFile hold(source, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    const std::string work = uniqueWorkFile(destination);
+    try {
+        {
+            Db d;
+            openOwn(d, source, SQLITE_OPEN_READONLY);
+            Stmt st(d.db, "VACUUM INTO ?");
+            st.bind(1, Variant(work));
+            st.step();
+        }
+        if (!version.empty()) {
+            Db d;
+            openOwn(d, work, SQLITE_OPEN_READWRITE);
+            execSql(d.db, "PRAGMA journal_mode=DELETE");
+            Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
+            st.bind(1, Variant(version));
+            st.step();
+        }
+        syncFile(work);
+        if (::link(work.c_str(), destination.c_str()) != 0) raise(ErrorCode::DatabaseExists, {destination});
+        fs::remove(work);
+        syncFolder(destination);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+}
+
+std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(path)); }
+
+bool checkIntegrity(const std::string& pathIn) {
+    try {
+        Db d;
+        openOwn(d, fu::sys::resolveFileName(pathIn), SQLITE_OPEN_READONLY);
+        Stmt st(d.db, "PRAGMA integrity_check");
+        return st.step() && st.columnText(0) == "ok";
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+}  // namespace fu::db

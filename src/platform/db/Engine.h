@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fu::db {
+
+// Engine-wide services that work on files rather than sessions.
+
+// Installs what the layers below receive from the engine (the file services'
+// "is this file open in the engine?" probe). The program calls it at start-up;
+// opening a session calls it too, so it is never missing.
+void installEngineServices();
+
+// Whether a session of this process has the file open.
+bool isOpenInThisProcess(const std::string& path);
+// Whether any session anywhere (any process, any workstation) has the file open.
+bool isOpenAnywhere(const std::string& path);
+
+// The side lock file beside a database ("KD.MDB" -> "KD.ldb").
+std::string lockFilePath(const std::string& databasePath);
+
+// Creates an empty database; DatabaseExists when the file is there already.
+// formatVersion: "4.0" (current) or an older marker ("3.0", "2.0").
+void createDatabase(const std::string& path, const std::string& formatVersion = "4.0");
+
+// The format version text of a closed file (UnrecognizedFormat when it is not one of
+// ours), and setting it (the upgrade path is tested with an old marker).
+std::string formatVersion(const std::string& path);
+void setFormatVersion(const std::string& path, const std::string& version);
+
+// Compacts `source` into `destination`, a file that must not exist yet: the copy is
+// made in a unique work file created exclusively in the destination's folder and
+// renamed into place at the end. Refused (CompactInUse) while any session anywhere,
+// this process included, has the source open. formatVersion: keep when empty.
+void compactDatabase(const std::string& source, const std::string& destination,
+                     const std::string& formatVersion = "");
+
+// Rebuilds a damaged file in place from what can still be read; the damaged original
+// is kept beside it (returned). A file that cannot be recognised as a database is
+// never replaced: UnrecognizedFormat / RepairFailed (3343) when nothing is readable.
+// Refused while the file is open anywhere.
+std::string repairDatabase(const std::string& path);
+
+// The user roster: one entry per live session on the file.
+struct RosterEntry {
+    std::string computerName;
+    std::string loginName;
+    bool connected = true;
+    bool suspect = false;
+};
+std::vector<RosterEntry> userRoster(const std::string& path);
+
+// Whether a file opens and passes the engine's integrity check.
+bool checkIntegrity(const std::string& path);
+
+}  // namespace fu::db

@@ -1,0 +1,141 @@
+// Repair: a damaged file is rebuilt from what SQLite can still read.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/db/Engine.h"
+#include "platform/db/EngineRegistry.h"
+#include "platform/db/Errors.h"
+#include "platform/db/LockFile.h"
+#include "platform/db/Sqlite.h"
+#include "platform/system/ComputerName.h"
+#include "platform/system/FileNames.h"
+
+namespace fu::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Conn {
+    sqlite3* db = nullptr;
+    ~Conn() { sqlite3_close_v2(db); }
+};
+
+std::string freeName(const std::string& wanted) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string candidate = i == 0 ? wanted : wanted + "." + std::to_string(i);
+        if (!fs::exists(candidate)) return candidate;
+    }
+    raise(ErrorCode::DatabaseExists, {wanted});
+}
+}  // namespace
+
+std::string repairDatabase(const std::string& pathIn) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
+    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+
+    Conn src;
+    if (sqlite3_open_v2(path.c_str(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        raise(ErrorCode::RepairFailed, {path});
+    }
+    // What the file says of itself: without its schema and our own marker it is not a
+    // database of ours, and it is left exactly as it is.
+    struct Entry {
+        std::string type, name, table, sql;
+    };
+    std::vector<Entry> schema;
+    try {
+        Stmt st(src.db, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+        while (st.step()) schema.push_back(Entry{st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3)});
+    } catch (const EngineError&) {
+        raise(ErrorCode::RepairFailed, {path});
+    }
+    bool ours = false;
+    for (const auto& e : schema) ours = ours || (e.type == "table" && e.name == "__fu_meta");
+    if (!ours) raise(ErrorCode::RepairFailed, {path});
+
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    std::string work;
+    for (int i = 0; i < 1000 && work.empty(); ++i) {
+        const fs::path candidate = folder / ("~fu" + std::to_string(getpid()) + "_r" + std::to_string(i) + ".tmp");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            work = candidate.string();
+        }
+    }
+    if (work.empty()) raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
+    std::string kept;
+    try {
+        {
+            Conn dst;
+            if (sqlite3_open_v2(work.c_str(), &dst.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                raise(ErrorCode::Internal, {"repair"});
+            }
+            sqlite3_extended_result_codes(dst.db, 1);
+            execSql(dst.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN");
+            for (const auto& e : schema) {
+                if (e.type != "table" || e.name.rfind("sqlite_", 0) == 0) continue;
+                execSql(dst.db, e.sql);
+            }
+            // Rows: whatever still reads, table by table, row by row.
+            for (const auto& e : schema) {
+                if (e.type != "table" || e.name == "sqlite_stat1") continue;
+                try {
+                    Stmt in(src.db, "SELECT * FROM " + quoteIdent(e.name));
+                    const int n = in.columnCount();
+                    std::string insert = "INSERT OR IGNORE INTO " + quoteIdent(e.name) + " VALUES (";
+                    for (int i = 0; i < n; ++i) insert += i ? ",?" : "?";
+                    insert += ")";
+                    if (e.name == "sqlite_sequence") insert = "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)";
+                    Stmt out(dst.db, insert);
+                    for (;;) {
+                        bool more = false;
+                        try {
+                            more = in.step();
+                        } catch (const EngineError&) {
+                            break;  // the rest of this table cannot be read
+                        }
+                        if (!more) break;
+                        out.reset();
+                        for (int i = 0; i < n; ++i) out.bind(i + 1, in.column(i));
+                        try {
+                            out.step();
+                        } catch (const EngineError&) {
+                        }
+                    }
+                } catch (const EngineError&) {
+                }
+            }
+            for (const auto& e : schema) {
+                if (e.type == "table") continue;
+                try {
+                    execSql(dst.db, e.sql);
+                } catch (const EngineError&) {
+                    // An index whose rows no longer agree (duplicates) is left out.
+                }
+            }
+            execSql(dst.db, "COMMIT");
+        }
+        // The damaged original stays beside the repaired file.
+        kept = freeName(path + ".damaged");
+        if (::link(path.c_str(), kept.c_str()) != 0) raise(ErrorCode::Internal, {"repair: keep"});
+        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"repair: replace"});
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            ::close(fd);
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+    return kept;
+}
+
+}  // namespace fu::db

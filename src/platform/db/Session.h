@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Cursor.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Variant.h"
+
+namespace fu::db {
+
+class SessionCore;
+
+struct OpenOptions {
+    bool exclusive = false;
+    bool readOnly = false;
+    std::string user = "Admin";
+};
+
+// Values of a row by column name (no regard to case).
+using Values = std::vector<std::pair<std::string, Variant>>;
+
+// One open handle on one database file: a DAO workspace's database, an ADO
+// connection, a data control's own connection. A session owns its locks; two sessions
+// of one process conflict exactly as two workstations do. Not thread-safe; every
+// session is used from the thread that opened it.
+class Session {
+public:
+    // Opens the file (its name resolved without regard to case). Errors: FileNotFound,
+    // InvalidPath, UnrecognizedFormat, FileInUse, FileLocked, OpenedExclusively,
+    // LockFileUnavailable.
+    static std::unique_ptr<Session> open(const std::string& path, const OpenOptions& options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Ends any transaction with a rollback and releases every lock. Idempotent.
+    void close();
+    bool isOpen() const;
+
+    const std::string& path() const;  // the real (resolved) file name
+    const std::string& user() const;
+    const std::string& computerName() const;
+    bool readOnly() const;
+    bool exclusive() const;
+    std::string formatVersion() const;  // "4.0", "3.0", "2.0" ...
+
+    // --- Transactions (may nest; locks taken inside are held until the outermost ends)
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const;
+
+    // --- SQL in the dialect; "?" parameters bound in order
+    // Runs a statement that returns no rows; the number of rows it changed. UPDATE and
+    // DELETE refuse (RowLocked, nothing changed) when another session holds a row
+    // they would touch.
+    long execute(const std::string& sql, const std::vector<Variant>& params = {});
+    Cursor query(const std::string& sql, const std::vector<Variant>& params = {},
+                 CursorKind kind = CursorKind::Keyset);
+    // Every row of a table, keyed, in the order of the named index ("" = insertion order).
+    Cursor openTable(const std::string& table, const std::string& indexName = "");
+    // Command time-out in seconds (0 = none); a statement running past it ends with
+    // Timeout.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const;
+
+    // --- Row operations by table and row identity (Cursor::key)
+    std::vector<ColumnDef> columns(const std::string& table) const;
+    std::optional<Row> readRow(const std::string& table, std::int64_t key);
+    // The AutoNumber value the next row will get, reserved now so it is never given
+    // to anyone else; pass it to insertRow with the row's other values. 0 when the
+    // table has no AutoNumber column.
+    std::int64_t reserveAutoNumber(const std::string& table);
+    // Adds a row; its key.
+    std::int64_t insertRow(const std::string& table, const Values& values);
+    void updateRow(const std::string& table, std::int64_t key, const Values& values);
+    void deleteRow(const std::string& table, std::int64_t key);
+    // Pessimistic row lock, never waiting: RowLocked naming the holder when another
+    // session holds the row. Taking a row already held by this session succeeds.
+    void lockRow(const std::string& table, std::int64_t key);
+    // Ends the edit's hold; inside a transaction the lock stays until it ends.
+    void unlockRow(const std::string& table, std::int64_t key);
+    bool holdsRowLock(const std::string& table, std::int64_t key) const;
+    // Exact-match seek on a named index: the key of the first matching row.
+    std::optional<std::int64_t> seek(const std::string& table, const std::string& indexName,
+                                     const std::vector<Variant>& values);
+
+    // --- Schema
+    std::vector<std::string> tables() const;  // in the engine's order (creation), views left out
+    std::vector<ViewDef> views() const;
+    bool tableExists(const std::string& table) const;  // tables and views, no regard to case
+    std::vector<IndexDef> indexes(const std::string& table) const;
+    std::vector<RelationDef> relations() const;
+    void createTable(const TableDef& def);
+    void dropTable(const std::string& table);
+    void addColumn(const std::string& table, const ColumnDef& column);
+    void dropColumn(const std::string& table, const std::string& column);
+    void renameColumn(const std::string& table, const std::string& from, const std::string& to);
+    void createIndex(const std::string& table, const IndexDef& index);
+    void dropIndex(const std::string& table, const std::string& indexName);
+    void createRelation(const RelationDef& relation);
+    void dropRelation(const std::string& name);
+    void createView(const std::string& name, const std::string& selectSql);
+    void dropView(const std::string& name);
+
+    // A cheap fence: later reads see every change committed anywhere (they do
+    // anyway; kept so the cache refresh of the interfaces has something to call).
+    void refreshCache();
+
+    SessionCore& core();
+
+private:
+    explicit Session(std::shared_ptr<SessionCore> core);
+    std::shared_ptr<SessionCore> core_;
+};
+
+}  // namespace fu::db

@@ -1,0 +1,115 @@
+// A second workstation for the engine tests: a helper process that opens the same
+// file and answers line commands. Replies: "ok [value]" or
+// "error <number> <same-program 0/1> <computer>|<user>|<description>".
+#include <memory>
+#include <sstream>
+
+#include "EngineFixture.h"
+#include "HelperProcess.h"
+
+namespace fu::db::test {
+namespace {
+
+std::string errorReply(const EngineError& e) {
+    return "error " + std::to_string(e.number()) + " " + (e.holder().sameProgram ? "1" : "0") + " " + e.holder().computerName + "|" +
+           e.holder().userName + "|" + e.description();
+}
+
+std::string rest(std::istringstream& in) {
+    std::string r;
+    std::getline(in, r);
+    if (!r.empty() && r.front() == ' ') r.erase(r.begin());
+    return r;
+}
+
+int serveEngine(fu::test::HelperIO& io) {
+    std::unique_ptr<Session> session;
+    std::optional<Cursor> cursor;
+    std::size_t position = 0;
+    return fu::test::serveLines(io, [&](const std::string& line) -> std::string {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        try {
+            if (cmd == "open" || cmd == "openx") {
+                OpenOptions o;
+                o.exclusive = cmd == "openx";
+                o.user = "Helper";
+                session = Session::open(rest(in), o);
+                return "ok";
+            }
+            if (cmd == "close") {
+                cursor.reset();
+                session.reset();
+                return "ok";
+            }
+            if (cmd == "lock" || cmd == "unlock") {
+                std::string table;
+                long long key = 0;
+                in >> table >> key;
+                if (cmd == "lock") session->lockRow(table, key);
+                else session->unlockRow(table, key);
+                return "ok";
+            }
+            if (cmd == "begin") return session->beginTrans(), "ok";
+            if (cmd == "commit") return session->commitTrans(), "ok";
+            if (cmd == "rollback") return session->rollback(), "ok";
+            if (cmd == "exec") return "ok " + std::to_string(session->execute(rest(in)));
+            if (cmd == "set") {  // set <table> <key> <column> <text>
+                std::string table, column;
+                long long key = 0;
+                in >> table >> key >> column;
+                session->updateRow(table, key, {{column, Variant(rest(in))}});
+                return "ok";
+            }
+            if (cmd == "insert") {  // insert <table> <column> <text>
+                std::string table, column;
+                in >> table >> column;
+                return "ok " + std::to_string(session->insertRow(table, {{column, Variant(rest(in))}}));
+            }
+            if (cmd == "get") {  // get <table> <key> <column index>
+                std::string table;
+                long long key = 0;
+                std::size_t col = 0;
+                in >> table >> key >> col;
+                auto row = session->readRow(table, key);
+                return row ? "ok " + (*row)[col].toText() : "ok <none>";
+            }
+            if (cmd == "count") {
+                auto c = session->query(rest(in));
+                return "ok " + std::to_string(c.size());
+            }
+            if (cmd == "cursor") {  // opens a cursor and reads its first row only
+                cursor = session->query(rest(in));
+                position = 0;
+                if (cursor->size() > 0) cursor->row(0);
+                return "ok " + std::to_string(cursor->size());
+            }
+            if (cmd == "readall") {  // reads the rest of the open cursor
+                std::size_t seen = 0;
+                for (; position < cursor->size(); ++position) seen += cursor->row(position).has_value();
+                return "ok " + std::to_string(seen);
+            }
+            if (cmd == "batches") {  // commits batches of n rows until killed
+                int n = 0;
+                in >> n;
+                io.writeLine("ok started");
+                for (int b = 0;; ++b) {
+                    session->beginTrans();
+                    for (int i = 0; i < n; ++i) {
+                        session->insertRow("Vehicles", {{"Code", Variant("B")}, {"Description", Variant(std::string(30, 'x'))}});
+                    }
+                    session->commitTrans();
+                }
+            }
+            return "unknown command";
+        } catch (const EngineError& e) {
+            return errorReply(e);
+        }
+    });
+}
+
+const bool registered = fu::test::registerHelperMode("engine", serveEngine);
+
+}  // namespace
+}  // namespace fu::db::test

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "EngineFixture.h"
+#include "HelperProcess.h"
+
+namespace fu::db::test {
+namespace {
+
+using fu::test::HelperProcess;
+
+class RowLockTest : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        path = makeDatabase(dataPath("KD.MDB"), 3);
+    }
+    std::string path;
+};
+
+bool rosterHas(const std::string& path, const std::string& computer) {
+    const auto r = userRoster(path);
+    return std::any_of(r.begin(), r.end(), [&](const RosterEntry& e) { return e.computerName == computer && e.connected; });
+}
+
+TEST_F(RowLockTest, ARowHeldByAnotherProcessIsRefusedAtOnceNamingItsHolderUntilTheHolderDies) {
+    HelperProcess a("engine", "WS-A");
+    HelperProcess b("engine", "WS-B");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(b.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+
+    const std::string refused = b.call("lock Vehicles 2");
+    EXPECT_EQ(refused.rfind("error 3260 0 WS-A|Helper|", 0), 0u) << refused;
+    EXPECT_NE(refused.find("machine 'WS-A'"), std::string::npos) << refused;
+    // Other rows stay free.
+    EXPECT_EQ(b.call("lock Vehicles 3"), "ok");
+
+    auto mine = Session::open(path);
+    auto e = errorOf([&] { mine->lockRow("Vehicles", 2); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), ErrorCode::RowLocked);
+    EXPECT_EQ(e->holder().computerName, "WS-A");
+    EXPECT_FALSE(e->holder().sameProgram);
+
+    EXPECT_TRUE(rosterHas(path, "WS-A"));
+    EXPECT_TRUE(rosterHas(path, "WS-B"));
+    a.kill();
+    EXPECT_EQ(b.call("lock Vehicles 2"), "ok");
+    EXPECT_FALSE(rosterHas(path, "WS-A"));
+    EXPECT_TRUE(rosterHas(path, "WS-B"));
+}
+
+TEST_F(RowLockTest, TwoSessionsOfOneProcessConflictAndTheErrorSaysTheHolderIsThisProgram) {
+    auto first = Session::open(path, OpenOptions{false, false, "Clerk"});
+    auto second = Session::open(path);
+    first->lockRow("Vehicles", 1);
+    EXPECT_TRUE(first->holdsRowLock("Vehicles", 1));
+    auto e = errorOf([&] { second->lockRow("vehicles", 1); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3260);
+    EXPECT_TRUE(e->isLockConflict());
+    EXPECT_TRUE(e->holder().sameProgram);
+    EXPECT_EQ(e->holder().userName, "Clerk");
+    // The holder itself takes it again without trouble.
+    EXPECT_NO_THROW(first->lockRow("Vehicles", 1));
+    first->unlockRow("Vehicles", 1);
+    EXPECT_NO_THROW(second->lockRow("Vehicles", 1));
+    // Closing a session releases what it holds.
+    second->close();
+    EXPECT_NO_THROW(first->lockRow("Vehicles", 1));
+}
+
+TEST_F(RowLockTest, RowOperationsAndStatementsRefuseAHeldRowAndChangeNothing) {
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+    auto s = Session::open(path);
+
+    struct Case {
+        const char* what;
+        std::function<void()> op;
+    } cases[] = {
+        {"UPDATE of every row", [&] { s->execute("UPDATE Vehicles SET Description = 'changed'"); }},
+        {"UPDATE of the held row", [&] { s->execute("UPDATE Vehicles SET Description = ? WHERE ID = ?", {Variant("x"), Variant(2)}); }},
+        {"DELETE of every row", [&] { s->execute("DELETE FROM Vehicles"); }},
+        {"row update", [&] { s->updateRow("Vehicles", 2, {{"Description", Variant("x")}}); }},
+        {"row delete", [&] { s->deleteRow("Vehicles", 2); }},
+    };
+    for (const auto& c : cases) {
+        auto e = errorOf(c.op);
+        ASSERT_TRUE(e) << c.what;
+        EXPECT_EQ(e->code(), ErrorCode::RowLocked) << c.what;
+        EXPECT_EQ(e->holder().computerName, "WS-A") << c.what;
+    }
+    auto all = s->query("SELECT Description FROM Vehicles ORDER BY ID");
+    ASSERT_EQ(all.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ((*all.row(i))[0].toText(), "Vehicle " + std::to_string(i + 1));
+
+    // A statement that leaves the held row alone goes through.
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'changed' WHERE ID <> 2"), 2);
+    // After the holder lets go the whole statement runs.
+    ASSERT_EQ(a.call("unlock Vehicles 2"), "ok");
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'all'"), 3);
+}
+
+TEST_F(RowLockTest, LocksTakenInsideATransactionLastUntilItEnds) {
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    s->lockRow("Vehicles", 1);
+    s->updateRow("Vehicles", 1, {{"Description", Variant("in transaction")}});
+    s->unlockRow("Vehicles", 1);  // the edit ends; the transaction still holds the row
+    EXPECT_TRUE(errorOf([&] { other->lockRow("Vehicles", 1); }));
+    s->commitTrans();
+    EXPECT_FALSE(errorOf([&] { other->lockRow("Vehicles", 1); }));
+}
+
+TEST_F(RowLockTest, TheRosterListsEveryLiveSessionWithItsComputerAndUser) {
+    auto s1 = Session::open(path, OpenOptions{false, false, "Admin"});
+    {
+        auto s2 = Session::open(path, OpenOptions{false, true, "Reader"});
+        const auto r = userRoster(path);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[1].loginName, "Reader");
+        EXPECT_EQ(r[0].computerName, s1->computerName());
+    }
+    EXPECT_EQ(userRoster(path).size(), 1u);
+}
+
+}  // namespace
+}  // namespace fu::db::test

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "HelperProcess.h"
+
+namespace fu::db::test {
+namespace {
+
+using fu::test::HelperProcess;
+
+class TransactionTest : public fu::test::FuTest {
+protected:
+    std::string text(Session& s, std::int64_t key) { return (*s.readRow("Vehicles", key))[2].toText(); }
+};
+
+TEST_F(TransactionTest, AnotherProcessHoldingATransactionBlocksNeitherReadsNorOtherWritesAndShowsNothingUntilItCommits) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("begin"), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 1"), "ok");
+    ASSERT_EQ(a.call("set Vehicles 1 Description held by A"), "ok");
+    ASSERT_EQ(a.call("insert Vehicles Description new of A"), "ok 4");
+    // A sees its own uncommitted work, in row reads and in queries.
+    EXPECT_EQ(a.call("get Vehicles 1 2"), "ok held by A");
+    EXPECT_EQ(a.call("count SELECT * FROM Vehicles"), "ok 4");
+
+    auto b = Session::open(dataPath("kd.mdb"));  // another spelling of the same file
+    EXPECT_EQ(b->query("SELECT * FROM Vehicles").size(), 3u);
+    EXPECT_EQ(text(*b, 1), "Vehicle 1");
+    EXPECT_FALSE(b->readRow("Vehicles", 4));
+    EXPECT_NO_THROW(b->updateRow("Vehicles", 2, {{"Description", Variant("changed by B")}}));
+    const auto added = b->insertRow("Vehicles", {{"Description", Variant("added by B")}});
+    EXPECT_GT(added, 4);  // A's reserved number is never given out again
+    EXPECT_EQ(b->execute("UPDATE Vehicles SET Code = 'B' WHERE ID = 3"), 1);
+    EXPECT_TRUE(errorOf([&] { b->updateRow("Vehicles", 1, {{"Description", Variant("x")}}); }));
+    // The edit ends, but the transaction keeps the row until it ends.
+    ASSERT_EQ(a.call("unlock Vehicles 1"), "ok");
+    EXPECT_TRUE(errorOf([&] { b->lockRow("Vehicles", 1); }));
+
+    ASSERT_EQ(a.call("commit"), "ok");
+    EXPECT_EQ(text(*b, 1), "held by A");
+    EXPECT_EQ(text(*b, 4), "new of A");
+    EXPECT_EQ(text(*b, 2), "changed by B");
+    EXPECT_EQ(b->query("SELECT * FROM Vehicles").size(), 5u);
+    // The commit ended A's hold on the row.
+    EXPECT_NO_THROW(b->lockRow("Vehicles", 1));
+}
+
+TEST_F(TransactionTest, AHalfReadCursorDelaysNoCommitElsewhere) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 450);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("cursor SELECT * FROM Vehicles ORDER BY Description"), "ok 450");
+    auto b = Session::open(path);
+    b->setCommandTimeout(1);
+    EXPECT_NO_THROW(b->execute("UPDATE Vehicles SET Code = 'X' WHERE ID < 10"));
+    EXPECT_NO_THROW(b->deleteRow("Vehicles", 400));
+    EXPECT_EQ(b->query("SELECT * FROM Vehicles WHERE Code = 'X'").size(), 9u);
+    // Rows are read by key: the row deleted meanwhile is a hole, the rest read.
+    EXPECT_EQ(a.call("readall"), "ok 449");
+}
+
+TEST_F(TransactionTest, RollbackForgetsTheWritesAndNestedLevelsEndSeparately) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    s->beginTrans();
+    s->updateRow("Vehicles", 1, {{"Description", Variant("outer")}});
+    s->beginTrans();
+    s->updateRow("Vehicles", 2, {{"Description", Variant("inner")}});
+    EXPECT_EQ(s->transactionLevel(), 2);
+    s->rollback();
+    EXPECT_EQ(text(*s, 2), "Vehicle 2");
+    EXPECT_EQ(text(*s, 1), "outer");
+    s->commitTrans();
+    EXPECT_EQ(s->transactionLevel(), 0);
+    auto other = Session::open(path);
+    EXPECT_EQ(text(*other, 1), "outer");
+    EXPECT_EQ(text(*other, 2), "Vehicle 2");
+
+    s->beginTrans();
+    s->execute("DELETE FROM Vehicles");
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 0u);
+    EXPECT_EQ(other->query("SELECT * FROM Vehicles").size(), 2u);
+    s->rollback();
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 2u);
+
+    auto e = errorOf([&] { s->commitTrans(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), ErrorCode::NotInTransaction);
+}
+
+TEST_F(TransactionTest, AWriteRefusedInsideATransactionIsRefusedAtOnceAndTheRestCommits) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    s->beginTrans();
+    s->updateRow("Vehicles", 1, {{"Code", Variant("OK")}});
+    auto e = errorOf([&] { s->updateRow("Vehicles", 2, {{"Code", Variant("TOO LONG")}}); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3163);
+    s->commitTrans();
+    auto other = Session::open(path);
+    EXPECT_EQ((*other->readRow("Vehicles", 1))[1].toText(), "OK");
+    EXPECT_EQ((*other->readRow("Vehicles", 2))[1].toText(), "C2");
+}
+
+TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeCommits) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"));
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("batches 200"), "ok started");
+    auto watcher = Session::open(path);
+    // Wait for a few commits by looking at the data, never at a clock.
+    for (int i = 0; i < 100000 && watcher->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size() < 1000; ++i) {
+    }
+    watcher.reset();
+    a.kill();
+    EXPECT_TRUE(checkIntegrity(path));
+    auto s = Session::open(path);
+    const auto rows = s->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size();
+    EXPECT_GE(rows, 1000u);
+    EXPECT_EQ(rows % 200, 0u) << rows;
+    EXPECT_TRUE(userRoster(path).size() == 1);
+}
+
+}  // namespace
+}  // namespace fu::db::test

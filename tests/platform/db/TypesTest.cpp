@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+
+namespace fu::db::test {
+namespace {
+
+class TypesTest : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        path = makeDatabase(dataPath("KD.MDB"));
+        s = Session::open(path);
+    }
+    std::string path;
+    std::unique_ptr<Session> s;
+};
+
+TEST_F(TypesTest, TextComparesAndSortsWithoutRegardToCase) {
+    for (const char* d : {"banana", "Apple", "cherry"}) s->insertRow("Vehicles", {{"Description", Variant(d)}});
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Description = ?", {Variant("APPLE")}).size(), 1u);
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Description = 'BANANA'").size(), 1u);
+    auto sorted = s->query("SELECT Description FROM Vehicles ORDER BY Description");
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ((*sorted.row(0))[0].toText(), "Apple");
+    EXPECT_EQ((*sorted.row(1))[0].toText(), "banana");
+    EXPECT_EQ((*sorted.row(2))[0].toText(), "cherry");
+}
+
+TEST_F(TypesTest, DeclaredWidthsAndTypesAreEnforcedOnEveryPath) {
+    const auto id = s->insertRow("Vehicles", {{"Code", Variant("ABCD")}});
+    struct Case {
+        const char* what;
+        std::function<void()> op;
+        long number;
+    } cases[] = {
+        {"insert too wide", [&] { s->insertRow("Vehicles", {{"Code", Variant("ABCDE")}}); }, 3163},
+        {"update too wide", [&] { s->updateRow("Vehicles", id, {{"Code", Variant("ABCDE")}}); }, 3163},
+        {"UPDATE too wide", [&] { s->execute("UPDATE Vehicles SET Code = 'ABCDE'"); }, 3163},
+        {"INSERT too wide", [&] { s->execute("INSERT INTO Vehicles (Code) VALUES (?)", {Variant("ABCDE")}); }, 3163},
+        {"text into a date", [&] { s->updateRow("Vehicles", id, {{"Bought", Variant("soon")}}); }, 3421},
+        {"text into an amount", [&] { s->updateRow("Vehicles", id, {{"Amount", Variant("a lot")}}); }, 3421},
+        {"UPDATE text into an amount", [&] { s->execute("UPDATE Vehicles SET Amount = 'a lot'"); }, 3421},
+        {"unknown column", [&] { s->updateRow("Vehicles", id, {{"Colour", Variant("red")}}); }, 3265},
+    };
+    for (const auto& c : cases) {
+        auto e = errorOf(c.op);
+        ASSERT_TRUE(e) << c.what;
+        EXPECT_EQ(e->number(), c.number) << c.what;
+        EXPECT_FALSE(e->isLockConflict()) << c.what;
+    }
+    // Nothing changed, and the refused values never reached the row.
+    EXPECT_EQ((*s->readRow("Vehicles", id))[1].toText(), "ABCD");
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 1u);
+    EXPECT_EQ(errorInfo(ErrorCode::FieldTooSmall).adoNumber, static_cast<std::int32_t>(0x80040E21u));
+}
+
+TEST_F(TypesTest, CurrencyIsExactWithFourDecimals) {
+    for (int i = 0; i < 10; ++i) s->insertRow("Vehicles", {{"Amount", Variant::currencyFromScaled(1000)}});  // 0.10
+    s->insertRow("Vehicles", {{"Amount", Variant(0.12345)}});
+    auto sum = s->query("SELECT Sum(Amount) AS Total FROM Vehicles WHERE Amount < 0.11");
+    ASSERT_EQ(sum.size(), 1u);
+    EXPECT_EQ((*sum.row(0))[0].toDouble(), 1.0);  // plain floating sums give 0.9999999999999999
+    auto rounded = s->query("SELECT Amount FROM Vehicles WHERE Amount > 0.11");
+    const Variant v = (*rounded.row(0))[0];
+    EXPECT_EQ(v.kind(), Variant::Kind::Currency);
+    EXPECT_EQ(v.currencyScaled(), 1235);  // 0.12345 kept to four decimals
+    EXPECT_EQ(v.toText(), "0.1235");
+}
+
+TEST_F(TypesTest, DatesBooleansAndNullsReadBackAsTheyWereStored) {
+    const auto when = fu::sys::DateTime::fromParts(2026, 3, 9, 14, 5, 0);
+    const auto a = s->insertRow("Vehicles", {{"Bought", Variant(when)}, {"Active", Variant(true)}, {"Code", Variant("")}});
+    const auto b = s->insertRow("Vehicles", {{"Bought", Variant(when.date())}, {"Active", Variant(false)}, {"Amount", Variant(0)}});
+    auto ra = *s->readRow("Vehicles", a);
+    auto rb = *s->readRow("Vehicles", b);
+    EXPECT_EQ(ra[5], Variant(when));
+    EXPECT_EQ(rb[5].toText(), "2026-03-09 00:00:00");
+    EXPECT_EQ(ra[4], Variant(true));
+    EXPECT_EQ(rb[4], Variant(false));
+    // Null, "" and 0 stay three different things.
+    EXPECT_EQ(ra[1], Variant(""));
+    EXPECT_TRUE(rb[1].isNull());
+    EXPECT_TRUE(ra[3].isNull());
+    EXPECT_EQ(rb[3], Variant::currencyFromScaled(0));
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Code IS NULL").size(), 1u);
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Code = ''").size(), 1u);
+    // Text order is date order, and a date equals its stored form.
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Bought = ?", {Variant(when.date())}).size(), 1u);
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Bought > '2026-03-09 00:00:00'").size(), 1u);
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles WHERE Active = 1").size(), 1u);
+}
+
+TEST_F(TypesTest, AutoNumbersAreNeverReusedAndKnownBeforeTheRowIsSaved) {
+    const auto first = s->reserveAutoNumber("Vehicles");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(s->insertRow("Vehicles", {{"ID", Variant(first)}, {"Code", Variant("A")}}), first);
+    const auto second = s->insertRow("Vehicles", {{"Code", Variant("B")}});
+    EXPECT_EQ(second, 2);
+    // The highest row goes, then every row: the numbers still move on.
+    s->deleteRow("Vehicles", second);
+    EXPECT_EQ(s->insertRow("Vehicles", {{"Code", Variant("C")}}), 3);
+    s->execute("DELETE FROM Vehicles");
+    EXPECT_EQ(s->insertRow("Vehicles", {{"Code", Variant("D")}}), 4);
+    // A reserved number that is never used is not given out again.
+    EXPECT_EQ(s->reserveAutoNumber("Vehicles"), 5);
+    EXPECT_EQ(s->insertRow("Vehicles", {{"Code", Variant("E")}}), 6);
+    // An explicit value is taken and moves the counter past it.
+    EXPECT_EQ(s->insertRow("Vehicles", {{"ID", Variant(100)}, {"Code", Variant("F")}}), 100);
+    EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code) VALUES ('G')"), 1);
+    EXPECT_EQ(s->seek("Vehicles", "PrimaryKey", {Variant(101)}).value_or(-1), 101);
+    // Another session never gets a number this one reserved.
+    auto other = Session::open(path);
+    const auto mine = s->reserveAutoNumber("Vehicles");
+    EXPECT_EQ(other->reserveAutoNumber("Vehicles"), mine + 1);
+    const auto cols = s->columns("Vehicles");
+    EXPECT_TRUE(cols[0].autoIncrement);
+    EXPECT_EQ(cols[0].type, JetType::Long);
+}
+
+TEST_F(TypesTest, VariantConversionsFollowTheEngine) {
+    EXPECT_EQ(Variant(2.5).toLong(), 2);
+    EXPECT_EQ(Variant(3.5).toLong(), 4);
+    EXPECT_EQ(Variant("12").toLong(), 12);
+    EXPECT_EQ(Variant(true).toLong(), -1);
+    EXPECT_EQ(Variant::currencyFromDouble(-1.23456).toText(), "-1.2346");
+    EXPECT_FALSE(Variant() == Variant(0));
+    EXPECT_FALSE(Variant("") == Variant());
+    auto e = errorOf([] { Variant("abc").toDouble(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3421);
+    EXPECT_EQ(adoType(JetType::Text), 202);
+    EXPECT_EQ(adoType(JetType::Memo), 203);
+    EXPECT_EQ(adoType(JetType::Date), 7);
+    EXPECT_EQ(adoType(JetType::Boolean), 11);
+    EXPECT_EQ(fromAdoType(6), JetType::Currency);
+    EXPECT_EQ(parseJetTypeName("counter")->autoIncrement, true);
+    EXPECT_EQ(parseJetTypeName("INTEGER16")->type, JetType::Integer);
+}
+
+}  // namespace
+}  // namespace fu::db::test

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "FormsTestSupport.h"
+#include "InputEvents.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/MemoryRowSource.h"
+
+namespace fu::forms::test {
+namespace {
+
+class frmAssetList : public Form {
+public:
+    frmAssetList() : Form("frmAssetList") {
+        resize(500, 300);
+        grdAssets = add<DataGrid>("grdAssets");
+        grdAssets->setGeometry(0, 0, 480, 280);
+    }
+    DataGrid* grdAssets;
+};
+
+std::shared_ptr<MemoryRowSource> bigTable(int rows) {
+    return std::make_shared<MemoryRowSource>(
+        std::vector<std::string>{"ID", "Asset ID", "Vehicles.Description", "Divisions.Description", "Cost", "Purchased"},
+        rows, [](int i) {
+            return RowValues{std::to_string(i + 1), "A" + std::to_string(100000 + i), "Truck " + std::to_string(i),
+                             i % 7 == 0 ? CellValue() : CellValue("Roads"), std::to_string(1000 + i) + ".5",
+                             "2026-01-02 00:00:00"};
+        });
+}
+
+class DataGrids : public FormsTest {
+protected:
+    frmAssetList& shown(std::shared_ptr<MemoryRowSource> source) {
+        auto& f = Forms::get<frmAssetList>();
+        f.grdAssets->setColumns({{"ID", "ID", "", 15, true},
+                                 {"Asset ID", "Asset ID", "", 1200, true},
+                                 {"Description", "Vehicles.Description", "", 2400, true},
+                                 {"Division", "Divisions.Description", "", 1800, true},
+                                 {"Cost", "Cost", "\"$\"#,##0.00", 1200, true},
+                                 {"Purchased", "Purchased", "MM/dd/yyyy", 1200, true}});
+        f.grdAssets->setRowSource(std::move(source));
+        f.Show();
+        settle();
+        f.grab();  // paints the visible cells now
+        return f;
+    }
+};
+
+TEST_F(DataGrids, AGridOverAHundredThousandRowsReadsOnlyWhatItShows) {
+    auto source = bigTable(100000);
+    auto& f = shown(source);
+    DataGrid* g = f.grdAssets;
+    EXPECT_EQ(g->RowCount(), 100000);
+    const long long first = source->rowsFetched();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 2 * RowSourceModel::kPageSize);
+
+    g->setRow(50000);
+    f.grab();
+    EXPECT_EQ(g->Row(), 50000);
+    EXPECT_EQ(g->ColumnText(1), "A150000");
+    EXPECT_LE(source->rowsFetched() - first, 3 * RowSourceModel::kPageSize);
+
+    g->setRow(99999);
+    f.grab();
+    EXPECT_EQ(g->ColumnText(2), "Truck 99999");
+    EXPECT_LE(source->rowsFetched(), 8 * RowSourceModel::kPageSize);
+}
+
+TEST_F(DataGrids, ColumnsShowTheirFieldsInTheirFormats) {
+    auto& f = shown(bigTable(20));
+    DataGrid* g = f.grdAssets;
+    g->setRow(7);
+    EXPECT_EQ(g->ColumnText(0), "8");
+    EXPECT_EQ(g->ColumnText(2), "Truck 7");  // qualified field names
+    EXPECT_EQ(g->ColumnText(3), "");          // Null
+    EXPECT_FALSE(g->ColumnValue(3).has_value());
+    EXPECT_EQ(g->ColumnText(4), "$1,007.50");
+    EXPECT_EQ(*g->ColumnValue(4), "1007.5");
+    EXPECT_EQ(g->ColumnText(5), "01/02/2026");
+    EXPECT_EQ(g->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "Description");
+    EXPECT_EQ(g->ColumnWidth(2), 2400);
+    g->setColumnVisible(0, false);
+    EXPECT_TRUE(g->isColumnHidden(0));
+    EXPECT_EQ(g->Row(), 7);
+    EXPECT_GT(g->VisibleRows(), 3);
+    EXPECT_LT(g->VisibleRows(), 20);
+}
+
+TEST_F(DataGrids, RefreshRunsTheQueryAgain) {
+    auto source = std::make_shared<MemoryRowSource>(std::vector<std::string>{"ID", "Description"},
+                                                    std::vector<RowValues>{{"1", "Parks"}, {"2", "Roads"}});
+    auto& f = Forms::get<frmAssetList>();
+    f.grdAssets->setRowSource(source);
+    f.Show();
+    settle();
+    EXPECT_EQ(f.grdAssets->ColumnCount(), 2);  // no columns given: every field of the source
+    source->setRows({{"1", "Parks"}, {"2", "Roads"}, {"3", "Water"}});
+    EXPECT_EQ(f.grdAssets->RowCount(), 2);
+    f.grdAssets->Refresh();
+    EXPECT_EQ(source->refreshCount(), 1);
+    EXPECT_EQ(f.grdAssets->RowCount(), 3);
+    f.grdAssets->setRow(2);
+    EXPECT_EQ(f.grdAssets->ColumnText(1), "Water");
+    f.grdAssets->setRow(3);  // beyond the end: stays
+    EXPECT_EQ(f.grdAssets->Row(), 2);
+}
+
+TEST_F(DataGrids, KeysClicksAndFocusReachTheWindow) {
+    auto& f = shown(bigTable(30));
+    DataGrid* g = f.grdAssets;
+    std::vector<int> keys;
+    int dbl = 0, clicks = 0;
+    QObject::connect(g, &DataGrid::KeyDown, [&](int& code, int) {
+        keys.push_back(code);
+        if (code == KeySpace || code == KeyInsert || code == KeyDelete) code = 0;
+    });
+    QObject::connect(g, &DataGrid::DblClick, [&] { ++dbl; });
+    QObject::connect(g, &DataGrid::Click, [&] { ++clicks; });
+    QObject::connect(g, &DataGrid::GotFocus, [g] { g->setHeadFontBold(true); });
+    QObject::connect(g, &DataGrid::LostFocus, [g] { g->setHeadFontBold(false); });
+    g->setRow(3);
+    g->clearFocus();  // the grid took the focus when the window opened
+    settle();
+    EXPECT_FALSE(g->HeadFontBold());
+    g->SetFocus();
+    settle();
+    EXPECT_TRUE(g->HeadFontBold());
+    for (int k : {Qt::Key_Space, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Down}) pressKey(g, k, k == Qt::Key_Space ? " " : "");
+    EXPECT_EQ(keys, (std::vector<int>{KeySpace, KeyInsert, KeyDelete, KeyDown}));
+    EXPECT_EQ(g->Row(), 4);  // only the key left to the grid moved it
+    mouseClick(g->viewport());
+    EXPECT_EQ(clicks, 1);
+    QMouseEvent dblEvent(QEvent::MouseButtonDblClick, QPointF(20, 20), g->viewport()->mapToGlobal(QPoint(20, 20)),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &dblEvent);
+    EXPECT_EQ(dbl, 1);
+    g->clearFocus();
+    settle();
+    EXPECT_FALSE(g->HeadFontBold());
+}
+
+}  // namespace
+}  // namespace fu::forms::test

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "FormsTestSupport.h"
+#include "InputEvents.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TextBox.h"
+
+namespace fu::forms::test {
+namespace {
+
+int g_dateLostFocus = 0;  // outlives the window, which Cancel unloads
+
+// A detail window with a date field checked on focus loss, OK and Cancel, and the
+// cancelling flag set when the pointer or a key goes down on Cancel.
+class frmDateEntry : public Form {
+public:
+    frmDateEntry() : Form("frmDateEntry") {
+        resize(400, 200);
+        txtStartDate = add<TextBox>("txtStartDate");
+        txtStartDate->setGeometry(10, 10, 150, 24);
+        txtNotes = add<TextBox>("txtNotes");
+        txtNotes->setGeometry(10, 40, 150, 24);
+        OKButton = add<CommandButton>("OKButton");
+        OKButton->setGeometry(200, 10, 80, 28);
+        OKButton->setDefault(true);
+        CancelButton = add<CommandButton>("CancelButton");
+        CancelButton->setGeometry(200, 50, 80, 28);
+        CancelButton->setCancel(true);
+        connect(txtStartDate, &TextBox::LostFocus, this, [this] { txtStartDate_LostFocus(); });
+        connect(OKButton, &CommandButton::Click, this, [this] { ++okClicks; });
+        connect(CancelButton, &CommandButton::Click, this, [this] {
+            ++cancelClicks;
+            Unload();
+        });
+        connect(CancelButton, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling = true; });
+    }
+    TextBox* txtStartDate;
+    TextBox* txtNotes;
+    CommandButton* OKButton;
+    CommandButton* CancelButton;
+    bool cancelling = false;
+    int checks = 0;
+    int okClicks = 0;
+    int cancelClicks = 0;
+
+private:
+    void txtStartDate_LostFocus() {
+        ++g_dateLostFocus;
+        if (cancelling) return;
+        ++checks;
+        if (txtStartDate->Text() != "1/2/2026") {
+            MsgBox("That is not a valid date. Please try again.", MbExclamation);
+            txtStartDate->SetFocus();
+        }
+    }
+};
+
+class FocusAndButtons : public FormsTest {
+protected:
+    frmDateEntry& openWithFocusInDate(const std::string& text) {
+        auto& f = Forms::get<frmDateEntry>();
+        f.Show();
+        settle();
+        f.txtStartDate->SetFocus();
+        settle();
+        f.txtStartDate->setText(text);
+        return f;
+    }
+};
+
+TEST_F(FocusAndButtons, ClickOnCancelLeavesAFailingFieldWithoutItsCheck) {
+    auto& f = openWithFocusInDate("13/45/2026");
+    ASSERT_TRUE(f.txtStartDate->editor()->hasFocus());
+    g_dateLostFocus = 0;
+    mouseClick(f.CancelButton);
+    settle();
+    EXPECT_EQ(g_dateLostFocus, 0) << "the field being left had no focus-loss event at all";
+    // Cancel ran and unloaded the window; no box came (the script expects none).
+    EXPECT_EQ(Forms::existing<frmDateEntry>(), nullptr);
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(FocusAndButtons, ClickOnAnotherButtonRunsTheCheckAfterTheFocusMoved) {
+    auto& f = openWithFocusInDate("13/45/2026");
+    dialogs->expectMsgBox("That is not a valid date. Please try again.", MbExclamation, IdOK);
+    mouseClick(f.OKButton);
+    settle();
+    EXPECT_EQ(f.checks, 1);
+    EXPECT_EQ(f.okClicks, 1);
+    // The check put the focus back, after Qt's own focus change had finished.
+    EXPECT_TRUE(f.txtStartDate->editor()->hasFocus());
+}
+
+TEST_F(FocusAndButtons, CancelTakesTheFocusByTabOnly) {
+    auto& f = openWithFocusInDate("1/2/2026");
+    EXPECT_EQ(f.CancelButton->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(f.OKButton->focusPolicy(), Qt::StrongFocus);
+    f.CancelButton->setCancel(false);
+    EXPECT_EQ(f.CancelButton->focusPolicy(), Qt::StrongFocus);
+    f.CancelButton->setCancel(true);
+    // Tab order follows TabIndex: date, notes, OK, Cancel.
+    pressKey(f.txtStartDate->editor(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(f.txtNotes->editor()->hasFocus());
+    EXPECT_EQ(f.checks, 1);
+    f.txtNotes->setTabIndex(10);  // now after Cancel
+    f.OKButton->SetFocus();
+    settle();
+    pressKey(f.OKButton, Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(f.CancelButton->hasFocus());
+    pressKey(f.CancelButton, Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(f.txtNotes->editor()->hasFocus());
+}
+
+TEST_F(FocusAndButtons, EnterAndEscapeClickTheDefaultAndCancelButtons) {
+    auto& f = openWithFocusInDate("1/2/2026");
+    pressKey(f.txtStartDate->editor(), Qt::Key_Return, "\r");
+    settle();
+    EXPECT_EQ(f.okClicks, 1);
+    // Roles switch at run time: without a default button Enter does nothing.
+    f.OKButton->setDefault(false);
+    pressKey(f.txtStartDate->editor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(f.okClicks, 1);
+    // One button may hold both roles.
+    f.CancelButton->setDefault(true);
+    EXPECT_TRUE(f.CancelButton->Default());
+    EXPECT_TRUE(f.CancelButton->Cancel());
+    f.OKButton->setDefault(true);  // takes the role from Cancel
+    EXPECT_FALSE(f.CancelButton->Default());
+    pressKey(f.txtStartDate->editor(), Qt::Key_Escape, QString(QChar(27)));
+    settle();
+    EXPECT_EQ(Forms::existing<frmDateEntry>(), nullptr);
+}
+
+TEST_F(FocusAndButtons, EnterInAMultiLineBoxMakesANewLine) {
+    auto& f = Forms::get<frmDateEntry>();
+    auto* memo = new TextBox(f.client(), "txtMemo", TextBox::MultiLine, TextBox::ScrollVertical);
+    f.Show();
+    settle();
+    f.txtStartDate->setText("1/2/2026");
+    memo->SetFocus();
+    settle();
+    typeText(memo->editor(), "ab");
+    pressKey(memo->editor(), Qt::Key_Return, "\r");
+    typeText(memo->editor(), "c");
+    EXPECT_EQ(memo->Text(), "ab\nc");
+    EXPECT_EQ(f.okClicks, 0);
+}
+
+}  // namespace
+}  // namespace fu::forms::test

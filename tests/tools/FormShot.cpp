@@ -1,0 +1,73 @@
+// Opens one window of the program on a real display and saves a picture of it:
+//   fu-formshot --form frmKitShowcase --out window.png
+// Run it under Xvfb with tests/tools/xvfb-shot.sh. The window is grabbed from the
+// screen by Qt itself, frame and all as the X server has it.
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <string>
+
+#include "KitShowcase.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+
+namespace {
+
+// Every window class this helper can show, by name.
+void registerWindows() {
+    fu::forms::Forms::registerClass<fu::forms::tools::frmKitShowcase>("frmKitShowcase");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string formName = "frmKitShowcase";
+    std::string out = "window.png";
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--form") formName = argv[++i];
+        else if (a == "--out") out = argv[++i];
+    }
+    fu::forms::setProgramTitle("Fleet Upkeep");
+    registerWindows();
+    fu::forms::Form* form = fu::forms::Forms::open(formName);
+    if (!form) {
+        std::fprintf(stderr, "no window class named %s\n", formName.c_str());
+        return 2;
+    }
+    form->Show();
+
+    int rc = 1;
+    int tries = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWindow* w = form->windowHandle();
+        // Exposed, then a few more turns of the event loop so the first paint is done.
+        if (!w || !w->isExposed() || ++tries < 10) {
+            if (tries > 300) app.exit(3);
+            return;
+        }
+        poll.stop();
+        form->repaint();
+        QCoreApplication::processEvents();
+        const QRect frame = form->frameGeometry();
+        QPixmap shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        if (shot.isNull() || !shot.save(QString::fromStdString(out), "PNG")) {
+            std::fprintf(stderr, "could not save %s\n", out.c_str());
+            app.exit(4);
+            return;
+        }
+        std::printf("%s %dx%d\n", out.c_str(), shot.width(), shot.height());
+        rc = 0;
+        app.exit(0);
+    });
+    poll.start(20);
+    const int loop = app.exec();
+    fu::forms::Forms::releaseAll();
+    return loop != 0 ? loop : rc;
+}
