@@ -14,6 +14,8 @@ packages=(
   libsodium-dev
   # scanner
   libsane-dev sane-utils
+  # Windows metafiles for photographs
+  libwmf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # window screenshots

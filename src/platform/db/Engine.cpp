@@ -105,7 +105,6 @@ void initialise(sqlite3* db, const std::string& version) {
     execSql(db,
             "BEGIN;"
             "CREATE TABLE __fu_meta (key TEXT PRIMARY KEY, value TEXT);"
-            "CREATE TABLE __fu_counters (tbl TEXT PRIMARY KEY COLLATE NOCASE, next INTEGER NOT NULL);"
             "CREATE TABLE __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
             " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
             " PRIMARY KEY (tbl, name));"
@@ -205,6 +204,39 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
         if (::link(work.c_str(), destination.c_str()) != 0) raise(ErrorCode::DatabaseExists, {destination});
         fs::remove(work);
         syncFolder(destination);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+}
+
+void compactInPlace(const std::string& pathIn, const std::string& version) {
+    const std::string path = fu::sys::resolveFileName(pathIn);
+    checkFolder(path);
+    if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
+    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    const std::string work = uniqueWorkFile(path);
+    try {
+        {
+            Db d;
+            openOwn(d, path, SQLITE_OPEN_READONLY);
+            Stmt st(d.db, "VACUUM INTO ?");
+            st.bind(1, Variant(work));
+            st.step();
+        }
+        if (!version.empty()) {
+            Db d;
+            openOwn(d, work, SQLITE_OPEN_READWRITE);
+            execSql(d.db, "PRAGMA journal_mode=DELETE");
+            Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
+            st.bind(1, Variant(version));
+            st.step();
+        }
+        syncFile(work);
+        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"compact: replace"});
+        syncFolder(path);
     } catch (...) {
         std::error_code ec;
         fs::remove(work, ec);

@@ -6,12 +6,11 @@
 #include "platform/forms/Screen.h"
 
 namespace fu::forms {
-namespace {
-int g_nextTabIndex = 0;
-}
 
 Control::Control(QWidget* self, ControlKind kind, const std::string& name)
-    : self_(self), kind_(kind), tabIndex_(g_nextTabIndex++) {
+    : self_(self), kind_(kind), tabIndex_(0) {
+    // Numbered in the order the window's controls are made: 0, 1, 2 ...
+    tabIndex_ = static_cast<int>(controlsOf(self_->window()).size());
     self_->setObjectName(QString::fromStdString(name));
     // Found again through the widget by services that walk a window's controls.
     self_->setProperty("fuControl", QVariant::fromValue(static_cast<void*>(this)));

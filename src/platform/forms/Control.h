@@ -28,6 +28,9 @@ public:
 
     int TabIndex() const { return tabIndex_; }
     void setTabIndex(int index);
+    // Whether Tab stops at the control.
+    bool TabStop() const { return tabStop_; }
+    void setTabStop(bool on) { tabStop_ = on; }
 
     int Left() const;
     int Top() const;
@@ -50,6 +53,7 @@ private:
     ControlKind kind_;
     int index_ = -1;
     int tabIndex_;
+    bool tabStop_ = true;
 };
 
 // The kit's control behind a widget, or nullptr.

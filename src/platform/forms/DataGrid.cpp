@@ -22,6 +22,7 @@ DataGrid::DataGrid(QWidget* parent, const std::string& name)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab leaves the grid for the next control
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowColChange(); });
 }
 
@@ -89,6 +90,13 @@ void DataGrid::setRow(int row) {
     const QModelIndex i = model_->index(row, col);
     setCurrentIndex(i);
     scrollTo(i);
+}
+
+int DataGrid::FirstRow() const { return rowAt(0); }
+
+void DataGrid::setFirstRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 int DataGrid::VisibleRows() const {

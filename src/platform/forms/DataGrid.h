@@ -38,6 +38,9 @@ public:
     int Row() const;  // -1 when there is none
     void setRow(int row);
     int RowCount() const { return model_->rowCount(); }
+    // The row shown at the top of the grid; setting it scrolls without moving Row.
+    int FirstRow() const;
+    void setFirstRow(int row);
     // Rows that fit in the grid's area.
     int VisibleRows() const;
     // Re-reads the source (its query runs again) and shows it from the top.

@@ -100,8 +100,13 @@ bool Form::Unload(UnloadMode mode) {
     }
     unloading_ = true;
     bool cancel = false;
-    Form_QueryUnload(cancel, mode);
-    if (!cancel) Form_Unload(cancel);
+    try {
+        Form_QueryUnload(cancel, mode);
+        if (!cancel) Form_Unload(cancel);
+    } catch (...) {
+        unloading_ = false;  // the window stays loaded, and can be unloaded again
+        throw;
+    }
     if (cancel) {
         unloading_ = false;
         return false;
@@ -191,6 +196,28 @@ void Form::applyTabOrder() {
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+bool Form::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go through the controls in TabIndex order, whatever order Qt's
+    // own focus chain has; a control takes part when it can take the focus by Tab.
+    std::vector<Control*> cs = controlsOf(this);
+    std::stable_sort(cs.begin(), cs.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    std::vector<QWidget*> stops;
+    for (Control* c : cs) {
+        if (!c->TabStop()) continue;
+        QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) stops.push_back(w);
+    }
+    if (stops.empty()) return QMainWindow::focusNextPrevChild(next);
+    QWidget* current = QApplication::focusWidget();
+    int at = -1;
+    for (std::size_t i = 0; i < stops.size() && at < 0; ++i)
+        if (current && (current == stops[i] || stops[i]->isAncestorOf(current))) at = static_cast<int>(i);
+    const int n = static_cast<int>(stops.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool Form::event(QEvent* e) {

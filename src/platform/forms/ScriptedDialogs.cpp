@@ -3,6 +3,22 @@
 #include "platform/forms/Services.h"
 
 namespace fu::forms {
+namespace {
+
+// Whether a button set has the button that gives this answer.
+bool offers(int buttons, int answer) {
+    switch (buttons) {
+        case MbOKOnly: return answer == IdOK;
+        case MbOKCancel: return answer == IdOK || answer == IdCancel;
+        case MbAbortRetryIgnore: return answer == IdAbort || answer == IdRetry || answer == IdIgnore;
+        case MbYesNoCancel: return answer == IdYes || answer == IdNo || answer == IdCancel;
+        case MbYesNo: return answer == IdYes || answer == IdNo;
+        case MbRetryCancel: return answer == IdRetry || answer == IdCancel;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
 
@@ -63,6 +79,10 @@ int ScriptedDialogs::msgBox(const MsgBoxRequest& r) {
     if (e.isInput || e.prompt != r.prompt || e.style != r.style || wantTitle != r.title) {
         fail("box differs from the script\n  shown:    " + shownText + "\n  expected: " + describe(e));
         return e.isInput ? fallback : e.answer;
+    }
+    if (!offers(r.buttons(), e.answer)) {
+        fail("scripted answer " + std::to_string(e.answer) + " is not a button of\n  shown:    " + shownText);
+        return fallback;
     }
     return e.answer;
 }

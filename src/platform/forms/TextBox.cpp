@@ -32,6 +32,7 @@ TextBox::TextBox(QWidget* parent, const std::string& name, Mode mode, ScrollBars
         connect(line_, &QLineEdit::textChanged, this, [this] { emit Change(); });
     }
     editor()->installEventFilter(this);
+    // The editor is what takes the focus, through the box's place in the Tab chain.
     setFocusProxy(editor());
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -28,7 +28,7 @@ std::vector<std::string> splitSections(const std::string& format) {
     return out;
 }
 
-// One piece of a number section: a literal text, or the digits placeholder run.
+// A number section read apart: literal text before and after the digit placeholders.
 struct Parsed {
     std::string prefix, suffix;
     int minInt = 0;       // '0' placeholders before the point

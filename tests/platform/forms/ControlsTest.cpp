@@ -174,6 +174,8 @@ TEST_F(Controls, EveryControlReportsItsKind) {
     EXPECT_EQ(disabled, "txtA chkA optA dcA ");
     EXPECT_EQ(enabled, "mskCost cboA CancelButton grdA lblA ");
     EXPECT_EQ(asControl(f.control("mskCost"))->kind(), ControlKind::MaskedBox);
+    EXPECT_EQ(asControl(f.control("txtA"))->TabIndex(), 0);  // numbered within the window
+    EXPECT_EQ(asControl(f.control("lblA"))->TabIndex(), 8);
     EXPECT_EQ(asControl(f.control("cboA"))->kind(), ControlKind::ComboBox);
     EXPECT_EQ(asControl(f.client()), nullptr);
 }

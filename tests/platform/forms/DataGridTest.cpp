@@ -64,6 +64,11 @@ TEST_F(DataGrids, AGridOverAHundredThousandRowsReadsOnlyWhatItShows) {
     EXPECT_EQ(g->ColumnText(1), "A150000");
     EXPECT_LE(source->rowsFetched() - first, 3 * RowSourceModel::kPageSize);
 
+    g->setFirstRow(70000);
+    f.grab();
+    EXPECT_EQ(g->FirstRow(), 70000);
+    EXPECT_EQ(g->Row(), 50000);  // scrolling leaves the current row
+
     g->setRow(99999);
     f.grab();
     EXPECT_EQ(g->ColumnText(2), "Truck 99999");

@@ -115,6 +115,48 @@ TEST_F(FocusAndButtons, CancelTakesTheFocusByTabOnly) {
     EXPECT_TRUE(f.txtNotes->editor()->hasFocus());
 }
 
+class frmThreeFields : public Form {
+public:
+    frmThreeFields() : Form("frmThreeFields") {
+        resize(300, 200);
+        for (const char* n : {"Text1", "Text2", "Text3"}) boxes.push_back(add<TextBox>(n));
+        boxes.push_back(new TextBox(client(), "Text4", TextBox::MultiLine));
+        for (int i = 0; i < 4; ++i) boxes[static_cast<std::size_t>(i)]->setGeometry(10, 10 + 40 * i, 100, 30);
+    }
+    std::vector<TextBox*> boxes;
+};
+
+TEST_F(FocusAndButtons, TabFollowsTabIndexNotCreationOrder) {
+    auto& f = Forms::get<frmThreeFields>();
+    const int order[] = {3, 0, 2, 1};  // TabIndex of Text1..Text4
+    for (int i = 0; i < 4; ++i) f.boxes[static_cast<std::size_t>(i)]->setTabIndex(order[i]);
+    f.Show();
+    settle();
+    f.boxes[1]->SetFocus();  // Text2, TabIndex 0
+    settle();
+    std::string visited;
+    for (int i = 0; i < 5; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        visited += now->parentWidget()->objectName().toStdString() + " ";
+        pressKey(now, Qt::Key_Tab);
+        settle();
+    }
+    EXPECT_EQ(visited, "Text2 Text4 Text3 Text1 Text2 ");
+    // Backwards, skipping a box that is no tab stop and one that is disabled.
+    f.boxes[2]->setTabStop(false);
+    f.boxes[0]->setEnabled(false);
+    visited.clear();
+    for (int i = 0; i < 3; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        visited += now->parentWidget()->objectName().toStdString() + " ";
+        pressKey(now, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        settle();
+    }
+    EXPECT_EQ(visited, "Text4 Text2 Text4 ");
+}
+
 TEST_F(FocusAndButtons, EnterAndEscapeClickTheDefaultAndCancelButtons) {
     auto& f = openWithFocusInDate("1/2/2026");
     pressKey(f.txtStartDate->editor(), Qt::Key_Return, "\r");

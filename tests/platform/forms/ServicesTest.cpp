@@ -57,6 +57,12 @@ TEST_F(Services, ScriptedBoxesAreCheckedExactly) {
     EXPECT_NE(failures[0].find("Record saved."), std::string::npos);
 
     failures.clear();
+    script->expectMsgBox("Continue waiting?", MbYesNo | MbQuestion, IdOK);  // a mistake of the script
+    MsgBox("Continue waiting?", MbYesNo | MbQuestion);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("is not a button"), std::string::npos);
+
+    failures.clear();
     script->expectMsgBox("Posting complete.", MbInformation, IdOK);
     EXPECT_FALSE(script->verifyAllShown());
     ASSERT_EQ(failures.size(), 1u);

@@ -1,0 +1,542 @@
+#include "platform/imaging/Scanner.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/imaging/ImagingError.h"
+
+namespace fu::imaging {
+
+namespace {
+
+// ---- SANE's lifetime: initialised while anybody uses it, ended when nobody does ----
+
+std::mutex g_saneMutex;
+int g_saneUsers = 0;
+bool g_saneAbandoned = false;  // a scan thread hangs in a backend: never end SANE under it
+
+void acquireSane() {
+    std::lock_guard lock(g_saneMutex);
+    if (g_saneUsers++ == 0) {
+        SANE_Int version = 0;
+        sane_init(&version, nullptr);
+    }
+}
+
+void releaseSane() {
+    std::lock_guard lock(g_saneMutex);
+    if (--g_saneUsers == 0 && !g_saneAbandoned) sane_exit();
+}
+
+struct SaneUse {
+    SaneUse() { acquireSane(); }
+    ~SaneUse() { releaseSane(); }
+    SaneUse(const SaneUse&) = delete;
+    SaneUse& operator=(const SaneUse&) = delete;
+};
+
+std::string statusText(SANE_Status status) {
+    const char* text = sane_strstatus(status);
+    return text ? text : "status " + std::to_string(static_cast<int>(status));
+}
+
+fu::sys::RuntimeError scanStatusError(SANE_Status status) {
+    switch (status) {
+    case SANE_STATUS_CANCELLED: return imagingError(err::ScanCancelled);
+    case SANE_STATUS_DEVICE_BUSY: return imagingError(err::ScannerBusy);
+    case SANE_STATUS_NO_DOCS: return imagingError(err::NoDocument);
+    case SANE_STATUS_JAMMED: return imagingError(err::PaperJammed);
+    case SANE_STATUS_COVER_OPEN: return imagingError(err::CoverOpen);
+    default: return imagingError(err::ScanFailed, statusText(status));
+    }
+}
+
+// ---- options by name ----
+
+int findOption(SANE_Handle h, const std::string& name, const SANE_Option_Descriptor** found) {
+    SANE_Int count = 0;
+    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
+    for (SANE_Int i = 1; i < count; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        if (d && d->name && name == d->name) {
+            *found = d;
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool usable(const SANE_Option_Descriptor* d) {
+    return SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap);
+}
+
+std::vector<std::string> stringList(const SANE_Option_Descriptor* d) {
+    std::vector<std::string> list;
+    if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST)
+        for (const SANE_String_Const* s = d->constraint.string_list; s && *s; ++s) list.emplace_back(*s);
+    return list;
+}
+
+int toDpi(const SANE_Option_Descriptor* d, SANE_Word w) {
+    return d->type == SANE_TYPE_FIXED ? static_cast<int>(SANE_UNFIX(w) + 0.5) : static_cast<int>(w);
+}
+
+std::vector<int> resolutionList(const SANE_Option_Descriptor* d) {
+    std::vector<int> list;
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+        const SANE_Word* w = d->constraint.word_list;
+        for (SANE_Word i = 1; w && i <= w[0]; ++i) list.push_back(toDpi(d, w[i]));
+    } else if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+        const int lo = toDpi(d, d->constraint.range->min), hi = toDpi(d, d->constraint.range->max);
+        for (int dpi : {50, 75, 100, 150, 200, 300, 400, 600, 1200, 2400})
+            if (dpi >= lo && dpi <= hi) list.push_back(dpi);
+        if (list.empty()) list.push_back(lo);
+    }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// ---- one scan, run on a thread of its own so that a hanging backend never holds the
+//      caller; everything the thread touches lives here ----
+
+struct Frame {
+    SANE_Parameters params{};
+    std::vector<unsigned char> data;
+};
+
+struct ScanJob {
+    SANE_Handle handle = nullptr;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<long long> bytesRead{0};
+    std::atomic<long long> bytesExpected{-1};
+    SANE_Status status = SANE_STATUS_GOOD;  // read after done
+    std::vector<Frame> frames;               // read after done
+
+    void run() {
+        status = scanFrames();
+        // Ends the scan cycle on success too, as SANE asks of every frontend.
+        sane_cancel(handle);
+        done = true;
+    }
+
+    SANE_Status scanFrames() {
+        for (int frameNo = 0; frameNo < 3; ++frameNo) {
+            if (cancelRequested) return SANE_STATUS_CANCELLED;
+            SANE_Status s = sane_start(handle);
+            if (s != SANE_STATUS_GOOD) return s;
+            Frame frame;
+            s = sane_get_parameters(handle, &frame.params);
+            if (s != SANE_STATUS_GOOD) return s;
+            if (frame.params.lines > 0 && frame.params.bytes_per_line > 0) {
+                const long long expected =
+                    static_cast<long long>(frame.params.lines) * frame.params.bytes_per_line;
+                bytesExpected = frame.params.last_frame && frameNo == 0 ? expected : expected * 3;
+                frame.data.reserve(static_cast<size_t>(expected));
+            }
+            std::vector<unsigned char> buffer(64 * 1024);
+            for (;;) {
+                SANE_Int got = 0;
+                s = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
+                if (s == SANE_STATUS_EOF) break;
+                if (s != SANE_STATUS_GOOD) return s;
+                if (cancelRequested) return SANE_STATUS_CANCELLED;
+                frame.data.insert(frame.data.end(), buffer.begin(), buffer.begin() + got);
+                bytesRead += got;
+            }
+            const bool last = frame.params.last_frame;
+            frames.push_back(std::move(frame));
+            if (last) return SANE_STATUS_GOOD;
+        }
+        return SANE_STATUS_GOOD;
+    }
+};
+
+// One sample of a line as 0..255.
+int sample(const unsigned char* line, int index, int depth) {
+    switch (depth) {
+    case 1: return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
+    case 8: return line[index];
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, line + 2 * index, 2);  // SANE sends 16-bit samples in host order
+        return v >> 8;
+    }
+    default: return -1;
+    }
+}
+
+QImage assemble(const std::vector<Frame>& frames) {
+    if (frames.empty()) throw imagingError(err::ScanFailed, "the scanner sent no picture");
+    const SANE_Parameters& p0 = frames.front().params;
+    const int width = p0.pixels_per_line;
+    const int bpl = p0.bytes_per_line;
+    if (width <= 0 || bpl <= 0 || (p0.depth != 1 && p0.depth != 8 && p0.depth != 16))
+        throw imagingError(err::ScanFormatUnsupported);
+    // A hand scanner does not know its height beforehand: the data tell it.
+    const int height = static_cast<int>(frames.front().data.size() / static_cast<size_t>(bpl));
+    if (height <= 0) throw imagingError(err::ScanFailed, "the scanner sent no picture");
+
+    const bool gray = p0.format == SANE_FRAME_GRAY;
+    const bool rgb = p0.format == SANE_FRAME_RGB;
+    QImage image(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (gray) {
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* line = frames[0].data.data() + static_cast<size_t>(y) * bpl;
+            uchar* out = image.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const int v = sample(line, x, p0.depth);
+                // In a one-bit grey scan a set bit is black.
+                out[x] = static_cast<uchar>(p0.depth == 1 ? 255 - v : v);
+            }
+        }
+    } else if (rgb) {
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* line = frames[0].data.data() + static_cast<size_t>(y) * bpl;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = qRgb(sample(line, 3 * x, p0.depth), sample(line, 3 * x + 1, p0.depth),
+                              sample(line, 3 * x + 2, p0.depth));
+        }
+    } else {
+        // Three-pass colour: one frame per channel.
+        const std::vector<unsigned char>* channel[3] = {nullptr, nullptr, nullptr};
+        for (const Frame& f : frames) {
+            if (f.params.pixels_per_line != width || f.params.bytes_per_line != bpl)
+                throw imagingError(err::ScanFormatUnsupported);
+            if (f.params.format == SANE_FRAME_RED) channel[0] = &f.data;
+            else if (f.params.format == SANE_FRAME_GREEN) channel[1] = &f.data;
+            else if (f.params.format == SANE_FRAME_BLUE) channel[2] = &f.data;
+        }
+        for (auto* c : channel)
+            if (!c || c->size() < static_cast<size_t>(height) * bpl) throw imagingError(err::ScanFormatUnsupported);
+        for (int y = 0; y < height; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const size_t at = static_cast<size_t>(y) * bpl;
+            for (int x = 0; x < width; ++x)
+                out[x] = qRgb(sample(channel[0]->data() + at, x, p0.depth), sample(channel[1]->data() + at, x, p0.depth),
+                              sample(channel[2]->data() + at, x, p0.depth));
+        }
+    }
+    return image;
+}
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+struct Scanner::Impl {
+    SANE_Handle handle = nullptr;
+    std::string name;
+    int stallLimitMs = 90000;
+    std::function<void(int)> progress;
+    std::shared_ptr<ScanJob> job;  // set while a scan runs
+    bool closePending = false;     // close() came while the scan ran: closed when it ends
+    mutable std::mutex jobMutex;
+
+    void requireOpen() const {
+        if (!handle) throw imagingError(err::ScannerNotOpen);
+    }
+
+    void setValue(const std::string& optName, const std::string& value) {
+        requireOpen();
+        const SANE_Option_Descriptor* d = nullptr;
+        const int index = findOption(handle, optName, &d);
+        if (index < 0) throw imagingError(err::ScanSettingRefused, optName + " is not offered");
+        if (!usable(d)) throw imagingError(err::ScanSettingRefused, optName + " cannot be set now");
+        SANE_Status s = SANE_STATUS_INVAL;
+        SANE_Int info = 0;
+        try {
+            switch (d->type) {
+            case SANE_TYPE_BOOL: {
+                const std::string v = lowered(value);
+                SANE_Bool b = (v == "yes" || v == "true" || v == "1" || v == "on") ? SANE_TRUE : SANE_FALSE;
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &b, &info);
+                break;
+            }
+            case SANE_TYPE_INT: {
+                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
+                                             static_cast<SANE_Word>(std::stol(value)));
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+                break;
+            }
+            case SANE_TYPE_FIXED: {
+                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
+                                             SANE_FIX(std::stod(value)));
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+                break;
+            }
+            case SANE_TYPE_STRING: {
+                // The device's own spelling of a listed value, whatever the case given.
+                std::string chosen = value;
+                for (const std::string& offered : stringList(d))
+                    if (lowered(offered) == lowered(value)) chosen = offered;
+                std::vector<char> text(std::max<size_t>(static_cast<size_t>(d->size), chosen.size() + 1), '\0');
+                std::memcpy(text.data(), chosen.data(), chosen.size());
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, text.data(), &info);
+                break;
+            }
+            case SANE_TYPE_BUTTON:
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, nullptr, &info);
+                break;
+            default: break;
+            }
+        } catch (const std::logic_error&) {  // stol/stod on a text that is no number
+            throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+        }
+        if (s != SANE_STATUS_GOOD)
+            throw imagingError(err::ScanSettingRefused, optName + " = " + value + " (" + statusText(s) + ")");
+    }
+
+    std::string value(const std::string& optName) const {
+        requireOpen();
+        const SANE_Option_Descriptor* d = nullptr;
+        const int index = findOption(handle, optName, &d);
+        if (index < 0 || !SANE_OPTION_IS_ACTIVE(d->cap) || d->size <= 0) return "";
+        std::vector<unsigned char> buffer(static_cast<size_t>(d->size) + 1, 0);
+        if (sane_control_option(handle, index, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+            return "";
+        SANE_Word w = 0;
+        std::memcpy(&w, buffer.data(), std::min<size_t>(sizeof w, buffer.size()));
+        switch (d->type) {
+        case SANE_TYPE_BOOL: return w ? "yes" : "no";
+        case SANE_TYPE_INT: return std::to_string(w);
+        case SANE_TYPE_FIXED: {
+            const double v = SANE_UNFIX(w);
+            const long whole = static_cast<long>(v);
+            return v == static_cast<double>(whole) ? std::to_string(whole) : std::to_string(v);
+        }
+        case SANE_TYPE_STRING: return reinterpret_cast<const char*>(buffer.data());
+        default: return "";
+        }
+    }
+};
+
+Scanner::Scanner() : d_(std::make_unique<Impl>()) {}
+
+Scanner::~Scanner() { close(); }
+
+std::vector<ScannerDevice> Scanner::devices() {
+    SaneUse sane;
+    std::vector<ScannerDevice> list;
+    const SANE_Device** found = nullptr;
+    if (sane_get_devices(&found, SANE_FALSE) != SANE_STATUS_GOOD || !found) return list;
+    for (const SANE_Device** d = found; *d; ++d) {
+        const SANE_Device* dev = *d;
+        list.push_back({dev->name ? dev->name : "", dev->vendor ? dev->vendor : "", dev->model ? dev->model : "",
+                        dev->type ? dev->type : ""});
+    }
+    return list;
+}
+
+bool Scanner::scannerAvailable() { return !devices().empty(); }
+
+std::string Scanner::defaultDeviceName() {
+    const auto list = devices();
+    if (list.empty()) return "";
+    if (const char* preferred = std::getenv("SANE_DEFAULT_DEVICE"))
+        for (const auto& dev : list)
+            if (dev.name == preferred) return dev.name;
+    return list.front().name;
+}
+
+void Scanner::open(const std::string& deviceName) {
+    close();
+    const std::string name = deviceName.empty() ? defaultDeviceName() : deviceName;
+    if (name.empty()) throw imagingError(err::NoScanner);
+    acquireSane();
+    SANE_Handle h = nullptr;
+    const SANE_Status s = sane_open(name.c_str(), &h);
+    if (s != SANE_STATUS_GOOD || !h) {
+        releaseSane();
+        if (s == SANE_STATUS_DEVICE_BUSY) throw imagingError(err::ScannerBusy, name);
+        if (s == SANE_STATUS_INVAL) throw imagingError(err::NoScanner, name);
+        throw imagingError(err::ScannerOpenFailed, name + " (" + statusText(s) + ")");
+    }
+    d_->handle = h;
+    d_->name = name;
+}
+
+bool Scanner::isOpen() const { return d_->handle != nullptr; }
+
+const std::string& Scanner::deviceName() const { return d_->name; }
+
+void Scanner::close() {
+    if (!d_->handle) return;
+    if (isScanning()) {
+        // The scan's thread still uses the handle: stop it, and close when it is done.
+        d_->closePending = true;
+        cancel();
+        return;
+    }
+    sane_close(d_->handle);
+    d_->handle = nullptr;
+    d_->name.clear();
+    releaseSane();
+}
+
+ScannerCapabilities Scanner::capabilities() const {
+    d_->requireOpen();
+    ScannerCapabilities caps;
+    const SANE_Option_Descriptor* d = nullptr;
+    if (findOption(d_->handle, SANE_NAME_SCAN_SOURCE, &d) >= 0 && usable(d)) caps.sources = stringList(d);
+    if (findOption(d_->handle, SANE_NAME_SCAN_MODE, &d) >= 0 && usable(d)) caps.modes = stringList(d);
+    if (findOption(d_->handle, SANE_NAME_SCAN_RESOLUTION, &d) >= 0 && usable(d)) caps.resolutions = resolutionList(d);
+    caps.current = settings();
+    return caps;
+}
+
+ScanSettings Scanner::settings() const {
+    d_->requireOpen();
+    ScanSettings s;
+    s.source = d_->value(SANE_NAME_SCAN_SOURCE);
+    s.mode = d_->value(SANE_NAME_SCAN_MODE);
+    const std::string dpi = d_->value(SANE_NAME_SCAN_RESOLUTION);
+    s.resolution = dpi.empty() ? 0 : static_cast<int>(std::stod(dpi) + 0.5);
+    return s;
+}
+
+void Scanner::apply(const ScanSettings& settings) {
+    d_->requireOpen();
+    // Mode first: on many scanners it changes which resolutions are offered.
+    if (!settings.mode.empty()) d_->setValue(SANE_NAME_SCAN_MODE, settings.mode);
+    if (!settings.source.empty()) d_->setValue(SANE_NAME_SCAN_SOURCE, settings.source);
+    if (settings.resolution > 0) d_->setValue(SANE_NAME_SCAN_RESOLUTION, std::to_string(settings.resolution));
+}
+
+void Scanner::setOption(const std::string& name, const std::string& value) { d_->setValue(name, value); }
+
+std::string Scanner::option(const std::string& name) const { return d_->value(name); }
+
+QImage Scanner::scan() {
+    d_->requireOpen();
+    if (isScanning()) throw imagingError(err::ScannerBusy);
+    auto job = std::make_shared<ScanJob>();
+    job->handle = d_->handle;
+    {
+        std::lock_guard lock(d_->jobMutex);
+        d_->job = job;
+    }
+    std::thread worker([job] { job->run(); });
+
+    long long lastBytes = -1;
+    long long lastChange = nowMs();
+    bool timedOut = false;
+    long long cancelledAt = 0;
+    bool abandoned = false;
+    int lastPercent = -2;
+    // One look at the scan: progress, and the stall limit.
+    auto watch = [&] {
+        if (job->done) return true;
+        const long long bytes = job->bytesRead;
+        const long long now = nowMs();
+        if (bytes != lastBytes) {
+            lastBytes = bytes;
+            lastChange = now;
+        }
+        if (d_->progress) {
+            const long long expected = job->bytesExpected;
+            const int percent = expected > 0 ? static_cast<int>(std::min(100LL, bytes * 100 / expected)) : -1;
+            if (percent != lastPercent) d_->progress(lastPercent = percent);
+        }
+        if (!timedOut && now - lastChange > d_->stallLimitMs) {
+            timedOut = true;
+            cancelledAt = now;
+            job->cancelRequested = true;
+            sane_cancel(job->handle);
+        }
+        // A backend that ignores even the cancel is left behind on its thread.
+        if (timedOut && now - cancelledAt > 10000) {
+            abandoned = true;
+            return true;
+        }
+        return false;
+    };
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            if (watch()) loop.quit();
+        });
+        timer.start(20);
+        if (!watch()) loop.exec();
+    } else {
+        while (!watch()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    {
+        std::lock_guard lock(d_->jobMutex);
+        d_->job.reset();
+    }
+    const bool closeNow = d_->closePending;
+    d_->closePending = false;
+    if (abandoned) {
+        worker.detach();
+        {
+            std::lock_guard lock(g_saneMutex);
+            g_saneAbandoned = true;
+        }
+        // The handle belongs to the hanging thread now; closing it could hang us too.
+        d_->handle = nullptr;
+        d_->name.clear();
+        releaseSane();
+        throw imagingError(err::ScannerNotResponding);
+    }
+    worker.join();
+    if (closeNow) close();
+    if (timedOut) throw imagingError(err::ScannerNotResponding);
+    if (job->cancelRequested && (job->status == SANE_STATUS_CANCELLED || job->status == SANE_STATUS_GOOD))
+        throw imagingError(err::ScanCancelled);
+    if (job->status != SANE_STATUS_GOOD) throw scanStatusError(job->status);
+    if (d_->progress && lastPercent != 100) d_->progress(100);
+    QImage image = assemble(job->frames);
+    const std::string dpi = d_->value(SANE_NAME_SCAN_RESOLUTION);
+    if (!dpi.empty()) {
+        const int dotsPerMeter = static_cast<int>(std::stod(dpi) / 0.0254 + 0.5);
+        if (dotsPerMeter > 0) {
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+        }
+    }
+    return image;
+}
+
+void Scanner::cancel() {
+    std::lock_guard lock(d_->jobMutex);
+    if (!d_->job || d_->job->done) return;
+    d_->job->cancelRequested = true;
+    // SANE allows this call while another thread is inside sane_read.
+    sane_cancel(d_->job->handle);
+}
+
+bool Scanner::isScanning() const {
+    std::lock_guard lock(d_->jobMutex);
+    return d_->job != nullptr;
+}
+
+void Scanner::setStallLimitMs(int ms) { d_->stallLimitMs = std::max(1, ms); }
+
+void Scanner::setProgressHandler(std::function<void(int)> handler) { d_->progress = std::move(handler); }
+
+}  // namespace fu::imaging
