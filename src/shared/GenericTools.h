@@ -84,3 +84,13 @@ void DisableEditControls(fu::forms::Form& Form);
 void ShowRereadError(long RecordID);
 
 }  // namespace GenericTools
+
+namespace fu::sys {
+class RuntimeError;
+}
+
+namespace GenericTools {
+// A database or file failure that nothing else handles: "Error #" with its number, a
+// line break and its description (critical); the operation stops there.
+void ReportError(const fu::sys::RuntimeError& e);
+}  // namespace GenericTools

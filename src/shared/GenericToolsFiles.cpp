@@ -50,3 +50,11 @@ void ShowRereadError(long RecordID) {
 }
 
 }  // namespace GenericTools
+
+namespace GenericTools {
+
+void ReportError(const fu::sys::RuntimeError& e) {
+    fu::forms::MsgBox("Error #" + std::to_string(e.number()) + "\n" + e.description(), fu::forms::MbCritical);
+}
+
+}  // namespace GenericTools
