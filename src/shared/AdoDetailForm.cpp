@@ -20,13 +20,25 @@ AdoDetailForm::~AdoDetailForm() {
 
 std::string& AdoDetailForm::ConnectString() const { return TollbrakenGlobals::MainConnect; }
 
-bool AdoDetailForm::selectRow() {
+std::shared_ptr<fu::ado::Recordset> AdoDetailForm::OpenRecordSource(const std::string& sql) {
+    if (!conn_ || conn_->State() != fu::ado::adStateOpen) {
+        conn_ = std::make_shared<fu::ado::Connection>();
+        if (!GenericADO::OpenConnection(conn_, ConnectString(), false)) return nullptr;
+    }
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    rs->setCursorLocation(fu::ado::adUseServer);
+    rs->setCacheSize(1);
+    rs->Open(sql, conn_, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+    return rs;
+}
+
+// False when the database could not be reached (reported already); found tells
+// whether the row is there.
+bool AdoDetailForm::selectRow(bool& found) {
     if (rs_ && rs_->State() == fu::ado::adStateOpen) rs_->Close();
-    rs_ = std::make_shared<fu::ado::Recordset>();
-    rs_->setCursorLocation(fu::ado::adUseServer);
-    rs_->setCacheSize(1);
-    rs_->Open(RecordSql(DataID), conn_, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
-    return !rs_->Eof();
+    rs_ = OpenRecordSource(RecordSql(DataID));
+    found = rs_ && !rs_->Eof();
+    return rs_ != nullptr;
 }
 
 bool AdoDetailForm::writePlaceholder() {
@@ -52,23 +64,17 @@ bool AdoDetailForm::writePlaceholder() {
 void AdoDetailForm::FirstActivation() {
     try {
         setScreenPointer(PointerHourglass);
-        conn_ = std::make_shared<fu::ado::Connection>();
-        if (!GenericADO::OpenConnection(conn_, ConnectString(), false)) {
+        bool found = false;
+        bool reached = selectRow(found);
+        if (reached && AddMode) {
+            // The placeholder row gives the record its ID before the user types anything.
+            reached = writePlaceholder() && selectRow(found);
+        }
+        if (!reached) {
             setScreenPointer(PointerDefault);
             setRecordLoaded(false);
             Unload();
             return;
-        }
-        bool found = selectRow();
-        if (AddMode) {
-            // The placeholder row gives the record its ID before the user types anything.
-            if (!writePlaceholder()) {
-                setScreenPointer(PointerDefault);
-                setRecordLoaded(false);
-                Unload();
-                return;
-            }
-            found = selectRow();
         }
         setScreenPointer(PointerDefault);
         if (!found) {

@@ -37,6 +37,12 @@ protected:
     virtual std::string& ConnectString() const;
     // The field written back to probe the row's lock.
     virtual std::string LockField() const = 0;
+    // Runs sql as the window's record source and returns its recordset (nullptr when the
+    // database cannot be reached). The default opens a connection of the window's own
+    // on ConnectString() and a server-side keyset recordset with pessimistic locking; a
+    // window with an ADO data control points the control at sql, refreshes it and hands
+    // back the control's recordset (configured with cursor location 2 and cache size 1).
+    virtual std::shared_ptr<fu::ado::Recordset> OpenRecordSource(const std::string& sql);
     virtual void SetNeutralValues(fu::ado::Recordset& /*rs*/) {}
     virtual void ShowRecord(fu::ado::Recordset& /*rs*/) {}
     virtual void StoreFields(fu::ado::Recordset& /*rs*/) {}
@@ -45,7 +51,7 @@ protected:
     void Form_Unload(bool& cancel) override;
 
 private:
-    bool selectRow();
+    bool selectRow(bool& found);
     bool writePlaceholder();
     void endHeld(bool commit);
     void closeRecord();

@@ -24,24 +24,30 @@ DaoDetailForm::~DaoDetailForm() {
 
 std::string& DaoDetailForm::DatabasePath() const { return TollbrakenGlobals::MainDBPath; }
 
-bool DaoDetailForm::selectRow() {
-    if (rs_) GenericTools::CloseObject(rs_);
-    rs_ = db_->OpenRecordset(RecordSql(DataID), fu::dao::dbOpenDynaset);
-    return !rs_->Eof();
+std::shared_ptr<fu::dao::Recordset> DaoDetailForm::OpenRecordSource(const std::string& sql) {
+    if (!db_) {
+        if (!GenericDAO::OpenDatabaseRetry(DatabasePath(), false, TollbrakenGlobals::DBUserID,
+                                           TollbrakenGlobals::DBPassword, ws_, db_))
+            return nullptr;
+    }
+    return db_->OpenRecordset(sql, fu::dao::dbOpenDynaset);
+}
+
+// False when the database could not be opened (reported already); found tells whether
+// the row is there.
+bool DaoDetailForm::selectRow(bool& found) {
+    if (rs_ && rs_->isOpen()) rs_->Close();
+    rs_ = OpenRecordSource(RecordSql(DataID));
+    found = rs_ && !rs_->Eof();
+    return rs_ != nullptr;
 }
 
 void DaoDetailForm::FirstActivation() {
     try {
         setScreenPointer(PointerHourglass);
-        if (!GenericDAO::OpenDatabaseRetry(DatabasePath(), false, TollbrakenGlobals::DBUserID,
-                                           TollbrakenGlobals::DBPassword, ws_, db_)) {
-            setScreenPointer(PointerDefault);
-            setRecordLoaded(false);
-            Unload();
-            return;
-        }
-        bool found = selectRow();
-        if (AddMode) {
+        bool found = false;
+        bool reached = selectRow(found);
+        if (reached && AddMode) {
             // The placeholder row gives the record its ID before the user types anything.
             bool written = GenericDAO::DaoAddNew(*rs_);
             if (written) {
@@ -50,15 +56,14 @@ void DaoDetailForm::FirstActivation() {
                 written = GenericDAO::DaoUpdate(*rs_);
                 if (!written) rs_->CancelUpdate();
             }
-            if (!written) {
-                setScreenPointer(PointerDefault);
-                setRecordLoaded(false);
-                Unload();
-                return;
-            }
-            found = selectRow();
+            reached = written && selectRow(found);
         }
         setScreenPointer(PointerDefault);
+        if (!reached) {
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
         if (!found) {
             ShowVanished(DataID);
             setRecordLoaded(false);

@@ -36,6 +36,11 @@ protected:
     virtual std::string RecordSql(long id) const = 0;
     // The database's path variable (the data-location window may rebuild it).
     virtual std::string& DatabasePath() const;
+    // Runs sql as the window's record source and returns its recordset (nullptr when the
+    // database cannot be opened). The default opens DatabasePath() in a workspace of the
+    // window's own and a dynaset on sql; a window with a DAO data control points the
+    // control at sql, refreshes it and hands back the control's recordset.
+    virtual std::shared_ptr<fu::dao::Recordset> OpenRecordSource(const std::string& sql);
     // The window's neutral values for the table's required fields, in add mode.
     virtual void SetNeutralValues(fu::dao::Recordset& /*rs*/) {}
     // Shows the row in the window's controls.
@@ -47,7 +52,7 @@ protected:
     void Form_Unload(bool& cancel) override;
 
 private:
-    bool selectRow();
+    bool selectRow(bool& found);
     void closeRecord();
 
     std::shared_ptr<fu::dao::Workspace> ws_;
