@@ -28,12 +28,15 @@ public:
         resize(400, 200);
         txtCode = add<TextBox>("txtCode");
         txtDescription = add<TextBox>("txtDescription");
+        txtNotes = add<TextBox>("txtNotes", nullptr);
         OKButton = add<CommandButton>("OKButton");
         CancelButton = add<CommandButton>("CancelButton");
         SetDetailButtons(OKButton, CancelButton);
         WatchTextField(txtCode);
         WatchTextField(txtDescription);
+        WatchNotesBox(txtNotes);
     }
+    TextBox* txtNotes;
     TextBox* txtCode;
     TextBox* txtDescription;
     CommandButton* OKButton;
@@ -101,7 +104,7 @@ protected:
     std::string DeleteTable() const override { return "Divisions"; }
 };
 
-class DaoPattern : public DaoSharedTest {
+class DaoDetailAndListPattern : public DaoSharedTest {
 protected:
     void SetUp() override {
         DaoSharedTest::SetUp();
@@ -132,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(DaoPattern, AddThenCancelLeavesNoRowAsSeenFromAnotherProcess) {
+TEST_F(DaoDetailAndListPattern, AddThenCancelLeavesNoRowAsSeenFromAnotherProcess) {
     HelperProcess other("dao holder", "WS-B");
     ASSERT_EQ(other.call("open " + path), "ok");
     auto& list = showList();
@@ -151,7 +154,7 @@ TEST_F(DaoPattern, AddThenCancelLeavesNoRowAsSeenFromAnotherProcess) {
     EXPECT_EQ(other.call("count Divisions"), "3");
 }
 
-TEST_F(DaoPattern, AddThenOKKeepsThePlaceholdersIDAndStampsOnlyTheCreationPair) {
+TEST_F(DaoDetailAndListPattern, AddThenOKKeepsThePlaceholdersIDAndStampsOnlyTheCreationPair) {
     auto& list = showList();
     const int queriesBefore = list.queries;
     list.Add();
@@ -172,7 +175,7 @@ TEST_F(DaoPattern, AddThenOKKeepsThePlaceholdersIDAndStampsOnlyTheCreationPair) 
     EXPECT_EQ(rowCount(path, "Divisions"), 4);
 }
 
-TEST_F(DaoPattern, EditThenOKStampsOnlyTheUpdatePair) {
+TEST_F(DaoDetailAndListPattern, EditThenOKStampsOnlyTheUpdatePair) {
     auto& list = showList();
     list.grdDivisions->setRow(1);  // D2, ID 2
     pressKey(list, KeySpace);
@@ -188,7 +191,7 @@ TEST_F(DaoPattern, EditThenOKStampsOnlyTheUpdatePair) {
                           "Last Updated=" + fakeClock().now().toIso() + ";");
 }
 
-TEST_F(DaoPattern, ARowHeldByAnotherWorkstationOpensReadOnly) {
+TEST_F(DaoDetailAndListPattern, ARowHeldByAnotherWorkstationOpensReadOnly) {
     HelperProcess other("dao holder", "WS-B");
     ASSERT_EQ(other.call("open " + path), "ok");
     ASSERT_EQ(other.call("edit Divisions 1"), "ok");
@@ -212,7 +215,7 @@ TEST_F(DaoPattern, ARowHeldByAnotherWorkstationOpensReadOnly) {
     EXPECT_EQ(fakeClock().sleepCount(), 0);
 }
 
-TEST_F(DaoPattern, ASecondCopyOfTheDetailWindowIsRefused) {
+TEST_F(DaoDetailAndListPattern, ASecondCopyOfTheDetailWindowIsRefused) {
     auto& list = showList();
     list.Edit();
     settle();
@@ -227,7 +230,7 @@ TEST_F(DaoPattern, ASecondCopyOfTheDetailWindowIsRefused) {
     EXPECT_EQ(rowCount(path, "Divisions"), 3) << "no placeholder was written";
 }
 
-TEST_F(DaoPattern, AFailedSaveKeepsTheWindowOpenWithTheEdits) {
+TEST_F(DaoDetailAndListPattern, AFailedSaveKeepsTheWindowOpenWithTheEdits) {
     auto& list = showList();
     list.grdDivisions->setRow(2);  // D3, which no vehicle uses
     list.Edit();
@@ -255,7 +258,7 @@ TEST_F(DaoPattern, AFailedSaveKeepsTheWindowOpenWithTheEdits) {
     EXPECT_EQ(rowText(3).substr(0, 31), "Division ID=D9;Description=Mine");
 }
 
-TEST_F(DaoPattern, AValidationFailureWritesNothing) {
+TEST_F(DaoDetailAndListPattern, AValidationFailureWritesNothing) {
     auto& list = showList();
     list.Edit();
     settle();
@@ -269,7 +272,7 @@ TEST_F(DaoPattern, AValidationFailureWritesNothing) {
     EXPECT_EQ(rowText(1), before);
 }
 
-TEST_F(DaoPattern, ARowThatVanishedBeforeItWasReadIsReportedAndTheWindowCloses) {
+TEST_F(DaoDetailAndListPattern, ARowThatVanishedBeforeItWasReadIsReportedAndTheWindowCloses) {
     auto& maint = Forms::get<frmDivisionMaint>();
     maint.Load();
     maint.DataID = 77;
@@ -279,7 +282,7 @@ TEST_F(DaoPattern, ARowThatVanishedBeforeItWasReadIsReportedAndTheWindowCloses) 
     EXPECT_EQ(Forms::existing<frmDivisionMaint>(), nullptr);
 }
 
-TEST_F(DaoPattern, CancelSetsTheCancellingFlagWhenThePointerGoesDown) {
+TEST_F(DaoDetailAndListPattern, CancelSetsTheCancellingFlagWhenThePointerGoesDown) {
     auto& list = showList();
     list.Edit();
     settle();
@@ -298,7 +301,7 @@ TEST_F(DaoPattern, CancelSetsTheCancellingFlagWhenThePointerGoesDown) {
     EXPECT_EQ(Forms::existing<frmDivisionMaint>(), nullptr) << "the click cancels";
 }
 
-TEST_F(DaoPattern, EveryExitOfDeleteRestoresThePointer) {
+TEST_F(DaoDetailAndListPattern, EveryExitOfDeleteRestoresThePointer) {
     auto& list = showList();
     const auto pointerAfter = [&] { return list.mousePointer(); };
 
@@ -361,7 +364,29 @@ TEST_F(DaoPattern, EveryExitOfDeleteRestoresThePointer) {
     EXPECT_TRUE(Forms::existing<frmDivisionMaint>()->AddMode);
 }
 
-TEST_F(DaoPattern, AWindowKeepsItsDesignSizeAndTheDetailWindowItsCorner) {
+TEST_F(DaoDetailAndListPattern, FocusServicesOfTheGridTheTextFieldsAndTheNotesBox) {
+    auto& list = showList();
+    emit list.grdDivisions->GotFocus();
+    EXPECT_TRUE(list.grdDivisions->HeadFontBold());
+    emit list.grdDivisions->LostFocus();
+    EXPECT_FALSE(list.grdDivisions->HeadFontBold());
+
+    list.Edit();
+    settle();
+    auto* maint = Forms::existing<frmDivisionMaint>();
+    ASSERT_NE(maint, nullptr);
+    maint->txtCode->setSelStart(1);
+    emit maint->txtCode->GotFocus();
+    EXPECT_EQ(maint->txtCode->SelStart(), 0);
+    EXPECT_EQ(maint->txtCode->SelLength(), 2) << "typing replaces the whole code";
+    EXPECT_TRUE(maint->OKButton->Default());
+    emit maint->txtNotes->GotFocus();
+    EXPECT_FALSE(maint->OKButton->Default()) << "Enter makes a new line in the notes";
+    emit maint->txtNotes->LostFocus();
+    EXPECT_TRUE(maint->OKButton->Default());
+}
+
+TEST_F(DaoDetailAndListPattern, AWindowKeepsItsDesignSizeAndTheDetailWindowItsCorner) {
     auto& list = showList();
     const int w = list.Width(), h = list.Height();
     list.Move(list.Left(), list.Top(), w / 2, h / 2);
