@@ -44,6 +44,10 @@ std::string uniqueWorkName(const std::string& path, const std::string& prefix) {
 void replaceWith(const std::string& work, const std::string& dbPath) {
     const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(dbPath));
     std::error_code ec;
+    // The database keeps the permissions it had (other workstations' users share it).
+    const auto st = fs::status(target, ec);
+    if (!ec && fs::exists(st)) fs::permissions(work, st.permissions(), ec);
+    ec.clear();
     fs::rename(work, target, ec);
     if (ec) throw fu::sys::RuntimeError(75, "Path/File access error (" + ec.message() + ")");
 }

@@ -11,6 +11,10 @@ class TextBox;
 class MaskedBox;
 }  // namespace fu::forms
 
+namespace fu::sys {
+class RuntimeError;
+}
+
 // Small services used all over the program: dates typed by the user, quoting of text
 // for SQL, names in brackets, files, drives, text fields, closing database objects and
 // the read-only state of a detail window.
@@ -83,14 +87,9 @@ void DisableEditControls(fu::forms::Form& Form);
 // "Internal Error: Unable to re-read record #<id>." (a detail window whose row vanished).
 void ShowRereadError(long RecordID);
 
-}  // namespace GenericTools
-
-namespace fu::sys {
-class RuntimeError;
-}
-
-namespace GenericTools {
 // A database or file failure that nothing else handles: "Error #" with its number, a
 // line break and its description (critical); the operation stops there.
 void ReportError(const fu::sys::RuntimeError& e);
+
 }  // namespace GenericTools
+
