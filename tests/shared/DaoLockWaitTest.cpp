@@ -158,6 +158,45 @@ TEST_F(DaoLockWait, AValueTheTableRefusesIsReportedOnceNotWaitedOnAndTheRowStays
     EXPECT_EQ(rowCount(path, "Divisions"), 4);
 }
 
+TEST_F(DaoLockWait, PromptPolicyReportsOtherFailuresAndOffersRetry) {
+    // A read-only recordset refuses both; the engine's own number and text are framed.
+    auto snapshot = db->OpenRecordset("SELECT * FROM Divisions", fu::dao::dbOpenSnapshot);
+    long number = 0;
+    std::string description;
+    try {
+        snapshot->AddNew();
+    } catch (const fu::sys::RuntimeError& e) {
+        number = e.number();
+        description = e.description();
+    }
+    ASSERT_NE(number, 0);
+    const std::string failure = "Error #" + std::to_string(number) + "\n" + description +
+                                "\n\nUnable to add new record. Contact your System Administrator if this continues.";
+    dialogs->expectMsgBox(failure, MbCritical, IdOK);
+    dialogs->expectMsgBox("Try again to add record?", MbRetryCancel | MbExclamation, IdRetry);
+    dialogs->expectMsgBox(failure, MbCritical, IdOK);
+    dialogs->expectMsgBox("Try again to add record?", MbRetryCancel | MbExclamation, IdCancel);
+    EXPECT_FALSE(GenericDAO::DaoAddNew(*snapshot));
+    EXPECT_EQ(snapshot->EditMode(), fu::dao::dbEditNone);
+
+    long editNumber = 0;
+    std::string editDescription;
+    try {
+        snapshot->Edit();
+    } catch (const fu::sys::RuntimeError& e) {
+        editNumber = e.number();
+        editDescription = e.description();
+    }
+    ASSERT_NE(editNumber, 0);
+    ASSERT_NE(editNumber, 3260);
+    dialogs->expectMsgBox("Error #" + std::to_string(editNumber) + "\n" + editDescription, MbCritical, IdOK);
+    dialogs->expectMsgBox("Try again to get record?", MbRetryCancel | MbExclamation, IdCancel);
+    int err = 0;
+    GenericDAO::DaoEditPrompt(*snapshot, err);
+    EXPECT_EQ(err, editNumber);
+    snapshot->Close();
+}
+
 class frmWaiting : public Form {
 public:
     frmWaiting() : Form("frmWaiting") {}
