@@ -218,23 +218,20 @@ void BM_FleetMaintenanceDue(benchmark::State& state) {
     state.counters["due_lines"] = static_cast<double>(dueLines);
 }
 
-// The same statements, bare: prepared once, bound and stepped per asset, every
-// column read, no rules.
-void BM_FleetBareQueries(benchmark::State& state) {
+struct Bare {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    using namespace KDGlobals::DueSql;
-    sqlite3_stmt* assets = nullptr;
-    sqlite3_prepare_v2(db, translated(kAssetsInService).c_str(), -1, &assets, nullptr);
-    std::vector<sqlite3_stmt*> perAsset;
-    for (const char* q : {kNewestReading, kHighestTransaction, kScheduleLines, kPerformances}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, translated(q).c_str(), -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        perAsset.push_back(st);
-    }
     std::int64_t cells = 0;
-    const auto readAll = [&cells](sqlite3_stmt* st) {
+    Bare() {
+        sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Bare() { sqlite3_close(db); }
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+        return st;
+    }
+    // Steps through every row, touching every column, and resets the statement.
+    void readAll(sqlite3_stmt* st) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 if (sqlite3_column_type(st, c) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
@@ -242,22 +239,35 @@ void BM_FleetBareQueries(benchmark::State& state) {
             }
         }
         sqlite3_reset(st);
-    };
+    }
+};
+
+// The list's statements, bare: prepared once, bound and stepped, every column read,
+// no rules. Per list: the assets and the fleet's schedule lines; per asset: newest
+// reading, highest-mileage transaction, performances.
+void BM_FleetBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
+    sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
+    std::vector<sqlite3_stmt*> perAsset;
+    for (const char* q : {kNewestReading, kHighestTransaction, kPerformances}) perAsset.push_back(b.prepare(translated(q)));
     for (auto _ : state) {
         std::vector<std::string> ids;
         while (sqlite3_step(assets) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(assets, 1)));
         sqlite3_reset(assets);
+        b.readAll(lines);
         for (const auto& id : ids) {
             for (sqlite3_stmt* st : perAsset) {
                 sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-                readAll(st);
+                b.readAll(st);
             }
         }
     }
-    benchmark::DoNotOptimize(cells);
+    benchmark::DoNotOptimize(b.cells);
     for (sqlite3_stmt* st : perAsset) sqlite3_finalize(st);
+    sqlite3_finalize(lines);
     sqlite3_finalize(assets);
-    sqlite3_close(db);
 }
 
 // ---------------------------------------------------------------- one asset (the page)
@@ -271,6 +281,56 @@ void BM_AssetMaintenanceDue(benchmark::State& state) {
     }
 }
 
+// The page's statements, bare: asset row, newest reading, highest-mileage
+// transaction, schedule lines, performances.
+void BM_AssetBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    std::vector<sqlite3_stmt*> perAsset;
+    for (const char* q : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances})
+        perAsset.push_back(b.prepare(translated(q)));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        for (sqlite3_stmt* st : perAsset) {
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(st);
+        }
+    }
+    for (sqlite3_stmt* st : perAsset) sqlite3_finalize(st);
+}
+
+// For comparison, bare as well: one history query per schedule line, task lines of
+// the line's type left-joined to the transactions and filtered by asset. The outer
+// join fixes the order of the tables, so each query walks every task line of that
+// type in the whole fleet: the shape the rules avoid.
+void BM_AssetBarePerLineHistory(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* schedule = b.prepare(translated(kScheduleLines));
+    sqlite3_stmt* history = b.prepare(translated(
+        "SELECT [Maintenance Transactions].[Transaction Date], [Maintenance Transactions].[Mileage] "
+        "FROM [Maintenance_Performed] LEFT JOIN [Maintenance Transactions] "
+        "ON [Maintenance_Performed].[Maintenance_Entry_ID] = [Maintenance Transactions].[ID] "
+        "WHERE [Maintenance_Performed].[Maintenance_Type_ID] = ? AND [Maintenance Transactions].[Asset ID] = ? "
+        "ORDER BY [Maintenance Transactions].[Transaction Date] DESC"));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        std::vector<std::int64_t> types;
+        sqlite3_bind_text(schedule, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(schedule) == SQLITE_ROW) types.push_back(sqlite3_column_int64(schedule, 2));
+        sqlite3_reset(schedule);
+        for (std::int64_t t : types) {
+            sqlite3_bind_int64(history, 1, t);
+            sqlite3_bind_text(history, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(history);
+        }
+    }
+    sqlite3_finalize(schedule);
+    sqlite3_finalize(history);
+}
+
 void BM_EstimateExtraUsage(benchmark::State& state) {
     auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
     int a = 0;
@@ -280,12 +340,32 @@ void BM_EstimateExtraUsage(benchmark::State& state) {
     }
 }
 
+void BM_EstimateBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* readings = b.prepare(translated(kEstimateReadings));
+    sqlite3_stmt* transactions = b.prepare(translated(kEstimateTransactions));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        for (sqlite3_stmt* st : {readings, transactions}) {
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(st);
+        }
+    }
+    sqlite3_finalize(readings);
+    sqlite3_finalize(transactions);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AssetMaintenanceDue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetBareQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetBarePerLineHistory)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_EstimateExtraUsage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EstimateBareQueries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

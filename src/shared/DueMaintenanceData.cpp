@@ -1,6 +1,7 @@
 #include "shared/DueMaintenanceData.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,18 @@ const char* const kScheduleLines =
     "ON [Maintenance Schedule].[Type ID] = [Maintenance Types].[ID] "
     "WHERE [Maintenance Schedule].[Asset ID] = ? "
     "ORDER BY [Maintenance Schedule].[Line Item], [Maintenance Schedule].[ID]";
+
+// The schedule lines of every asset in service, for the whole list in one read:
+// their number is set by the schedules, not by the history, so one query serves.
+const char* const kFleetScheduleLines =
+    "SELECT [Vehicles].[ID], [Maintenance Schedule].[ID], [Maintenance Schedule].[Line Item], "
+    "[Maintenance Schedule].[Type ID], [Maintenance Types].[Description], "
+    "[Maintenance Schedule].[Monthly Frequently], [Maintenance Schedule].[Usage Frequency] "
+    "FROM ([Vehicles] INNER JOIN [Maintenance Schedule] ON [Maintenance Schedule].[Asset ID] = [Vehicles].[Asset ID]) "
+    "LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = [Maintenance Types].[ID] "
+    "WHERE ([Vehicles].[No_Longer_In_Service] = FALSE OR [Vehicles].[No_Longer_In_Service] IS NULL) "
+    "AND [Vehicles].[Asset ID] IS NOT NULL "
+    "ORDER BY [Vehicles].[ID], [Maintenance Schedule].[Line Item], [Maintenance Schedule].[ID]";
 
 // Every performance of every kind of work on the asset, newest first within a kind:
 // one query serves all the asset's schedule lines.
@@ -119,24 +132,27 @@ AssetInput assetFromRow(const Row& r) {
     return a;
 }
 
-// Fills in the readings, the schedule lines and the last performance of each line
-// for an asset whose row has been read.
-void readAssetDetail(Session& session, AssetInput& a) {
+// A schedule line from its columns, starting at `first`: ID, Line Item, Type ID,
+// type description, Monthly Frequently, Usage Frequency.
+ScheduleLine lineFromRow(const Row& r, std::size_t first) {
+    ScheduleLine line;
+    line.id = r[first].toLong();
+    line.lineItem = longOf(r[first + 1]);
+    line.typeId = longOf(r[first + 2]);
+    line.typeDescription = r[first + 3].isNull() ? std::string() : r[first + 3].toText();
+    line.months = longOf(r[first + 4]);
+    line.miles = longOf(r[first + 5]);
+    return line;
+}
+
+// Fills in the readings and the last performance of each schedule line for an asset
+// whose row and lines have been read.
+void readAssetHistory(Session& session, AssetInput& a) {
     a.newestReading = firstPoint(session, DueSql::kNewestReading, a.assetId);
     a.highestTransaction = firstPoint(session, DueSql::kHighestTransaction, a.assetId);
 
     bool anyType = false;
-    for (const Row& r : rowsOf(session, DueSql::kScheduleLines, a.assetId)) {
-        ScheduleLine line;
-        line.id = r[0].toLong();
-        line.lineItem = longOf(r[1]);
-        line.typeId = longOf(r[2]);
-        line.typeDescription = r[3].isNull() ? std::string() : r[3].toText();
-        line.months = longOf(r[4]);
-        line.miles = longOf(r[5]);
-        anyType = anyType || line.typeId.has_value();
-        a.lines.push_back(std::move(line));
-    }
+    for (const ScheduleLine& line : a.lines) anyType = anyType || line.typeId.has_value();
     if (!anyType) return;  // a line without a type was never performed
 
     // The first row of each kind is its last performance.
@@ -166,7 +182,8 @@ std::optional<AssetInput> ReadAssetDueInput(Session& session, const std::string&
     const auto rows = rowsOf(session, DueSql::kAsset, assetId);
     if (rows.empty()) return std::nullopt;
     AssetInput a = assetFromRow(rows.front());
-    readAssetDetail(session, a);
+    for (const Row& r : rowsOf(session, DueSql::kScheduleLines, a.assetId)) a.lines.push_back(lineFromRow(r, 0));
+    readAssetHistory(session, a);
     return a;
 }
 
@@ -182,12 +199,22 @@ std::optional<AssetDueReport> AssetMaintenanceDue(Session& session, const std::s
 std::size_t FleetMaintenanceDue(Session& session, const DateTime& reportDate, float usageWindow,
                                 const DateTime& today, const std::function<void(const AssetDueReport&)>& each) {
     Cursor assets = session.query(DueSql::kAssetsInService, {}, CursorKind::Snapshot);
+    if (assets.size() == 0) return 0;
+    // The lines of the whole list, by asset row.
+    std::unordered_map<std::int64_t, std::vector<ScheduleLine>> lines;
+    {
+        Cursor all = session.query(DueSql::kFleetScheduleLines, {}, CursorKind::Snapshot);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (auto r = all.row(i)) lines[(*r)[0].toLong()].push_back(lineFromRow(*r, 1));
+        }
+    }
     std::size_t count = 0;
     for (std::size_t i = 0; i < assets.size(); ++i) {
         const auto row = assets.row(i);
         if (!row) continue;
         AssetDueReport report{assetFromRow(*row), {}};
-        readAssetDetail(session, report.asset);
+        if (auto it = lines.find(report.asset.id); it != lines.end()) report.asset.lines = std::move(it->second);
+        readAssetHistory(session, report.asset);
         report.due = DueMaintenance::evaluateAsset(report.asset, reportDate, usageWindow, today);
         ++count;
         if (each) each(report);

@@ -17,7 +17,8 @@
 // Every asset is read with a fixed number of short queries (asset row, newest
 // reading, highest-mileage transaction, schedule lines, performances), never one
 // per schedule line, and every one of them is a search on an index of the delivered
-// schema. The asset's Asset ID always enters a query as a bound value.
+// schema; the list reads the schedule lines of the whole fleet in one query. The
+// asset's Asset ID always enters a query as a bound value.
 //
 // Where several rows could come first, the newer `ID` wins: readings on the same
 // date, transactions of the same highest mileage, performances on the same date.
@@ -61,6 +62,7 @@ extern const char* const kAssetsInService;
 extern const char* const kNewestReading;
 extern const char* const kHighestTransaction;
 extern const char* const kScheduleLines;
+extern const char* const kFleetScheduleLines;
 extern const char* const kPerformances;
 extern const char* const kEstimateReadings;
 extern const char* const kEstimateTransactions;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,23 +195,40 @@ TEST_F(DueMaintenanceData, EstimateWithoutReadingsIsZeroWhateverTheTransactions)
     EXPECT_EQ(KDGlobals::EstimateExtraUsage(*s, "TRK").extraUsage, 0);
 }
 
-// Every per-asset read is a search on an index of the delivered schema, never a scan.
-TEST_F(DueMaintenanceData, EveryPerAssetReadIsServedByAnIndex) {
+// The query plan of a statement as SQLite gives it, one step a line.
+std::string planOf(sqlite3* db, const char* jet) {
+    const auto noStar = [](const std::string&) -> std::optional<std::vector<std::string>> { return std::nullopt; };
+    const std::string sql = "EXPLAIN QUERY PLAN " + fu::db::sql::translate(jet, noStar).sql;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::string("error: ") + sqlite3_errmsg(db);
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+    sqlite3_finalize(st);
+    if (std::getenv("FU_SHOW_PLANS")) std::printf("%s\n%s\n", sql.c_str(), plan.c_str());
+    return plan;
+}
+
+// Every per-asset read is a search on an index of the delivered schema, never a
+// scan; the list's own reads walk the assets once and search everything else.
+TEST_F(DueMaintenanceData, EveryReadIsServedByAnIndex) {
     s.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    const auto noStar = [](const std::string&) -> std::optional<std::vector<std::string>> { return std::nullopt; };
     using namespace KDGlobals::DueSql;
     for (const char* jet : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances,
                             kEstimateReadings, kEstimateTransactions}) {
-        const std::string sql = "EXPLAIN QUERY PLAN " + fu::db::sql::translate(jet, noStar).sql;
-        sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        std::string plan;
-        while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
-        sqlite3_finalize(st);
-        if (std::getenv("FU_SHOW_PLANS")) std::printf("%s\n%s\n", sql.c_str(), plan.c_str());
+        const std::string plan = planOf(db, jet);
         EXPECT_EQ(plan.find("SCAN"), std::string::npos) << jet << "\n" << plan;
+        EXPECT_NE(plan.find("SEARCH"), std::string::npos) << jet << "\n" << plan;
+    }
+    for (const char* jet : {kAssetsInService, kFleetScheduleLines}) {
+        const std::string plan = planOf(db, jet);
+        std::istringstream steps(plan);
+        for (std::string step; std::getline(steps, step);) {
+            if (step.find("SCAN") != std::string::npos) {
+                EXPECT_EQ(step.rfind("SCAN Vehicles", 0), 0u) << jet << "\n" << plan;
+            }
+        }
         EXPECT_NE(plan.find("SEARCH"), std::string::npos) << jet << "\n" << plan;
     }
     sqlite3_close(db);
