@@ -10,9 +10,10 @@
 
 // The reads that feed the due-maintenance rules, for the asset window's Maintenance
 // Due page and for the maintenance-due list. Each takes an open session on the main
-// database (an ADO connection's or a DAO database's session) and only reads: no
-// lock is taken and nothing is written, so a window's own open edit on the asset row
-// does not disturb them.
+// database (the session of a connection opened for the purpose, not of a window's
+// editing connection, whose pending changes it would see) and only reads: no lock
+// is taken and nothing is written, so a window's own open edit on the asset row does
+// not disturb them.
 //
 // Every asset is read with a fixed number of short queries (asset row, newest
 // reading, highest-mileage transaction, schedule lines, performances), never one

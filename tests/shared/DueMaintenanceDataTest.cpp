@@ -235,3 +235,56 @@ TEST_F(DueMaintenanceData, EveryReadIsServedByAnIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list reads the schedule lines of the whole fleet at once, the page those of one
+// asset: both must hand the rules the same inputs and so list the same lines.
+TEST_F(DueMaintenanceData, ListAndPageAgreeOnEveryAsset) {
+    std::vector<std::int64_t> types;
+    for (int t = 0; t < 4; ++t) types.push_back(addType(*s, "Task " + std::to_string(t)));
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int a = 0; a < 12; ++a) {
+        const std::string id = "AS" + std::to_string(a);
+        addAsset(*s, id, "Asset " + std::to_string(a), a % 4 == 0 ? std::nullopt : std::optional<DateTime>(d(2024, 1 + a, 1)));
+        for (int r = 0; r < static_cast<int>(next(4)); ++r) addReading(*s, id, d(2026, 1 + r, 1 + next(28)), 1000.0 * r + next(900));
+        for (int x = 0; x < static_cast<int>(next(5)); ++x) {
+            const auto txn = addTransaction(*s, id, d(2025, 1 + next(12), 1 + next(28)), next(3) == 0 ? 0.0 : 500.0 * x + next(400));
+            addTask(*s, txn, types[next(4)]);
+        }
+        for (int l = 0; l < static_cast<int>(next(5)); ++l) {
+            const Variant type = next(5) == 0 ? Variant() : Variant(static_cast<long long>(types[next(4)]));
+            addLine(*s, id, static_cast<int>(next(3)), type, Variant(static_cast<int>(next(13))), Variant(static_cast<int>(next(3) * 1000)));
+        }
+    }
+
+    std::size_t listed = 0, lines = 0, due = 0;
+    KDGlobals::FleetMaintenanceDue(*s, kDueBy, 300.0F, kToday, [&](const KDGlobals::AssetDueReport& fleet) {
+        ++listed;
+        lines += fleet.asset.lines.size();
+        due += fleet.due.due.size();
+        const auto page = KDGlobals::AssetMaintenanceDue(*s, fleet.asset.assetId, kDueBy, 300.0F, kToday);
+        ASSERT_TRUE(page.has_value()) << fleet.asset.assetId;
+        ASSERT_EQ(page->asset.lines.size(), fleet.asset.lines.size()) << fleet.asset.assetId;
+        for (std::size_t i = 0; i < fleet.asset.lines.size(); ++i) {
+            EXPECT_EQ(page->asset.lines[i].id, fleet.asset.lines[i].id);
+            EXPECT_EQ(page->asset.lines[i].lastPerformed.has_value(), fleet.asset.lines[i].lastPerformed.has_value());
+        }
+        EXPECT_EQ(page->due.latest.mileage, fleet.due.latest.mileage);
+        EXPECT_EQ(page->due.latest.date, fleet.due.latest.date);
+        ASSERT_EQ(page->due.due.size(), fleet.due.due.size()) << fleet.asset.assetId;
+        for (std::size_t i = 0; i < fleet.due.due.size(); ++i) {
+            EXPECT_EQ(page->due.due[i].line.id, fleet.due.due[i].line.id);
+            EXPECT_EQ(page->due.due[i].result.dueBy, fleet.due.due[i].result.dueBy);
+        }
+    });
+    EXPECT_EQ(listed, 12u);
+    EXPECT_GT(lines, due);  // some lines due and some not: the comparison means something
+    EXPECT_GT(due, 0u);
+}
+
+}  // namespace
