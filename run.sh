@@ -5,4 +5,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 build_dir=${FU_BUILD_DIR:-build}
+# The program folder is the default data folder: give it the delivered databases
+# when it holds none (existing ones are never overwritten).
+release/install-data.sh "$build_dir/bin"
 exec "$build_dir/bin/fleet-upkeep" "$@"

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
@@ -157,9 +159,15 @@ Variant toStorage(const Variant& v, const ColumnDef& c) {
         case JetType::Currency:
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
             return Variant::currencyFromScaled(v.currencyScaled());
-        case JetType::Single:
+        case JetType::Single: {
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
-            return Variant(static_cast<double>(static_cast<float>(v.toDouble())));
+            // Kept to a single's seven significant digits, so 1.1 reads back as 1.1.
+            const double d = v.toDouble();
+            if (std::fabs(d) > 3.4028234e38) raise(ErrorCode::TypeConversion);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.7g", d);
+            return Variant(std::strtod(buf, nullptr));
+        }
         case JetType::Double:
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
             return Variant(v.toDouble());

@@ -27,7 +27,7 @@ std::map<std::string, int>& open() {
 }
 std::string canonical(const std::string& path) {
     std::error_code ec;
-    auto p = fs::weakly_canonical(fs::path(fu::sys::resolveFileName(path)), ec);
+    auto p = fs::weakly_canonical(fs::path(fu::sys::resolveFileName(fu::sys::nativePath(path))), ec);
     return ec ? path : p.string();
 }
 }  // namespace
@@ -51,10 +51,10 @@ void installEngineServices() {
 
 bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
 
-bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(path)); }
+bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
 
 std::string lockFilePath(const std::string& databasePath) {
-    fs::path p(databasePath);
+    fs::path p(fu::sys::resolveFileName(fu::sys::nativePath(databasePath)));
     p.replace_extension(".ldb");
     return p.string();
 }
@@ -105,7 +105,6 @@ void initialise(sqlite3* db, const std::string& version) {
     execSql(db,
             "BEGIN;"
             "CREATE TABLE __fu_meta (key TEXT PRIMARY KEY, value TEXT);"
-            "CREATE TABLE __fu_counters (tbl TEXT PRIMARY KEY COLLATE NOCASE, next INTEGER NOT NULL);"
             "CREATE TABLE __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
             " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
             " PRIMARY KEY (tbl, name));"
@@ -132,7 +131,7 @@ void openOwn(Db& d, const std::string& path, int flags) {
 }  // namespace
 
 void createDatabase(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     checkFolder(path);
     if (fs::exists(path)) raise(ErrorCode::DatabaseExists, {path});
     const std::string work = uniqueWorkFile(path);
@@ -157,7 +156,7 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
 }
 
 std::string formatVersion(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     Db d;
     openOwn(d, path, SQLITE_OPEN_READONLY);
     Stmt st(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'");
@@ -166,7 +165,7 @@ std::string formatVersion(const std::string& pathIn) {
 }
 
 void setFormatVersion(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
     Db d;
     openOwn(d, path, SQLITE_OPEN_READWRITE);
@@ -176,8 +175,8 @@ void setFormatVersion(const std::string& pathIn, const std::string& version) {
 }
 
 void compactDatabase(const std::string& sourceIn, const std::string& destinationIn, const std::string& version) {
-    const std::string source = fu::sys::resolveFileName(sourceIn);
-    const std::string destination = fu::sys::resolveFileName(destinationIn);
+    const std::string source = fu::sys::resolveFileName(fu::sys::nativePath(sourceIn));
+    const std::string destination = fu::sys::resolveFileName(fu::sys::nativePath(destinationIn));
     checkFolder(source);
     if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
     checkFolder(destination);
@@ -212,12 +211,45 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
     }
 }
 
-std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(path)); }
+void compactInPlace(const std::string& pathIn, const std::string& version) {
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
+    checkFolder(path);
+    if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
+    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    const std::string work = uniqueWorkFile(path);
+    try {
+        {
+            Db d;
+            openOwn(d, path, SQLITE_OPEN_READONLY);
+            Stmt st(d.db, "VACUUM INTO ?");
+            st.bind(1, Variant(work));
+            st.step();
+        }
+        if (!version.empty()) {
+            Db d;
+            openOwn(d, work, SQLITE_OPEN_READWRITE);
+            execSql(d.db, "PRAGMA journal_mode=DELETE");
+            Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
+            st.bind(1, Variant(version));
+            st.step();
+        }
+        syncFile(work);
+        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"compact: replace"});
+        syncFolder(path);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(work, ec);
+        throw;
+    }
+}
+
+std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
 
 bool checkIntegrity(const std::string& pathIn) {
     try {
         Db d;
-        openOwn(d, fu::sys::resolveFileName(pathIn), SQLITE_OPEN_READONLY);
+        openOwn(d, fu::sys::resolveFileName(fu::sys::nativePath(pathIn)), SQLITE_OPEN_READONLY);
         Stmt st(d.db, "PRAGMA integrity_check");
         return st.step() && st.columnText(0) == "ok";
     } catch (const EngineError&) {

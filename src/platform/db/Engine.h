@@ -37,6 +37,11 @@ void setFormatVersion(const std::string& path, const std::string& version);
 void compactDatabase(const std::string& source, const std::string& destination,
                      const std::string& formatVersion = "");
 
+// Compacts a file in its own place: the compacted copy is made in a unique work file
+// beside it and replaces it with one rename, so the original stays whole until the
+// copy is complete. Refused (CompactInUse) while the file is open anywhere.
+void compactInPlace(const std::string& path, const std::string& formatVersion = "");
+
 // Rebuilds a damaged file in place from what can still be read; the damaged original
 // is kept beside it (returned). A file that cannot be recognised as a database is
 // never replaced: UnrecognizedFormat / RepairFailed (3343) when nothing is readable.

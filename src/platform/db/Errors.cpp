@@ -76,11 +76,14 @@ const std::vector<ErrorInfo> kTable = {
     {ErrorCode::NotInTransaction, 3034, E_FAIL_, own(3034),
      "You tried to commit or rollback a transaction without first beginning a transaction."},
     {ErrorCode::NoCurrentRecord, 3021, hr(0x800A0BCDu), own(3021), "No current record."},
+    {ErrorCode::RecordDeleted, 3167, hr(0x80040E23u), own(3167), "Record is deleted."},
     {ErrorCode::UpdateWithoutEdit, 3020, hr(0x800A0CB3u), own(3020), "Update or CancelUpdate without AddNew or Edit."},
     {ErrorCode::ObjectClosed, 3420, hr(0x800A0E78u), own(3420), "Object invalid or no longer set."},
     {ErrorCode::OperationNotSupported, 3251, hr(0x800A0CB3u), own(3251),
      "Operation is not supported for this type of object."},
     {ErrorCode::RepairFailed, 3343, E_FAIL_, own(3343), "Unrecognized database format '|1'."},
+    {ErrorCode::CriteriaTypeMismatch, 3464, hr(0x80040E07u), own(3464), "Data type mismatch in criteria expression."},
+    {ErrorCode::InvalidProcedureCall, 5, hr(0x800A0005u), own(5), "Invalid procedure call or argument."},
     {ErrorCode::Internal, 3000, E_FAIL_, own(3000), "Reserved error (|1); there is no message for this error."},
 };
 }  // namespace

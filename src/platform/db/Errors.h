@@ -52,10 +52,13 @@ enum class ErrorCode {
     CannotDropColumn,     // 3280  a field that is part of an index or relation
     NotInTransaction,     // 3034
     NoCurrentRecord,      // 3021
+    RecordDeleted,        // 3167  the current row was deleted meanwhile
     UpdateWithoutEdit,    // 3020
     ObjectClosed,         // 3420
     OperationNotSupported,// 3251
     RepairFailed,         // 3343  nothing could be read (same number as the format error)
+    CriteriaTypeMismatch, // 3464  a Jet function given a value of the wrong type while a statement runs
+    InvalidProcedureCall, // 5     a Jet function given a bad argument while a statement runs
     Internal,             // 3000  anything the engine did not foresee
 };
 

@@ -33,7 +33,7 @@ std::string freeName(const std::string& wanted) {
 }  // namespace
 
 std::string repairDatabase(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
@@ -84,7 +84,7 @@ std::string repairDatabase(const std::string& pathIn) {
             }
             // Rows: whatever still reads, table by table, row by row.
             for (const auto& e : schema) {
-                if (e.type != "table" || e.name == "sqlite_stat1") continue;
+                if (e.type != "table" || e.name == "sqlite_stat1" || e.name == "sqlite_sequence") continue;
                 try {
                     Stmt in(src.db, "SELECT * FROM " + quoteIdent(e.name));
                     const int n = in.columnCount();
@@ -110,6 +110,20 @@ std::string repairDatabase(const std::string& pathIn) {
                     }
                 } catch (const EngineError&) {
                 }
+            }
+            // AutoNumber counters: never below what the file had counted.
+            try {
+                Stmt in(src.db, "SELECT name, seq FROM sqlite_sequence");
+                while (in.step()) {
+                    Stmt add(dst.db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+                    add.bindAll({in.column(0), in.column(1)});
+                    add.step();
+                    Stmt up(dst.db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
+                    up.bindAll({in.column(0), in.column(1)});
+                    up.step();
+                }
+            } catch (const EngineError&) {
             }
             for (const auto& e : schema) {
                 if (e.type == "table") continue;

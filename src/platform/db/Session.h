@@ -25,6 +25,21 @@ struct OpenOptions {
 // Values of a row by column name (no regard to case).
 using Values = std::vector<std::pair<std::string, Variant>>;
 
+// How the two interfaces use a session:
+//   Edit (DAO) / first field write (ADO, pessimistic): lockRow(table, key), then
+//     readRow(table, key) for the row's current values; Update: updateRow, then
+//     unlockRow; CancelUpdate: unlockRow. Delete: deleteRow (refused while another
+//     session holds the row).
+//   AddNew: reserveAutoNumber(table) gives the ID at once; Update: insertRow with the
+//     ID among the values (its key comes back).
+//   Dynaset / keyset recordset: query(sql, params, Keyset); a client or static cursor:
+//     Snapshot. Table-type: openTable(table, index); Seek: seek(), then
+//     Cursor::positionOfKey. FindFirst: query the criterion on the base table and take
+//     the first key the recordset holds.
+//   Errors are EngineError: number() is the DAO number, adoNumber()/adoNative() the
+//     ADO ones; isLockConflict() with holder() (computer, user, same program) for every
+//     lock refusal. The dialect's own errors arrive as fu::sys::RuntimeError.
+//
 // One open handle on one database file: a DAO workspace's database, an ADO
 // connection, a data control's own connection. A session owns its locks; two sessions
 // of one process conflict exactly as two workstations do. Not thread-safe; every

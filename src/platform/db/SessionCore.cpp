@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/db/ColumnTypes.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/SqlDdl.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 
@@ -42,7 +44,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     : user_(options.user), computer_(fu::sys::computerName()), readOnly_(options.readOnly), exclusive_(options.exclusive) {
     namespace fs = std::filesystem;
     installEngineServices();
-    path_ = fu::sys::resolveFileName(path);
+    path_ = fu::sys::resolveFileName(fu::sys::nativePath(path));
     std::error_code ec;
     const fs::path p(path_);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -52,6 +54,16 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared, computer_,
                                         user_);
+    if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
+        // A writer died mid-commit: a read-only connection cannot roll its journal
+        // back, so a short read-write one does it first (when the file allows).
+        sqlite3* fix = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &fix, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(fix, kBusyMilliseconds);
+            sqlite3_exec(fix, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(fix);
+    }
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -83,8 +95,44 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
 SessionCore::~SessionCore() { close(); }
 
+sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    if (prepared_.size() > 300) {  // a session running ever new texts keeps only so many
+        for (auto i = prepared_.begin(); i != prepared_.end();) {
+            if (sqlite3_stmt_busy(i->second)) {
+                ++i;
+            } else {
+                sqlite3_finalize(i->second);
+                i = prepared_.erase(i);
+            }
+        }
+    }
+    prepared_.emplace(sql, st);
+    return st;
+}
+
+bool SessionCore::metadataCurrent() {
+    Stmt st(db_, prepared("PRAGMA schema_version"), Stmt::Borrowed{});
+    const std::int64_t v = st.step() ? st.columnInt(0) : -1;
+    if (v != schemaVersion_) {
+        schemaVersion_ = v;
+        tableCache_.clear();
+        translations_.clear();
+        return false;
+    }
+    return true;
+}
+
 void SessionCore::close() {
     if (!db_) return;
+    tableCache_.clear();
+    translations_.clear();
+    for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
+    prepared_.clear();
     pending_.clear();
     levels_.clear();
     editLocks_.clear();
@@ -122,7 +170,13 @@ int SessionCore::progress(void* self) {
 // --- transactions -------------------------------------------------------------
 
 void SessionCore::beginImmediate() {
-    execSql(db_, "BEGIN IMMEDIATE");
+    Stmt st(db_, prepared("BEGIN IMMEDIATE"), Stmt::Borrowed{});
+    st.step();
+}
+
+void SessionCore::commitSqlite() {
+    Stmt st(db_, prepared("COMMIT"), Stmt::Borrowed{});
+    st.step();
 }
 
 void SessionCore::rollbackSqlite() {
@@ -131,7 +185,7 @@ void SessionCore::rollbackSqlite() {
 
 void SessionCore::replayPending() {
     for (const Op& op : pending_) {
-        Stmt st(db_, op.sql);
+        Stmt st(db_, prepared(op.sql), Stmt::Borrowed{});
         st.bindAll(op.params);
         while (st.step()) {
         }
@@ -148,7 +202,7 @@ void SessionCore::write(const std::function<void()>& fn) {
         beginImmediate();
         try {
             fn();
-            execSql(db_, "COMMIT");
+            commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;
@@ -189,7 +243,7 @@ void SessionCore::read(const std::function<void()>& fn) {
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
-    Stmt st(db_, sql);
+    Stmt st(db_, prepared(sql), Stmt::Borrowed{});
     st.bindAll(params);
     while (st.step()) {
     }
@@ -214,7 +268,7 @@ void SessionCore::commitTrans() {
         try {
             beginImmediate();
             replayPending();
-            execSql(db_, "COMMIT");
+            commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;  // still in the transaction: the caller may roll back
@@ -241,16 +295,19 @@ void SessionCore::rollback() {
 
 fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     checkOpen();
+    metadataCurrent();
+    if (auto it = translations_.find(sql); it != translations_.end()) return it->second;
+    if (translations_.size() > 500) translations_.clear();
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
-        Stmt st(db_, "SELECT name FROM pragma_table_info(?)");
+        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?)"), Stmt::Borrowed{});
         st.bind(1, Variant(table));
         while (st.step()) names.push_back(st.columnText(0));
         if (names.empty()) return std::nullopt;
         return names;
     };
-    return fu::db::sql::translate(sql, lookup);
+    return translations_.emplace(sql, fu::db::sql::translate(sql, lookup)).first->second;
 }
 
 long SessionCore::execute(const std::string& sql, const std::vector<Variant>& params) {
@@ -269,9 +326,41 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             });
             return 0;
         }
-        case K::Insert:
-            write([&] { changed = run(tr.sql, params); });
+        case K::Insert: {
+            const std::string table = tableInfo(tr.table).name;
+            const auto cols = columns(table);
+            const bool hasAutoNumber = std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
+            if (levels_.empty() || !hasAutoNumber) {
+                // Without an AutoNumber the row's key is the engine's own business; it
+                // is given again at the commit.
+                write([&] { changed = run(tr.sql, params); });
+                return changed;
+            }
+            std::int64_t last = 0;
+            write([&] {
+                changed = run(tr.sql, params);
+                last = sqlite3_last_insert_rowid(db_);
+                if (changed <= 0 || !recording_) return;
+                // The statement is kept as the rows it made, keys included, so the keys
+                // stay the same each time the transaction is tried and at the commit.
+                recording_->pop_back();
+                std::string names = "rowid", marks = "?";
+                for (const auto& c : cols) {
+                    names += ", " + quoteIdent(c.name);
+                    marks += ", ?";
+                }
+                Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
+                st.bindAll({Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
+                const std::string insert = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
+                while (st.step()) {
+                    std::vector<Variant> values;
+                    for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
+                    recording_->push_back(Op{insert, std::move(values)});
+                }
+            });
+            if (changed > 0) advanceKeys(table, last);
             return changed;
+        }
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);
@@ -292,16 +381,65 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                     taken.clear();
                     throw;
                 }
+                // Inside a transaction the statement is kept for the rows it touched now
+                // (and locked), so a row another session adds or holds later is never
+                // changed by the commit.
+                if (recording_ && !recording_->empty()) {
+                    const std::string where = " WHERE " + tr.whereSql;
+                    std::string list = "[";
+                    for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
+                    list += "]";
+                    const std::string only = "rowid IN (SELECT value FROM json_each(?))";
+                    std::string restricted;
+                    if (tr.whereSql.empty()) {
+                        restricted = tr.sql + " WHERE " + only;
+                    } else if (tr.sql.size() > where.size() &&
+                               tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
+                        restricted = tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+                    }
+                    if (!restricted.empty()) {
+                        Op& op = recording_->back();
+                        op.sql = restricted;
+                        op.params.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared(tr.sql))));
+                        op.params.emplace_back(list);
+                    }
+                }
             });
             releaseAfterWrite(table, taken);
             return changed;
         }
+        // Schema statements go through the schema calls, so the table is kept as one
+        // made by them (declared types, widths, AutoNumber, named indexes).
         case K::AlterTable:
-            if (!tr.alterColumn.empty()) {
-                dropColumn(tr.table, tr.alterColumn);
-                return 0;
+            if (tr.sql.find(" DROP COLUMN ") != std::string::npos) dropColumn(tr.table, tr.alterColumn);
+            else addColumn(tr.table, parseAddColumn(tr.sql));
+            return 0;
+        case K::CreateTable: {
+            const auto st = parseCreateTable(tr.sql);
+            createTable(st.table);
+            for (const auto& r : st.relations) createRelation(r);
+            return 0;
+        }
+        case K::CreateIndex: {
+            const auto st = parseCreateIndex(tr.sql, sql);
+            createIndex(st.table, st.index);
+            return 0;
+        }
+        case K::DropTable:
+            dropTable(tr.table);
+            return 0;
+        case K::DropIndex: {
+            const std::string prefix = "DROP INDEX ";
+            std::string name = tr.sql.substr(prefix.size());
+            if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+            std::string unquoted;
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                unquoted += name[i];
+                if (name[i] == '"' && i + 1 < name.size() && name[i + 1] == '"') ++i;
             }
-            [[fallthrough]];
+            dropIndex(tr.table, unquoted);
+            return 0;
+        }
         default:
             schemaWrite([&] { run(tr.sql, params); });
             return 0;
@@ -359,7 +497,7 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
     std::vector<Variant> params;
     for (auto k : keys) params.emplace_back(static_cast<long long>(k));
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         while (st.step()) {
             Row r;

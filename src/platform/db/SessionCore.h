@@ -99,6 +99,8 @@ public:
                               const std::vector<ResultColumn>& columns);
 
     sqlite3* db() const { return db_; }
+    // A prepared statement kept for the session's life (reset after each use).
+    sqlite3_stmt* prepared(const std::string& sql);
 
 private:
     struct Op {
@@ -116,12 +118,26 @@ private:
     void replayPending();
     void beginImmediate();
     void rollbackSqlite();
+    void commitSqlite();
+    // Table names and columns are kept until the file's schema changes.
+    bool metadataCurrent();
+    struct TableInfo {
+        std::string name;
+        std::vector<ColumnDef> columns;
+    };
+    std::map<std::string, TableInfo> tableCache_;
+    std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
+    std::int64_t schemaVersion_ = -1;
+    const TableInfo& tableInfo(const std::string& table);
     // Takes (or confirms) the row locks of keys for a write; releases what it took
     // when it fails; outside a transaction returns what to release afterwards.
     std::vector<std::int64_t> lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     void releaseAfterWrite(const std::string& table, const std::vector<std::int64_t>& keys);
     [[noreturn]] void throwLocked(const LockHolder& holder);
-    std::int64_t reserveKey(const std::string& table, bool& isAutoNumber);
+    std::int64_t reserveKey(const std::string& table);
+    // Moves the table's counter past `key` (committed at once), so no one else is
+    // given a key this session's transaction has used.
+    void advanceKeys(const std::string& table, std::int64_t key);
     void armTimeout();
     void disarmTimeout();
     static int progress(void* self);
@@ -130,6 +146,7 @@ private:
     void ensureBookkeeping();
 
     sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> prepared_;
     std::unique_ptr<LockFile> locks_;
     std::string path_, user_, computer_;
     bool readOnly_ = false;

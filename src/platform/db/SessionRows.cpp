@@ -7,12 +7,16 @@
 
 namespace fu::db {
 
-std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) {
+const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableName) {
     checkOpen();
-    const std::string table = realTableName(tableName);
-    std::vector<ColumnDef> out;
-    Stmt st(db_, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid");
-    st.bind(1, Variant(table));
+    metadataCurrent();
+    const std::string k = lower(tableName);
+    auto it = tableCache_.find(k);
+    if (it != tableCache_.end()) return it->second;
+    TableInfo info;
+    info.name = realTableName(tableName);
+    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), Stmt::Borrowed{});
+    st.bind(1, Variant(info.name));
     int ordinal = 0;
     int pkCount = 0;
     struct R {
@@ -28,14 +32,16 @@ std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) {
     }
     for (const auto& r : rows) {
         const bool alias = r.pk && pkCount == 1 && lower(r.type) == "integer";
-        out.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
+        info.columns.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
     }
-    return out;
+    return tableCache_.emplace(k, std::move(info)).first->second;
 }
+
+std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
     checkOpen();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     std::vector<std::string> names;
     for (const auto& c : columns(table)) names.push_back(c.name);
     auto rows = fetchRows(table, names, {key});
@@ -52,49 +58,35 @@ const ColumnDef* autoColumn(const std::vector<ColumnDef>& cols) {
 }
 }  // namespace
 
-std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumber) {
+std::int64_t SessionCore::reserveKey(const std::string& table) {
     // Committed at once, in a write transaction of its own, so the number is never
     // given out twice, even when the row is never saved.
-    isAutoNumber = autoColumn(columns(table)) != nullptr;
     std::int64_t value = 0;
     beginImmediate();
     try {
         std::int64_t maxKey = 0;
         {
-            Stmt st(db_, "SELECT max(rowid) FROM " + quoteIdent(table));
+            Stmt st(db_, prepared("SELECT max(rowid) FROM " + quoteIdent(table)), Stmt::Borrowed{});
             if (st.step() && !st.columnIsNull(0)) maxKey = st.columnInt(0);
         }
-        if (isAutoNumber) {
-            std::int64_t seq = 0;
-            bool have = false;
-            {
-                Stmt st(db_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-                st.bind(1, Variant(table));
-                if (st.step()) {
-                    seq = st.columnInt(0);
-                    have = true;
-                }
+        std::int64_t seq = 0;
+        bool have = false;
+        {
+            Stmt st(db_, prepared("SELECT seq FROM sqlite_sequence WHERE name = ?"), Stmt::Borrowed{});
+            st.bind(1, Variant(table));
+            if (st.step()) {
+                seq = st.columnInt(0);
+                have = true;
             }
-            value = std::max(seq, maxKey) + 1;
-            Stmt up(db_, have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
-                              : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)");
-            up.bind(1, Variant(static_cast<long long>(value)));
-            up.bind(2, Variant(table));
-            up.step();
-        } else {
-            std::int64_t next = 0;
-            {
-                Stmt st(db_, "SELECT next FROM __fu_counters WHERE tbl = ?");
-                st.bind(1, Variant(table));
-                if (st.step()) next = st.columnInt(0);
-            }
-            value = std::max(next, maxKey + 1);
-            Stmt up(db_, "INSERT OR REPLACE INTO __fu_counters (tbl, next) VALUES (?, ?)");
-            up.bind(1, Variant(table));
-            up.bind(2, Variant(static_cast<long long>(value + 1)));
-            up.step();
         }
-        execSql(db_, "COMMIT");
+        value = std::max(seq, maxKey) + 1;
+        Stmt up(db_, prepared(have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
+                                   : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
+                Stmt::Borrowed{});
+        up.bind(1, Variant(static_cast<long long>(value)));
+        up.bind(2, Variant(table));
+        up.step();
+        commitSqlite();
     } catch (...) {
         rollbackSqlite();
         throw;
@@ -102,17 +94,33 @@ std::int64_t SessionCore::reserveKey(const std::string& table, bool& isAutoNumbe
     return value;
 }
 
+void SessionCore::advanceKeys(const std::string& table, std::int64_t key) {
+    beginImmediate();
+    try {
+        Stmt st(db_, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                     "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+        st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        st.step();
+        Stmt up(db_, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
+        up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        up.step();
+        commitSqlite();
+    } catch (...) {
+        rollbackSqlite();
+        throw;
+    }
+}
+
 std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     if (!autoColumn(columns(table))) return 0;
-    bool isAuto = false;
-    return reserveKey(table, isAuto);
+    return reserveKey(table);
 }
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     const auto cols = columns(table);
     const ColumnDef* autoCol = autoColumn(cols);
     std::vector<std::string> names;
@@ -133,15 +141,13 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     }
     // Inside a transaction the row's key must not change between the tries and
     // the commit, so it is reserved now.
-    bool explicitRowid = false;
-    if (!key && !levels_.empty()) {
-        bool isAuto = false;
-        key = reserveKey(table, isAuto);
-        if (isAuto && autoCol) {
-            names.push_back(autoCol->name);
-        } else {
-            explicitRowid = true;
-        }
+    // (A table without an AutoNumber has no key the program sees; its rows are
+    // numbered again at the commit.)
+    if (key && !levels_.empty() && autoCol) {
+        advanceKeys(table, *key);  // an explicit number is never given to anyone else meanwhile
+    } else if (!key && !levels_.empty() && autoCol) {
+        key = reserveKey(table);
+        names.push_back(autoCol->name);
         params.emplace_back(static_cast<long long>(*key));
     }
     std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
@@ -150,12 +156,8 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         sql += (i ? ", " : "") + quoteIdent(names[i]);
         marks += i ? ", ?" : "?";
     }
-    if (explicitRowid) {
-        sql += std::string(names.empty() ? "" : ", ") + "rowid";
-        marks += names.empty() ? "?" : ", ?";
-    }
-    sql += names.empty() && !explicitRowid ? ") DEFAULT VALUES" : ") VALUES (" + marks + ")";
-    if (names.empty() && !explicitRowid) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
+    sql += ") VALUES (" + marks + ")";
+    if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     std::int64_t rowid = 0;
     write([&] {
         run(sql, params);
@@ -166,7 +168,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     if (values.empty()) return;
     const auto cols = columns(table);
     std::string sql = "UPDATE " + quoteIdent(table) + " SET ";
@@ -196,7 +198,7 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
 
 void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     auto taken = lockForWrite(table, {key});
     try {
         write([&] { run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))}); });
@@ -238,7 +240,7 @@ void SessionCore::releaseAfterWrite(const std::string& table, const std::vector<
 
 void SessionCore::lockRow(const std::string& tableName, std::int64_t key) {
     checkOpen();
-    const std::string t = lower(realTableName(tableName));
+    const std::string t = lower(tableName);
     if (editLocks_.count({t, key})) return;
     if (auto holder = locks_->tryLockRow(t, key)) throwLocked(*holder);
     editLocks_.insert({t, key});
@@ -258,7 +260,7 @@ bool SessionCore::holdsRowLock(const std::string& tableName, std::int64_t key) c
 std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, const std::string& indexName,
                                               const std::vector<Variant>& values) {
     checkOpen();
-    const std::string table = realTableName(tableName);
+    const std::string table = tableInfo(tableName).name;
     const IndexDef* found = nullptr;
     const auto all = indexes(table);
     for (const auto& ix : all) {

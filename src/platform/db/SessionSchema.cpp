@@ -49,7 +49,6 @@ std::vector<std::string> splitNames(const std::string& s) {
 
 void SessionCore::ensureBookkeeping() {
     execSql(db_,
-            "CREATE TABLE IF NOT EXISTS __fu_counters (tbl TEXT PRIMARY KEY COLLATE NOCASE, next INTEGER NOT NULL);"
             "CREATE TABLE IF NOT EXISTS __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
             " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
             " PRIMARY KEY (tbl, name));"
@@ -63,7 +62,7 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
     try {
         ensureBookkeeping();
         fn();
-        execSql(db_, "COMMIT");
+        commitSqlite();
     } catch (...) {
         rollbackSqlite();
         throw;
@@ -117,7 +116,8 @@ bool SessionCore::tableExists(const std::string& table) {
 std::string SessionCore::realTableName(const std::string& table) {
     checkOpen();
     if (lower(table).rfind("__fu_", 0) != 0) {
-        Stmt st(db_, std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden);
+        Stmt st(db_, prepared(std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden),
+                Stmt::Borrowed{});
         st.bind(1, Variant(table));
         if (st.step()) return st.columnText(0);
     }
@@ -190,9 +190,6 @@ void SessionCore::dropTable(const std::string& tableName) {
         Stmt a(db_, "DELETE FROM __fu_indexes WHERE tbl = ?");
         a.bind(1, Variant(table));
         a.step();
-        Stmt b(db_, "DELETE FROM __fu_counters WHERE tbl = ?");
-        b.bind(1, Variant(table));
-        b.step();
     });
 }
 

@@ -12,7 +12,16 @@ Stmt::Stmt(sqlite3* db, const std::string& sql) : db_(db) {
     if (rc != SQLITE_OK) throwSqlite(db, rc);
 }
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::Stmt(sqlite3* db, sqlite3_stmt* kept, Borrowed) : db_(db), st_(kept), borrowed_(true) {}
+
+Stmt::~Stmt() {
+    if (borrowed_) {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    } else {
+        sqlite3_finalize(st_);
+    }
+}
 
 void Stmt::bind(int index, const Variant& v) {
     int rc = SQLITE_OK;
@@ -169,6 +178,9 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (msg.rfind("no such table: ", 0) == 0) raise(ErrorCode::NoSuchTable, {msg.substr(15)});
             if (msg.rfind("no such column: ", 0) == 0) raise(ErrorCode::NoSuchField);
             if (msg.find("syntax error") != std::string::npos) raise(ErrorCode::Syntax, {msg});
+            // The dialect's functions report their errors in the engine's words.
+            if (msg == errorInfo(ErrorCode::CriteriaTypeMismatch).description) raise(ErrorCode::CriteriaTypeMismatch);
+            if (msg == errorInfo(ErrorCode::InvalidProcedureCall).description) raise(ErrorCode::InvalidProcedureCall);
             raise(ErrorCode::Internal, {msg});
         default: raise(ErrorCode::Internal, {msg});
     }

@@ -17,6 +17,10 @@ namespace fu::db {
 class Stmt {
 public:
     Stmt(sqlite3* db, const std::string& sql);
+    // A statement kept prepared by its session: reset, not finalized, at the end, so
+    // it holds nothing between calls.
+    struct Borrowed {};
+    Stmt(sqlite3* db, sqlite3_stmt* kept, Borrowed);
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -37,6 +41,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
+    bool borrowed_ = false;
 };
 
 // Runs statements that return nothing (several may be given).

@@ -21,6 +21,9 @@ public:
     Variant(int i) : v_(static_cast<std::int64_t>(i)) {}
     Variant(long i) : v_(static_cast<std::int64_t>(i)) {}
     Variant(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(unsigned int i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(unsigned long i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(unsigned long long i) : v_(static_cast<std::int64_t>(i)) {}
     Variant(double d) : v_(d) {}
     Variant(const char* s) : v_(std::string(s)) {}
     Variant(std::string s) : v_(std::move(s)) {}

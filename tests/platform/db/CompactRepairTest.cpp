@@ -60,6 +60,26 @@ TEST_F(CompactRepairTest, ACompactedFileKeepsDataIndexesAndCounters) {
     EXPECT_EQ(workFiles(), 0u);
 }
 
+TEST_F(CompactRepairTest, CompactionInPlaceReplacesTheFileOnlyWhenNoOneHasItOpen) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 50);
+    {
+        auto s = Session::open(path);
+        for (int i = 0; i < 5; ++i) s->execute("INSERT INTO Vehicles (Code, Description) SELECT Code, Description FROM Vehicles");
+        s->execute("DELETE FROM Vehicles WHERE ID > 10");
+        auto e = errorOf([&] { compactInPlace(path); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->number(), 3196);
+    }
+    const auto before = fs::file_size(path);
+    compactInPlace(dataPath("kd.mdb"));
+    EXPECT_LT(fs::file_size(path), before);
+    EXPECT_TRUE(checkIntegrity(path));
+    auto s = Session::open(path);
+    EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 10u);
+    EXPECT_EQ(s->insertRow("Vehicles", {{"Code", Variant("N")}}), 50 * 32 + 1);
+    EXPECT_EQ(workFiles(), 0u);
+}
+
 TEST_F(CompactRepairTest, CompactionCanWriteAnotherFormatVersion) {
     const std::string path = makeDatabase(dataPath("KD.MDB"), 1);
     compactDatabase(path, dataPath("KD30.MDB"), "3.0");

@@ -8,6 +8,7 @@
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/LockFile.h"
 #include "platform/system/FileNames.h"
 
 namespace fu::db::test {
@@ -42,6 +43,21 @@ TEST_F(OpenModeTest, ExclusiveAndSharedOpensExcludeEachOtherAcrossProcesses) {
     EXPECT_EQ(a.call("open " + path), "ok");
 }
 
+TEST_F(OpenModeTest, ALockFileHeldByACompactionRefusesEveryOpenWithCouldNotLock) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"));
+    {
+        LockFile compaction(path, LockFile::Mode::Compaction, "WS-C", "");
+        for (bool exclusive : {false, true}) {
+            auto e = errorOf([&] { Session::open(path, OpenOptions{exclusive, false, "Admin"}); });
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->number(), 3050);
+        }
+        EXPECT_TRUE(isOpenAnywhere(path));
+    }
+    EXPECT_FALSE(isOpenAnywhere(path));
+    EXPECT_NO_THROW(Session::open(path));
+}
+
 TEST_F(OpenModeTest, OpenFailuresCarryTheNumbersTheProgramActsOn) {
     const std::string path = makeDatabase(dataPath("KD.MDB"));
     {
@@ -52,7 +68,7 @@ TEST_F(OpenModeTest, OpenFailuresCarryTheNumbersTheProgramActsOn) {
     {
         // A SQLite file that is not one of ours.
         auto s = Session::open(dataPath("EMPTY.MDB"));
-        s->execute("CREATE TABLE t (a)");
+        s->execute("CREATE TABLE t (a LONG)");
     }
     std::filesystem::copy_file(dataPath("EMPTY.MDB"), dataPath("FOREIGN.MDB"));
     {
@@ -104,6 +120,10 @@ TEST_F(OpenModeTest, FileNamesAreFoundWithoutRegardToCaseAndTheProbeKnowsOpenFil
     EXPECT_TRUE(isOpenInThisProcess(path));
     s->close();
     EXPECT_FALSE(fu::sys::isFileOpenInEngine(path));
+    // A path as the program builds it, with backslashes.
+    std::string built = dataPath("KD.MDB");
+    built[built.rfind('/')] = '\\';
+    EXPECT_EQ(Session::open(built)->path(), path);
     // A new file takes the spelling it is given.
     createDatabase(dataPath("KD_LISTS.MDB"));
     EXPECT_TRUE(std::filesystem::exists(dataPath("KD_LISTS.MDB")));

@@ -63,6 +63,11 @@ TEST_F(RowLockTest, TwoSessionsOfOneProcessConflictAndTheErrorSaysTheHolderIsThi
     EXPECT_TRUE(e->isLockConflict());
     EXPECT_TRUE(e->holder().sameProgram);
     EXPECT_EQ(e->holder().userName, "Clerk");
+    // A statement meets the same refusal, with the same flag.
+    auto statement = errorOf([&] { second->execute("DELETE FROM Vehicles WHERE ID = 1"); });
+    ASSERT_TRUE(statement);
+    EXPECT_EQ(statement->number(), 3260);
+    EXPECT_TRUE(statement->holder().sameProgram);
     // The holder itself takes it again without trouble.
     EXPECT_NO_THROW(first->lockRow("Vehicles", 1));
     first->unlockRow("Vehicles", 1);

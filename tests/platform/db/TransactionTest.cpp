@@ -90,6 +90,39 @@ TEST_F(TransactionTest, RollbackForgetsTheWritesAndNestedLevelsEndSeparately) {
     EXPECT_EQ(e->code(), ErrorCode::NotInTransaction);
 }
 
+TEST_F(TransactionTest, RowsAddedBySqlInsideATransactionKeepTheirNumbersThroughTheCommit) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code, Description) VALUES ('T', 'mine')"), 1);
+    auto mine = s->query("SELECT ID FROM Vehicles WHERE Code = 'T'");
+    ASSERT_EQ(mine.size(), 1u);
+    const auto id = (*mine.row(0))[0].toLong();
+    EXPECT_EQ(id, 3);
+    // Another session adds a row meanwhile: it gets another number.
+    EXPECT_EQ(other->insertRow("Vehicles", {{"Code", Variant("O")}}), 4);
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'still mine' WHERE ID = ?", {Variant(id)}), 1);
+    s->commitTrans();
+    EXPECT_EQ((*other->readRow("Vehicles", 3))[2].toText(), "still mine");
+    EXPECT_EQ((*other->readRow("Vehicles", 4))[1].toText(), "O");
+}
+
+TEST_F(TransactionTest, AStatementInsideATransactionCommitsOnlyTheRowsItTouchedAndLocked) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = ? WHERE Code LIKE 'C*'", {Variant("renamed")}), 2);
+    // Added and held by another session after the statement ran.
+    const auto added = other->insertRow("Vehicles", {{"Code", Variant("C3")}, {"Description", Variant("theirs")}});
+    other->lockRow("Vehicles", added);
+    s->commitTrans();
+    EXPECT_EQ((*other->readRow("Vehicles", 1))[2].toText(), "renamed");
+    EXPECT_EQ((*other->readRow("Vehicles", 2))[2].toText(), "renamed");
+    EXPECT_EQ((*other->readRow("Vehicles", added))[2].toText(), "theirs");
+}
+
 TEST_F(TransactionTest, AWriteRefusedInsideATransactionIsRefusedAtOnceAndTheRestCommits) {
     const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
     auto s = Session::open(path);
@@ -115,8 +148,10 @@ TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeComm
     }
     watcher.reset();
     a.kill();
+    // The writer dies inside a commit nearly every time (its journal is left behind);
+    // the first to open after the crash may well be a read-only session.
+    auto s = Session::open(path, OpenOptions{false, true, "Admin"});
     EXPECT_TRUE(checkIntegrity(path));
-    auto s = Session::open(path);
     const auto rows = s->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size();
     EXPECT_GE(rows, 1000u);
     EXPECT_EQ(rows % 200, 0u) << rows;

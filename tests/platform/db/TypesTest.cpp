@@ -118,6 +118,28 @@ TEST_F(TypesTest, AutoNumbersAreNeverReusedAndKnownBeforeTheRowIsSaved) {
     EXPECT_EQ(cols[0].type, JetType::Long);
 }
 
+TEST_F(TypesTest, NumbersAreKeptToTheirDeclaredTypes) {
+    TableDef t;
+    t.name = "Numbers";
+    t.columns = {col("S", JetType::Single), col("I", JetType::Integer), col("B", JetType::Byte), col("L", JetType::Long)};
+    s->createTable(t);
+    const auto k = s->insertRow("Numbers", {{"S", Variant(1.1)}, {"I", Variant(2.5)}, {"B", Variant("7")}, {"L", Variant(true)}});
+    const auto r = *s->readRow("Numbers", k);
+    EXPECT_EQ(r[0], Variant(1.1));
+    EXPECT_EQ(r[1], Variant(2));  // rounded half to even
+    EXPECT_EQ(r[2], Variant(7));
+    EXPECT_EQ(r[3], Variant(-1));
+    struct Case {
+        const char* column;
+        Variant value;
+    } refused[] = {{"I", Variant(40000)}, {"B", Variant(-1)}, {"B", Variant(256)}, {"L", Variant(3000000000LL)}, {"S", Variant("x")}};
+    for (const auto& c : refused) {
+        auto e = errorOf([&] { s->updateRow("Numbers", k, {{c.column, c.value}}); });
+        ASSERT_TRUE(e) << c.column << " " << c.value.debugText();
+        EXPECT_EQ(e->number(), 3421) << c.column << " " << c.value.debugText();
+    }
+}
+
 TEST_F(TypesTest, VariantConversionsFollowTheEngine) {
     EXPECT_EQ(Variant(2.5).toLong(), 2);
     EXPECT_EQ(Variant(3.5).toLong(), 4);

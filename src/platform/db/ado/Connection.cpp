@@ -1,0 +1,173 @@
+#include "platform/db/ado/Connection.h"
+
+#include "platform/db/Engine.h"
+#include "platform/db/ado/ConnectionString.h"
+#include "platform/db/ado/Recordset.h"
+
+namespace fu::ado {
+
+namespace {
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+}  // namespace
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (...) {
+        // nothing leaves a destructor; the session's close rolls back on its own
+    }
+}
+
+std::string Connection::ConnectionString() const {
+    if (persistSecurity_) return connectionString_;
+    return fu::ado::ConnectionString(connectionString_).textWithoutSecrets();
+}
+
+void Connection::setConnectionString(const std::string& s) {
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+    connectionString_ = s;
+}
+
+void Connection::setCommandTimeout(int seconds) {
+    commandTimeout_ = seconds;
+    if (session_ && session_->isOpen()) session_->setCommandTimeout(seconds);
+}
+
+int Connection::State() const { return session_ && session_->isOpen() ? adStateOpen : adStateClosed; }
+
+void Connection::fail(const AdoError& e) {
+    errors_.record(e);
+    throw e;
+}
+
+fu::db::Session& Connection::session() {
+    if (!session_ || !session_->isOpen()) {
+        fail(AdoError(adErrObjectClosed, adErrObjectClosed, "Operation is not allowed when the object is closed."));
+    }
+    return *session_;
+}
+
+const std::string& Connection::DataSource() const {
+    static const std::string none;
+    return session_ && session_->isOpen() ? session_->path() : none;
+}
+
+void Connection::Open(const std::string& connectionString, const std::string& userId, const std::string& /*password*/,
+                      long /*options*/) {
+    if (State() == adStateOpen)
+        fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
+    if (!connectionString.empty()) connectionString_ = connectionString;
+    const fu::ado::ConnectionString cs(connectionString_);
+    persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";
+    const std::string provider = cs.value("Provider");
+    if (!fu::ado::ConnectionString::isOurProvider(provider)) {
+        // Only the embedded engine is here; the message names the provider, never the
+        // rest of the string (it may hold a password).
+        fail(AdoError(adErrProviderNotFound, adErrProviderNotFound,
+                      "Provider cannot be found. It may not be properly installed. (Provider '" + provider +
+                          "' is not available; only the embedded database engine is.)"));
+    }
+    const std::string source = cs.value("Data Source");
+    if (source.empty()) {
+        fail(AdoError(adErrFail, fu::db::errorInfo(fu::db::ErrorCode::InvalidPath).adoNative,
+                      fu::db::describe(fu::db::ErrorCode::InvalidPath, {""})));
+    }
+    const std::string mode = lower(cs.value("Mode"));
+    fu::db::OpenOptions o;
+    o.exclusive = mode.find("share exclusive") != std::string::npos;
+    // "Read" alone opens read-only; "ReadWrite" and the share modes do not.
+    o.readOnly = (mode.rfind("read", 0) == 0 && mode.rfind("readwrite", 0) != 0) || mode == "1";
+    std::string user = userId.empty() ? cs.value("User ID") : userId;
+    o.user = user.empty() ? "Admin" : user;
+    guard([&] {
+        session_ = fu::db::Session::open(source, o);
+        session_->setCommandTimeout(commandTimeout_);
+    });
+    errors_.Clear();
+}
+
+void Connection::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Connection::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
+void Connection::Close() {
+    rowHolds_.clear();
+    if (session_) {
+        session_->close();
+        session_.reset();
+    }
+}
+
+long Connection::Execute(const std::string& sql, const std::vector<fu::db::Variant>& params, long /*options*/) {
+    std::string text = sql;
+    while (!text.empty() && (text.back() == ' ' || text.back() == ';' || text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    auto& s = session();
+    return guard([&]() -> long {
+        const auto start = text.find_first_not_of(" \t\r\n(");
+        if (start != std::string::npos && lower(text.substr(start, 6)) == "select") {
+            // A query: run it, discard its rows.
+            s.query(text, params, fu::db::CursorKind::Snapshot);
+            return 0;
+        }
+        return s.execute(text, params);
+    });
+}
+
+long Connection::BeginTrans() {
+    auto& s = session();
+    guard([&] { s.beginTrans(); });
+    return s.transactionLevel();
+}
+
+void Connection::CommitTrans() {
+    auto& s = session();
+    guard([&] { s.commitTrans(); });
+}
+
+void Connection::RollbackTrans() {
+    auto& s = session();
+    guard([&] { s.rollback(); });
+}
+
+std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const std::vector<fu::db::Variant>& /*criteria*/,
+                                                  const std::string& schemaId) {
+    auto& s = session();
+    if (schema != adSchemaProviderSpecific || lower(schemaId) != JET_SCHEMA_USERROSTER) {
+        fail(AdoError(adErrFeatureNotAvailable, adErrFeatureNotAvailable,
+                      "Object or provider is not capable of performing requested operation."));
+    }
+    const auto roster = guard([&] { return fu::db::userRoster(s.path()); });
+    std::vector<fu::db::ResultColumn> cols(4);
+    cols[0].name = "COMPUTER_NAME";
+    cols[1].name = "LOGIN_NAME";
+    cols[2].name = "CONNECTED";
+    cols[2].type = fu::db::JetType::Boolean;
+    cols[3].name = "SUSPECT_STATE";
+    std::vector<fu::db::Row> rows;
+    for (const auto& e : roster) {
+        // The name then one NUL, as the program's roster trims it off again.
+        rows.push_back({fu::db::Variant(e.computerName + std::string(1, '\0')),
+                        fu::db::Variant(e.loginName + std::string(1, '\0')), fu::db::Variant(e.connected),
+                        e.suspect ? fu::db::Variant(std::string("1")) : fu::db::Variant()});
+    }
+    return Recordset::fromRows(shared_from_this(), std::move(cols), std::move(rows));
+}
+
+}  // namespace fu::ado

@@ -1,0 +1,174 @@
+#include "platform/db/dao/Database.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/dao/DaoConstants.h"
+#include "platform/db/dao/Recordset.h"
+
+namespace fu::dao {
+
+namespace {
+// A bare table name (optionally in brackets) rather than an SQL text.
+bool isBareName(const std::string& source, std::string& name) {
+    std::string s = source;
+    while (!s.empty() && (s.front() == ' ')) s.erase(s.begin());
+    while (!s.empty() && (s.back() == ' ' || s.back() == ';')) s.pop_back();
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+        name = s.substr(1, s.size() - 2);
+        return name.find(']') == std::string::npos;
+    }
+    std::string upper;
+    for (char c : s) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const char* kw : {"SELECT ", "SELECT\t", "SELECT\n", "TRANSFORM ", "PARAMETERS "}) {
+        if (upper.rfind(kw, 0) == 0) return false;
+    }
+    if (s.find(' ') != std::string::npos && s.find_first_of("()=,'\"") != std::string::npos) return false;
+    name = s;
+    return !name.empty();
+}
+}  // namespace
+
+Database::Database(std::unique_ptr<fu::db::Session> s) : session_(std::move(s)), name_(session_->path()) {}
+
+Database::~Database() {
+    try {
+        Close();
+    } catch (...) {
+        // a destructor never throws; the session's own close rolls back
+    }
+}
+
+std::shared_ptr<Database> Database::open(const std::string& path, const fu::db::OpenOptions& options) {
+    return std::shared_ptr<Database>(new Database(fu::db::Session::open(path, options)));
+}
+
+fu::db::Session& Database::session() {
+    if (!session_ || !session_->isOpen()) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+    return *session_;
+}
+
+const fu::db::Session& Database::session() const {
+    if (!session_ || !session_->isOpen()) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+    return *session_;
+}
+
+bool Database::isOpen() const { return session_ && session_->isOpen(); }
+
+std::string Database::Version() const { return session().formatVersion(); }
+
+bool Database::Updatable() const { return !session().readOnly(); }
+
+Collection<TableDef>& Database::TableDefs() {
+    auto& s = session();
+    std::vector<std::shared_ptr<TableDef>> list;
+    for (const auto& name : s.tables()) {
+        auto known = tableDefs_.find(name);
+        if (!known || known->Name() != name) {
+            known = std::make_shared<TableDef>(name);
+            known->bindStored(shared_from_this());
+        }
+        list.push_back(known);
+    }
+    tableDefs_.assign(std::move(list));
+    if (!hooked_) {
+        hooked_ = true;
+        std::weak_ptr<Database> weak = weak_from_this();
+        tableDefs_.setHooks(
+            [weak](const std::shared_ptr<TableDef>& td) {
+                auto db = weak.lock();
+                if (!db) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+                db->session().createTable(td->toTable());
+                td->bindStored(db);
+            },
+            [weak](const std::shared_ptr<TableDef>& td) {
+                auto db = weak.lock();
+                if (!db) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+                db->session().dropTable(td->Name());
+            });
+        relations_.setHooks(
+            [weak](const std::shared_ptr<Relation>& r) {
+                auto db = weak.lock();
+                if (!db) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+                db->session().createRelation(r->toRelation());
+            },
+            [weak](const std::shared_ptr<Relation>& r) {
+                auto db = weak.lock();
+                if (!db) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+                db->session().dropRelation(r->Name());
+            });
+    }
+    return tableDefs_;
+}
+
+Collection<Relation>& Database::Relations() {
+    TableDefs();  // installs the hooks
+    std::vector<std::shared_ptr<Relation>> list;
+    for (const auto& d : session().relations()) list.push_back(Relation::fromRelation(d));
+    relations_.assign(std::move(list));
+    return relations_;
+}
+
+std::shared_ptr<TableDef> Database::CreateTableDef(const std::string& name, long attributes) const {
+    return std::make_shared<TableDef>(name, attributes);
+}
+
+std::shared_ptr<Relation> Database::CreateRelation(const std::string& name, const std::string& table,
+                                                   const std::string& foreignTable, long attributes) const {
+    return std::make_shared<Relation>(name, table, foreignTable, attributes);
+}
+
+std::shared_ptr<Recordset> Database::OpenRecordset(const std::string& source, int type, int options,
+                                                   const std::vector<fu::db::Variant>& params) {
+    auto& s = session();
+    std::string table;
+    const bool bare = params.empty() && isBareName(source, table) && s.tableExists(table);
+    // A bare name of a stored table opens table-type; a query's name a dynaset.
+    bool storedTable = false;
+    if (bare) {
+        for (const auto& t : s.tables()) storedTable = storedTable || Collection<TableDef>::sameName(t, table);
+    }
+    int kind = type;
+    if (kind == 0) kind = storedTable ? dbOpenTable : dbOpenDynaset;
+    if (kind == dbOpenTable && !storedTable) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
+    std::shared_ptr<Recordset> rs;
+    if (kind == dbOpenTable) {
+        rs = Recordset::openTable(shared_from_this(), table, options);
+    } else if (bare) {
+        rs = Recordset::openQuery(shared_from_this(), "SELECT * FROM [" + table + "]", {}, kind, options);
+    } else {
+        rs = Recordset::openQuery(shared_from_this(), source, params, kind, options);
+    }
+    std::erase_if(recordsets_, [](const auto& w) { return w.expired(); });
+    recordsets_.push_back(rs);
+    return rs;
+}
+
+void Database::Execute(const std::string& sql, int /*options*/, const std::vector<fu::db::Variant>& params) {
+    // With or without dbFailOnError a statement here is all or nothing: the engine
+    // refuses a statement as a whole, never half of it.
+    recordsAffected_ = session().execute(sql, params);
+}
+
+void Database::holdRow(const std::string& table, std::int64_t key) {
+    session().lockRow(table, key);
+    ++rowHolds_[{table, key}];
+}
+
+void Database::releaseRow(const std::string& table, std::int64_t key) {
+    auto it = rowHolds_.find({table, key});
+    if (it == rowHolds_.end()) return;
+    if (--it->second > 0) return;
+    rowHolds_.erase(it);
+    session().unlockRow(table, key);
+}
+
+void Database::Close() {
+    if (!session_) return;
+    for (const auto& w : recordsets_) {
+        if (auto rs = w.lock()) rs->Close();
+    }
+    recordsets_.clear();
+    rowHolds_.clear();
+    session_->close();
+}
+
+}  // namespace fu::dao
