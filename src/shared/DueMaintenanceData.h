@@ -21,6 +21,9 @@
 // schema; the list reads the schedule lines of the whole fleet in one query. The
 // asset's Asset ID always enters a query as a bound value.
 //
+// A failure of the engine (the file gone, a damaged database) reaches the caller as
+// the engine's error; nothing has been written, so there is nothing to undo.
+//
 // Where several rows could come first, the newer `ID` wins: readings on the same
 // date, transactions of the same highest mileage, performances on the same date.
 // Schedule lines come by `Line Item`, then `ID`.
