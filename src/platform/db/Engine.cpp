@@ -27,7 +27,7 @@ std::map<std::string, int>& open() {
 }
 std::string canonical(const std::string& path) {
     std::error_code ec;
-    auto p = fs::weakly_canonical(fs::path(fu::sys::resolveFileName(path)), ec);
+    auto p = fs::weakly_canonical(fs::path(fu::sys::resolveFileName(fu::sys::nativePath(path))), ec);
     return ec ? path : p.string();
 }
 }  // namespace
@@ -51,10 +51,10 @@ void installEngineServices() {
 
 bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
 
-bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(path)); }
+bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
 
 std::string lockFilePath(const std::string& databasePath) {
-    fs::path p(databasePath);
+    fs::path p(fu::sys::resolveFileName(fu::sys::nativePath(databasePath)));
     p.replace_extension(".ldb");
     return p.string();
 }
@@ -131,7 +131,7 @@ void openOwn(Db& d, const std::string& path, int flags) {
 }  // namespace
 
 void createDatabase(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     checkFolder(path);
     if (fs::exists(path)) raise(ErrorCode::DatabaseExists, {path});
     const std::string work = uniqueWorkFile(path);
@@ -156,7 +156,7 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
 }
 
 std::string formatVersion(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     Db d;
     openOwn(d, path, SQLITE_OPEN_READONLY);
     Stmt st(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'");
@@ -165,7 +165,7 @@ std::string formatVersion(const std::string& pathIn) {
 }
 
 void setFormatVersion(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
     Db d;
     openOwn(d, path, SQLITE_OPEN_READWRITE);
@@ -175,8 +175,8 @@ void setFormatVersion(const std::string& pathIn, const std::string& version) {
 }
 
 void compactDatabase(const std::string& sourceIn, const std::string& destinationIn, const std::string& version) {
-    const std::string source = fu::sys::resolveFileName(sourceIn);
-    const std::string destination = fu::sys::resolveFileName(destinationIn);
+    const std::string source = fu::sys::resolveFileName(fu::sys::nativePath(sourceIn));
+    const std::string destination = fu::sys::resolveFileName(fu::sys::nativePath(destinationIn));
     checkFolder(source);
     if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
     checkFolder(destination);
@@ -212,7 +212,7 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
 }
 
 void compactInPlace(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     checkFolder(path);
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
@@ -244,12 +244,12 @@ void compactInPlace(const std::string& pathIn, const std::string& version) {
     }
 }
 
-std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(path)); }
+std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
 
 bool checkIntegrity(const std::string& pathIn) {
     try {
         Db d;
-        openOwn(d, fu::sys::resolveFileName(pathIn), SQLITE_OPEN_READONLY);
+        openOwn(d, fu::sys::resolveFileName(fu::sys::nativePath(pathIn)), SQLITE_OPEN_READONLY);
         Stmt st(d.db, "PRAGMA integrity_check");
         return st.step() && st.columnText(0) == "ok";
     } catch (const EngineError&) {

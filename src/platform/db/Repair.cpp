@@ -33,7 +33,7 @@ std::string freeName(const std::string& wanted) {
 }  // namespace
 
 std::string repairDatabase(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(pathIn);
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");

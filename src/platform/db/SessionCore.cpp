@@ -44,7 +44,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     : user_(options.user), computer_(fu::sys::computerName()), readOnly_(options.readOnly), exclusive_(options.exclusive) {
     namespace fs = std::filesystem;
     installEngineServices();
-    path_ = fu::sys::resolveFileName(path);
+    path_ = fu::sys::resolveFileName(fu::sys::nativePath(path));
     std::error_code ec;
     const fs::path p(path_);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");

@@ -120,6 +120,10 @@ TEST_F(OpenModeTest, FileNamesAreFoundWithoutRegardToCaseAndTheProbeKnowsOpenFil
     EXPECT_TRUE(isOpenInThisProcess(path));
     s->close();
     EXPECT_FALSE(fu::sys::isFileOpenInEngine(path));
+    // A path as the program builds it, with backslashes.
+    std::string built = dataPath("KD.MDB");
+    built[built.rfind('/')] = '\\';
+    EXPECT_EQ(Session::open(built)->path(), path);
     // A new file takes the spelling it is given.
     createDatabase(dataPath("KD_LISTS.MDB"));
     EXPECT_TRUE(std::filesystem::exists(dataPath("KD_LISTS.MDB")));

@@ -1,0 +1,182 @@
+#include "shared/AdoDetailForm.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+AdoDetailForm::~AdoDetailForm() {
+    try {
+        closeRecord();
+    } catch (...) {
+    }
+}
+
+std::string& AdoDetailForm::ConnectString() const { return TollbrakenGlobals::MainConnect; }
+
+std::shared_ptr<fu::ado::Recordset> AdoDetailForm::OpenRecordSource(const std::string& sql) {
+    if (!conn_ || conn_->State() != fu::ado::adStateOpen) {
+        conn_ = std::make_shared<fu::ado::Connection>();
+        if (!GenericADO::OpenConnection(conn_, ConnectString(), false)) return nullptr;
+    }
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    rs->setCursorLocation(fu::ado::adUseServer);
+    rs->setCacheSize(1);
+    rs->Open(sql, conn_, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+    return rs;
+}
+
+// False when the database could not be reached (reported already); found tells
+// whether the row is there.
+bool AdoDetailForm::selectRow(bool& found) {
+    if (rs_ && rs_->State() == fu::ado::adStateOpen) rs_->Close();
+    rs_ = OpenRecordSource(RecordSql(DataID));
+    found = rs_ && !rs_->Eof();
+    return rs_ != nullptr;
+}
+
+bool AdoDetailForm::writePlaceholder() {
+    const bool jet = TollbrakenGlobals::IsAccessDB;
+    auto conn = rs_->ActiveConnection();
+    conn->BeginTrans();
+    if (!GenericADO::AdoAutoAddRS(*rs_)) {
+        conn->RollbackTrans();
+        return false;
+    }
+    SetNeutralValues(*rs_);
+    if (!GenericADO::AdoUpdate(*rs_, false, jet)) {
+        GenericADO::AdoCancelUpdate(*rs_);
+        conn->RollbackTrans();
+        return false;
+    }
+    DataID = static_cast<long>(rs_->Fields("ID").Value().toLong());
+    conn->CommitTrans();
+    GenericADO::RefreshJetCache(conn, jet);
+    return true;
+}
+
+void AdoDetailForm::FirstActivation() {
+    try {
+        setScreenPointer(PointerHourglass);
+        bool found = false;
+        bool reached = selectRow(found);
+        if (reached && AddMode) {
+            // The placeholder row gives the record its ID before the user types anything.
+            reached = writePlaceholder() && selectRow(found);
+        }
+        if (!reached) {
+            setScreenPointer(PointerDefault);
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
+        setScreenPointer(PointerDefault);
+        if (!found) {
+            ShowVanished(DataID);
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
+        const int lock = GenericADO::CheckRecordLock(rs_->Fields(LockField()), true, *rs_->ActiveConnection());
+        if (lock == 2) {
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
+        if (lock == 1) {
+            if (okButton()) okButton()->setVisible(false);
+            GenericTools::DisableEditControls(*this);
+        }
+        if (okUsable()) {
+            held_ = rs_->ActiveConnection();
+            held_->BeginTrans();
+        }
+        ShowRecord(*rs_);
+    } catch (const fu::sys::RuntimeError& e) {
+        setScreenPointer(PointerDefault);
+        GenericTools::ReportError(e);
+        setRecordLoaded(false);
+        Unload();
+    }
+}
+
+void AdoDetailForm::endHeld(bool commit) {
+    if (!held_) return;
+    auto conn = std::move(held_);
+    held_ = nullptr;
+    if (commit) {
+        conn->CommitTrans();
+        GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
+    } else {
+        conn->RollbackTrans();
+    }
+}
+
+void AdoDetailForm::OKButton_Click() {
+    if (!rs_ || !okUsable()) return;
+    try {
+        if (!ValidateFields()) return;
+        StoreFields(*rs_);
+        const AuditFields audit = Audit();
+        const fu::db::Variant user(TollbrakenGlobals::CurrentUserName);
+        const fu::db::Variant now(Now());
+        if (AddMode) {
+            if (!audit.createdBy.empty()) rs_->Fields(audit.createdBy).setValue(user);
+            if (!audit.dateCreated.empty()) rs_->Fields(audit.dateCreated).setValue(now);
+        } else {
+            if (!audit.updatedBy.empty()) rs_->Fields(audit.updatedBy).setValue(user);
+            if (!audit.lastUpdated.empty()) rs_->Fields(audit.lastUpdated).setValue(now);
+        }
+        // A save that failed commits nothing and keeps the window, and the user's edits.
+        if (!GenericADO::AdoUpdate(*rs_, false, TollbrakenGlobals::IsAccessDB)) return;
+        endHeld(true);
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return;
+    }
+    Unload();
+}
+
+void AdoDetailForm::CancelButton_Click() {
+    try {
+        if (rs_ && rs_->State() == fu::ado::adStateOpen) {
+            if (AddMode) {
+                rs_->Move(0);
+                GenericADO::AdoDelete(*rs_, false, TollbrakenGlobals::IsAccessDB);
+                endHeld(true);
+            } else if (okUsable()) {
+                GenericADO::AdoCancelUpdate(*rs_);
+                endHeld(false);
+            }
+        }
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    Unload();
+}
+
+void AdoDetailForm::Form_Unload(bool&) {
+    try {
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+}
+
+void AdoDetailForm::closeRecord() {
+    // A window unloaded in the middle of an edit gives the edit up.
+    if (rs_ && rs_->State() == fu::ado::adStateOpen && rs_->EditMode() != fu::ado::adEditNone) rs_->CancelUpdate();
+    endHeld(false);
+    if (rs_ && rs_->State() == fu::ado::adStateOpen) rs_->Close();
+    rs_.reset();
+    if (conn_ && conn_->State() == fu::ado::adStateOpen) conn_->Close();
+    conn_.reset();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/system/DateTime.h"
+
+namespace fu::forms {
+class Form;
+class TextBox;
+class MaskedBox;
+}  // namespace fu::forms
+
+namespace fu::sys {
+class RuntimeError;
+}
+
+// Small services used all over the program: dates typed by the user, quoting of text
+// for SQL, names in brackets, files, drives, text fields, closing database objects and
+// the read-only state of a detail window.
+namespace GenericTools {
+
+// The one reader of dates typed by the user: M/d/yyyy, M/d/yy (00-29 are 20xx, 30-99
+// are 19xx) and yyyy-mm-dd, blanks around the date allowed. A time alone, blanks alone
+// and anything else are not dates. Months and days must exist (no 2/30/2021).
+std::optional<fu::sys::DateTime> ParseTypedDate(const std::string& text);
+
+// The check of every date field: an empty text passes unless required; a text that is
+// no date, or a date before the year 1800, is refused with a message. True: acceptable.
+bool ValidateDate(const std::string& DateText, bool Required);
+
+// The text with every apostrophe doubled, for use between the apostrophes of an SQL
+// text literal (the caller adds them).
+std::string SqlQuote(std::string Text);
+
+// The name without one leading "[" and one trailing "]", each only where present.
+std::string StripBrackets(const std::string& Name);
+
+// Deletes a file; says why when it cannot (held elsewhere, or another error) and
+// returns false then.
+bool DeleteFile(const std::string& Path);
+
+// When the file exists, makes it writable (a database copied from a read-only medium)
+// and returns true.
+bool FileExistsClearAttributes(const std::string& Path);
+
+// The roots of the computer's drives, each followed by a NUL, the list ending in a
+// further NUL.
+std::string GetDriveList();
+
+// Selects the field's whole text, so typing replaces it (called when a field gets the
+// focus).
+void SelectAllText(fu::forms::TextBox& Ctl);
+void SelectAllText(fu::forms::MaskedBox& Ctl);
+
+// Raises the first letter of the text and every letter after a blank while the user
+// types (nothing is lowered); the cursor stays where it was.
+void CapitalizeWords(fu::forms::TextBox& Ctl);
+// The text with its character at position (counted from 1) upper-cased.
+void CapitalizeAt(long position, std::string& text, long length);
+// The capitalizing rule on a text, as CapitalizeWords applies it.
+std::string CapitalizedWords(const std::string& text);
+
+// Closes a database object (recordset, connection, database, workspace) and releases
+// the reference, which is empty afterwards. An empty reference is left alone.
+template <class Ptr>
+void CloseObject(Ptr& Obj) {
+    if (!Obj) return;
+    auto held = std::move(Obj);
+    Obj = nullptr;
+    held->Close();
+}
+
+// Recordset, database and workspace, in that order.
+template <class RsPtr, class DbPtr, class WsPtr>
+void CloseObjects(RsPtr& Rs, DbPtr& Db, WsPtr& Ws) {
+    CloseObject(Rs);
+    CloseObject(Db);
+    CloseObject(Ws);
+}
+
+// Disables the window's text boxes, check boxes, option buttons and data combos (a
+// detail window whose row is held elsewhere); buttons, grids, plain combos, masked
+// boxes and labels stay as they are.
+void DisableEditControls(fu::forms::Form& Form);
+
+// "Internal Error: Unable to re-read record #<id>." (a detail window whose row vanished).
+void ShowRereadError(long RecordID);
+
+// A database or file failure that nothing else handles: "Error #" with its number, a
+// line break and its description (critical); the operation stops there.
+void ReportError(const fu::sys::RuntimeError& e);
+
+}  // namespace GenericTools
+

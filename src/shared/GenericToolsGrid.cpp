@@ -1,0 +1,74 @@
+#include "shared/GenericToolsGrid.h"
+
+#include <algorithm>
+
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Forms.h"
+
+namespace GenericTools {
+
+std::optional<KeepRowPlan> KeepRowPositions(long row, long count, long visibleRows) {
+    if (count <= 0) return std::nullopt;
+    if (row < 0) row = 0;
+    const long top = row - visibleRows / 2;
+    const long last = count - visibleRows + 1;
+    KeepRowPlan plan{};
+    plan.topRow = top < 1 ? 0 : std::max(std::min(top, last) - 1, 0L);
+    plan.currentRow = row < count ? row : count - 1;
+    return plan;
+}
+
+namespace {
+
+// The pointer of the window that is active now (not the screen's), set back at the end.
+class ActiveWindowHourglass {
+public:
+    ActiveWindowHourglass() : form_(fu::forms::Forms::lastActive()) {
+        if (form_) form_->setMousePointer(fu::forms::PointerHourglass);
+    }
+    ~ActiveWindowHourglass() {
+        if (form_) form_->setMousePointer(fu::forms::PointerDefault);
+    }
+
+private:
+    QPointer<fu::forms::Form> form_;
+};
+
+}  // namespace
+
+void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& requery,
+                        const std::function<long()>& recordCount, bool showBeforePositioning, bool& Reposition,
+                        long& Row, bool giveFocus) {
+    if (!Reposition) {
+        Row = Grid.Row();
+        Reposition = true;
+    } else {
+        ActiveWindowHourglass hourglass;
+        Grid.setVisible(false);
+        try {
+            requery();
+        } catch (...) {
+            Grid.setVisible(true);
+            throw;
+        }
+        if (showBeforePositioning) Grid.setVisible(true);
+        if (Row < 0) Row = 0;
+        if (const auto plan = KeepRowPositions(Row, recordCount(), Grid.VisibleRows())) {
+            Grid.setRow(static_cast<int>(plan->topRow));
+            if (auto* model = Grid.model(); model && plan->topRow < model->rowCount())
+                Grid.scrollTo(model->index(static_cast<int>(plan->topRow), 0), QAbstractItemView::PositionAtTop);
+            Grid.setRow(static_cast<int>(plan->currentRow));
+        }
+        Grid.setVisible(true);
+    }
+    if (giveFocus) Grid.setFocus();
+}
+
+void GridRefreshKeepRow(fu::forms::DataGrid& Grid, bool& Reposition, long& Row, bool giveFocus) {
+    GridRefreshKeepRow(
+        Grid, [&Grid] { Grid.Refresh(); }, [&Grid] { return static_cast<long>(Grid.RowCount()); }, false, Reposition,
+        Row, giveFocus);
+}
+
+}  // namespace GenericTools

@@ -1,0 +1,144 @@
+#include "shared/ListFormBase.h"
+
+#include <algorithm>
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+void ListFormBase::SetListControls(DataGrid* grid, CommandButton* closeButton) {
+    grid_ = grid;
+    close_ = closeButton;
+    connect(grid_, &DataGrid::GotFocus, this, [this] { grid_->setHeadFontBold(true); });
+    connect(grid_, &DataGrid::LostFocus, this, [this] { grid_->setHeadFontBold(false); });
+    connect(grid_, &DataGrid::Click, this, [this] { grid_->setFocus(); });
+    connect(grid_, &DataGrid::DblClick, this, [this] { Edit(); });
+    connect(grid_, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        switch (keyCode) {
+            case KeySpace:
+                Edit();
+                break;
+            case KeyInsert:
+                Add();
+                break;
+            case KeyDelete:
+                Delete();
+                break;
+            default:
+                return;
+        }
+        keyCode = 0;
+    });
+    if (close_) connect(close_, &CommandButton::Click, this, [this] { Unload(); });
+}
+
+void ListFormBase::refreshList() {
+    const MousePointer remembered = screenPointer();
+    setScreenPointer(PointerHourglass);
+    try {
+        RequeryList(ListQuery());
+    } catch (...) {
+        setScreenPointer(remembered);
+        throw;
+    }
+    setScreenPointer(remembered);
+}
+
+void ListFormBase::Form_Activate() {
+    if (IsMinimized()) return;
+    refreshList();
+}
+
+void ListFormBase::Form_Resize() {
+    if (IsMinimized()) return;
+    KeepDesignSize();
+    if (grid_) GenericTools::ResizeGridToForm(*grid_, *this, close_);
+}
+
+void ListFormBase::OpenDetail(bool addMode, long id, bool hasRecords) {
+    GenericTools::ShowDetailForm(*grid_, DetailWindow(), addMode, id, RowOfGrid, hasRecords);
+}
+
+long ListFormBase::CurrentKey() const {
+    try {
+        return std::stol(grid_->ColumnText(KeyColumn()));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void ListFormBase::Add() { OpenDetail(true, -1, RecordCount() > 0); }
+
+void ListFormBase::Edit() {
+    if (RecordCount() < 1) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    OpenDetail(false, CurrentKey(), true);
+}
+
+void ListFormBase::Delete() {
+    // Every way out of here gives the pointer back.
+    struct Hourglass {
+        Form& f;
+        explicit Hourglass(Form& form) : f(form) { f.setMousePointer(PointerHourglass); }
+        ~Hourglass() { f.setMousePointer(PointerDefault); }
+    } hourglass(*this);
+    const int row = grid_->Row();
+    if (RecordCount() < 1) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    const long id = CurrentKey();
+    try {
+        if (!DeleteGuardsAllow(id)) return;
+        if (MsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion) != IdYes) return;
+        if (!DeleteRecord(id)) return;
+        refreshList();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return;
+    }
+    if (row >= 0 && grid_->RowCount() > 0) grid_->setRow(std::min(row, grid_->RowCount() - 1));
+}
+
+std::string& ListFormBase::ListConnectString() const { return TollbrakenGlobals::MainConnect; }
+
+bool ListFormBase::DeleteRecord(long id) {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    // Closes what was opened, recordset first.
+    struct Closer {
+        std::shared_ptr<fu::ado::Recordset>& rs;
+        std::shared_ptr<fu::ado::Connection>& conn;
+        ~Closer() {
+            try {
+                if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
+                if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
+            } catch (...) {
+            }
+        }
+    } closer{rs, conn};
+    conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
+    rs = std::make_shared<fu::ado::Recordset>();
+    rs->Open("SELECT * FROM [" + DeleteTable() + "] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
+             fu::ado::adLockPessimistic);
+    if (rs->Eof()) {
+        MsgBox("That ID is no longer on file.", MbExclamation);
+        return false;
+    }
+    const bool deleted = GenericADO::AdoDelete(*rs, false, TollbrakenGlobals::IsAccessDB);
+    GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
+    return deleted;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "shared/PatternForm.h"
+
+namespace fu::forms {
+class CommandButton;
+class DataGrid;
+}  // namespace fu::forms
+
+// A list window: a grid of a table's rows that re-runs its query every time the window
+// becomes active, Space (or a double-click) to edit the current row in its detail
+// window, Insert to add one, Delete to delete one after the window's guards and the
+// user's Yes, and CloseButton to leave. A window derives from it, creates its grid and
+// Close button, hands them to SetListControls, and gives what is its own below.
+class ListFormBase : public PatternForm {
+public:
+    explicit ListFormBase(const std::string& name) : PatternForm(name) {}
+
+    void Add();
+    void Edit();
+    void Delete();
+
+    // The grid row that was current when a detail window was last opened.
+    long RowOfGrid = 0;
+
+protected:
+    void SetListControls(fu::forms::DataGrid* grid, fu::forms::CommandButton* closeButton);
+
+    // The window's ordered query ("SELECT * FROM Divisions ORDER BY Description").
+    virtual std::string ListQuery() const = 0;
+    // Points the grid's record source at sql and refreshes it.
+    virtual void RequeryList(const std::string& sql) = 0;
+    // Rows of the grid's record source.
+    virtual long RecordCount() const = 0;
+    // Opens the detail window in add mode (id -1) or for the row id (default: the
+    // window of DetailWindow through ShowDetailForm).
+    virtual void OpenDetail(bool addMode, long id, bool hasRecords);
+    virtual fu::forms::Form& DetailWindow() = 0;
+    // The key of the current grid row, read as text from the key column.
+    virtual long CurrentKey() const;
+    virtual int KeyColumn() const { return 0; }
+    // The window's delete guards: false (after their message) stops the delete.
+    virtual bool DeleteGuardsAllow(long /*id*/) { return true; }
+    // Deletes the row id of DeleteTable() on a connection of ListConnectString(), waiting
+    // out locks; "That ID is no longer on file." when it is gone. True: the list must be
+    // queried again.
+    virtual bool DeleteRecord(long id);
+    virtual std::string DeleteTable() const { return ""; }
+    // The connection-string variable of the list's database (MainConnect by default).
+    virtual std::string& ListConnectString() const;
+
+    void Form_Activate() override;
+    void Form_Resize() override;
+
+    fu::forms::DataGrid* grid() const { return grid_; }
+    fu::forms::CommandButton* closeButton() const { return close_; }
+
+private:
+    void refreshList();
+    fu::forms::DataGrid* grid_ = nullptr;
+    fu::forms::CommandButton* close_ = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "shell/ShellWindows.h"
+
+namespace Shell {
+
+void registerWindows() {}
+
+}  // namespace Shell
