@@ -140,6 +140,26 @@ TEST_F(BoundControls, AChangeWithNoEditPendingWritesNothingAndLocksNothing) {
     }
 }
 
+TEST_F(BoundControls, AControlBoundAgainFollowsOnlyItsNewDataSource) {
+    auto& f = window();
+    Record dao = record(f, Side::Dao, "SELECT * FROM [Divisions] WHERE [ID] = 1");
+    Record ado = record(f, Side::Ado, "SELECT * FROM [Divisions] WHERE [ID] = 2");
+    dao.control->bind(f.Text1, "Description");
+    ASSERT_TRUE(dao.control->Refresh());
+    ado.control->bind(f.Text1, "Description");
+    ASSERT_TRUE(ado.control->Refresh());
+    EXPECT_EQ(f.Text1->Text(), "Parks");
+    dao.beginEdit();
+    ado.beginEdit();
+    f.Text1->setText("Gardens");
+    dao.update();
+    ado.update();
+    EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), "Roads");
+    EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 2").toText(), "Gardens");
+    dao.control->UpdateControls();
+    EXPECT_EQ(f.Text1->Text(), "Gardens");  // no longer shown from the first control
+}
+
 TEST_F(BoundControls, EveryKindOfBoundControlShowsAndStoresItsField) {
     auto& f = window();
     Record r = record(f, Side::Dao, "SELECT * FROM [Divisions] WHERE [ID] = 1");
