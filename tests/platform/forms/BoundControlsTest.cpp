@@ -6,7 +6,10 @@
 
 #include "DataTestSupport.h"
 #include "platform/db/ado/Recordset.h"
+#include "platform/db/ado/Connection.h"
+#include "platform/db/dao/DBEngine.h"
 #include "platform/db/dao/Recordset.h"
+#include "platform/db/dao/Workspace.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Form.h"
@@ -116,6 +119,36 @@ TEST_F(BoundControls, ABoundTextEditIsWrittenByUpdateAndDroppedByCancelUpdate) {
             r.control->UpdateControls();
             EXPECT_EQ(f.Text1->Text(), save ? "Streets" : "Roads");
             other->lockRow("Divisions", 1);  // the edit's lock is gone
+            other->unlockRow("Divisions", 1);
+            f.Unload();
+        }
+    }
+}
+
+TEST_F(BoundControls, ATransactionHeldOnTheControlsSessionCoversTheBoundEdit) {
+    for (Side side : {Side::Dao, Side::Ado}) {
+        for (bool commit : {true, false}) {
+            SCOPED_TRACE(std::string(side == Side::Dao ? "DAO " : "ADO ") + (commit ? "commit" : "roll back"));
+            other->execute("UPDATE Divisions SET Description = 'Roads' WHERE ID = 1");
+            auto& f = window();
+            Record r = record(f, side, "SELECT * FROM [Divisions] WHERE [ID] = 1");
+            r.control->bind(f.Text1, "Description");
+            ASSERT_TRUE(r.control->Refresh());
+            // DAO: the default workspace's transaction; ADO: one on the control's own
+            // connection, as a detail window holds it.
+            auto ws = fu::dao::DBEngine().Workspaces(0);
+            auto conn = f.adoData1->Recordset() ? f.adoData1->Recordset()->ActiveConnection() : nullptr;
+            if (side == Side::Dao) ws->BeginTrans();
+            else conn->BeginTrans();
+            r.beginEdit();
+            f.Text1->setText("Streets");
+            r.update();
+            EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), "Roads");  // not yet
+            EXPECT_THROW(other->lockRow("Divisions", 1), fu::db::EngineError);  // held with the transaction
+            if (side == Side::Dao) commit ? ws->CommitTrans() : ws->Rollback();
+            else commit ? conn->CommitTrans() : conn->RollbackTrans();
+            EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), commit ? "Streets" : "Roads");
+            other->lockRow("Divisions", 1);
             other->unlockRow("Divisions", 1);
             f.Unload();
         }
