@@ -113,6 +113,7 @@ enum class ControlKind {
     DirList,
     FileList,
     DataGrid,
+    DataControl,
 };
 
 }  // namespace fu::forms

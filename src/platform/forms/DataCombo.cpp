@@ -1,5 +1,8 @@
 #include "platform/forms/DataCombo.h"
 
+#include "platform/forms/DataControl.h"
+#include "platform/forms/RowSource.h"
+
 #include <QFocusEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -16,7 +19,7 @@ DataCombo::DataCombo(QWidget* parent, const std::string& name)
 }
 
 void DataCombo::setItems(const std::vector<Item>& items) {
-    const std::string keep = BoundText();
+    const std::string keep = currentIndex() >= 0 ? BoundText() : wanted_;
     {
         QSignalBlocker block(this);
         clear();
@@ -32,7 +35,44 @@ std::string DataCombo::BoundText() const {
 }
 
 void DataCombo::setBoundText(const std::string& value) {
+    wanted_ = value;
     setCurrentIndex(findData(QString::fromStdString(value)));
+}
+
+void DataCombo::setRowSource(DataControl* list) {
+    if (listConnection_) disconnect(listConnection_);
+    list_ = list;
+    if (list) listConnection_ = connect(list, &DataControl::Refreshed, this, [this] { ReFill(); });
+    ReFill();
+}
+
+void DataCombo::ReFill() {
+    std::vector<Item> items;
+    if (list_) {
+        auto rows = list_->rows();
+        const auto names = rows->columnNames();
+        const auto qualified = rows->qualifiedNames();
+        auto find = [&](const std::string& field) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (QString::fromStdString(names[i]).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+                    return static_cast<int>(i);
+            for (std::size_t i = 0; i < qualified.size(); ++i)
+                if (!qualified[i].empty() &&
+                    QString::fromStdString(qualified[i]).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int shown = find(ListField);
+        const int bound = BoundColumn.empty() ? shown : find(BoundColumn);
+        if (shown >= 0 && bound >= 0) {
+            for (const auto& row : rows->fetch(0, rows->rowCount())) {
+                const auto& b = row[static_cast<std::size_t>(bound)];
+                const auto& t = row[static_cast<std::size_t>(shown)];
+                items.emplace_back(b.value_or(""), t.value_or(""));
+            }
+        }
+    }
+    setItems(items);
 }
 
 void DataCombo::setText(const std::string& text) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/DataControl.h"
 
 namespace fu::forms {
 
@@ -33,7 +35,15 @@ public:
     bool Locked() const { return locked_; }
     void setLocked(bool locked) { locked_ = locked; }
 
-    // Names of the list field and bound column, for the data binding to come.
+    // The list from a data control: each row of its record source gives one entry,
+    // ListField shown, BoundColumn its bound value (ListField's when BoundColumn is
+    // empty). The list is read again after every Refresh of that control; the value
+    // the combo was asked to show is shown again if the new list has it. To store the
+    // chosen value in a record, bind the combo to a field: record->bind(combo, field).
+    void setRowSource(DataControl* list);
+    DataControl* RowSource() const { return list_; }
+    // Reads the list again from the row source.
+    void ReFill();
     std::string ListField;
     std::string BoundColumn;
 
@@ -52,6 +62,9 @@ protected:
 
 private:
     bool locked_ = false;
+    QPointer<DataControl> list_;
+    QMetaObject::Connection listConnection_;
+    std::string wanted_;  // the bound value last asked for, shown again after a refill
 };
 
 }  // namespace fu::forms

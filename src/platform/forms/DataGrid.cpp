@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "platform/forms/DataControl.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 
@@ -29,6 +30,23 @@ DataGrid::DataGrid(QWidget* parent, const std::string& name)
 void DataGrid::setRowSource(std::shared_ptr<RowSource> source) {
     model_->setSource(std::move(source));
     applyColumnLayout();
+}
+
+void DataGrid::setDataSource(DataControl* control) {
+    if (sourceConnection_) disconnect(sourceConnection_);
+    dataSource_ = control;
+    if (!control) {
+        setRowSource(nullptr);
+        return;
+    }
+    sourceConnection_ = connect(control, &DataControl::Refreshed, this, [this] { sourceRefreshed(); });
+    setRowSource(control->rows());
+}
+
+void DataGrid::sourceRefreshed() {
+    // The control has run its query already: take its rows as they are now.
+    if (dataSource_) setRowSource(dataSource_->rows());
+    if (model_->rowCount() > 0) setRow(0);
 }
 
 void DataGrid::setColumns(std::vector<GridColumn> columns) {

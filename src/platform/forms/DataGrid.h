@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/DataControl.h"
 #include "platform/forms/RowSourceModel.h"
 
 namespace fu::forms {
@@ -19,6 +21,10 @@ public:
     DataGrid(QWidget* parent, const std::string& name);
 
     void setRowSource(std::shared_ptr<RowSource> source);
+    // Binds the grid to a data control: it shows the rows of the control's record
+    // source and reads them again, from the top, after every Refresh of the control.
+    void setDataSource(DataControl* control);
+    DataControl* DataSource() const { return dataSource_; }
     RowSource* rowSource() const { return model_->source(); }
     RowSourceModel* tableModel() const { return model_; }
 
@@ -65,7 +71,10 @@ protected:
 
 private:
     void applyColumnLayout();
+    void sourceRefreshed();
     RowSourceModel* model_;
+    QPointer<DataControl> dataSource_;
+    QMetaObject::Connection sourceConnection_;
 };
 
 }  // namespace fu::forms

@@ -1,5 +1,7 @@
 #include "platform/forms/ImageBox.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -11,13 +13,13 @@ ImageBox::ImageBox(QWidget* parent, const std::string& name)
 }
 
 bool ImageBox::loadPicture(const std::string& path) {
-    QImage img;
-    if (!img.load(QString::fromStdString(path))) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
         clearPicture();
         return false;
     }
-    setPicture(img);
-    return true;
+    const QByteArray bytes = file.readAll();
+    return setPictureData(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool ImageBox::setPictureData(const std::string& bytes) {
@@ -27,19 +29,30 @@ bool ImageBox::setPictureData(const std::string& bytes) {
         clearPicture();
         return false;
     }
-    setPicture(img);
+    display(img, bytes);
     return true;
 }
 
 void ImageBox::setPicture(const QImage& image) {
-    image_ = image;
-    if (image_.isNull()) QLabel::clear();
-    else setPixmap(QPixmap::fromImage(image_));
+    std::string data;
+    if (!image.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        data.assign(png.constData(), static_cast<std::size_t>(png.size()));
+    }
+    display(image, std::move(data));
 }
 
-void ImageBox::clearPicture() {
-    image_ = QImage();
-    QLabel::clear();
+void ImageBox::clearPicture() { display(QImage(), std::string()); }
+
+void ImageBox::display(const QImage& image, std::string data) {
+    image_ = image;
+    data_ = std::move(data);
+    if (image_.isNull()) QLabel::clear();
+    else setPixmap(QPixmap::fromImage(image_));
+    emit PictureChange();
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e) {

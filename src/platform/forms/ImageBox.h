@@ -25,8 +25,13 @@ public:
     void clearPicture();
     bool hasPicture() const { return !image_.isNull(); }
     const QImage& picture() const { return image_; }
+    // The picture's bytes as stored: the file's or the data's as given, a PNG of a
+    // picture set as an image; empty when there is none.
+    const std::string& pictureData() const { return data_; }
 
 signals:
+    // After every change of the picture, by the user or by code.
+    void PictureChange();
     void Click();
     void DblClick();
 
@@ -35,7 +40,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    void display(const QImage& image, std::string data);
     QImage image_;
+    std::string data_;
 };
 
 }  // namespace fu::forms

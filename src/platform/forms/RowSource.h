@@ -18,6 +18,12 @@ public:
     virtual ~RowSource() = default;
 
     virtual std::vector<std::string> columnNames() const = 0;
+    // "Table.Field" for each column that comes from a table ("" for others), so a
+    // grid column can name its field qualified even where the bare name is unique.
+    virtual std::vector<std::string> qualifiedNames() const { return {}; }
+    // Whether a column holds dates (shown in the general date form when the grid
+    // column has no format of its own).
+    virtual bool columnIsDate(int /*column*/) const { return false; }
     virtual int rowCount() const = 0;
     // Runs the query again (rows added or changed elsewhere appear).
     virtual void refresh() = 0;

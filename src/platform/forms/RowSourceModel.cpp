@@ -43,10 +43,14 @@ void RowSourceModel::bindColumns() {
         for (std::size_t i = 0; i < names.size(); ++i) sourceColumn_.push_back(static_cast<int>(i));
         return;
     }
+    const auto qualified = source_ ? source_->qualifiedNames() : std::vector<std::string>{};
     for (const auto& c : columns_) {
         int found = -1;
         for (std::size_t i = 0; i < names.size() && found < 0; ++i)
             if (sameName(names[i], c.dataField)) found = static_cast<int>(i);
+        // "Table.Field" also finds a column whose bare name is not repeated.
+        for (std::size_t i = 0; i < qualified.size() && found < 0; ++i)
+            if (!qualified[i].empty() && sameName(qualified[i], c.dataField)) found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
 }
@@ -96,6 +100,8 @@ std::string RowSourceModel::text(int r, int column) const {
     if (!v) return {};
     const std::string fmt = column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format
                                                                        : std::string();
+    if (fmt.empty() && source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)]))
+        return generalDate(*v);
     return formatValue(*v, fmt);
 }
 

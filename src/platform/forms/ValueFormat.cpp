@@ -229,4 +229,79 @@ std::string formatValue(const std::string& value, const std::string& format) {
     return value;
 }
 
+std::string generalDate(const std::string& stored) {
+    const auto d = fu::sys::DateTime::fromIso(stored);
+    if (!d) return stored;
+    std::string out = d->toShortDate();
+    if (d->hour() == 0 && d->minute() == 0 && d->second() == 0) return out;
+    const int h12 = d->hour() % 12 == 0 ? 12 : d->hour() % 12;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %d:%02d:%02d %s", h12, d->minute(), d->second(), d->hour() < 12 ? "AM" : "PM");
+    return out + buf;
+}
+
+namespace {
+
+// Reads digits at i; false when there are none.
+bool readNumber(const std::string& t, std::size_t& i, int& out, std::size_t maxDigits) {
+    std::size_t n = 0;
+    out = 0;
+    while (i < t.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(t[i]))) {
+        out = out * 10 + (t[i] - '0');
+        ++i;
+        ++n;
+    }
+    return n > 0;
+}
+
+void skipBlanks(const std::string& t, std::size_t& i) {
+    while (i < t.size() && t[i] == ' ') ++i;
+}
+
+}  // namespace
+
+std::optional<std::string> parseTypedDate(const std::string& typed) {
+    std::string t = typed;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::size_t i = 0;
+    skipBlanks(t, i);
+    t = t.substr(i);
+    if (auto iso = fu::sys::DateTime::fromIso(t)) return iso->toIso();
+    i = 0;
+    int month = 0, day = 0, year = 0;
+    const std::size_t yearStart = [&] {
+        if (!readNumber(t, i, month, 2) || i >= t.size() || t[i] != '/') return std::string::npos;
+        ++i;
+        if (!readNumber(t, i, day, 2) || i >= t.size() || t[i] != '/') return std::string::npos;
+        return ++i;
+    }();
+    if (yearStart == std::string::npos || !readNumber(t, i, year, 4)) return std::nullopt;
+    const std::size_t yearDigits = i - yearStart;
+    if (yearDigits == 2) year += year < 30 ? 2000 : 1900;
+    else if (yearDigits != 4) return std::nullopt;
+    if (!fu::sys::DateTime::isValidDate(year, month, day)) return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    skipBlanks(t, i);
+    if (i < t.size()) {
+        if (!readNumber(t, i, hour, 2) || i >= t.size() || t[i] != ':') return std::nullopt;
+        ++i;
+        if (!readNumber(t, i, minute, 2)) return std::nullopt;
+        if (i < t.size() && t[i] == ':') {
+            ++i;
+            if (!readNumber(t, i, second, 2)) return std::nullopt;
+        }
+        skipBlanks(t, i);
+        std::string ampm = t.substr(i);
+        for (char& c : ampm) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ampm == "AM" || ampm == "PM") {
+            if (hour < 1 || hour > 12) return std::nullopt;
+            hour = hour % 12 + (ampm == "PM" ? 12 : 0);
+        } else if (!ampm.empty()) {
+            return std::nullopt;
+        }
+        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    }
+    return fu::sys::DateTime::fromParts(year, month, day, hour, minute, second).toIso();
+}
+
 }  // namespace fu::forms

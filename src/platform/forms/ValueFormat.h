@@ -18,5 +18,11 @@ bool isDateFormat(const std::string& format);
 // A value as text in a format: numbers in a number format, stored dates in a date
 // format; anything else (and an empty format) as it is.
 std::string formatValue(const std::string& value, const std::string& format);
+// A stored date-time as a box or grid shows it without a format: "M/d/yyyy", with
+// " h:mm:ss AM/PM" after it when the time is not midnight; other text as it is.
+std::string generalDate(const std::string& stored);
+// The date a user typed: "M/d/yyyy" or "M/d/yy" (years 30-99 are 19xx, 00-29 20xx),
+// optionally followed by "h:mm[:ss] [AM|PM]", or the stored form; nothing otherwise.
+std::optional<std::string> parseTypedDate(const std::string& text);
 
 }  // namespace fu::forms

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/db/ado/AdoConstants.h"
+#include "platform/forms/DataControl.h"
+
+namespace fu::ado {
+class Connection;
+class Recordset;
+}  // namespace fu::ado
+
+namespace fu::forms {
+
+// Connection modes and the command type the data control takes besides those of the
+// ADO-style interface.
+inline constexpr int adModeUnknown = 0;
+inline constexpr int adModeRead = 1;
+inline constexpr int adModeShareExclusive = 12;
+inline constexpr int adModeShareDenyNone = 16;
+inline constexpr long adCmdUnknown = 8;
+
+// The ADO data control: a connection string and a record source, opened by Refresh.
+// It keeps one connection for its whole life: a detail window takes it from
+// Recordset()->ActiveConnection() and holds its edit transaction on it. When that
+// connection has been closed (a window closes the reference it took), or the
+// connection string has changed, the next Refresh opens a new one.
+//
+// The rows are read by key a page at a time whatever CursorLocation says: a client
+// cursor would copy every row at each Refresh, and a list over a large table would
+// pay for rows nobody looks at. The recordset sees each row's latest committed
+// values; RecordCount stays exact.
+class AdoDataControl : public DataControl {
+    Q_OBJECT
+public:
+    AdoDataControl(QWidget* parent, const std::string& name);
+    ~AdoDataControl() override;
+
+    long CacheSize() const { return cacheSize_; }
+    void setCacheSize(long rows) { cacheSize_ = rows > 0 ? rows : 1; }
+    int CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    int CursorType() const { return cursorType_; }
+    void setCursorType(int type) { cursorType_ = type; }
+    int LockType() const { return lockType_; }
+    void setLockType(int type) { lockType_ = type; }
+    int CommandTimeout() const { return commandTimeout_; }
+    void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+    long CommandType() const { return commandType_; }
+    void setCommandType(long type) { commandType_ = type; }
+    int ConnectionTimeout() const { return connectionTimeout_; }
+    void setConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+    const std::string& ConnectionString() const { return connectionString_; }
+    void setConnectionString(const std::string& s) { connectionString_ = s; }
+    int Mode() const { return mode_; }
+    void setMode(int mode) { mode_ = mode; }
+
+    // The recordset of the last Refresh; nullptr before the first one and after a
+    // failed one.
+    std::shared_ptr<fu::ado::Recordset> Recordset() const { return recordset_; }
+
+    fu::db::Session* session() override;
+    bool hasCurrentRow() override;
+    std::optional<fu::db::Variant> currentValue(const std::string& field) override;
+    std::optional<fu::db::JetType> fieldType(const std::string& field) override;
+    bool editPending() override;
+
+protected:
+    void openRecordset() override;
+    void closeRecordset() override;
+    void setValue(const std::string& field, const fu::db::Variant& value) override;
+    long errorNumber(const fu::sys::RuntimeError& e) const override;
+
+private:
+    std::string connectText() const;
+    int fieldIndex(const std::string& field) const;
+
+    long cacheSize_ = 50;
+    int cursorLocation_ = fu::ado::adUseClient;
+    int cursorType_ = fu::ado::adOpenStatic;
+    int lockType_ = fu::ado::adLockOptimistic;
+    int commandTimeout_ = 30;
+    long commandType_ = adCmdUnknown;
+    int connectionTimeout_ = 15;
+    int mode_ = adModeUnknown;
+    std::string connectionString_;
+    std::string openedWith_;  // the connection text the open connection was made from
+    std::shared_ptr<fu::ado::Connection> connection_;
+    std::shared_ptr<fu::ado::Recordset> recordset_;
+};
+
+}  // namespace fu::forms

@@ -1,0 +1,112 @@
+#include "platform/forms/DataControl.h"
+
+#include <algorithm>
+
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FieldBinding.h"
+#include "platform/forms/RecordSourceRows.h"
+#include "platform/system/RuntimeError.h"
+
+namespace fu::forms {
+namespace {
+
+// A bare table name (optionally bracketed) rather than an SQL text.
+std::optional<std::string> bareTableName(const std::string& source) {
+    std::string s = source;
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    while (!s.empty() && (s.back() == ' ' || s.back() == ';')) s.pop_back();
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']' && s.find(']') == s.size() - 1)
+        return s.substr(1, s.size() - 2);
+    std::string lower = s;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s.empty() || lower.rfind("select", 0) == 0 || lower.rfind("transform", 0) == 0 ||
+        s.find_first_of("()[],=*'\"") != std::string::npos)
+        return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+DataControl::DataControl(QWidget* parent, const std::string& name)
+    : QWidget(parent), Control(this, ControlKind::DataControl, name),
+      rows_(std::make_shared<RecordSourceRows>(this)) {
+    // Never seen, never a Tab stop: it is there to be found by name.
+    setTabStop(false);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+DataControl::~DataControl() {
+    // The reader may outlive the control in a grid; it must not read a dead session.
+    rows_->clear();
+}
+
+std::shared_ptr<RowSource> DataControl::rows() const { return rows_; }
+
+std::string DataControl::recordSql() const {
+    if (auto table = bareTableName(recordSource_)) return "SELECT * FROM [" + *table + "]";
+    return recordSource_;
+}
+
+bool DataControl::Refresh() {
+    bool ok = true;
+    try {
+        openRecordset();
+        rows_->refresh();
+    } catch (const fu::sys::RuntimeError& e) {
+        try {
+            closeRecordset();
+        } catch (const fu::sys::RuntimeError&) {
+            // nothing more to undo
+        }
+        rows_->clear();
+        ok = false;
+        // Grids and bound controls empty first, so the message box shows them so.
+        emit Refreshed();
+        UpdateControls();
+        reportError(e);
+        return ok;
+    }
+    emit Refreshed();
+    UpdateControls();
+    return ok;
+}
+
+void DataControl::UpdateControls() {
+    std::erase_if(bindings_, [](const auto& b) { return b->control() == nullptr; });
+    for (auto& b : bindings_) b->show();
+}
+
+void DataControl::bind(QWidget* control, const std::string& dataField) {
+    if (!control) return;
+    unbind(control);
+    bindings_.push_back(std::make_unique<FieldBinding>(this, control, dataField));
+    connect(control, &QObject::destroyed, this, [this, control] {
+        std::erase_if(bindings_, [control](const auto& b) { return b->control() == control || !b->control(); });
+    });
+    if (hasCurrentRow()) bindings_.back()->show();
+}
+
+void DataControl::unbind(QWidget* control) {
+    std::erase_if(bindings_, [control](const auto& b) { return b->control() == control; });
+}
+
+void DataControl::writeValue(const std::string& field, const fu::db::Variant& value) {
+    try {
+        setValue(field, value);
+    } catch (const fu::sys::RuntimeError& e) {
+        reportError(e);
+    }
+}
+
+long DataControl::errorNumber(const fu::sys::RuntimeError& e) const { return e.number(); }
+
+void DataControl::reportError(const fu::sys::RuntimeError& e) { reportError(errorNumber(e), e.description()); }
+
+void DataControl::reportError(long number, const std::string& description) {
+    bool cancelDisplay = false;
+    emit Error(number, description, cancelDisplay);
+    if (!cancelDisplay) MsgBox(description, MbOKOnly | MbExclamation);
+}
+
+}  // namespace fu::forms

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+
+#include "platform/db/JetType.h"
+#include "platform/db/Variant.h"
+
+class QWidget;
+
+namespace fu::forms {
+
+class DataControl;
+
+// One control bound to one field of a data control's current row: shows the field
+// when the row is read, and puts the user's changes into the row's pending edit.
+class FieldBinding : public QObject {
+    Q_OBJECT
+public:
+    FieldBinding(DataControl* source, QWidget* control, std::string field);
+
+    QWidget* control() const { return control_; }
+    const std::string& field() const { return field_; }
+    // Shows the field of the current row (empty when there is none).
+    void show();
+
+    // How a field's value is shown in a box: Null as "", dates as "M/d/yyyy" (with the
+    // time when it is not midnight), booleans "True"/"False".
+    static std::string displayText(const fu::db::Variant& v);
+    // What a box's text stores in a field of that type: an empty box is Null, except
+    // in a text field; a typed date is read month first; anything else is given to
+    // the engine as typed, which refuses it at Update when it does not fit.
+    static fu::db::Variant valueOf(const std::string& text, std::optional<fu::db::JetType> type);
+
+private:
+    void changed();
+    QPointer<DataControl> source_;
+    QPointer<QWidget> control_;
+    std::string field_;
+    bool showing_ = false;
+};
+
+}  // namespace fu::forms

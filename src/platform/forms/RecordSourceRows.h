@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Cursor.h"
+#include "platform/forms/RowSource.h"
+
+namespace fu::forms {
+
+class DataControl;
+
+// The rows of a data control's record source for grids and lists: the keys are read
+// when the source runs, the rows by key a page at a time when a grid first shows
+// them, each read a short statement of its own on the control's session (nothing
+// stays open between two reads, so other sessions commit freely). A query over
+// several tables is read whole when it runs (the engine keys one table only).
+class RecordSourceRows : public RowSource {
+public:
+    explicit RecordSourceRows(DataControl* control);
+
+    std::vector<std::string> columnNames() const override;
+    std::vector<std::string> qualifiedNames() const override;
+    bool columnIsDate(int column) const override;
+    int rowCount() const override;
+    // Runs the record source again on the control's present session.
+    void refresh() override;
+    // Forgets the rows (the control failed or closed).
+    void clear();
+
+protected:
+    std::vector<RowValues> fetchRows(int first, int count) override;
+
+private:
+    QPointer<DataControl> control_;
+    fu::db::Cursor cursor_;
+    bool open_ = false;
+    bool failed_ = false;  // a page read failed: reported once until the next refresh
+};
+
+}  // namespace fu::forms
