@@ -116,6 +116,47 @@ TEST_F(LoginWindow, EachLoginWithItsMessageAndOutcome) {
     }
 }
 
+TEST_F(LoginWindow, TabOrderAndTheDesignSizeAsTheSmallestSize) {
+    TBLogon* logon = start();
+    ASSERT_NE(logon, nullptr);
+    int order = 0;
+    for (const char* name : {"Text1", "Text2", "OKButton", "Cancel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(asControl(logon->control(name))->TabIndex(), order++);
+    }
+    EXPECT_TRUE(control<CommandButton>(*logon, "OKButton")->isDefault());
+    ASSERT_TRUE(logon->DesignSizeRecorded());
+    logon->setWidth(static_cast<int>(logon->DesignWidth() / 2));
+    logon->setHeight(static_cast<int>(logon->DesignHeight() / 2));
+    shared_test::settle();
+    EXPECT_EQ(logon->Width(), logon->DesignWidth());
+    EXPECT_EQ(logon->Height(), logon->DesignHeight());
+}
+
+TEST_F(LoginWindow, AUserNameKnownAlreadyIsFilledInAndThePasswordIsAskedFor) {
+    G::CurrentUserName = "Ann";
+    TBLogon* logon = start();
+    ASSERT_NE(logon, nullptr);
+    EXPECT_EQ(control<TextBox>(*logon, "Text1")->Text(), "Ann");
+    restart();
+    G::CurrentUserName = "UnknownUser";
+    logon = start();
+    ASSERT_NE(logon, nullptr);
+    EXPECT_EQ(control<TextBox>(*logon, "Text1")->Text(), "");
+}
+
+TEST_F(LoginWindow, ALaptopWithoutARemoteFolderLogsOnAtItsLocalFolder) {
+    Catalog::write(Catalog::Laptop, "Yes");
+    TBLogon* logon = start();
+    ASSERT_NE(logon, nullptr);
+    EXPECT_EQ(G::UsersDBPath, data->folder + "KD_USERS.MDB");
+    type(*logon, "Admin", "");
+    clickOK(*logon);
+    EXPECT_TRUE(G::LoggedIn);
+    EXPECT_TRUE(G::IsAdministrator);
+    EXPECT_EQ(accessLog(data->usersDb).size(), 1u);
+}
+
 TEST_F(LoginWindow, FailuresHaveNoLimitAndTheNextRightLoginSucceeds) {
     TBLogon* logon = start();
     for (int i = 1; i <= 3; ++i) {
