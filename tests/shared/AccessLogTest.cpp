@@ -131,6 +131,22 @@ TEST_F(AccessLog, LogOffWithoutItsRowOrWithItsRowStampedAlready) {
     }
 }
 
+TEST_F(AccessLog, AUsersDatabaseGoneMeanwhileLeavesTheRowUnwrittenAndTheRunGoesOn) {
+    std::filesystem::remove(data->usersDb);
+    int asked = 0;
+    SharedHooks::installLocateDataFile([&](const std::string& dbFile) {
+        EXPECT_EQ(dbFile, "KD_USERS.MDB");
+        ++asked;
+        return false;
+    });
+    logOn();
+    EXPECT_EQ(G::AccessLogID, 0);
+    G::LogOff();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(G::LoggedIn);
+    EXPECT_FALSE(std::filesystem::exists(data->usersDb));
+}
+
 TEST_F(AccessLog, ClosingADetailWindowWhileItsListStaysOpenDoesNotLogOff) {
     logOn();
     auto& list = Forms::get<ListWindow>();
