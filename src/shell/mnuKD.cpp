@@ -124,6 +124,13 @@ const std::vector<Entry>& Design() {
     return entries;
 }
 
+// The message of a failure while the main window loads.
+std::string LoadErrorText(long number, const std::string& description) {
+    return "Error #" + std::to_string(number) + "\n" + description +
+           "\n\nRecord what you were doing when this error\noccurred and the contents of this message\nfor your "
+           "System Administrator.\n\nApplication terminated.";
+}
+
 const Entry* EntryNamed(const std::string& name) {
     for (const auto& e : Design())
         if (name == e.name) return &e;
@@ -186,10 +193,7 @@ void mnuKD::Form_Load() {
         Item("KD_ApplicationSetup")->setEnabled(TollbrakenGlobals::IsAdministrator);
         RefreshMenuStates();
     } catch (const fu::sys::RuntimeError& e) {
-        fu::forms::MsgBox("Error #" + std::to_string(e.number()) + "\r\n" + e.description() +
-                              "\r\n\r\nRecord what you were doing when this error\r\noccurred and the contents of "
-                              "this message\r\nfor your System Administrator.\r\n\r\nApplication terminated.",
-                          fu::forms::MbCritical);
+        fu::forms::MsgBox(LoadErrorText(e.number(), e.description()), fu::forms::MbCritical);
         Unload();
     }
 }
