@@ -20,9 +20,8 @@ inline std::string OrganisationName;
 // start-up window reads the settings row.
 inline std::string ProgramVersion;
 
-// Help is set up for the current log-on (the main window's Load sets it, the log-off
-// clears it), and the window that owns the help calls.
-inline bool HelpInitialized = false;
+// The window that owns the help calls (whether help is set up for the current log-on
+// is TollbrakenGlobals::HelpInitialized).
 inline long HelpOwner = 0;
 // The program's help file ("<program folder>/kd.HLP"), set by the help set-up.
 inline std::string HelpFile;

@@ -184,9 +184,9 @@ void mnuKD::RefreshMenuStates() {
 void mnuKD::Form_Load() {
     try {
         PatternForm::Form_Load();
-        if (!KDGlobals::HelpInitialized) {
+        if (!TollbrakenGlobals::HelpInitialized) {
             ShellHelp::InitHelp(static_cast<long>(winId()));
-            KDGlobals::HelpInitialized = true;
+            TollbrakenGlobals::HelpInitialized = true;
         }
         if (!IsMinimized()) fu::forms::Screen::placeTopLeft(*this);
         // Options, lookup lists, users and workstations are for administrators only.

@@ -350,7 +350,7 @@ TEST_F(MainMenuTest, ExitAndTheCloseBoxBothUnloadThroughFormUnloading) {
 
 TEST_F(MainMenuTest, HelpIsSetUpOncePerLogOnByTheFirstMainWindow) {
     auto& w = openMainWindow();
-    EXPECT_TRUE(KDGlobals::HelpInitialized);
+    EXPECT_TRUE(TollbrakenGlobals::HelpInitialized);
     EXPECT_EQ(KDGlobals::HelpFile, programDir.string() + "/kd.HLP");
     EXPECT_EQ(KDGlobals::HelpOwner, static_cast<long>(w.winId()));
     w.Unload();

@@ -93,7 +93,7 @@ protected:
         TollbrakenGlobals::ResetLoginState();
         KDGlobals::OrganisationName.clear();
         KDGlobals::ProgramVersion.clear();
-        KDGlobals::HelpInitialized = false;
+        TollbrakenGlobals::HelpInitialized = false;
         KDGlobals::HelpOwner = 0;
         KDGlobals::HelpFile.clear();
         KDGlobals::MainWindowActivated.reset();
