@@ -22,15 +22,18 @@ const char* const kSupportTexts[] = {
 
 TechSupport::TechSupport() : PatternForm("TechSupport") {
     setCaption("Technical Support");
-    Move(0, 0, 6600, 4560);
+    Move(0, 0, 6600, 4920);
+    // Room for each text's lines at the window's width.
+    const int heights[] = {480, 720, 960, 720};
     int top = 240;
     int index = 0;
     for (const char* text : kSupportTexts) {
-        auto* label = lblPrompts.add(index++, add<fu::forms::Label>("lblPrompts"));
+        auto* label = lblPrompts.add(index, add<fu::forms::Label>("lblPrompts"));
         label->setWordWrap(true);
         label->setCaption(text);
-        label->Move(240, top, 6000, index == 1 ? 480 : 720);
-        top += index == 1 ? 600 : 840;
+        label->Move(240, top, 6000, heights[index]);
+        top += heights[index] + 120;
+        ++index;
     }
     OKButton = add<fu::forms::CommandButton>("OKButton");
     OKButton->setCaption("&OK");
