@@ -27,6 +27,10 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
         // Until the next activation the grid shows no rows rather than a broken query.
         setUpDataControl();
     });
+    // Connected first, so a window's own answer to a key comes before the list's.
+    connect(grid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode != 0 && GridKeyHandled(keyCode)) keyCode = 0;
+    });
     SetListControls(grid, close);
 }
 

@@ -28,6 +28,9 @@ protected:
     virtual std::string EmptyQuery() const = 0;
     // Fixed columns (each captioned with its field name); none: one column per field.
     void SetColumns(const std::vector<std::string>& fields);
+    // A key of the grid the window answers itself before the list's own keys (Space,
+    // Insert, Delete) are looked at; true: handled.
+    virtual bool GridKeyHandled(int /*keyCode*/) { return false; }
     // Whether a resize in the normal state keeps the window at least at its design size.
     virtual bool KeepsDesignSize() const { return true; }
 
