@@ -34,7 +34,16 @@ bool frmScheduleTypesList::DeleteRecord(long id) {
             GenericTools::CloseObject(rs);
             rs = db->OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [Type_ID] = " + key,
                                    fu::dao::dbOpenDynaset);
-            if (!rs->Eof()) {
+            bool used = !rs->Eof();
+            if (!used) {
+                // A task line names its type too; deleting the type would leave the line
+                // of a transaction without one.
+                GenericTools::CloseObject(rs);
+                rs = db->OpenRecordset("SELECT * FROM [Maintenance_Performed] WHERE [Maintenance_Type_ID] = " + key,
+                                       fu::dao::dbOpenDynaset);
+                used = !rs->Eof();
+            }
+            if (used) {
                 MsgBox("This type is in use in Maintenance Transactions.", MbInformation);
             } else {
                 GenericTools::CloseObject(rs);

@@ -3,7 +3,7 @@
 #include "reference/ReferenceListForm.h"
 
 // The maintenance types by description. The user confirms first; a type named by a
-// schedule line or a transaction is then refused.
+// schedule line, a transaction or a transaction's task line is then refused.
 class frmScheduleTypesList : public ReferenceListForm {
 public:
     frmScheduleTypesList();

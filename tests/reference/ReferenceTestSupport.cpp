@@ -45,6 +45,8 @@ void createMain(const std::string& path) {
                 "[Asset ID] TEXT(12), [Type ID] LONG)");
     db->Execute("CREATE TABLE [Maintenance Transactions] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
                 "[Asset ID] TEXT(12), Type_ID LONG)");
+    db->Execute("CREATE TABLE [Maintenance_Performed] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+                "Maintenance_Entry_ID LONG, Maintenance_Type_ID LONG)");
     for (const char* t : {"Divisions", "Inventory Classes"}) {
         const std::string code = std::string(t) == "Divisions" ? "Division ID" : "Class ID";
         db->Execute("CREATE TABLE [" + std::string(t) + "] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [" + code +

@@ -85,6 +85,8 @@ TEST_F(TypeWindows, MaintenanceTypeGuardsRunAfterTheConfirmationAndTheScheduleCo
     execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Both')");      // 1
     execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Legacy')");    // 2
     execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Unused')");    // 3
+    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Task')");      // 4
+    execute(mainPath, "INSERT INTO [Maintenance_Performed] (Maintenance_Entry_ID, Maintenance_Type_ID) VALUES (7, 4)");
     execute(mainPath, "INSERT INTO [Maintenance Schedule] ([Asset ID], [Type ID]) VALUES ('A', 1)");
     execute(mainPath, "INSERT INTO [Maintenance Transactions] ([Asset ID], Type_ID) VALUES ('A', 1)");
     execute(mainPath, "INSERT INTO [Maintenance Transactions] ([Asset ID], Type_ID) VALUES ('A', 2)");
@@ -95,7 +97,8 @@ TEST_F(TypeWindows, MaintenanceTypeGuardsRunAfterTheConfirmationAndTheScheduleCo
         long id;
         std::string refusal;
     } cases[] = {{1, "This maintenance type is in use in Maintenance Schedule items."},
-                 {2, "This type is in use in Maintenance Transactions."}};
+                 {2, "This type is in use in Maintenance Transactions."},
+                 {4, "This type is in use in Maintenance Transactions."}};
     for (const auto& c : cases) {
         selectId(g, c.id);
         dialogs->expectMsgBox(yesNo, MbYesNo | MbQuestion, IdYes);
@@ -105,12 +108,12 @@ TEST_F(TypeWindows, MaintenanceTypeGuardsRunAfterTheConfirmationAndTheScheduleCo
     selectId(g, 3);
     dialogs->expectMsgBox(yesNo, MbYesNo | MbQuestion, IdNo);
     press(g, KeyDelete);
-    EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Maintenance Types]"), "3");
+    EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Maintenance Types]"), "4");
     selectId(g, 3);
     dialogs->expectMsgBox(yesNo, MbYesNo | MbQuestion, IdYes);
     press(g, KeyDelete);
-    EXPECT_EQ(rows(mainPath, "SELECT ID FROM [Maintenance Types] ORDER BY ID"), "1;2;");
-    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(rows(mainPath, "SELECT ID FROM [Maintenance Types] ORDER BY ID"), "1;2;4;");
+    EXPECT_EQ(g.RowCount(), 3);
 }
 
 TEST_F(TypeWindows, AMaintenanceTypeIsAddedWithCapitalisedWordsAndCancelledAddsLeaveNothing) {
