@@ -137,6 +137,16 @@ TEST_F(TypeWindows, AMaintenanceTypeIsAddedWithCapitalisedWordsAndCancelledAddsL
     maint->OKButton_Click();
     settle();
     EXPECT_EQ(rows(mainPath, "SELECT Description, [Created By] FROM [Maintenance Types]"), "Tire Rotation|ann;");
+    list.activateWindow();
+    settle();
+    press(g, KeySpace);
+    maint = Forms::existing<frmScheduleTypeMaint>();
+    ASSERT_NE(maint, nullptr);
+    EXPECT_EQ(maint->Text1->Text(), "Tire Rotation");
+    maint->Text3->setText("every 6000 miles");
+    maint->OKButton_Click();
+    settle();
+    EXPECT_EQ(rows(mainPath, "SELECT Notes, [Updated By] FROM [Maintenance Types]"), "every 6000 miles|ann;");
 }
 
 TEST_F(TypeWindows, AFuelTypeAnAssetRunsOnIsRefusedAndAFreeOneDeleted) {
@@ -180,10 +190,22 @@ TEST_F(TypeWindows, AFuelTypeIsEditedAndClosingItsWindowByTheFrameInAddModeLeave
     ASSERT_NE(maint, nullptr);
     EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Fuel Types]"), "2");
     maint->Text1->setText("Propane");
+    maint->OKButton_Click();
+    settle();
+    EXPECT_EQ(rows(mainPath, "SELECT Description, [Created By] FROM [Fuel Types] ORDER BY ID"),
+              "Bio Diesel|Null;Propane|ann;");
+
+    list.activateWindow();
+    settle();
+    press(g, KeyInsert);
+    maint = Forms::existing<frmFuelTypeMaint>();
+    ASSERT_NE(maint, nullptr);
+    EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Fuel Types]"), "3");
+    maint->Text1->setText("Hydrogen");
     maint->close();  // the window manager's close request
     settle();
     EXPECT_EQ(Forms::existing<frmFuelTypeMaint>(), nullptr);
-    EXPECT_EQ(rows(mainPath, "SELECT Description FROM [Fuel Types]"), "Bio Diesel;");
+    EXPECT_EQ(rows(mainPath, "SELECT Description FROM [Fuel Types] ORDER BY ID"), "Bio Diesel;Propane;");
 }
 
 TEST_F(TypeWindows, ClosingAnEditedFuelTypeByTheFrameWritesNothing) {
