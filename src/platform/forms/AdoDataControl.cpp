@@ -119,13 +119,7 @@ void AdoDataControl::setValue(const std::string& field, const fu::db::Variant& v
 }
 
 long AdoDataControl::errorNumber(const fu::sys::RuntimeError& e) const {
-    if (const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e)) return engine->adoNumber();
-    if (dynamic_cast<const fu::ado::AdoError*>(&e)) return e.number();
-    // A refusal of the SQL dialect reaches here with the engine's own number; the
-    // event carries the number this interface gives the same refusal.
-    for (const auto& info : fu::db::errorTable())
-        if (info.daoNumber == e.number()) return info.adoNumber;
-    return e.number();
+    return fu::ado::AdoError::fromRuntime(e).number();
 }
 
 }  // namespace fu::forms
