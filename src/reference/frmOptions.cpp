@@ -121,9 +121,7 @@ void frmOptions::Form_Activate() {
 void frmOptions::firstActivation() {
     // Only the location box shows the folder: the databases move together at the next
     // log-on, never the main database alone while the program runs.
-    std::string folder = Catalog::read(Catalog::DataPath);
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += "/";
-    showFolder(folder);
+    showFolder(TollbrakenGlobals::WithClosingSeparator(Catalog::read(Catalog::DataPath)));
 
     if (!rs_ || rs_->Eof()) {
         MsgBox("Internal Error. Unable to read Parameters record.", MbOKOnly);

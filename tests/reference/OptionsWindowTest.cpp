@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ReferenceTestSupport.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
@@ -79,6 +81,23 @@ TEST_F(OptionsWindow, OKSavesTheThreeOptionsAndTheFolderButMovesNoDatabaseUntilT
     again.OKButton_Click();
     settle();
     EXPECT_EQ(options(), "False|Null|3;") << "an empty earliest date is stored empty";
+}
+
+TEST_F(OptionsWindow, TheSavedFolderIsWhereTheNextLogOnFindsAllFourDatabases) {
+    const std::string folder = dataPath("moved");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(mainPath, folder + "/KD.MDB");
+    auto& w = show();
+    w.txtDBLocation->setText(folder);
+    w.OKButton_Click();
+    settle();
+    EXPECT_EQ(TollbrakenGlobals::MainDBPath, mainPath) << "nothing moves while the program runs";
+    ASSERT_TRUE(TollbrakenGlobals::BuildConnections("KD"));  // the next log-on
+    EXPECT_EQ(TollbrakenGlobals::MainDBPath, folder + "/KD.MDB");
+    EXPECT_EQ(TollbrakenGlobals::UsersDBPath, folder + "/KD_USERS.MDB");
+    EXPECT_EQ(TollbrakenGlobals::ListsDBPath, folder + "/KD_LISTS.MDB");
+    EXPECT_EQ(TollbrakenGlobals::QueriesDBPath, folder + "/KD_SANDS.MDB");
+    EXPECT_NE(TollbrakenGlobals::MainConnect.find(folder + "/KD.MDB"), std::string::npos);
 }
 
 TEST_F(OptionsWindow, AnImpossibleEarliestDateIsRefusedAndNothingIsWritten) {
