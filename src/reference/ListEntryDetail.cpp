@@ -153,6 +153,7 @@ void ListEntryDetail::FirstActivation() {
         }
         showEntry();
         showParts();
+        if (!OKButton->isHidden()) OKButton->setFocus();
     } catch (const fu::sys::RuntimeError& e) {
         setScreenPointer(PointerDefault);
         GenericTools::ReportError(e);
