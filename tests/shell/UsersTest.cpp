@@ -11,6 +11,7 @@
 #include "platform/system/PasswordHash.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericToolsOpeners.h"
+#include "shell/AdminWindows.h"
 #include "shell/UserList.h"
 #include "shell/UserMaint.h"
 
@@ -287,6 +288,26 @@ TEST_F(Users, AnEmptyListRefusesEditAndDeleteButStillAdds) {
     auto* maint = add(list);
     ASSERT_NE(maint, nullptr);
     maint->CancelButton_Click();
+}
+
+}  // namespace
+}  // namespace users_test
+
+namespace users_test {
+namespace {
+
+TEST_F(AdminTest, TheAdministrationWindowsOpenByClassName) {
+    Shell::registerAdminWindows();
+    for (const char* name : {"UserList", "UserMaint", "WorkstationList", "WorkstationMaint", "frmAccessMaint",
+                             "frmChangeUserPassword", "frmChangeWorkstationName"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fu::forms::Forms::isRegistered(name));
+        fu::forms::Form* f = fu::forms::Forms::open(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Name(), name);
+        f->Unload();
+    }
+    settle();
 }
 
 }  // namespace
