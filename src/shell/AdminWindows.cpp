@@ -1,7 +1,6 @@
 #include "shell/AdminWindows.h"
 
 #include <QStyledItemDelegate>
-
 #include <memory>
 
 #include "platform/db/ado/Ado.h"
@@ -96,12 +95,14 @@ bool OtherActiveAdministratorExists(long userId, bool& reached) {
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
     try {
-    // Other users are told apart by their key: a name can be shared, or being changed.
-    rs->Open("SELECT * FROM [Application User List] WHERE [Allow Access] = TRUE AND [Administrator] = TRUE AND [ID] <> " +
-                 std::to_string(userId),
-             conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
-    reached = true;
-    return !rs->Eof();
+        // Other users are told apart by their key: a name can be shared, or being changed.
+        rs->Open(
+            "SELECT * FROM [Application User List] WHERE [Allow Access] = TRUE AND [Administrator] = TRUE AND [ID] "
+            "<> " +
+                std::to_string(userId),
+            conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+        reached = true;
+        return !rs->Eof();
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
         return false;
@@ -118,11 +119,12 @@ bool NameTakenElsewhere(const std::string& table, const std::string& nameField, 
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
     try {
-    rs->Open("SELECT [ID] FROM [" + table + "] WHERE UCase([" + nameField + "]) = ? AND [ID] <> " + std::to_string(id),
-             conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly, fu::ado::adOptionUnspecified,
-             {fu::db::Variant(fu::sys::upperCase(name))});
-    reached = true;
-    return !rs->Eof();
+        rs->Open(
+            "SELECT [ID] FROM [" + table + "] WHERE UCase([" + nameField + "]) = ? AND [ID] <> " + std::to_string(id),
+            conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly, fu::ado::adOptionUnspecified,
+            {fu::db::Variant(fu::sys::upperCase(name))});
+        reached = true;
+        return !rs->Eof();
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
         return false;

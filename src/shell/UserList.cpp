@@ -99,15 +99,16 @@ bool UserList::DeleteRecord(long id) {
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
-    rs->Open("SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(id), conn,
-             fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+    rs->Open("SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
+             fu::ado::adLockPessimistic);
     if (rs->Eof()) {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return true;  // the list shows the users left
     }
     conn->BeginTrans();
     inTransaction = true;
-    const long failed = GenericADO::ExecuteSql(*conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(id));
+    const long failed =
+        GenericADO::ExecuteSql(*conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(id));
     if (failed != 0) {
         GenericTools::ReportError(fu::sys::RuntimeError(failed, "The user's activity rows could not be deleted."));
         return false;

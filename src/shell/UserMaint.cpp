@@ -184,7 +184,8 @@ bool UserMaint::ValidateFields() {
     const std::string name = Text2->Text();
     if (!name.empty()) {
         bool reached = false;
-        const bool taken = AdminWindows::NameTakenElsewhere("Application User List", "User Name", name, DataID, reached);
+        const bool taken =
+            AdminWindows::NameTakenElsewhere("Application User List", "User Name", name, DataID, reached);
         if (!reached) return false;
         if (taken) {
             MsgBox("That name is already on file. Please enter another.", MbInformation);

@@ -186,6 +186,6 @@ void WorkstationMaint::ShowAccessDetail() {
     } catch (const std::exception&) {
         id = 0;
     }
-    GenericTools::ShowAccessDetailForm(*grdActivity, Forms::get<frmAccessMaint>(), false, id, 0, DataID,
-                                       RowOfActivity, true);
+    GenericTools::ShowAccessDetailForm(*grdActivity, Forms::get<frmAccessMaint>(), false, id, 0, DataID, RowOfActivity,
+                                       true);
 }

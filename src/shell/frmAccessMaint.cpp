@@ -75,8 +75,8 @@ frmAccessMaint::frmAccessMaint() : AdoDetailForm("frmAccessMaint") {
 
 void frmAccessMaint::Form_Load() {
     AdoDetailForm::Form_Load();
-    GenericADO::ConfigureAdodc(*dtaAccess, TollbrakenGlobals::UsersConnect, "SELECT * FROM [Access Log] WHERE [ID] = -1",
-                               2, 1);
+    GenericADO::ConfigureAdodc(*dtaAccess, TollbrakenGlobals::UsersConnect,
+                               "SELECT * FROM [Access Log] WHERE [ID] = -1", 2, 1);
     // The entry is locked by its first write and stays locked with the held transaction.
     dtaAccess->setLockType(fu::ado::adLockPessimistic);
     GenericADO::ConfigureAdodc(*dtaUsers, TollbrakenGlobals::UsersConnect,

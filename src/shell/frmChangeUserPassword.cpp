@@ -80,8 +80,9 @@ void frmChangeUserPassword::ChangeUserPassword() {
     bool close = true;
     try {
         rs = std::make_shared<fu::ado::Recordset>();
-        rs->Open("SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(TollbrakenGlobals::CurrentUserID),
-                 conn, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+        rs->Open(
+            "SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(TollbrakenGlobals::CurrentUserID),
+            conn, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
         if (rs->Eof()) {
             MsgBox("Unable to locate your user record.", MbInformation);
         } else {

@@ -24,10 +24,12 @@ protected:
     void SetUp() override {
         AdminTest::SetUp();
         // Two log-ons of Admin at WORKSTATION1; the first never logged off.
-        exec(path, "INSERT INTO [Access Log] ([User ID], [Computer ID], [Time In], [Terminated]) VALUES "
-                   "(1, 1, #2026-03-04 10:05:00#, FALSE)");
-        exec(path, "INSERT INTO [Access Log] ([User ID], [Computer ID], [Time In], [Time Out], [Terminated]) VALUES "
-                   "(1, 1, #2026-03-03 08:00:00#, #2026-03-03 17:15:00#, FALSE)");
+        exec(path,
+             "INSERT INTO [Access Log] ([User ID], [Computer ID], [Time In], [Terminated]) VALUES "
+             "(1, 1, #2026-03-04 10:05:00#, FALSE)");
+        exec(path,
+             "INSERT INTO [Access Log] ([User ID], [Computer ID], [Time In], [Time Out], [Terminated]) VALUES "
+             "(1, 1, #2026-03-03 08:00:00#, #2026-03-03 17:15:00#, FALSE)");
     }
     WorkstationMaint* openWorkstation() {
         auto* list = &Forms::get<WorkstationList>();
@@ -147,9 +149,10 @@ TEST_F(AccessMaint, AnEntryHeldOnAnotherComputerCannotBeSaved) {
     ASSERT_EQ(other.call("lock Access Log 1"), "ok");
     auto* ws = openWorkstation();
     ASSERT_NE(ws, nullptr);
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     auto* access = openEntry(ws, 0);
     ASSERT_NE(access, nullptr);

@@ -46,7 +46,8 @@ TEST_F(ChangePassword, TheCurrentPasswordAsTheLoginComparesItThenTheNewOneAsAHas
         const char* fresh;
         const char* copy;
     } cases[] = {
-        {"hash entry, typed in another case", "'" + fu::sys::PasswordHash::makeEntry("old") + "'", "OLD", "New1", "nEW1"},
+        {"hash entry, typed in another case", "'" + fu::sys::PasswordHash::makeEntry("old") + "'", "OLD", "New1",
+         "nEW1"},
         {"legacy clear value", "'abc'", "ABC", "xyz", "xyz"},
         {"no password, empty box", "NULL", "", "first", "FIRST"},
         {"empty new password", "'abc'", "abc", "", ""},
@@ -112,9 +113,10 @@ TEST_F(ChangePassword, AUserRowHeldElsewhereIsReportedAndTheWindowStays) {
     ASSERT_EQ(other.call("lock Application User List 1"), "ok");
     auto* w = show();
     type(w, "abc", "new", "new");
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     w->cmdOK_Click();
     settle();

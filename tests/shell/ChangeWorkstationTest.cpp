@@ -29,17 +29,22 @@ protected:
         settle();
         return w;
     }
-    std::string savedName() { return fu::sys::Settings::get("Tollbraken Software", "Settings", "Workstation Name", "?"); }
+    std::string savedName() {
+        return fu::sys::Settings::get("Tollbraken Software", "Settings", "Workstation Name", "?");
+    }
     // The next login's workstation check: a row of that name, active and allowed.
     bool loginAccepts(const std::string& name) {
         const std::string where =
             " FROM [Application Workstation List] WHERE UCase([Workstation Name]) = '" + fu::sys::upperCase(name) + "'";
         if (count(path, "SELECT *" + where) < 1) return false;
-        return value(path, "SELECT [Active]" + where) == "True" && value(path, "SELECT [Allow Access]" + where) == "True";
+        return value(path, "SELECT [Active]" + where) == "True" &&
+               value(path, "SELECT [Allow Access]" + where) == "True";
     }
 };
 
-TEST_F(ChangeWorkstation, TheWindowShowsThisComputersName) { EXPECT_EQ(show()->txtWorkstation->Text(), "WORKSTATION1"); }
+TEST_F(ChangeWorkstation, TheWindowShowsThisComputersName) {
+    EXPECT_EQ(show()->txtWorkstation->Text(), "WORKSTATION1");
+}
 
 TEST_F(ChangeWorkstation, ANameOnFileInAnotherCaseIsTakenAsTyped) {
     auto* w = show();
@@ -93,8 +98,9 @@ TEST_F(ChangeWorkstation, ThreeQuestionsForANameNotOnFile) {
 }
 
 TEST_F(ChangeWorkstation, ANameWithAnApostropheIsLookedUpLikeAnyOther) {
-    exec(path, "INSERT INTO [Application Workstation List] ([Workstation Name], [Active], [Allow Access]) VALUES "
-               "('Bob''s PC', TRUE, TRUE)");
+    exec(path,
+         "INSERT INTO [Application Workstation List] ([Workstation Name], [Active], [Allow Access]) VALUES "
+         "('Bob''s PC', TRUE, TRUE)");
     auto* w = show();
     w->txtWorkstation->setText("BOB'S pc");
     w->cmdOK_Click();

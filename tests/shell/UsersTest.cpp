@@ -129,7 +129,8 @@ TEST_F(Users, OKRefusesANameAnotherUserHasWithoutRegardToCaseButKeepsEmptyNames)
         ASSERT_NE(maint, nullptr);
         const long id = maint->DataID;
         maint->Text2->setText(c.name);
-        if (c.refused) dialogs->expectMsgBox("That name is already on file. Please enter another.", MbInformation, IdOK);
+        if (c.refused)
+            dialogs->expectMsgBox("That name is already on file. Please enter another.", MbInformation, IdOK);
         maint->OKButton_Click();
         settle();
         EXPECT_TRUE(dialogs->verifyAllShown());
@@ -258,9 +259,10 @@ TEST_F(Users, AUserOpenOnAnotherComputerOpensReadOnlyWithTheNoticesAndTheCompute
     ASSERT_EQ(other.call("open " + path), "ok");
     ASSERT_EQ(other.call("lock Application User List 1"), "ok");
     auto* list = showList();
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     auto* maint = edit(list, 1);
     ASSERT_NE(maint, nullptr);

@@ -32,24 +32,32 @@ std::string writeUsersDatabase(const std::string& folder) {
     // The delivered schema and rows of the users database, made through the engine.
     const std::string path = folder + "/KD_USERS.MDB";
     auto db = fu::dao::DBEngine().CreateDatabase(path, fu::dao::dbLangGeneral);
-    const std::string audit = ", [Created By] TEXT(20), [Date Created] DATETIME, [Updated By] TEXT(20), "
-                              "[Last Updated] DATETIME)";
-    db->Execute("CREATE TABLE [Application User List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[User Name] TEXT(20), [Password] TEXT(255), [Allow Access] BIT DEFAULT FALSE, [Administrator] BIT DEFAULT FALSE" +
-                audit);
-    db->Execute("CREATE TABLE [Activity Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
-                "[Activity Time] DATETIME, [Activity] TEXT(255))");
-    db->Execute("CREATE TABLE [Access Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
-                "[Computer ID] LONG, [Time In] DATETIME, [Time Out] DATETIME, [Terminated] BIT DEFAULT FALSE, "
-                "[Updated By] TEXT(20), [Last Updated] DATETIME)");
-    db->Execute("CREATE TABLE [Application Workstation List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[Workstation Name] TEXT(20), [Notes] MEMO, [Allow Access] BIT DEFAULT FALSE, [Active] BIT DEFAULT FALSE" +
-                audit);
-    db->Execute("INSERT INTO [Application User List] ([User Name], [Allow Access], [Administrator], [Created By], "
-                "[Date Created]) VALUES ('Admin', TRUE, TRUE, 'Admin', #2026-03-02#)");
-    db->Execute("INSERT INTO [Application Workstation List] ([Workstation Name], [Notes], [Allow Access], [Active], "
-                "[Created By], [Date Created]) VALUES ('WORKSTATION1', 'The name to give at the first start.', TRUE, "
-                "TRUE, 'Admin', #2026-03-02#)");
+    const std::string audit =
+        ", [Created By] TEXT(20), [Date Created] DATETIME, [Updated By] TEXT(20), "
+        "[Last Updated] DATETIME)";
+    db->Execute(
+        "CREATE TABLE [Application User List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[User Name] TEXT(20), [Password] TEXT(255), [Allow Access] BIT DEFAULT FALSE, [Administrator] BIT DEFAULT "
+        "FALSE" +
+        audit);
+    db->Execute(
+        "CREATE TABLE [Activity Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
+        "[Activity Time] DATETIME, [Activity] TEXT(255))");
+    db->Execute(
+        "CREATE TABLE [Access Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
+        "[Computer ID] LONG, [Time In] DATETIME, [Time Out] DATETIME, [Terminated] BIT DEFAULT FALSE, "
+        "[Updated By] TEXT(20), [Last Updated] DATETIME)");
+    db->Execute(
+        "CREATE TABLE [Application Workstation List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[Workstation Name] TEXT(20), [Notes] MEMO, [Allow Access] BIT DEFAULT FALSE, [Active] BIT DEFAULT FALSE" +
+        audit);
+    db->Execute(
+        "INSERT INTO [Application User List] ([User Name], [Allow Access], [Administrator], [Created By], "
+        "[Date Created]) VALUES ('Admin', TRUE, TRUE, 'Admin', #2026-03-02#)");
+    db->Execute(
+        "INSERT INTO [Application Workstation List] ([Workstation Name], [Notes], [Allow Access], [Active], "
+        "[Created By], [Date Created]) VALUES ('WORKSTATION1', 'The name to give at the first start.', TRUE, "
+        "TRUE, 'Admin', #2026-03-02#)");
     db->Close();
     return path;
 #endif

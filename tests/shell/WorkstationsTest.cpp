@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QStyledItemDelegate>
 #include <QLocale>
+#include <QStyledItemDelegate>
 
 #include "UsersTestSupport.h"
 #include "platform/forms/CheckBox.h"
@@ -158,9 +158,10 @@ TEST_F(Workstations, AWorkstationOpenOnAnotherComputerOpensReadOnly) {
     ASSERT_EQ(other.call("open " + path), "ok");
     ASSERT_EQ(other.call("lock Application Workstation List 1"), "ok");
     auto* list = showList();
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     auto* maint = edit(list, 1);
     ASSERT_NE(maint, nullptr);
