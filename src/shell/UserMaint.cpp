@@ -176,7 +176,7 @@ bool UserMaint::AdministratorCheck() {
 }
 
 void UserMaint::Check2_LostFocus() {
-    if (!RecordLoaded() || !okUsable()) return;
+    if (!isLoaded() || !RecordLoaded() || !okUsable()) return;
     AdministratorCheck();
 }
 

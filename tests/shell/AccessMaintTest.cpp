@@ -81,6 +81,8 @@ TEST_F(AccessMaint, OKStoresTerminatedWithTheUserAndTheTimeAndTheWorkstationGrid
     EXPECT_EQ(entry(1, "Last Updated"), now());
     EXPECT_EQ(entry(1, "Time In"), "2026-03-04 10:05:00") << "the times are left as they were";
     EXPECT_EQ(entry(1, "Time Out"), "Null");
+    EXPECT_EQ(entry(1, "User ID"), "1");
+    EXPECT_EQ(entry(1, "Computer ID"), "1");
 
     ws->grdActivity->setRow(0);
     EXPECT_EQ(ws->grdActivity->ColumnText(4), "False") << "not read again before the window is active";
