@@ -122,7 +122,8 @@ TEST_F(Users, OKRefusesANameAnotherUserHasWithoutRegardToCaseButKeepsEmptyNames)
     const struct {
         const char* name;
         bool refused;
-    } cases[] = {{"admin", true}, {"ADMIN", true}, {"Admin2", false}, {"", false}};
+    } cases[] = {{"admin", true}, {"ADMIN", true}, {"åSA", true}, {"Admin2", false}, {"", false}};
+    addUser("Åsa", true, false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* maint = add(showList());
