@@ -59,8 +59,9 @@ UserMaint::UserMaint() : AdoDetailForm("UserMaint") {
     OKButton->setCaption("&OK");
     CancelButton = place(add<CommandButton>("CancelButton"), 7300, 1740, 1000, 360);
     CancelButton->setCaption("Cancel");
-    grdAccessLog = place(add<DataGrid>("grdAccessLog"), 120, 2250, 8200, 4500);
-    grdAccessLog->setToolTip("Access Log");
+    // The grid's caption.
+    place(add<Label>("lblAccessLog"), 120, 2200, 3000, 280)->setCaption("Access Log");
+    grdAccessLog = place(add<DataGrid>("grdAccessLog"), 120, 2500, 8200, 4250);
     grdAccessLog->setColumns({{"ID", "ID", "", 15, true},
                               {"Time In", "Time In", "m/d/yy h:nn AM/PM", -1, true},
                               {"Time Out", "Time Out", "m/d/yy h:nn AM/PM", -1, true},

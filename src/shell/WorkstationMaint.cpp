@@ -58,8 +58,9 @@ WorkstationMaint::WorkstationMaint() : AdoDetailForm("WorkstationMaint") {
     OKButton->setCaption("&OK");
     CancelButton = place(add<CommandButton>("CancelButton"), 7400, 2800, 1000, 360);
     CancelButton->setCaption("Cancel");
-    grdActivity = place(add<DataGrid>("grdActivity"), 120, 3350, 8500, 4200);
-    grdActivity->setToolTip("Activity Log");
+    // The grid's caption.
+    place(add<Label>("lblActivityLog"), 120, 3300, 3000, 280)->setCaption("Activity Log");
+    grdActivity = place(add<DataGrid>("grdActivity"), 120, 3600, 8500, 3950);
     grdActivity->setColumns({{"ID", "Access Log.ID", "", 15, true},
                              {"User Name", "User Name", "", -1, true},
                              {"Time In", "Time In", "", -1, true},
