@@ -10,6 +10,7 @@
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
 #include "reference/ReferenceWindows.h"
+#include "shell/AdminWindows.h"
 #include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     fu::forms::Forms::quitWhenNoWindowLoaded();
     TollbrakenGlobals::InstallFormUnloading();
     Shell::registerWindows();
+    Shell::registerAdminWindows();
     Reference::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
