@@ -271,5 +271,28 @@ TEST_F(DatabaseChecks_, MissingSettingsRowOrRefusedConversionStopsTheStartUp) {
     EXPECT_FALSE(fs::exists(dataPath("Old_KD.mdb")));
 }
 
+TEST_F(DatabaseChecks_, OldFormatDatabasesAreConvertedOnYes) {
+    buildMainDatabase(mainPath());
+    stamp(mainPath(), "2", "12", "4");
+    buildUsersDatabase(TG::UsersDBPath);
+    buildQueriesDatabase(TG::QueriesDBPath);
+    buildQueriesDatabase(dataPath("KD_lists.mdb"));
+    exec(TG::UsersDBPath, "INSERT INTO [Access Log] ([Text]) VALUES ('kept')");
+    for (const std::string& p : {mainPath(), TG::UsersDBPath, TG::QueriesDBPath, dataPath("KD_lists.mdb")})
+        fu::db::setFormatVersion(p, "2.0");
+    dialogs->expectMsgBox("Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
+                          "you allow this program to convert it for you, and you have added your own Macros, "
+                          "Queries, or Reports, they will be lost!\r\rConvert the data now?",
+                          MbYesNo, IdYes);
+    EXPECT_TRUE(runChecks());
+    for (const char* name : {"KD", "KD_USERS", "KD_SANDS", "KD_lists"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::exists(dataPath(std::string("Old_") + name + ".mdb")));
+        EXPECT_NE(fu::db::formatVersion(TG::DataPath + name + ".mdb"), "2.0");
+    }
+    EXPECT_EQ(scalar(TG::UsersDBPath, "SELECT [Text] FROM [Access Log]"), "kept");
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Revision Number] FROM [Parameters]"), "4");
+}
+
 }  // namespace
 }  // namespace checks_test
