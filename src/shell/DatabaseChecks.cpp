@@ -233,7 +233,7 @@ void RetryWhileTableInUse(const std::function<void()>& operation) {
                 const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e);
                 if (engine && engine->isLockConflict() && engine->holder().sameProgram) {
                     MsgBox(GenericDAO::kOwnLockMessage, MbExclamation);
-                    throw;
+                    throw ChecksAbandoned();
                 }
                 Sleep(1000);
                 if (++failures > 9) {
@@ -317,8 +317,11 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
 
         if (!TG::SkipDataInitCheck) KDGlobals::CheckDataInitialized();
         return true;
-    } catch (const ProgramEnded&) {
-        throw;
+    } catch (const ChecksAbandoned&) {
+        GenericTools::CloseObjects(rs, db, ws);
+        SharedHooks::waitWindow().close();
+        setScreenPointer(PointerDefault);
+        return false;
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::CloseObjects(rs, db, ws);
         setScreenPointer(PointerDefault);

@@ -80,9 +80,13 @@ bool ConvertOilFieldsToSingle(const std::shared_ptr<fu::ado::Connection>& Conn, 
 // missing (waiting out table locks). False when one was needed and no backup was made.
 bool AddMissingTransactionIndexes(CheckRun& run, fu::dao::TableDef& Td, fu::dao::Database& Db);
 
+// Thrown when the checks stop after a failure they have reported themselves.
+struct ChecksAbandoned {};
+
 // Runs a schema operation on a table another workstation may be using: table-lock
 // refusals are waited out in one-second pauses, asking on every tenth failure in a row
-// to have the others exit; any other error ends the program.
+// to have the others exit; any other error ends the program. A table held by another
+// window of this program is reported once and the checks stop (ChecksAbandoned).
 void RetryWhileTableInUse(const std::function<void()>& operation);
 
 }  // namespace DatabaseChecks

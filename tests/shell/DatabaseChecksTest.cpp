@@ -5,7 +5,7 @@
 
 #include "DatabaseChecksFixtures.h"
 #include "platform/db/Engine.h"
-#include "platform/db/dao/DaoConstants.h"
+#include "platform/db/dao/Dao.h"
 #include "shell/DatabaseChecks.h"
 
 namespace checks_test {
@@ -250,6 +250,29 @@ TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRow
     EXPECT_EQ(schema.count("Maintenance Transactions index Asset ID"), 1u);
     EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
     other.call("close");
+}
+
+TEST_F(DatabaseChecks_, TransactionRowHeldByAnotherWindowOfThisProgramStopsTheChecksAtOnce) {
+    OldShape old;
+    old.typeIdIndexes = false;
+    buildMainDatabase(mainPath(), old);
+    stamp(mainPath(), "2", "11", "9");
+    addTransaction(mainPath(), ", [Type_ID]", ", 0");
+    auto ws = fu::dao::DBEngine().CreateWorkspace("window", "Admin", "");
+    auto db = ws->OpenDatabase(mainPath());
+    auto rs = db->OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+    rs->Edit();
+    const int start = fakeClock().sleepCount();
+    dialogs->expectMsgBox("That record is open in another window of this program. Close it and try again.",
+                          MbExclamation, IdOK);
+    EXPECT_FALSE(runChecks());
+    EXPECT_EQ(fakeClock().sleepCount(), start) << "no wait on itself";
+    rs->CancelUpdate();
+    rs->Close();
+    db->Close();
+    ws->Close();
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "11");
+    EXPECT_EQ(screenPointer(), PointerDefault);
 }
 
 TEST_F(DatabaseChecks_, MissingSettingsRowOrRefusedConversionStopsTheStartUp) {
