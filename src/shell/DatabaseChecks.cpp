@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -82,8 +83,12 @@ void plainCopy(const std::string& source, const std::string& target) {
         ReadSnapshotGuard guard(fu::sys::resolveFileName(source));
         fu::sys::copyFile(source, work);
     }
-    if (fu::sys::fileExists(target)) fu::sys::deleteFile(target);
-    fu::sys::renameFile(work, target);
+    std::error_code ec;
+    std::filesystem::rename(fu::sys::resolveFileName(work), fu::sys::resolveFileName(target), ec);
+    if (ec) {
+        std::filesystem::remove(fu::sys::resolveFileName(work), ec);
+        throw fu::sys::RuntimeError(75, "Path/File access error");
+    }
 }
 
 // Whether the backup of this click is there, making it when not; a click whose change

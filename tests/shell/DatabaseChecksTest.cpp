@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "DatabaseChecksFixtures.h"
 #include "platform/db/Engine.h"
 #include "platform/db/dao/Dao.h"
@@ -218,6 +220,30 @@ TEST_F(DatabaseChecks_, CancelledBackupSkipsTheChangesLeavesTheStampAndAsksAgain
     EXPECT_TRUE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
     EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
     EXPECT_TRUE(hasField(dataPath("Copy of KD.mdb"), "Parameters", "ID")) << "the backup was replaced";
+}
+
+TEST_F(DatabaseChecks_, FailedShellCopyOffersThePlainCopyOrSkipsTheChangeOnCancel) {
+    OldShape old;
+    old.typeId = false;
+    buildMainDatabase(mainPath(), old);
+    stamp(mainPath(), "2", "11", "9");
+    // Something that is not a file under the backup's name makes the shell copy fail.
+    ASSERT_EQ(::mkfifo(dataPath("Copy of KD.mdb").c_str(), 0600), 0);
+    const std::string failed = "Copy failed with a code of 5. Press OK to do it the old fashioned way.";
+    dialogs->expectMsgBox(failed, MbOKCancel | MbInformation, IdCancel);
+    dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
+    EXPECT_TRUE(runChecks());
+    EXPECT_FALSE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "11");
+
+    dialogs->expectMsgBox(failed, MbOKCancel | MbInformation, IdOK);
+    dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
+    EXPECT_TRUE(runChecks());
+    EXPECT_TRUE(backupMade);
+    EXPECT_TRUE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
+    EXPECT_FALSE(hasField(dataPath("Copy of KD.mdb"), "Maintenance Transactions", "Type_ID"));
+    EXPECT_FALSE(fs::exists(dataPath("Copy of KD.mdb.part")));
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
 }
 
 TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRows) {
