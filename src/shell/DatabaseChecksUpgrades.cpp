@@ -80,6 +80,20 @@ const std::vector<IndexPlan>& transactionIndexes() {
     return plans;
 }
 
+void setTypeIdDefault() {
+    std::shared_ptr<fu::ado::Connection> conn;
+    if (!GenericADO::OpenConnection(conn, TG::MainConnect, false)) throw ChecksAbandoned();
+    try {
+        auto catalog = std::make_shared<fu::ado::Catalog>();
+        catalog->setActiveConnection(conn);
+        catalog->Tables()[kTransactions]->Columns()["Type_ID"]->Properties("Default") = 0;
+    } catch (...) {
+        GenericTools::CloseObject(conn);
+        throw;
+    }
+    GenericTools::CloseObject(conn);
+}
+
 }  // namespace
 
 void AddTypeIdField(fu::dao::TableDef& Td, fu::dao::Database& Db) {
@@ -102,7 +116,9 @@ bool AddMissingTransactionIndexes(CheckRun& run, fu::dao::TableDef& Td, fu::dao:
     if (!missing) return true;
     if (!ensureBackup(run)) return false;
     if (!hasIndex(Td, "Type_ID_Key")) {
-        // A legacy column may hold Nulls, which its required index refuses.
+        // A legacy column may hold Nulls, which its required index refuses, and has no
+        // default, so a new transaction would be refused too: it gets the delivered 0.
+        if (Td.Fields()["Type_ID"]->DefaultValue().empty()) setTypeIdDefault();
         Db.Execute("UPDATE [Maintenance Transactions] SET [Type_ID] = 0 WHERE [Type_ID] IS NULL");
         Db.Execute(
             "UPDATE [Maintenance Transactions] SET [Transaction Date] = #1/1/1901# WHERE [Transaction Date] IS NULL");

@@ -109,7 +109,7 @@ void buildMainDatabase(const std::string& path, const OldShape& s) {
                          {"Date Created", dbDate},
                          {"Updated By", dbText, 20},
                          {"Last Updated", dbDate}};
-    if (s.typeId) txn.push_back({"Type_ID", dbLong, 0, false, "0"});
+    if (s.typeId) txn.push_back({"Type_ID", dbLong, 0, false, s.typeIdDefault ? "0" : ""});
     txn.push_back({"Outside Oil Units", s.singleOil ? dbSingle : dbInteger});
     txn.push_back({"Oil", s.singleOil ? dbSingle : dbInteger});
     std::vector<Idx> txnIdx{kPrimary};

@@ -28,6 +28,7 @@ struct OldShape {
     bool internalFuel = true;      // Parameters has Internal_Fuel_Available
     bool typeId = true;            // Maintenance Transactions has Type_ID
     bool typeIdIndexes = true;     // ... and its named indexes
+    bool typeIdDefault = true;     // ... and its default 0
     bool maintenancePerformed = true;
     bool inService = true;         // Vehicles has No_Longer_In_Service
     bool singleOil = true;         // the two oil columns are Single (else 16-bit integer)

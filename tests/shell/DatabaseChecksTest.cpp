@@ -133,6 +133,7 @@ TEST_F(DatabaseChecks_, LegacyTypeIdBecomesTaskLinesAndStaysAtZeroWithItsIndex) 
     OldShape old;
     old.maintenancePerformed = false;
     old.typeIdIndexes = false;
+    old.typeIdDefault = false;
     buildMainDatabase(mainPath(), old);
     stamp(mainPath(), "2", "11", "9");
     addTransaction(mainPath(), ", [Type_ID]", ", 3");
@@ -150,6 +151,9 @@ TEST_F(DatabaseChecks_, LegacyTypeIdBecomesTaskLinesAndStaysAtZeroWithItsIndex) 
     EXPECT_EQ(schema.at("Maintenance Transactions index Type_ID_Key"),
               "index Type_ID Transaction Date ID unique required");
     EXPECT_EQ(schema.at("Maintenance Transactions index Asset ID"), "index Asset ID Transaction Date");
+    // A transaction written without the legacy column gets its 0, as the required index needs.
+    exec(mainPath(), "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date]) VALUES ('A2', #5/6/2021#)");
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Type_ID] FROM [Maintenance Transactions] WHERE [Asset ID] = 'A2'"), "0");
 }
 
 TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded) {
