@@ -61,6 +61,10 @@ void AdoDataControl::openRecordset() {
     recordset_ = std::move(rs);
 }
 
+long AdoDataControl::RecordCount() {
+    return recordset_ && recordset_->State() == fu::ado::adStateOpen ? recordset_->RecordCount() : 0;
+}
+
 void AdoDataControl::closeRecordset() { recordset_.reset(); }
 
 fu::db::Session* AdoDataControl::session() {
@@ -116,6 +120,11 @@ void AdoDataControl::setValue(const std::string& field, const fu::db::Variant& v
 
 long AdoDataControl::errorNumber(const fu::sys::RuntimeError& e) const {
     if (const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e)) return engine->adoNumber();
+    if (dynamic_cast<const fu::ado::AdoError*>(&e)) return e.number();
+    // A refusal of the SQL dialect reaches here with the engine's own number; the
+    // event carries the number this interface gives the same refusal.
+    for (const auto& info : fu::db::errorTable())
+        if (info.daoNumber == e.number()) return info.adoNumber;
     return e.number();
 }
 

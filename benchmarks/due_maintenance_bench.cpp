@@ -1,0 +1,379 @@
+// The maintenance-due list over a fleet of 5,000 assets with 10 schedule lines each,
+// timed against the bare SQLite statements it runs (the same translated SQL, prepared
+// once, bound and stepped per asset), so the cost of the engine layer and the rules
+// shows apart from the cost of the reads themselves.
+//
+//   build/bin/due_maintenance_bench
+//
+// The fleet database is built once in a private temporary folder and removed at the
+// end. Every asset has 20 odometer readings and 20 transactions, each with one task
+// line, so each asset's queries return realistic row counts.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+#include "platform/db/sql/JetSql.h"
+#include "shared/DueMaintenanceData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fu::db::ColumnDef;
+using fu::db::IndexDef;
+using fu::db::IndexField;
+using fu::db::JetType;
+using fu::db::Session;
+using fu::db::TableDef;
+using fu::sys::DateTime;
+
+constexpr int kAssets = 5000;
+constexpr int kLinesPerAsset = 10;
+constexpr int kReadingsPerAsset = 20;
+constexpr int kTransactionsPerAsset = 20;
+
+fs::path g_dir;
+std::string g_path;
+
+ColumnDef column(const std::string& name, JetType type, int size = 0) {
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.size = size;
+    return c;
+}
+ColumnDef counter() {
+    ColumnDef c = column("ID", JetType::Long);
+    c.autoIncrement = true;
+    c.required = true;
+    return c;
+}
+IndexDef index(const std::string& name, std::initializer_list<const char*> fields, bool unique = false) {
+    IndexDef ix;
+    ix.name = name;
+    for (const char* f : fields) ix.fields.push_back(IndexField{f});
+    ix.unique = unique;
+    return ix;
+}
+IndexDef primaryKey() {
+    IndexDef ix = index("PrimaryKey", {"ID"}, true);
+    ix.primary = true;
+    ix.required = true;
+    return ix;
+}
+
+// The tables the rules read, with the indexes the delivered main database declares.
+void createTables(Session& s) {
+    s.createTable(TableDef{"Vehicles",
+                           {counter(), column("Asset ID", JetType::Text, 12), column("Description", JetType::Text, 30),
+                            column("Purchase Date", JetType::Date), column("No_Longer_In_Service", JetType::Boolean)},
+                           {primaryKey(), index("Asset ID", {"Asset ID"}, true)}});
+    s.createTable(TableDef{"Odometer Entries",
+                           {counter(), column("Asset ID", JetType::Text, 12), column("Date", JetType::Date),
+                            column("Mileage", JetType::Single)},
+                           {primaryKey(), index("Asset ID", {"Asset ID", "Date"})}});
+    s.createTable(TableDef{"Maintenance Schedule",
+                           {counter(), column("Asset ID", JetType::Text, 12), column("Line Item", JetType::Integer),
+                            column("Type ID", JetType::Long), column("Monthly Frequently", JetType::Integer),
+                            column("Usage Frequency", JetType::Long)},
+                           {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})}});
+    s.createTable(TableDef{"Maintenance Transactions",
+                           {counter(), column("Asset ID", JetType::Text, 12), column("Transaction Date", JetType::Date),
+                            column("Mileage", JetType::Single), column("Type_ID", JetType::Long)},
+                           {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true),
+                            index("Asset ID", {"Asset ID", "Transaction Date"})}});
+    s.createTable(TableDef{"Maintenance_Performed",
+                           {counter(), column("Maintenance_Entry_ID", JetType::Long),
+                            column("Maintenance_Type_ID", JetType::Long)},
+                           {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true),
+                            index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true)}});
+    s.createTable(TableDef{"Maintenance Types",
+                           {counter(), column("Description", JetType::Text, 40)},
+                           {primaryKey(), index("Description", {"Description"})}});
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string m = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(m + ": " + sql);
+    }
+}
+
+std::string assetIdOf(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "A%05d", i);
+    return buf;
+}
+
+// Rows written straight into the file in one transaction: the engine's row
+// operations would commit each row with a full sync.
+void fillFleet() {
+    sqlite3* db = nullptr;
+    sqlite3_open(g_path.c_str(), &db);
+    exec(db, "BEGIN");
+    for (int t = 1; t <= kLinesPerAsset; ++t)
+        exec(db, "INSERT INTO \"Maintenance Types\" (\"ID\", \"Description\") VALUES (" + std::to_string(t) +
+                     ", 'Task " + std::to_string(t) + "')");
+    sqlite3_stmt* v = nullptr;
+    sqlite3_stmt* o = nullptr;
+    sqlite3_stmt* l = nullptr;
+    sqlite3_stmt* x = nullptr;
+    sqlite3_stmt* p = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"Vehicles\" (\"Asset ID\", \"Description\", \"Purchase Date\", "
+                           "\"No_Longer_In_Service\") VALUES (?, ?, '2018-03-01 00:00:00', ?)", -1, &v, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"Odometer Entries\" (\"Asset ID\", \"Date\", \"Mileage\") VALUES (?, ?, ?)", -1,
+                       &o, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance Schedule\" (\"Asset ID\", \"Line Item\", \"Type ID\", "
+                           "\"Monthly Frequently\", \"Usage Frequency\") VALUES (?, ?, ?, ?, ?)", -1, &l, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance Transactions\" (\"Asset ID\", \"Transaction Date\", \"Mileage\", "
+                           "\"Type_ID\") VALUES (?, ?, ?, 0)", -1, &x, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance_Performed\" (\"Maintenance_Entry_ID\", \"Maintenance_Type_ID\") "
+                           "VALUES (?, ?)", -1, &p, nullptr);
+    const auto run = [](sqlite3_stmt* st) {
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    const DateTime start = DateTime::fromParts(2025, 1, 6);
+    for (int a = 1; a <= kAssets; ++a) {
+        const std::string id = assetIdOf(a);
+        sqlite3_bind_text(v, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(v, 2, ("Asset " + id).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(v, 3, a % 50 == 0 ? 1 : 0);  // one in fifty retired
+        run(v);
+        const double perWeek = 50.0 + a % 200;
+        for (int r = 0; r < kReadingsPerAsset; ++r) {
+            const std::string date = start.addDays(7 * r * 3).toIso();
+            sqlite3_bind_text(o, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(o, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(o, 3, perWeek * 3 * r);
+            run(o);
+        }
+        for (int t = 1; t <= kLinesPerAsset; ++t) {
+            sqlite3_bind_text(l, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(l, 2, t);
+            sqlite3_bind_int(l, 3, t);
+            sqlite3_bind_int(l, 4, t % 3 == 0 ? 0 : 3 * t);
+            sqlite3_bind_int(l, 5, t % 2 == 0 ? 1000 * t : 0);
+            run(l);
+        }
+        for (int t = 0; t < kTransactionsPerAsset; ++t) {
+            const std::string date = start.addDays(19 * t).toIso();
+            sqlite3_bind_text(x, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(x, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(x, 3, perWeek * 19.0 / 7.0 * t);
+            run(x);
+            sqlite3_bind_int64(p, 1, sqlite3_last_insert_rowid(db));
+            sqlite3_bind_int(p, 2, 1 + (a + t) % kLinesPerAsset);
+            run(p);
+        }
+    }
+    for (sqlite3_stmt* st : {v, o, l, x, p}) sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+void buildFleet() {
+    char tmpl[] = "/tmp/fu-due-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+    g_dir = tmpl;
+    g_path = (g_dir / "KD.MDB").string();
+    fu::db::createDatabase(g_path);
+    {
+        auto s = Session::open(g_path);
+        createTables(*s);
+    }
+    fillFleet();
+}
+
+std::string translated(const char* jet) {
+    const auto noStar = [](const std::string&) -> std::optional<std::vector<std::string>> { return std::nullopt; };
+    return fu::db::sql::translate(jet, noStar).sql;
+}
+
+const DateTime kToday = DateTime::fromParts(2026, 6, 15, 9, 0);
+const DateTime kDueBy = DateTime::fromParts(2026, 6, 29);
+
+// ---------------------------------------------------------------- the list
+
+void BM_FleetMaintenanceDue(benchmark::State& state) {
+    auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
+    std::size_t dueLines = 0;
+    for (auto _ : state) {
+        dueLines = 0;
+        const auto n = KDGlobals::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
+                                                      [&](const KDGlobals::AssetDueReport& r) { dueLines += r.due.due.size(); });
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["due_lines"] = static_cast<double>(dueLines);
+}
+
+struct Bare {
+    sqlite3* db = nullptr;
+    std::int64_t cells = 0;
+    Bare() {
+        sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Bare() { sqlite3_close(db); }
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+        return st;
+    }
+    // Steps through every row, touching every column, and resets the statement.
+    void readAll(sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                ++cells;
+            }
+        }
+        sqlite3_reset(st);
+    }
+};
+
+// The list's statements, bare: prepared once, bound and stepped, every column read,
+// no rules. Per list: the assets and the fleet's schedule lines; per asset: newest
+// reading, highest-mileage transaction, performances.
+void BM_FleetBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
+    sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
+    std::vector<sqlite3_stmt*> perAsset;
+    for (const char* q : {kNewestReading, kHighestTransaction, kPerformances}) perAsset.push_back(b.prepare(translated(q)));
+    for (auto _ : state) {
+        std::vector<std::string> ids;
+        while (sqlite3_step(assets) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(assets, 1)));
+        sqlite3_reset(assets);
+        b.readAll(lines);
+        for (const auto& id : ids) {
+            for (sqlite3_stmt* st : perAsset) {
+                sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                b.readAll(st);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(b.cells);
+    for (sqlite3_stmt* st : perAsset) sqlite3_finalize(st);
+    sqlite3_finalize(lines);
+    sqlite3_finalize(assets);
+}
+
+// ---------------------------------------------------------------- one asset (the page)
+
+void BM_AssetMaintenanceDue(benchmark::State& state) {
+    auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
+    int a = 0;
+    for (auto _ : state) {
+        const auto r = KDGlobals::AssetMaintenanceDue(*s, assetIdOf(1 + a++ % kAssets), kDueBy, 500.0F, kToday);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+// The page's statements, bare: asset row, newest reading, highest-mileage
+// transaction, schedule lines, performances.
+void BM_AssetBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    std::vector<sqlite3_stmt*> perAsset;
+    for (const char* q : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances})
+        perAsset.push_back(b.prepare(translated(q)));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        for (sqlite3_stmt* st : perAsset) {
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(st);
+        }
+    }
+    for (sqlite3_stmt* st : perAsset) sqlite3_finalize(st);
+}
+
+// For comparison, bare as well: one history query per schedule line, task lines of
+// the line's type left-joined to the transactions and filtered by asset. The outer
+// join fixes the order of the tables, so each query walks every task line of that
+// type in the whole fleet: the shape the rules avoid.
+void BM_AssetBarePerLineHistory(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* schedule = b.prepare(translated(kScheduleLines));
+    sqlite3_stmt* history = b.prepare(translated(
+        "SELECT [Maintenance Transactions].[Transaction Date], [Maintenance Transactions].[Mileage] "
+        "FROM [Maintenance_Performed] LEFT JOIN [Maintenance Transactions] "
+        "ON [Maintenance_Performed].[Maintenance_Entry_ID] = [Maintenance Transactions].[ID] "
+        "WHERE [Maintenance_Performed].[Maintenance_Type_ID] = ? AND [Maintenance Transactions].[Asset ID] = ? "
+        "ORDER BY [Maintenance Transactions].[Transaction Date] DESC"));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        std::vector<std::int64_t> types;
+        sqlite3_bind_text(schedule, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(schedule) == SQLITE_ROW) types.push_back(sqlite3_column_int64(schedule, 2));
+        sqlite3_reset(schedule);
+        for (std::int64_t t : types) {
+            sqlite3_bind_int64(history, 1, t);
+            sqlite3_bind_text(history, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(history);
+        }
+    }
+    sqlite3_finalize(schedule);
+    sqlite3_finalize(history);
+}
+
+void BM_EstimateExtraUsage(benchmark::State& state) {
+    auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
+    int a = 0;
+    for (auto _ : state) {
+        const auto e = KDGlobals::EstimateExtraUsage(*s, assetIdOf(1 + a++ % kAssets));
+        benchmark::DoNotOptimize(e);
+    }
+}
+
+void BM_EstimateBareQueries(benchmark::State& state) {
+    Bare b;
+    using namespace KDGlobals::DueSql;
+    sqlite3_stmt* readings = b.prepare(translated(kEstimateReadings));
+    sqlite3_stmt* transactions = b.prepare(translated(kEstimateTransactions));
+    int a = 0;
+    for (auto _ : state) {
+        const std::string id = assetIdOf(1 + a++ % kAssets);
+        for (sqlite3_stmt* st : {readings, transactions}) {
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            b.readAll(st);
+        }
+    }
+    sqlite3_finalize(readings);
+    sqlite3_finalize(transactions);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssetMaintenanceDue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetBareQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetBarePerLineHistory)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_EstimateExtraUsage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EstimateBareQueries)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    buildFleet();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+    return 0;
+}
