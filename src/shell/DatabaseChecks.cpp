@@ -46,7 +46,13 @@ short storedNumber(fu::dao::Recordset& rs, const char* field) {
 class ReadSnapshotGuard {
 public:
     explicit ReadSnapshotGuard(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+        // Read-write when possible, so a journal left by a failed writer is rolled back
+        // before the copy and the backup holds the last committed state.
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+        }
         sqlite3_busy_timeout(db_, 5000);
         if (sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
             inTransaction_ = true;

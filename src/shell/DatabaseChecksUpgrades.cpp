@@ -80,6 +80,13 @@ const std::vector<IndexPlan>& transactionIndexes() {
     return plans;
 }
 
+bool hasColumn(fu::ado::Table& tbl, const std::string& name) {
+    for (const auto& c : tbl.Columns()) {
+        if (c->Name() == name) return true;
+    }
+    return false;
+}
+
 void setTypeIdDefault() {
     std::shared_ptr<fu::ado::Connection> conn;
     if (!GenericADO::OpenConnection(conn, TG::MainConnect, false)) throw ChecksAbandoned();
@@ -278,6 +285,9 @@ bool ConvertOilFieldsToSingle(const std::shared_ptr<fu::ado::Connection>& Conn, 
     for (const auto& r : rebuilds) {
         if (!r.wanted) continue;
         const std::string table = std::string("[") + kTransactions + "]";
+        // A new column left by a rebuild that never finished goes first.
+        if (hasColumn(Tbl, r.twin))
+            GenericADO::ExecuteSql(*Conn, "ALTER TABLE " + table + " DROP COLUMN [" + std::string(r.twin) + "]");
         GenericADO::AdoxAddColumn(Tbl, r.twin, fu::ado::adSingle);
         // The old column goes only once its values are in the new one; a failed copy
         // or drop takes the new column away again and leaves the table as it was.
@@ -302,6 +312,14 @@ bool CheckOilFieldTypes(CheckRun& run) {
         auto catalog = std::make_shared<fu::ado::Catalog>();
         catalog->setActiveConnection(conn);
         auto table = catalog->Tables()[kTransactions];
+        // A rebuild stopped between dropping the old column and renaming the new one
+        // left the values under the new name: the rename completes it.
+        for (const auto& [column, twin] : {std::pair{"Outside Oil Units", "New Outside Oil Units"},
+                                           std::pair{"Oil", "New Internal Oil Units"}}) {
+            if (!hasColumn(*table, column) && hasColumn(*table, twin))
+                conn->guard([&] { conn->session().renameColumn(kTransactions, twin, column); });
+        }
+        table = catalog->Tables()[kTransactions];
         showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field");
         const bool convertOutside = table->Columns()["Outside Oil Units"]->Type() == fu::ado::adSmallInt;
         showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Oil] to be Single Field");

@@ -250,6 +250,36 @@ TEST_F(DatabaseChecks_, FailedShellCopyOffersThePlainCopyOrSkipsTheChangeOnCance
     EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
 }
 
+TEST_F(DatabaseChecks_, OilRebuildStoppedHalfWayIsCompletedAtTheNextStart) {
+    OldShape old;
+    old.singleOil = false;
+    buildMainDatabase(mainPath(), old);
+    stamp(mainPath(), "2", "11", "9");
+    addTransaction(mainPath(), ", [Type_ID], [Oil]", ", 0, 4", "6");
+    {
+        // Outside oil: a stale new column beside the old one. Oil: the old column already
+        // dropped, its values under the new name.
+        auto ws = fu::dao::DBEngine().CreateWorkspace("halfway", "Admin", "");
+        auto db = ws->OpenDatabase(mainPath());
+        auto td = db->TableDefs()["Maintenance Transactions"];
+        td->Fields().Append(td->CreateField("New Outside Oil Units", fu::dao::dbSingle));
+        td->Fields().Append(td->CreateField("New Internal Oil Units", fu::dao::dbSingle));
+        db->Execute("UPDATE [Maintenance Transactions] SET [New Outside Oil Units] = 99, [New Internal Oil Units] = "
+                    "[Oil]");
+        td->Fields().Delete("Oil");
+        db->Close();
+        ws->Close();
+    }
+    dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
+    EXPECT_TRUE(runChecks());
+    fs::create_directories(dataDir() / "current");
+    const std::string current = (dataDir() / "current" / "KD.MDB").string();
+    buildMainDatabase(current);
+    EXPECT_EQ(schemaOf(mainPath()), schemaOf(current));
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Outside Oil Units] & '|' & [Oil] FROM [Maintenance Transactions]"), "6|4");
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
+}
+
 TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRows) {
     ASSERT_TRUE(workstationRegistered);
     OldShape old;
