@@ -189,6 +189,8 @@ TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded
         const std::string after = scalar(TG::MainDBPath, "SELECT [Major Version Number] & '.' & [Minor Version "
                                                          "Number] & '.' & [Revision Number] FROM [Parameters]");
         EXPECT_EQ(after, c.refused ? before : "2.12.4");
+        // A refusal leaves the ending to the window's Unload, which logs off first.
+        EXPECT_EQ(ends, 0);
     }
 }
 
@@ -278,6 +280,26 @@ TEST_F(DatabaseChecks_, OilRebuildStoppedHalfWayIsCompletedAtTheNextStart) {
     EXPECT_EQ(schemaOf(mainPath()), schemaOf(current));
     EXPECT_EQ(scalar(mainPath(), "SELECT [Outside Oil Units] & '|' & [Oil] FROM [Maintenance Transactions]"), "6|4");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "12");
+}
+
+TEST_F(DatabaseChecks_, BackupHeldOpenAsksToHaveEveryoneExitAndCancelEndsTheProgramAtOnce) {
+    OldShape old;
+    old.typeId = false;
+    buildMainDatabase(mainPath(), old);
+    stamp(mainPath(), "2", "11", "9");
+    buildMainDatabase(dataPath("Copy of KD.mdb"));
+    auto ws = fu::dao::DBEngine().CreateWorkspace("holder", "Admin", "");
+    auto held = ws->OpenDatabase(dataPath("Copy of KD.mdb"));
+    const std::string inUse = "File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
+                              "then press OK or press Cancel to exit.";
+    dialogs->expectMsgBox(inUse, MbOKCancel | MbCritical, IdOK);
+    dialogs->expectMsgBox(inUse, MbOKCancel | MbCritical, IdCancel);
+    EXPECT_THROW(runChecks(), ProgramEnded);
+    EXPECT_EQ(ends, 1);
+    held->Close();
+    ws->Close();
+    EXPECT_FALSE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "11");
 }
 
 TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRows) {
