@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,12 +62,24 @@ extern const bool workstationRegistered;
 struct ScriptedFileUi final : fu::sys::FileOperationUi {
     bool answer = true;
     std::vector<std::string> questions;
+    // Called at each progress step of a copy when set.
+    std::function<void()> onProgress;
     bool askYesNo(const std::string&, const std::string& q) override {
         questions.push_back(q);
         return answer;
     }
     std::unique_ptr<fu::sys::ProgressWindow> openProgress(const std::string&, const std::string&) override {
-        return nullptr;
+        struct Progress final : fu::sys::ProgressWindow {
+            std::function<void()> fn;
+            bool update(std::int64_t, std::int64_t) override {
+                fn();
+                return true;
+            }
+        };
+        if (!onProgress) return nullptr;
+        auto p = std::make_unique<Progress>();
+        p->fn = onProgress;
+        return p;
     }
 };
 

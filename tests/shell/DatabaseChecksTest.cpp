@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "DatabaseChecksFixtures.h"
@@ -300,6 +301,29 @@ TEST_F(DatabaseChecks_, BackupHeldOpenAsksToHaveEveryoneExitAndCancelEndsTheProg
     ws->Close();
     EXPECT_FALSE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
     EXPECT_EQ(scalar(mainPath(), "SELECT [Minor Version Number] FROM [Parameters]"), "11");
+}
+
+TEST_F(DatabaseChecks_, NoWriterCanCommitWhileTheBackupIsCopied) {
+    OldShape old;
+    old.typeId = false;
+    buildMainDatabase(mainPath(), old);
+    stamp(mainPath(), "2", "11", "9");
+    std::vector<int> commits;
+    fileUi->onProgress = [&] {
+        sqlite3* w = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(mainPath().c_str(), &w, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(w, 0);
+        sqlite3_exec(w, "BEGIN IMMEDIATE; CREATE TABLE probe (x INTEGER)", nullptr, nullptr, nullptr);
+        commits.push_back(sqlite3_exec(w, "COMMIT", nullptr, nullptr, nullptr));
+        sqlite3_exec(w, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(w);
+    };
+    dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
+    EXPECT_TRUE(runChecks());
+    ASSERT_FALSE(commits.empty());
+    for (int rc : commits) EXPECT_EQ(rc, SQLITE_BUSY) << "a commit went through during the copy";
+    EXPECT_FALSE(schemaOf(mainPath()).count("probe.x"));
+    EXPECT_FALSE(hasField(dataPath("Copy of KD.mdb"), "Maintenance Transactions", "Type_ID"));
 }
 
 TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRows) {
