@@ -1,6 +1,4 @@
-// Upgrades checked against the delivered databases themselves; built when the test
-// program links the delivered-database builder.
-#if __has_include("builder/DeliveredFiles.h")
+// Upgrades checked against the delivered databases themselves.
 
 #include <gtest/gtest.h>
 
@@ -106,5 +104,3 @@ TEST_F(DeliveredUpgrade, FirstRunQuestionOnTheDeliveredDataClearsItOnceAndIsNotA
 
 }  // namespace
 }  // namespace checks_test
-
-#endif

@@ -5,13 +5,7 @@
 #include "platform/db/ado/Ado.h"
 #include "platform/system/RuntimeError.h"
 
-#if __has_include("builder/DeliveredFiles.h")
 #include "builder/DeliveredFiles.h"
-#define USERS_TEST_DELIVERED 1
-#else
-#include "platform/db/dao/DBEngine.h"
-#include "platform/db/dao/Database.h"
-#endif
 
 namespace users_test {
 namespace {
@@ -25,42 +19,8 @@ std::shared_ptr<fu::ado::Connection> connect(const std::string& path) {
 }  // namespace
 
 std::string writeUsersDatabase(const std::string& folder) {
-#ifdef USERS_TEST_DELIVERED
     fu::release::writeDeliveredDatabases(folder, fu::sys::DateTime::fromParts(2026, 3, 2));
     return folder + "/KD_USERS.MDB";
-#else
-    // The delivered schema and rows of the users database, made through the engine.
-    const std::string path = folder + "/KD_USERS.MDB";
-    auto db = fu::dao::DBEngine().CreateDatabase(path, fu::dao::dbLangGeneral);
-    const std::string audit =
-        ", [Created By] TEXT(20), [Date Created] DATETIME, [Updated By] TEXT(20), "
-        "[Last Updated] DATETIME)";
-    db->Execute(
-        "CREATE TABLE [Application User List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-        "[User Name] TEXT(20), [Password] TEXT(255), [Allow Access] BIT DEFAULT FALSE, [Administrator] BIT DEFAULT "
-        "FALSE" +
-        audit);
-    db->Execute(
-        "CREATE TABLE [Activity Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
-        "[Activity Time] DATETIME, [Activity] TEXT(255))");
-    db->Execute(
-        "CREATE TABLE [Access Log] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [User ID] LONG, "
-        "[Computer ID] LONG, [Time In] DATETIME, [Time Out] DATETIME, [Terminated] BIT DEFAULT FALSE, "
-        "[Updated By] TEXT(20), [Last Updated] DATETIME)");
-    db->Execute(
-        "CREATE TABLE [Application Workstation List] ([ID] COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-        "[Workstation Name] TEXT(20), [Notes] MEMO, [Allow Access] BIT DEFAULT FALSE, [Active] BIT DEFAULT FALSE" +
-        audit);
-    db->Execute(
-        "INSERT INTO [Application User List] ([User Name], [Allow Access], [Administrator], [Created By], "
-        "[Date Created]) VALUES ('Admin', TRUE, TRUE, 'Admin', #2026-03-02#)");
-    db->Execute(
-        "INSERT INTO [Application Workstation List] ([Workstation Name], [Notes], [Allow Access], [Active], "
-        "[Created By], [Date Created]) VALUES ('WORKSTATION1', 'The name to give at the first start.', TRUE, "
-        "TRUE, 'Admin', #2026-03-02#)");
-    db->Close();
-    return path;
-#endif
 }
 
 void exec(const std::string& path, const std::string& sql) {
