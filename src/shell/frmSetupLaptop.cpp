@@ -111,7 +111,11 @@ void frmSetupLaptop::cmdOK_Click() {
 }
 
 void frmSetupLaptop::Form_Unload(bool& /*cancel*/) {
-    if (!ok_) {
+    // The OK is used once: an unload after the program ended inside the refresh does
+    // not start it again.
+    const bool ok = ok_;
+    ok_ = false;
+    if (!ok) {
         G::WorkingLocally = false;
         return;
     }
@@ -150,25 +154,28 @@ void frmSetupLaptop::copyDatabase(const std::string& fileName, const std::string
     const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(lblLocalXHDirectory->Caption() + fileName));
     lblProgress->setCaption(progressText);
     Refresh();
-    int code = 0;
-    for (;;) {
-        try {
-            code = fu::sys::shellFileCopy(source, target);
-            break;
-        } catch (const fu::sys::RuntimeError& e) {
-            if (e.number() == 70) {
-                const int answer = MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exitted " +
-                                              programTitle() + " then press OK or press Cancel to exit.",
-                                          MbOKCancel | MbCritical);
-                if (answer == IdOK) continue;
+    // A file in use may be tried again; any other error of a copy ends the program.
+    auto copying = [](auto&& copy) {
+        for (;;) {
+            try {
+                return copy();
+            } catch (const fu::sys::RuntimeError& e) {
+                if (e.number() == 70) {
+                    const int answer =
+                        MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exitted " +
+                                   programTitle() + " then press OK or press Cancel to exit.",
+                               MbOKCancel | MbCritical);
+                    if (answer == IdOK) continue;
+                    End();
+                }
+                MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
+                           "Contact your System Administrator if this continues.\nTerminating application.",
+                       MbCritical);
                 End();
             }
-            MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
-                       "Contact your System Administrator if this continues.\nTerminating application.",
-                   MbCritical);
-            End();
         }
-    }
+    };
+    const int code = copying([&] { return fu::sys::shellFileCopy(source, target); });
     if (code == fu::sys::FileOpResult::Done) return;
     if (code == fu::sys::FileOpResult::Cancelled) {
         MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);
@@ -176,10 +183,9 @@ void frmSetupLaptop::copyDatabase(const std::string& fileName, const std::string
     }
     if (MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
                MbOKCancel | MbInformation) == IdOK) {
-        try {
+        copying([&] {
             fu::sys::copyFile(source, target);
-        } catch (const fu::sys::RuntimeError& e) {
-            MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description(), MbCritical);
-        }
+            return 0;
+        });
     }
 }
