@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/db/ado/SqlServerProvider.h"
 #include "platform/forms/Forms.h"
 #include "platform/system/Drives.h"
 #include "platform/system/FileNames.h"
@@ -16,6 +17,8 @@
 namespace Shell {
 
 void registerLocationWindows() {
+    // The settings window's connection test reaches a real server.
+    fu::ado::enableSqlServerProvider();
     fu::forms::Forms::registerClass<GetDataPath>("GetDataPath");
     fu::forms::Forms::registerClass<frmSetupLaptop>("frmSetupLaptop");
     fu::forms::Forms::registerClass<frmGetSQLInfo>("frmGetSQLInfo");

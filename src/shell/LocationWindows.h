@@ -10,7 +10,8 @@
 // (frmGetSQLInfo), and what they share.
 namespace Shell {
 
-// Registers the three window classes with the window kit. Called once at start-up.
+// Registers the three window classes with the window kit and enables the SQL Server
+// provider of the settings window's connection test. Called once at start-up.
 void registerLocationWindows();
 
 // Fills the shared services' LocateDataFile hook with the data-location window: it is

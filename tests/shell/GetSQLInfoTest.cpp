@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "GetDataPathFixture.h"
+#include "platform/db/ado/SqlServerProvider.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/TextBox.h"
@@ -38,6 +39,10 @@ int closedLocalPort() {
 
 class GetSQLInfoTest : public LocationTest {
 protected:
+    void SetUp() override {
+        LocationTest::SetUp();
+        fu::ado::enableSqlServerProvider();
+    }
     frmGetSQLInfo& openWindow(const std::string& appId) {
         auto& w = Forms::get<frmGetSQLInfo>();
         w.Load();

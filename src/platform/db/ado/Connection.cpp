@@ -70,7 +70,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     const fu::ado::ConnectionString cs(connectionString_);
     persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";
     const std::string provider = cs.value("Provider");
-    if (isSqlServerConnection(cs)) {
+    if (sqlServerProviderEnabled() && isSqlServerConnection(cs)) {
         try {
             server_ = connectSqlServer(cs, connectionTimeout_);
         } catch (const AdoError& e) {

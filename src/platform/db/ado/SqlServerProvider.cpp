@@ -26,6 +26,7 @@ struct LastError {
     std::string text;
 };
 LastError g_lastError;
+bool g_enabled = false;
 std::mutex g_connectMutex;
 
 int onError(DBPROCESS*, int /*severity*/, int dberr, int /*oserr*/, char* dberrstr, char* /*oserrstr*/) {
@@ -76,6 +77,10 @@ private:
 }
 
 }  // namespace
+
+void enableSqlServerProvider() { g_enabled = true; }
+
+bool sqlServerProviderEnabled() { return g_enabled; }
 
 bool isSqlServerConnection(const ConnectionString& cs) {
     const std::string provider = lower(cs.value("Provider"));

@@ -17,6 +17,12 @@ public:
     virtual void close() = 0;
 };
 
+// Connections reach SQL Server only once the program has enabled the provider at
+// start-up; until then a SQL Server connection string is refused like any provider
+// other than the embedded engine.
+void enableSqlServerProvider();
+bool sqlServerProviderEnabled();
+
 // Whether the connection string names a SQL Server provider ("SQLOLEDB", "SQLOLEDB.1"
 // or "Driver={SQL Server}") rather than the embedded engine.
 bool isSqlServerConnection(const ConnectionString& cs);
