@@ -107,4 +107,30 @@ TEST_F(GetDataPathLogin, AnEmptyDataFolderIsFilledFromTheReleaseMediumAndTheLogi
     EXPECT_EQ(ends, 0);
 }
 
+TEST_F(GetDataPathLogin, CancelInTheDataLocationWindowEndsTheProgramInsteadOfAskingAgain) {
+    int windowsShown = 0;
+    QTimer player;
+    player.setInterval(0);
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        GetDataPath* w = Forms::existing<GetDataPath>();
+        if (!w || !w->isLoaded() || !w->isVisible()) return;
+        ++windowsShown;
+        if (windowsShown > 1) player.stop();
+        w->cmdCancel->click();
+    });
+    dialogs->expectMsgBox("This must be set up before you may use the application.", MbCritical, IdOK,
+                          "Tollbraken Software Solutions Setup");
+    player.start();
+    start();
+    player.stop();
+    shared_test::settle();
+
+    EXPECT_EQ(windowsShown, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Forms::existing<TBLogon>(), nullptr);
+    EXPECT_EQ(Forms::loadedCount(), 0);
+    EXPECT_FALSE(G::LoggedIn);
+    EXPECT_FALSE(fs::exists(home + "Tollbraken Software"));
+}
+
 }  // namespace
