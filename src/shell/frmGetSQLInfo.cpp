@@ -6,11 +6,14 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/SettingsCatalog.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsWindows.h"
 
 using namespace fu::forms;
 namespace Catalog = fu::sys::SettingsCatalog;
@@ -198,4 +201,19 @@ void frmGetSQLInfo::TestButton_Click() {
 void frmGetSQLInfo::CancelButton_Click() {
     g_cancelled = true;
     Unload();
+    // Without a server name and a login kind the login would only bring this window back
+    // again and again: leaving it then ends the program, as the data location's Cancel does.
+    const std::string trusted = Catalog::read(Catalog::forProduct(Catalog::TrustedConnection, appId_));
+    if (!Catalog::read(Catalog::forProduct(Catalog::ServerName, appId_)).empty() &&
+        (trusted == "Yes" || trusted == "No")) {
+        return;
+    }
+    MsgBox("This must be set up before you may use the application.", MbCritical,
+           "Tollbraken Software Solutions Setup");
+    GenericTools::UnloadAllForms();
+    try {
+        End();
+    } catch (const ProgramEnded&) {
+        // Only a test's terminator comes back from End.
+    }
 }

@@ -16,7 +16,8 @@ class CommandButton;
 // The SQL Server settings window: the server's name and either the trusted login or a
 // user ID and password of a product of the suite, saved in that product's settings (the
 // password only in protected form). Test Connection tries a connection with the values
-// as entered; Cancel leaves without saving.
+// as entered; Cancel leaves without saving, and ends the program when the product still
+// has no server name and login kind (the login could not go on without them).
 class frmGetSQLInfo : public PatternForm {
     Q_OBJECT
     Q_PROPERTY(QString AppID READ appIdQ WRITE setAppIdQ)

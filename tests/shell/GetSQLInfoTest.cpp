@@ -197,16 +197,40 @@ TEST_F(GetSQLInfoTest, TestAgainstAClosedPortFailsAndChangesNothing) {
     EXPECT_EQ(stored("KD", "Server User ID"), "<missing>");
 }
 
-TEST_F(GetSQLInfoTest, CancelLeavesWithoutSavingAndSaysItWasCancelled) {
+TEST_F(GetSQLInfoTest, CancelKeepsTheSavedSettingsAndGoesBackToTheCaller) {
+    Settings::save("KD", "Data", "Server Name", "SRV0");
+    Settings::save("KD", "Data", "Trusted Connection", "Yes");
     auto& w = openWindow("KD");
     w.Text1->setText("SRV4");
-    w.chkTrusted->setValue(Checked);
+    w.chkTrusted->setValue(Unchecked);
     w.CancelButton->click();
     settle();
     EXPECT_EQ(Forms::existing<frmGetSQLInfo>(), nullptr);
     EXPECT_TRUE(frmGetSQLInfo::lastCancelled());
-    EXPECT_EQ(stored("KD", "Server Name"), "<missing>");
-    EXPECT_EQ(stored("KD", "Trusted Connection"), "<missing>");
+    EXPECT_EQ(stored("KD", "Server Name"), "SRV0");
+    EXPECT_EQ(stored("KD", "Trusted Connection"), "Yes");
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(GetSQLInfoTest, CancelWithoutAnyServerSettingsEndsTheProgramInsteadOfComingBack) {
+    struct Case {
+        const char* server;
+        const char* trusted;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"SRV5", ""}, Case{"SRV5", "Maybe"}, Case{"", "Yes"}}) {
+        SCOPED_TRACE(std::string(c.server) + "/" + c.trusted);
+        ends = 0;
+        Settings::save("ZW", "Data", "Server Name", c.server);
+        Settings::save("ZW", "Data", "Trusted Connection", c.trusted);
+        auto& w = openWindow("ZW");
+        dialogs->expectMsgBox("This must be set up before you may use the application.", MbCritical, IdOK,
+                              "Tollbraken Software Solutions Setup");
+        w.CancelButton->click();
+        settle();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(Forms::loadedCount(), 0);
+        EXPECT_EQ(stored("ZW", "Server Name"), c.server);
+    }
 }
 
 }  // namespace
