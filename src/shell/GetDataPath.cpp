@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -169,6 +169,14 @@ void GetDataPath::Form_Activate() {
     showDataPathOf(Dir1->Path());
 }
 
+void GetDataPath::Form_QueryUnload(bool& cancel, UnloadMode mode) {
+    if (mode != UnloadFromControlMenu) return;
+    // Closing the window is no choice of a folder: it stays open while it searches or
+    // copies, and otherwise means Cancel, which ends the program.
+    cancel = true;
+    if (!busy_) QTimer::singleShot(0, cmdCancel, [this] { cmdCancel->click(); });
+}
+
 void GetDataPath::showDataPathOf(const std::string& folder) {
     txtDataPath->setText(File1->ListCount() > 0 ? folder : "");
 }
@@ -184,6 +192,7 @@ void GetDataPath::Dir1_Change() {
 void GetDataPath::File1_PathChange() { showDataPathOf(File1->Path()); }
 
 void GetDataPath::setButtonsEnabled(bool on) {
+    busy_ = !on;
     cmdLocate->setEnabled(on);
     cmdOK->setEnabled(on);
     cmdCancel->setEnabled(on);

@@ -62,6 +62,7 @@ protected:
     void Form_Initialize() override;
     void Form_Load() override;
     void Form_Activate() override;
+    void Form_QueryUnload(bool& cancel, fu::forms::UnloadMode mode) override;
 
 private:
     QString dbFileQ() const { return QString::fromStdString(dbFile_); }
@@ -95,4 +96,5 @@ private:
     std::string dbFile_;
     std::string dbApp_;
     bool activated_ = false;
+    bool busy_ = false;  // a search or an install is running
 };

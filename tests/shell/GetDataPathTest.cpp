@@ -311,6 +311,18 @@ TEST_F(GetDataPathTest, CancelEndsTheProgramAndUnloadsEveryWindowWhereverItWasOp
     EXPECT_EQ(Forms::loadedCount(), 0);
 }
 
+TEST_F(GetDataPathTest, ClosingTheWindowIsCancel) {
+    setDrives({{folder("fixed/"), kFixed}});
+    auto& w = openWindow("KD.MDB");
+    dialogs->expectMsgBox("This must be set up before you may use the application.", MbCritical, IdOK,
+                          "Tollbraken Software Solutions Setup");
+    w.close();
+    settle();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Forms::existing<GetDataPath>(), nullptr);
+    EXPECT_NE(GetDataPath::lastOutcome(), GetDataPath::Outcome::Located);
+}
+
 TEST_F(GetDataPathTest, CancelDuringADatabaseOpenEndsTheProgramAndTheOpenDoesNotAskAgain) {
     setDrives({{folder("fixed/"), kFixed}});
     Shell::installLocateDataFile();
