@@ -425,7 +425,7 @@ bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
     if (copyOne(source + users, target + users, cancelled)) {
         G::UsersDBPath = target + users;
         GenericTools::FileExistsClearAttributes(fu::sys::nativePath(G::UsersDBPath));
-        G::UsersConnect = Shell::Location::jetConnect(G::UsersDBPath);
+        G::UsersConnect = G::JetConnectString(G::UsersDBPath);
     }
     if (cancelled) return false;
     // The lists database belongs to the data folder too: without it the lists of the

@@ -56,15 +56,6 @@ std::string withSeparator(const std::string& folder) {
     return folder + "/";
 }
 
-std::string jetMainConnect(const std::string& dbPath) {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath + ";Persist Security Info=False;User ID=" +
-           TollbrakenGlobals::DBUserID + ";Password=" + TollbrakenGlobals::DBPassword + ";";
-}
-
-std::string jetConnect(const std::string& dbPath) {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath + ";Persist Security Info=False";
-}
-
 bool folderHoldsFile(const std::string& folder, const std::string& fileName) {
     std::error_code ec;
     const std::string real = fu::sys::resolveFileName(fu::sys::nativePath(withSeparator(folder) + fileName));
@@ -83,25 +74,25 @@ void setProductDataLocation(const std::string& folder, const std::string& produc
     if (!server.empty()) {
         G::MainConnect = "Driver={SQL Server};Integrated Security=SSPI;Server=" + server + ";Database=BeaconWatch;";
     } else {
-        G::MainConnect = jetMainConnect(G::MainDBPath);
+        G::MainConnect = G::JetMainConnectString(G::MainDBPath);
     }
     clear(G::MainDBPath);
     G::UsersDBPath = folder + productCode + "_users.mdb";
     clear(G::UsersDBPath);
-    G::UsersConnect = jetConnect(G::UsersDBPath);
+    G::UsersConnect = G::JetConnectString(G::UsersDBPath);
     G::ListsDBPath = folder + productCode + "_lists.mdb";
     clear(G::ListsDBPath);
-    G::ListsConnect = jetConnect(G::ListsDBPath);
+    G::ListsConnect = G::JetConnectString(G::ListsDBPath);
     G::QueriesDBPath = folder + productCode + "_sands.mdb";
     clear(G::QueriesDBPath);
-    G::QueriesConnect = jetConnect(G::QueriesDBPath);
+    G::QueriesConnect = G::JetConnectString(G::QueriesDBPath);
 }
 
 void setSystemDataLocation(const std::string& folder, bool clearAttributes) {
     namespace G = TollbrakenGlobals;
     G::SystemDataPath = folder;
     G::SystemDBPath = folder + "tbsys.mdb";
-    G::SystemConnect = jetConnect(G::SystemDBPath);
+    G::SystemConnect = G::JetConnectString(G::SystemDBPath);
     if (clearAttributes) GenericTools::FileExistsClearAttributes(fu::sys::nativePath(G::SystemDBPath));
 }
 

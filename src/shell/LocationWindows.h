@@ -35,11 +35,6 @@ std::vector<Drive> drives();
 std::string withSeparator(const std::string& folder);
 bool endsWithSeparator(const std::string& folder);
 
-// The connection strings of a database file of the engine: the main database carries
-// the database account, the users, lists, queries and system databases do not.
-std::string jetMainConnect(const std::string& dbPath);
-std::string jetConnect(const std::string& dbPath);
-
 // Sets the product's whole data location to `folder` (ending in a separator):
 // DataPath, the main, users, lists and queries database paths and their connection
 // strings, so every part of the program, DAO or ADO, reaches the same files. The main

@@ -99,7 +99,7 @@ void frmSetupLaptop::Form_Load() {
         G::HasSystemPath = true;
         G::SystemDataPath = Shell::Location::withSeparator(system);
         G::SystemDBPath = G::SystemDataPath + "TBSYS.MDB";
-        G::SystemConnect = Shell::Location::jetConnect(G::SystemDBPath);
+        G::SystemConnect = G::JetConnectString(G::SystemDBPath);
     } else {
         G::HasSystemPath = false;
     }
@@ -124,13 +124,13 @@ void frmSetupLaptop::Form_Unload(bool& /*cancel*/) {
     const std::string folder = G::WorkingLocally ? lblLocalXHDirectory->Caption() : lblRemoteXHDirectory->Caption();
     G::DataPath = folder;
     G::MainDBPath = folder + code + ".MDB";
-    G::MainConnect = Shell::Location::jetMainConnect(G::MainDBPath);
+    G::MainConnect = G::JetMainConnectString(G::MainDBPath);
     G::ListsDBPath = folder + code + "_LISTS.MDB";
     G::UsersDBPath = folder + code + "_USERS.MDB";
     G::QueriesDBPath = folder + code + "_SANDS.MDB";
-    G::ListsConnect = Shell::Location::jetConnect(G::ListsDBPath);
-    G::UsersConnect = Shell::Location::jetConnect(G::UsersDBPath);
-    G::QueriesConnect = Shell::Location::jetConnect(G::QueriesDBPath);
+    G::ListsConnect = G::JetConnectString(G::ListsDBPath);
+    G::UsersConnect = G::JetConnectString(G::UsersDBPath);
+    G::QueriesConnect = G::JetConnectString(G::QueriesDBPath);
     if (chkCopy->Value() == Checked) RefreshLocalCopy();
 }
 
