@@ -23,6 +23,7 @@
 #include "reference/ReferenceWindows.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
+#include "shell/LocationWindows.h"
 #include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
@@ -34,6 +35,7 @@ void registerWindows() {
     fu::forms::Forms::registerClass<TBLogon>("TBLogon");
     Shell::registerWindows();
     Shell::registerAdminWindows();
+    Shell::registerLocationWindows();
     Reference::registerWindows();
 }
 
