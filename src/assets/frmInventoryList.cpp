@@ -113,7 +113,7 @@ frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(8280, 4560, 1080, 360);
+    CloseButton->Move(8280, 60, 1080, 360);
     adoAssets = add<AdoDataControl>("adoAssets");
     adoAssets->setVisible(false);
     chkInService->setTabIndex(0);

@@ -65,69 +65,60 @@ void frmInventoryMaint::createFields() {
         if (maxLength > 0) t->setMaxLength(maxLength);
         return t;
     };
-    // Left column.
-    int top = 120;
+    // Two columns of fields; the description and the VIN/serial number take the
+    // width of both.
     const int boxLeft = 1350;
-    label("lblID", "Database ID", kLabelLeft, top, 1200);
-    IDText = box("IDText", boxLeft, top, 1000, 0);
+    const int left2 = 3950;
+    const int box2 = 5250;
+    auto row = [](int n) { return 120 + kRowStep * n; };
+    label("lblID", "Database ID", kLabelLeft, row(0), 1200);
+    IDText = box("IDText", boxLeft, row(0), 1000, 0);
     IDText->setEnabled(false);
-    top += kRowStep;
-    label("lblAssetID", "Asset ID", kLabelLeft, top, 1200);
-    AssetText = box("AssetText", boxLeft, top, 1500, 12);
+    label("lblReplaceDate", "Replace Date", left2, row(0), 1300);
+    Text17 = box("Text17", box2, row(0), 1250, 12);
+
+    label("lblAssetID", "Asset ID", kLabelLeft, row(1), 1200);
+    AssetText = box("AssetText", boxLeft, row(1), 1500, 12);
     cmdRename = add<CommandButton>("cmdRename");
     cmdRename->setCaption("&Rename");
-    cmdRename->Move(2940, top, 900, kRowHeight);
+    cmdRename->Move(2940, row(1), 900, kRowHeight);
     cmdRename->setVisible(false);
-    top += kRowStep;
-    label("lblEntryDate", "Entry Date", kLabelLeft, top, 1200);
-    Text3 = box("Text3", boxLeft, top, 1500, 12);
-    top += kRowStep;
-    label("lblDivision", "Division ID", kLabelLeft, top, 1200);
-    dcDivisions = add<DataCombo>("dcDivisions");
-    dcDivisions->Move(boxLeft, top, 2500, kRowHeight);
-    top += kRowStep;
-    label("lblLocation", "Location ID", kLabelLeft, top, 1200);
-    Text13 = box("Text13", boxLeft, top, 800, 4);
-    top += kRowStep;
-    label("lblClass", "Class ID", kLabelLeft, top, 1200);
-    dcClasses = add<DataCombo>("dcClasses");
-    dcClasses->Move(boxLeft, top, 2500, kRowHeight);
-    top += kRowStep;
-    label("lblType", "Type ID", kLabelLeft, top, 1200);
-    Text15 = box("Text15", boxLeft, top, 800, 4);
-    top += kRowStep;
-    label("lblPurchaseDate", "Purchase Date", kLabelLeft, top, 1200);
-    Text16 = box("Text16", boxLeft, top, 1500, 12);
-    top += kRowStep;
-    label("lblPrice", "Price", kLabelLeft, top, 1200);
-    Text1 = box("Text1", boxLeft, top, 1500, 16);
-
-    // Right column.
-    top = 120 + kRowStep * 2;
-    const int left2 = 4000;
-    const int box2 = 5100;
-    label("lblReplaceDate", "Replace Date", left2, top, 1100);
-    Text17 = box("Text17", box2, top, 1400, 12);
-    top += kRowStep;
     chkNotInService = add<CheckBox>("chkNotInService");
     chkNotInService->setCaption("No Longer In Service");
-    chkNotInService->Move(box2, top, 2400, kRowHeight);
-    top += kRowStep;
-    label("lblFuelType", "Fuel Type", left2, top, 1100);
+    chkNotInService->Move(left2, row(1), 2550, kRowHeight);
+
+    label("lblDescription", "Description", kLabelLeft, row(2), 1200);
+    Text9 = box("Text9", boxLeft, row(2), 5150, 30);
+    label("lblVIN", "VIN/Serial #", kLabelLeft, row(3), 1200);
+    Text12 = box("Text12", boxLeft, row(3), 5150, 30);
+
+    label("lblEntryDate", "Entry Date", kLabelLeft, row(4), 1200);
+    Text3 = box("Text3", boxLeft, row(4), 1500, 12);
+    label("lblFuelType", "Fuel Type", left2, row(4), 1300);
     dcFuelTypes = add<DataCombo>("dcFuelTypes");
-    dcFuelTypes->Move(box2, top, 1400, kRowHeight);
-    top += kRowStep;
-    label("lblMeterType", "Meter Type", left2, top, 1100);
-    Text20 = box("Text20", box2, top, 400, 1);
-    top += kRowStep;
-    label("lblModelYear", "Model Year", left2, top, 1100);
-    Text14 = box("Text14", box2, top, 700, 4);
-    top += kRowStep;
-    label("lblDescription", "Description", left2, top, 1100);
-    Text9 = box("Text9", box2, top, 3300, 30);
-    top += kRowStep;
-    label("lblVIN", "VIN/Serial #", left2, top, 1100);
-    Text12 = box("Text12", box2, top, 3300, 30);
+    dcFuelTypes->Move(box2, row(4), 1250, kRowHeight);
+
+    label("lblDivision", "Division ID", kLabelLeft, row(5), 1200);
+    dcDivisions = add<DataCombo>("dcDivisions");
+    dcDivisions->Move(boxLeft, row(5), 2500, kRowHeight);
+    label("lblMeterType", "Meter Type", left2, row(5), 1300);
+    Text20 = box("Text20", box2, row(5), 400, 1);
+
+    label("lblClass", "Class ID", kLabelLeft, row(6), 1200);
+    dcClasses = add<DataCombo>("dcClasses");
+    dcClasses->Move(boxLeft, row(6), 2500, kRowHeight);
+    label("lblModelYear", "Model Year", left2, row(6), 1300);
+    Text14 = box("Text14", box2, row(6), 700, 4);
+
+    label("lblLocation", "Location ID", kLabelLeft, row(7), 1200);
+    Text13 = box("Text13", boxLeft, row(7), 800, 4);
+    label("lblType", "Type ID", left2, row(7), 1300);
+    Text15 = box("Text15", box2, row(7), 800, 4);
+
+    label("lblPurchaseDate", "Purchase Date", kLabelLeft, row(8), 1250);
+    Text16 = box("Text16", boxLeft, row(8), 1500, 12);
+    label("lblPrice", "Price", left2, row(8), 1300);
+    Text1 = box("Text1", box2, row(8), 1250, 16);
 
     // Audit labels beside the OK and Cancel buttons.
     label("lblCreated", "Date Created:", 6600, 600, 1800);
@@ -242,17 +233,17 @@ void frmInventoryMaint::createButtons() {
     CancelButton->setTabIndex(28);
     cmdUnpost = add<CommandButton>("cmdUnpost");
     cmdUnpost->setCaption("Un&post");
-    cmdUnpost->Move(4000, 3000, 1100, 300);
+    cmdUnpost->Move(6600, 2940, 1800, 300);
     cmdUnpost->setTabIndex(29);
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);
-    imgAsset->Move(6600, 1980, 1800, 900);
+    imgAsset->Move(6600, 1980, 1800, 540);
     cmdPicture.add(0, add<CommandButton>("cmdPicture"))->setCaption("&View Photo");
-    cmdPicture(0)->Move(6600, 2940, 900, 300);
+    cmdPicture(0)->Move(6600, 2580, 900, 300);
     cmdPicture(0)->setTabIndex(30);
     cmdPicture.add(1, add<CommandButton>("cmdPicture"))->setCaption("&Add Photo");
-    cmdPicture(1)->Move(7500, 2940, 900, 300);
+    cmdPicture(1)->Move(7500, 2580, 900, 300);
     cmdPicture(1)->setTabIndex(31);
 }
 
