@@ -1,16 +1,39 @@
+// The program: it starts at the login window and ends when its last window has closed.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+
+#include "platform/db/Engine.h"
+#include "platform/forms/DriveList.h"
+#include "platform/forms/FileOperationDialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+#include "platform/system/Drives.h"
+#include "platform/system/SingleInstance.h"
+#include "shared/AccessLog.h"
+#include "shell/ShellWindows.h"
+#include "shell/TBLogon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Fleet Upkeep");
-    QMainWindow window;
-    window.setWindowTitle("Fleet Upkeep");
-    auto* label = new QLabel("Fleet Upkeep", &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(480, 320);
-    window.show();
-    return app.exec();
+    fu::forms::setProgramTitle("Fleet Upkeep");
+
+    fu::db::installEngineServices();
+    fu::forms::setDriveRootsProvider([] { return fu::sys::driveRoots(); });
+    fu::forms::installFileOperationDialogs();
+    // The program ends when no window is loaded any more, not when the last visible one
+    // closes (a hidden loaded window keeps it running).
+    fu::forms::Forms::quitWhenNoWindowLoaded();
+    TollbrakenGlobals::InstallFormUnloading();
+    Shell::registerWindows();
+
+    // The login window is the whole start: a second copy hands over to the first in its
+    // Load and ends there.
+    auto& logon = fu::forms::Forms::get<TBLogon>();
+    logon.Load();
+    if (!logon.isLoaded()) return 0;
+    logon.Show(fu::forms::Modeless);
+
+    const int rc = QApplication::exec();
+    fu::sys::SingleInstance::release();
+    return rc;
 }

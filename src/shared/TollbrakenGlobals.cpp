@@ -18,6 +18,8 @@ void ResetLoginState() {
     SQLDeleteVerb.clear();
     SQLTrue.clear();
     SQLFalse.clear();
+    HelpInitialized = false;
+    AccessLogID = 0;
     WorkingLocally = false;
     HasSystemPath = false;
     for (std::string* s : {&DataPath, &SystemDataPath, &MainDBPath, &UsersDBPath, &ListsDBPath, &QueriesDBPath,

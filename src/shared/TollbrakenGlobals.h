@@ -48,7 +48,46 @@ inline std::string ListsConnect;
 inline std::string QueriesConnect;
 inline std::string SystemConnect;
 
+// The help set-up has run for the current log-on (the main window sets it, the log-off
+// clears it).
+inline bool HelpInitialized = false;
+
+// The ID of this run's own row of the access log (0 until the log-on row is written):
+// the log-off stamps this row, never another workstation's.
+inline long AccessLogID = 0;
+
 // Back to the state of a program that has just started (all empty, 0 or false).
 void ResetLoginState();
+
+// The connection string of a database file of the engine: the main database carries the
+// database account ("User ID" and "Password"), the users, lists, queries and system
+// databases do not.
+std::string JetMainConnectString(const std::string& dbPath);
+std::string JetConnectString(const std::string& dbPath);
+
+// The folder with a closing separator, unless it has one already ("\" or this
+// platform's "/"). An empty folder stays empty.
+std::string WithClosingSeparator(const std::string& folder);
+
+// The database file names of a product code: "KD.MDB", "KD_USERS.MDB", ...
+std::string MainDatabaseFileName(const std::string& productCode);
+
+// Decides the back end of the product and its SQL dialect tokens (IsAccessDB,
+// IsSQLServerDB, SQLDateDelim, SQLDeleteVerb, SQLTrue, SQLFalse). Only the product "XH"
+// asks the user, once; the answer is kept in the settings.
+void SetDataSourceType(const std::string& productCode);
+
+// The data location of the normal (not laptop) case: WorkingLocally, DataPath, the
+// database paths, the connection strings and HasSystemPath. While the main database
+// is missing from the data folder, the data-location window is asked where it is and
+// the settings are read again. False only when the user cancelled that window (the
+// data must be set up first, so the login ends).
+bool BuildConnections(const std::string& productCode);
+
+// The same in laptop mode: with a remote data folder configured the laptop window
+// (class "frmSetupLaptop") lets the user choose the folder and sets the location itself;
+// otherwise the local folder is used as in BuildConnections. False only when the user
+// cancelled the data-location window.
+bool SetupLaptopConnections(const std::string& productCode);
 
 }  // namespace TollbrakenGlobals

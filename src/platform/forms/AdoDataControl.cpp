@@ -61,6 +61,10 @@ void AdoDataControl::openRecordset() {
     recordset_ = std::move(rs);
 }
 
+long AdoDataControl::RecordCount() {
+    return recordset_ && recordset_->State() == fu::ado::adStateOpen ? recordset_->RecordCount() : 0;
+}
+
 void AdoDataControl::closeRecordset() { recordset_.reset(); }
 
 fu::db::Session* AdoDataControl::session() {
@@ -115,8 +119,7 @@ void AdoDataControl::setValue(const std::string& field, const fu::db::Variant& v
 }
 
 long AdoDataControl::errorNumber(const fu::sys::RuntimeError& e) const {
-    if (const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e)) return engine->adoNumber();
-    return e.number();
+    return fu::ado::AdoError::fromRuntime(e).number();
 }
 
 }  // namespace fu::forms

@@ -60,6 +60,7 @@ public:
     // failed one.
     std::shared_ptr<fu::ado::Recordset> Recordset() const { return recordset_; }
 
+    long RecordCount() override;
     fu::db::Session* session() override;
     bool hasCurrentRow() override;
     std::optional<fu::db::Variant> currentValue(const std::string& field) override;

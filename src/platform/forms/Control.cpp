@@ -45,6 +45,10 @@ void Control::Move(int left, int top, int width, int height) {
 
 void Control::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }
 
+bool Control::Visible() const {
+    return !self_->testAttribute(Qt::WA_WState_ExplicitShowHide) || !self_->testAttribute(Qt::WA_WState_Hidden);
+}
+
 Control* asControl(QObject* object) {
     if (!object) return nullptr;
     const QVariant v = object->property("fuControl");

@@ -44,6 +44,9 @@ public:
     void Move(int left, int top, int width = -1, int height = -1);
 
     void SetFocus();
+    // The control's own visibility (setVisible on the widget sets it): true for a
+    // shown control on a window not shown yet, false once the control was hidden.
+    bool Visible() const;
     std::string Tag;
 
     QWidget* widget() const { return self_; }

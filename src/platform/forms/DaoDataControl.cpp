@@ -46,6 +46,10 @@ void DaoDataControl::openRecordset() {
     recordset_ = database_->OpenRecordset(source, type, readOnly_ ? fu::dao::dbReadOnly : 0);
 }
 
+long DaoDataControl::RecordCount() {
+    return recordset_ && recordset_->isOpen() ? recordset_->RecordCount() : 0;
+}
+
 void DaoDataControl::closeRecordset() { recordset_.reset(); }
 
 fu::db::Session* DaoDataControl::session() {

@@ -38,6 +38,7 @@ public:
     std::shared_ptr<fu::dao::Recordset> Recordset() const { return recordset_; }
     std::shared_ptr<fu::dao::Database> Database() const { return database_; }
 
+    long RecordCount() override;
     fu::db::Session* session() override;
     bool hasCurrentRow() override;
     std::optional<fu::db::Variant> currentValue(const std::string& field) override;

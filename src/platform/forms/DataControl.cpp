@@ -1,5 +1,7 @@
 #include "platform/forms/DataControl.h"
 
+#include <QVariant>
+
 #include <algorithm>
 
 #include "platform/forms/Dialogs.h"
@@ -52,14 +54,14 @@ bool DataControl::Refresh() {
     bool ok = true;
     try {
         openRecordset();
-        rows_->refresh();
+        rows_->run(recordSql());
     } catch (const fu::sys::RuntimeError& e) {
         try {
             closeRecordset();
         } catch (const fu::sys::RuntimeError&) {
             // nothing more to undo
         }
-        rows_->clear();
+        rows_->run("");  // a grid's Refresh now shows nothing either
         ok = false;
         // Grids and bound controls empty first, so the message box shows them so.
         emit Refreshed();
@@ -79,7 +81,11 @@ void DataControl::UpdateControls() {
 
 void DataControl::bind(QWidget* control, const std::string& dataField) {
     if (!control) return;
+    // A control has one data source: binding it here takes it from any other.
+    if (auto* previous = qobject_cast<DataControl*>(control->property("fuDataSource").value<QObject*>()))
+        previous->unbind(control);
     unbind(control);
+    control->setProperty("fuDataSource", QVariant::fromValue(static_cast<QObject*>(this)));
     bindings_.push_back(std::make_unique<FieldBinding>(this, control, dataField));
     connect(control, &QObject::destroyed, this, [this, control] {
         std::erase_if(bindings_, [control](const auto& b) { return b->control() == control || !b->control(); });
@@ -89,6 +95,8 @@ void DataControl::bind(QWidget* control, const std::string& dataField) {
 
 void DataControl::unbind(QWidget* control) {
     std::erase_if(bindings_, [control](const auto& b) { return b->control() == control; });
+    if (control && control->property("fuDataSource").value<QObject*>() == this)
+        control->setProperty("fuDataSource", QVariant());
 }
 
 void DataControl::writeValue(const std::string& field, const fu::db::Variant& value) {

@@ -61,6 +61,8 @@ public:
     bool Refresh();
     // Bound controls show the current row again (after a move or a cancelled edit).
     void UpdateControls();
+    // Rows of the recordset (0 without one), for services that work on either kind.
+    virtual long RecordCount() = 0;
 
     // Binds a text box, masked box, check box, label, image box or data combo to a
     // field of the current row. A name that differs only in case finds the field;

@@ -13,8 +13,11 @@
 
 namespace fu::forms {
 
-// A data grid over a row source (the data controls' recordsets, later), reading only
-// the rows it shows. Row is the current row, counted from 0 over the whole list.
+// A data grid over a row source, reading only the rows it shows: usually a data
+// control's record source (setDataSource), or rows the window computes. Row is the
+// grid's own current row, counted from 0 over the whole list; it does not move the
+// data control's recordset, so window code reads the chosen row through the grid
+// (ColumnText, ColumnValue).
 class DataGrid : public QTableView, public Control {
     Q_OBJECT
 public:

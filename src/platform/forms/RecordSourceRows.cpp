@@ -47,14 +47,18 @@ void RecordSourceRows::clear() {
     failed_ = false;
 }
 
+void RecordSourceRows::run(const std::string& sql) {
+    sql_ = sql;
+    refresh();
+}
+
 void RecordSourceRows::refresh() {
     clear();
-    if (!control_) return;
+    if (!control_ || sql_.empty()) return;
     fu::db::Session* s = control_->session();
-    const std::string sql = control_->recordSql();
-    if (!s || sql.empty()) return;
+    if (!s) return;
     // Keys only: the rows are read when shown.
-    cursor_ = s->query(sql, {}, fu::db::CursorKind::Keyset);
+    cursor_ = s->query(sql_, {}, fu::db::CursorKind::Keyset);
     open_ = true;
 }
 

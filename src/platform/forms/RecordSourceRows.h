@@ -25,7 +25,9 @@ public:
     std::vector<std::string> qualifiedNames() const override;
     bool columnIsDate(int column) const override;
     int rowCount() const override;
-    // Runs the record source again on the control's present session.
+    // Runs the text on the control's present session (the control's Refresh).
+    void run(const std::string& sql);
+    // Runs the text of the control's last Refresh again (a grid's Refresh).
     void refresh() override;
     // Forgets the rows (the control failed or closed).
     void clear();
@@ -35,6 +37,7 @@ protected:
 
 private:
     QPointer<DataControl> control_;
+    std::string sql_;
     fu::db::Cursor cursor_;
     bool open_ = false;
     bool failed_ = false;  // a page read failed: reported once until the next refresh

@@ -57,7 +57,18 @@ void RowSourceModel::bindColumns() {
 
 void RowSourceModel::refresh() {
     beginResetModel();
-    if (source_) source_->refresh();
+    try {
+        if (source_) source_->refresh();
+    } catch (...) {
+        // The query failed: the view shows what the source has now (nothing), and the
+        // failure goes on to the caller.
+        pages_.clear();
+        pageOrder_.clear();
+        rows_ = source_ ? source_->rowCount() : 0;
+        bindColumns();
+        endResetModel();
+        throw;
+    }
     pages_.clear();
     pageOrder_.clear();
     rows_ = source_ ? source_->rowCount() : 0;

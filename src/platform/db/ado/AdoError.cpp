@@ -18,6 +18,16 @@ AdoError AdoError::fromEngine(const fu::db::EngineError& e) {
     return AdoError(info.adoNumber, info.adoNative, e.description());
 }
 
+AdoError AdoError::fromRuntime(const fu::sys::RuntimeError& e) {
+    if (const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e)) return fromEngine(*engine);
+    if (const auto* ado = dynamic_cast<const AdoError*>(&e)) return *ado;
+    for (const auto& info : fu::db::errorTable()) {
+        if (info.daoNumber == e.number()) return AdoError(info.adoNumber, info.adoNative, e.description());
+    }
+    const auto& syntax = fu::db::errorInfo(fu::db::ErrorCode::Syntax);
+    return AdoError(syntax.adoNumber, static_cast<std::int32_t>(e.number()), e.description());
+}
+
 AdoError AdoError::fieldWriteLocked(const fu::db::EngineError& e) {
     const auto& info = fu::db::errorInfo(e.code());
     return AdoError(adErrRowLockedOnWrite, info.adoNative, e.description(), e.holder());

@@ -40,6 +40,11 @@ public:
     // The engine's refusal as this interface reports it (numbers from the one table
     // in the engine).
     static AdoError fromEngine(const fu::db::EngineError& e);
+    // Any failure below this interface as this interface reports it: engine refusals
+    // through the engine's table, and the SQL dialect's refusals (which carry the
+    // engine's own numbers) under the number this interface gives the same refusal;
+    // a statement the dialect cannot read is an error in the command.
+    static AdoError fromRuntime(const fu::sys::RuntimeError& e);
     // A field write on a row another session holds (pessimistic locking).
     static AdoError fieldWriteLocked(const fu::db::EngineError& e);
 

@@ -74,13 +74,16 @@ public:
 
     // Layer use.
     fu::db::Session& session();
-    // Runs fn; an engine refusal is recorded in Errors and thrown as AdoError.
+    // Runs fn; a refusal of the engine or of its SQL dialect is recorded in Errors and
+    // thrown as AdoError.
     template <class F>
     auto guard(F&& fn) -> decltype(fn()) {
         try {
             return fn();
-        } catch (const fu::db::EngineError& e) {
-            fail(AdoError::fromEngine(e));
+        } catch (const AdoError&) {
+            throw;  // recorded where it was raised
+        } catch (const fu::sys::RuntimeError& e) {
+            fail(AdoError::fromRuntime(e));
         }
     }
     [[noreturn]] void fail(const AdoError& e);

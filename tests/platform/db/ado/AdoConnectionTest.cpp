@@ -120,6 +120,30 @@ TEST_F(AdoTest, ExecuteDiscardsRowsAcceptsATrailingSeparatorAndTransactionsEndBo
     EXPECT_EQ(c->State(), adStateClosed);
 }
 
+// A statement the dialect refuses reaches ADO callers with this interface's numbers
+// and fills the Errors collection, like any other failure.
+TEST_F(AdoTest, StatementsTheDialectRefusesFailWithAdoNumbersAndFillErrors) {
+    auto c = open();
+    struct Case {
+        const char* sql;
+        std::uint32_t number;
+    } cases[] = {
+        {"SELECT * FROM [Nowhere]", 0x80040E37u},
+        {"SELECT * FROM Vehicles WHERE (Code = 'A'", 0x80040E14u},
+        {"SELECT FROM WHERE", 0x80040E14u},
+    };
+    for (const auto& k : cases) {
+        auto e = adoErrorOf([&] { query(c, k.sql, adOpenKeyset, adLockReadOnly); });
+        ASSERT_TRUE(e) << k.sql;
+        EXPECT_EQ(e->number(), hr(k.number)) << k.sql;
+        ASSERT_GE(c->Errors().Count(), 1) << k.sql;
+        EXPECT_EQ(c->Errors()[c->Errors().Count() - 1].Number, hr(k.number)) << k.sql;
+        auto x = adoErrorOf([&] { c->Execute(k.sql); });
+        ASSERT_TRUE(x) << k.sql;
+        EXPECT_EQ(x->number(), hr(k.number)) << k.sql;
+    }
+}
+
 TEST_F(AdoTest, AStatementPastTheCommandTimeoutFailsWithTheTimeoutNumber) {
     const std::string big = fu::db::test::makeDatabase(dataPath("BIG.MDB"), 200);
     auto c = std::make_shared<Connection>();

@@ -1,0 +1,138 @@
+#include "shared/AccessLog.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/SharedHooks.h"
+#include "shared/TollbrakenGlobals.h"
+
+namespace TollbrakenGlobals {
+namespace {
+
+using namespace fu::forms;
+
+// How deep FormUnloading runs inside itself: the windows it unloads, and the wait
+// window of the log-off, report their own Unload while the first closing window is
+// still being handled, and must neither log off nor look for hidden windows again.
+int unloadingDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++unloadingDepth; }
+    ~DepthGuard() { --unloadingDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+bool loggingOff = false;
+
+std::string notFound() { return "User #" + std::to_string(CurrentUserID) + " cannot be found in Application User List."; }
+
+}  // namespace
+
+void WriteAccessLog() {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    try {
+        if (!GenericADO::OpenConnection(conn, UsersConnect, false)) return;
+        rs = std::make_shared<fu::ado::Recordset>();
+        rs->Open("SELECT * FROM [Access Log] WHERE [ID] = -1", conn, fu::ado::adOpenDynamic,
+                 fu::ado::adLockPessimistic);
+        if (GenericADO::AdoInsertWithId("Access", *conn, rs, "Access Log", 0)) {
+            (*rs)["User ID"] = fu::db::Variant(CurrentUserID);
+            (*rs)["Computer ID"] = fu::db::Variant(CurrentWorkstationID);
+            (*rs)["Time In"] = fu::db::Variant(Now());
+            // The AutoNumber is known from AddNew on; it is kept only once the row is saved.
+            const long id = static_cast<long>((*rs)["ID"].Value().toLong());
+            if (GenericADO::AdoUpdate(*rs, false, IsAccessDB)) AccessLogID = id;
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    try {
+        GenericTools::CloseObject(rs);
+        GenericTools::CloseObject(conn);
+    } catch (const fu::sys::RuntimeError&) {
+    }
+}
+
+void LogOff() {
+    if (loggingOff) return;
+    loggingOff = true;
+    {
+        SharedHooks::WaitMessage wait("Tollbraken for Windows", "Logging Off...");
+        std::shared_ptr<fu::ado::Connection> conn;
+        std::shared_ptr<fu::ado::Recordset> rs;
+        try {
+            if (GenericADO::OpenConnection(conn, UsersConnect, false)) {
+                rs = std::make_shared<fu::ado::Recordset>();
+                // This run's own row: with the same user logged on at two workstations,
+                // each stamps the row of its own log-on.
+                rs->Open("SELECT * FROM [Access Log] WHERE [ID] = ?", conn, fu::ado::adOpenKeyset,
+                         fu::ado::adLockPessimistic, fu::ado::adOptionUnspecified, {fu::db::Variant(AccessLogID)});
+                if (rs->Eof()) {
+                    MsgBox(notFound() + "\nAt beginning of access log.", MbCritical);
+                } else if ((*rs)["Time Out"].Value().isNull()) {
+                    (*rs)["Time Out"] = fu::db::Variant(Now());
+                    GenericADO::AdoUpdate(*rs, false, IsAccessDB);
+                    Sleep(2000);
+                } else {
+                    MsgBox(notFound(), MbCritical);
+                }
+            }
+        } catch (const fu::sys::RuntimeError& e) {
+            GenericTools::ReportError(e);
+        }
+        try {
+            GenericTools::CloseObject(rs);
+            GenericTools::CloseObject(conn);
+        } catch (const fu::sys::RuntimeError&) {
+        }
+        HelpInitialized = false;
+    }
+    // Logged off: the log-on row is stamped once, whatever closes afterwards.
+    LoggedIn = false;
+    loggingOff = false;
+}
+
+void FormUnloading(Form& Form, bool ForceLogOff) {
+    Sleep(100);
+    if (unloadingDepth > 0) return;
+    DepthGuard guard;
+
+    std::vector<QPointer<fu::forms::Form>> others;
+    for (fu::forms::Form* f : Forms::loaded())
+        if (f != &Form) others.emplace_back(f);
+
+    if (others.empty()) {
+        if (LoggedIn) LogOff();
+        return;
+    }
+    std::vector<QPointer<fu::forms::Form>> hidden;
+    for (const auto& f : others)
+        if (f && !f->isVisible()) hidden.push_back(f);
+    if (hidden.size() == others.size()) {
+        // Shown first, so the window is not left loaded and invisible behind the user.
+        for (const auto& f : hidden) {
+            if (!f || !f->isLoaded()) continue;
+            f->Show(Modeless);
+            if (f && f->isLoaded()) f->Unload();
+        }
+    }
+    if (ForceLogOff && LoggedIn) LogOff();
+}
+
+void InstallFormUnloading() {
+    SharedHooks::installFormUnloading([](fu::forms::Form& form) { FormUnloading(form); });
+}
+
+}  // namespace TollbrakenGlobals
