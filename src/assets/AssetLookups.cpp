@@ -30,13 +30,6 @@ T withParameters(T fallback, F reader) {
 
 }  // namespace
 
-long ReadDeletedInventoryID() {
-    return withParameters<long>(0, [](fu::ado::Recordset& rs) -> long {
-        const fu::db::Variant v = rs.Fields("Deleted Inventory ID").Value();
-        return v.isNull() ? 0 : static_cast<long>(v.toLong());
-    });
-}
-
 std::optional<bool> ReadInternalFuelAvailable() {
     return withParameters<std::optional<bool>>(std::nullopt, [](fu::ado::Recordset& rs) -> std::optional<bool> {
         const fu::db::Variant v = rs.Fields("Internal_Fuel_Available").Value();

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "assets/AssetLookups.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
@@ -15,6 +14,7 @@
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
@@ -200,7 +200,7 @@ long frmInventoryList::RecordCount() const {
 Form& frmInventoryList::DetailWindow() { return Forms::get<frmInventoryMaint>(); }
 
 bool frmInventoryList::DeleteGuardsAllow(long id) {
-    if (id == Assets::ReadDeletedInventoryID()) {
+    if (id == KDGlobals::GetDeletedInventoryID()) {
         MsgBox("This ID is reserved for deleted assets.\rIt cannot be removed.", MbInformation);
         return false;
     }
