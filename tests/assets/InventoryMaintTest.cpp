@@ -287,7 +287,7 @@ TEST_F(InventoryMaint, AReadOnlyWindowStoresNoPhotograph) {
     settle();
     maint->activateWindow();
     settle();
-    EXPECT_EQ(field(id, "Photograph"), "Null");
+    EXPECT_EQ(countOf("SELECT ID FROM Vehicles WHERE ID = " + std::to_string(id) + " AND Photograph IS NULL"), 1);
     EXPECT_EQ(field(id, "Updated By"), "Null");
     EXPECT_TRUE(maint->Photo().empty());
     other.call("release");
