@@ -9,6 +9,8 @@
 #include "platform/system/Drives.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
+#include "reference/ReferenceWindows.h"
+#include "shell/AdminWindows.h"
 #include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     fu::forms::Forms::quitWhenNoWindowLoaded();
     TollbrakenGlobals::InstallFormUnloading();
     Shell::registerWindows();
+    Shell::registerAdminWindows();
+    Reference::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
     // Load and ends there.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/DatabaseChecks.h"
 #include "shell/Startup.h"
 
 namespace StartupChecks {
@@ -12,8 +13,17 @@ std::function<Outcome(Startup&)>& installed() {
     return fn;
 }
 
-// The program's own checks: none yet beyond what the window does around them.
-Outcome ProgramChecks(Startup&) { return Outcome::Completed; }
+// The program's own checks: version gate, backup, schema upgrades, format conversion
+// and the first-run clearing, against this program's version.
+Outcome ProgramChecks(Startup& window) {
+    bool backupMade = window.BackupMade();
+    const DatabaseChecks::Version program{static_cast<short>(Startup::ProgramMajor()),
+                                          static_cast<short>(Startup::ProgramMinor()),
+                                          static_cast<short>(Startup::ProgramRevision())};
+    const bool completed = DatabaseChecks::RunDatabaseChecks(*window.lblStatus, window, backupMade, program);
+    window.setBackupMade(backupMade);
+    return completed ? Outcome::Completed : Outcome::Stopped;
+}
 
 }  // namespace
 

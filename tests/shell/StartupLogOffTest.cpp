@@ -22,6 +22,8 @@ protected:
         TollbrakenGlobals::UsersConnect = TollbrakenGlobals::JetConnectString(TollbrakenGlobals::UsersDBPath);
         TollbrakenGlobals::CurrentUserID = 1;
         TollbrakenGlobals::CurrentWorkstationID = 1;
+        // The road through the windows, not the first-run clearing of the delivered data.
+        TollbrakenGlobals::SkipDataInitCheck = true;
         TollbrakenGlobals::InstallFormUnloading();
         TollbrakenGlobals::WriteAccessLog();
         ASSERT_NE(TollbrakenGlobals::AccessLogID, 0);

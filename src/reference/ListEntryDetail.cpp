@@ -1,0 +1,248 @@
+#include "reference/ListEntryDetail.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/db/dao/Dao.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "reference/ReferenceControls.h"
+#include "reference/ReferenceValues.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericDAO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+std::string entrySql(const std::string& list, int position) {
+    return "SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(list) +
+           "' AND [Position] = " + std::to_string(position);
+}
+
+// A number box's value for the row: empty is Null, a number is stored as one, anything
+// else is handed to the engine as typed, which refuses it with its own error.
+fu::db::Variant numberValue(const std::string& text) {
+    if (text.empty()) return {};
+    if (auto n = ReferenceValues::ParseNumber(text)) return fu::db::Variant(*n);
+    return fu::db::Variant(text);
+}
+
+std::string textOf(fu::dao::Recordset& rs, const std::string& field) {
+    const fu::db::Variant v = rs.value(field);
+    if (v.isNull()) return "";
+    if (field == "Position" || field == "Value") return ReferenceValues::NumberText(v);
+    return v.toText();
+}
+
+}  // namespace
+
+ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
+    setCaption("List Entry Detail");
+    resize(520, 260);
+    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    OKButton->setTabIndex(0);
+    CancelButton->setTabIndex(1);
+    Text1 = ReferenceControls::AddField(*this, "Text1", "Position", 0, 2, 2);
+    Text2 = ReferenceControls::AddField(*this, "Text2", "Numeric Code Value", 1, 2, 3);
+    Text3 = ReferenceControls::AddField(*this, "Text3", "Description", 2, 50, 4);
+    Text4 = ReferenceControls::AddField(*this, "Text4", "Abbreviated Value", 3, 50, 5);
+    int index = 0;
+    for (auto* box : {Text1, Text2, Text3, Text4}) {
+        auto* prompt = qobject_cast<Label*>(control("lbl" + box->Name()));
+        prompt->setIndex(index++);
+        lblPrompts.push_back(prompt);
+        WatchTextField(box);
+    }
+    SetDetailButtons(OKButton, CancelButton);
+}
+
+ListEntryDetail::~ListEntryDetail() {
+    try {
+        closeRecord();
+    } catch (...) {
+    }
+}
+
+void ListEntryDetail::Form_Load() {
+    DetailFormBase::Form_Load();
+    OKButton->setFocus();
+}
+
+int ListEntryDetail::GetNextPosition(const std::string& listName) {
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    int next = 1;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, true, TollbrakenGlobals::DBUserID,
+                                       TollbrakenGlobals::DBPassword, ws, db))
+        return next;
+    try {
+        rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(listName) +
+                                   "' ORDER BY [Position] DESC",
+                               fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
+        if (!rs->Eof() && !rs->value("Position").isNull()) next = static_cast<int>(rs->value("Position").toLong()) + 1;
+    } catch (...) {
+        GenericTools::CloseObjects(rs, db, ws);
+        throw;
+    }
+    GenericTools::CloseObjects(rs, db, ws);
+    return next;
+}
+
+bool ListEntryDetail::loadEntry() {
+    setScreenPointer(PointerHourglass);
+    if (rs_ && rs_->isOpen()) rs_->Close();
+    rs_.reset();
+    if (!db_ && !GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, TollbrakenGlobals::DBUserID,
+                                               TollbrakenGlobals::DBPassword, ws_, db_)) {
+        setScreenPointer(PointerDefault);
+        return false;
+    }
+    rs_ = db_->OpenRecordset(entrySql(TableID, PositionID), fu::dao::dbOpenDynaset);
+    setScreenPointer(PointerDefault);
+    return true;
+}
+
+void ListEntryDetail::FirstActivation() {
+    try {
+        if (!loadEntry()) {
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
+        if (AddMode) {
+            if (!GenericDAO::DaoAddNew(*rs_)) {
+                setRecordLoaded(false);
+                Unload();
+                return;
+            }
+            rs_->Fields("Table Name").setValue(fu::db::Variant(TableID));
+            PositionID = GetNextPosition(TableID);
+            rs_->Fields("Position").setValue(fu::db::Variant(PositionID));
+            if (!GenericDAO::DaoUpdate(*rs_)) {
+                rs_->CancelUpdate();
+                setRecordLoaded(false);
+                Unload();
+                return;
+            }
+            if (!loadEntry()) {
+                setRecordLoaded(false);
+                Unload();
+                return;
+            }
+        }
+        if (rs_->Eof()) {
+            MsgBox("Internal Error. Unable to re-read List '" + TableID + "' position #" + std::to_string(PositionID) +
+                       "'s record.",
+                   MbOKOnly);
+            setRecordLoaded(false);
+            Unload();
+            return;
+        }
+        int err = 0;
+        GenericDAO::DaoEditPrompt(*rs_, err);
+        if (err != 0) {
+            MsgBox("This record is currently being updated elsewhere.\nYou will not be able to change this record now.",
+                   MbExclamation);
+            OKButton->setVisible(false);
+        }
+        showEntry();
+        showParts();
+        if (!OKButton->isHidden()) OKButton->setFocus();
+    } catch (const fu::sys::RuntimeError& e) {
+        setScreenPointer(PointerDefault);
+        GenericTools::ReportError(e);
+        setRecordLoaded(false);
+        Unload();
+    }
+}
+
+void ListEntryDetail::showEntry() {
+    Text1->setText(textOf(*rs_, "Position"));
+    Text2->setText(textOf(*rs_, "Value"));
+    Text3->setText(textOf(*rs_, "Description"));
+    Text4->setText(textOf(*rs_, "Abbreviation"));
+}
+
+void ListEntryDetail::showParts() {
+    auto conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::ListsConnect, false)) return;
+    auto def = std::make_shared<fu::ado::Recordset>();
+    try {
+        const fu::db::Variant name = rs_->value("Table Name");
+        def->Open("SELECT * FROM [List Definitions] WHERE [Name] = '" +
+                      GenericTools::SqlQuote(name.isNull() ? "" : name.toText()) + "'",
+                  conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+        long type = 0;
+        if (def->Eof()) {
+            MsgBox("Could not re-read list definition. This should never occur.", MbCritical);
+        } else {
+            const fu::db::Variant t = def->Fields("Type").Value();
+            type = t.isNull() ? 0 : static_cast<long>(t.toLong());
+        }
+        Text2->setVisible(type != 2);
+        lblPrompts[1]->setVisible(type != 2);
+        Text4->setVisible(type != 1);
+        lblPrompts[3]->setVisible(type != 1);
+    } catch (...) {
+        GenericTools::CloseObject(def);
+        GenericTools::CloseObject(conn);
+        throw;
+    }
+    GenericTools::CloseObject(def);
+    GenericTools::CloseObject(conn);
+}
+
+void ListEntryDetail::OKButton_Click() {
+    if (!rs_) return;
+    try {
+        if (AddMode) rs_->Fields("Table Name").setValue(fu::db::Variant(TableID));
+        rs_->Fields("Position").setValue(numberValue(Text1->Text()));
+        rs_->Fields("Value").setValue(numberValue(Text2->Text()));
+        rs_->Fields("Description").setValue(Text3->Text().empty() ? fu::db::Variant() : fu::db::Variant(Text3->Text()));
+        rs_->Fields("Abbreviation")
+            .setValue(Text4->Text().empty() ? fu::db::Variant() : fu::db::Variant(Text4->Text()));
+        // A save that failed keeps the window, and what was typed, for a correction.
+        if (!GenericDAO::DaoUpdate(*rs_)) return;
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return;
+    }
+    Unload();
+}
+
+void ListEntryDetail::CancelButton_Click() {
+    try {
+        if (rs_ && rs_->isOpen()) {
+            if (AddMode) {
+                if (rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
+                if (!rs_->Eof()) GenericDAO::DaoDelete(*rs_);
+            } else if (okUsable() && rs_->EditMode() != fu::dao::dbEditNone) {
+                rs_->CancelUpdate();
+            }
+        }
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    Unload();
+}
+
+void ListEntryDetail::Form_Unload(bool&) {
+    try {
+        closeRecord();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+}
+
+void ListEntryDetail::closeRecord() {
+    if (rs_ && rs_->isOpen() && rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
+    GenericTools::CloseObjects(rs_, db_, ws_);
+}

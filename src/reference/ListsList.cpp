@@ -1,0 +1,67 @@
+#include "reference/ListsList.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Forms.h"
+#include "reference/ListsMaint.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+ListsList::ListsList() : PatternForm("ListsList") {
+    setCaption("Application Lists");
+    resize(640, 360);
+    adoLists = add<AdoDataControl>("adoLists");
+    ApplicationListGrid = add<DataGrid>("ApplicationListGrid");
+    ApplicationListGrid->Move(0, 0, 9000, 4500);
+    for (const char* c : {"Name", "Description", "Type", "User Modifiable", "Date Created", "Created By",
+                          "Last Updated", "Updated By"})
+        ApplicationListGrid->addColumn(c, c);
+    CloseButton = add<CommandButton>("CloseButton");
+    CloseButton->setCaption("Close");
+    CloseButton->Move(8000, 4700, 1000, 375);
+    connect(CloseButton, &CommandButton::Click, this, [this] { Unload(); });
+    connect(ApplicationListGrid, &DataGrid::DblClick, this, [this] { OpenEntries(); });
+    connect(ApplicationListGrid, &DataGrid::GotFocus, this, [this] { ApplicationListGrid->setHeadFontBold(true); });
+    connect(ApplicationListGrid, &DataGrid::LostFocus, this, [this] { ApplicationListGrid->setHeadFontBold(false); });
+    connect(adoLists, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        setUpDataControl();
+    });
+}
+
+void ListsList::setUpDataControl() {
+    GenericADO::ConfigureAdodc(*adoLists, TollbrakenGlobals::ListsConnect,
+                               "SELECT * FROM [List Definitions] WHERE [Name] = '~~~~~~'", 3, 10);
+}
+
+void ListsList::Form_Load() {
+    setUpDataControl();
+    ApplicationListGrid->setDataSource(adoLists);
+    RecordDesignSize();
+}
+
+void ListsList::Form_Activate() {
+    if (activated_) return;
+    activated_ = true;
+    adoLists->setRecordSource("SELECT * FROM [List Definitions] ORDER BY [Name]");
+    adoLists->Refresh();
+}
+
+void ListsList::Form_Resize() {
+    if (IsMinimized()) return;
+    KeepDesignSize();
+    GenericTools::ResizeGridToForm(*ApplicationListGrid, *this, CloseButton);
+}
+
+void ListsList::OpenEntries() {
+    auto rs = adoLists->Recordset();
+    const bool hasRows = rs && rs->RecordCount() > 0;
+    GenericTools::ShowListDetailForm(*ApplicationListGrid, Forms::get<ListsMaint>(), false,
+                                     hasRows ? ApplicationListGrid->ColumnText(0) : std::string(), RowOfGrid, hasRows);
+}

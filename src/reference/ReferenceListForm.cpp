@@ -1,0 +1,87 @@
+#include "reference/ReferenceListForm.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+ReferenceListForm::ReferenceListForm(const std::string& name, const std::string& caption, const std::string& gridName,
+                                     const std::string& controlName, const std::string& closeName)
+    : ListFormBase(name) {
+    setCaption(caption);
+    resize(640, 360);
+    data_ = add<AdoDataControl>(controlName);
+    auto* grid = add<DataGrid>(gridName);
+    grid->Move(0, 0, 9000, 4500);
+    auto* close = add<CommandButton>(closeName);
+    close->setCaption("Close");
+    close->Move(8000, 4700, 1000, 375);
+    connect(data_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        // Until the next activation the grid shows no rows rather than a broken query.
+        setUpDataControl();
+    });
+    // Connected first, so a window's own answer to a key comes before the list's.
+    connect(grid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode != 0 && GridKeyHandled(keyCode)) keyCode = 0;
+    });
+    SetListControls(grid, close);
+}
+
+void ReferenceListForm::SetColumns(const std::vector<std::string>& fields) {
+    for (const auto& f : fields) grid()->addColumn(f, f);
+}
+
+std::string& ReferenceListForm::ConnectString() const { return TollbrakenGlobals::MainConnect; }
+
+std::string& ReferenceListForm::ListConnectString() const { return ConnectString(); }
+
+void ReferenceListForm::setUpDataControl() {
+    GenericADO::ConfigureAdodc(*data_, ConnectString(), EmptyQuery(), 3, 10);
+}
+
+void ReferenceListForm::Form_Load() {
+    setUpDataControl();
+    grid()->setDataSource(data_);
+    RecordDesignSize();
+}
+
+void ReferenceListForm::Form_Resize() {
+    if (IsMinimized()) return;
+    if (KeepsDesignSize()) KeepDesignSize();
+    GenericTools::ResizeGridToForm(*grid(), *this, closeButton());
+}
+
+void ReferenceListForm::RequeryList(const std::string& sql) {
+    data_->setRecordSource(sql);
+    data_->Refresh();
+}
+
+long ReferenceListForm::RecordCount() const {
+    auto rs = data_->Recordset();
+    return rs ? static_cast<long>(rs->RecordCount()) : 0;
+}
+
+std::optional<bool> ReferenceListForm::AnyRow(const std::string& sql) const {
+    auto conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return std::nullopt;
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    bool any = false;
+    try {
+        rs->Open(sql, conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+        any = !rs->Eof();
+    } catch (...) {
+        GenericTools::CloseObject(rs);
+        GenericTools::CloseObject(conn);
+        throw;
+    }
+    GenericTools::CloseObject(rs);
+    GenericTools::CloseObject(conn);
+    return any;
+}

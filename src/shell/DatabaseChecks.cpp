@@ -1,0 +1,344 @@
+#include "shell/DatabaseChecks.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/db/Errors.h"
+#include "platform/db/dao/Dao.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/system/FileNames.h"
+#include "platform/system/FileOperations.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericDAO.h"
+#include "shared/GenericTools.h"
+#include "shared/KDGlobals.h"
+#include "shared/SharedHooks.h"
+#include "shared/TollbrakenGlobals.h"
+#include "shell/DataInitialization.h"
+
+using namespace fu::forms;
+namespace TG = TollbrakenGlobals;
+
+namespace DatabaseChecks {
+namespace {
+
+std::string updateCaption() { return programTitle() + " Data Base Update"; }
+
+void showStatus(fu::forms::Label& label, const std::string& text) {
+    label.setCaption(text);
+    label.repaint();
+}
+
+short storedNumber(fu::dao::Recordset& rs, const char* field) {
+    const fu::db::Variant v = rs.Fields(field).Value();
+    return v.isNull() ? short{0} : static_cast<short>(v.toLong());
+}
+
+// Holds a read transaction of the engine on the source file while its bytes are copied:
+// no session can commit until the copy is complete, so the backup is one consistent
+// state of the database even while other workstations are writing.
+class ReadSnapshotGuard {
+public:
+    explicit ReadSnapshotGuard(const std::string& path) {
+        // Read-write when possible, so a journal left by a failed writer is rolled back
+        // before the copy and the backup holds the last committed state.
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        if (sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
+            inTransaction_ = true;
+    }
+    ~ReadSnapshotGuard() {
+        if (inTransaction_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (db_) sqlite3_close(db_);
+    }
+    ReadSnapshotGuard(const ReadSnapshotGuard&) = delete;
+    ReadSnapshotGuard& operator=(const ReadSnapshotGuard&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+    bool inTransaction_ = false;
+};
+
+// The copy-source guard is in force only while the backup is copied.
+class BackupGuardScope {
+public:
+    BackupGuardScope() {
+        fu::sys::installCopySourceGuard(
+            [](const std::string& source) -> std::shared_ptr<void> { return std::make_shared<ReadSnapshotGuard>(source); });
+    }
+    ~BackupGuardScope() { fu::sys::installCopySourceGuard({}); }
+    BackupGuardScope(const BackupGuardScope&) = delete;
+    BackupGuardScope& operator=(const BackupGuardScope&) = delete;
+};
+
+// The plain-copy fallback: the copy is written under a private name beside the target
+// and takes the target's name only when complete.
+void plainCopy(const std::string& source, const std::string& target) {
+    const std::string work = target + ".part";
+    {
+        ReadSnapshotGuard guard(fu::sys::resolveFileName(source));
+        fu::sys::copyFile(source, work);
+    }
+    std::error_code ec;
+    std::filesystem::rename(fu::sys::resolveFileName(work), fu::sys::resolveFileName(target), ec);
+    if (ec) {
+        std::filesystem::remove(fu::sys::resolveFileName(work), ec);
+        throw fu::sys::RuntimeError(75, "Path/File access error");
+    }
+}
+
+// Whether the backup of this click is there, making it when not; a click whose change
+// goes without a backup leaves the version unstamped.
+bool ensureBackup(CheckRun& run) {
+    if (!run.BackupMade) run.BackupMade = MakeBackupCopy(run.window);
+    if (!run.BackupMade) run.ChangeSkipped = true;
+    return run.BackupMade;
+}
+
+class PointerScope {
+public:
+    PointerScope() { setScreenPointer(PointerHourglass); }
+    ~PointerScope() { setScreenPointer(PointerDefault); }
+    PointerScope(const PointerScope&) = delete;
+    PointerScope& operator=(const PointerScope&) = delete;
+};
+
+bool openMain(std::shared_ptr<fu::dao::Workspace>& ws, std::shared_ptr<fu::dao::Database>& db) {
+    return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db);
+}
+
+}  // namespace
+
+bool IsNewerThanProgram(const Version& s, const Version& p) {
+    if (s.major != p.major) return s.major > p.major;
+    if (s.minor != p.minor) return s.minor > p.minor;
+    return s.revision > p.revision;
+}
+
+bool DiffersFromProgram(const Version& s, const Version& p) {
+    return s.major != p.major || s.minor != p.minor || s.revision != p.revision;
+}
+
+bool MakeBackupCopy(fu::forms::Form& /*Window*/) {
+    SharedHooks::WaitMessage wait(updateCaption(), "Creating 'Copy of KD.MDB' for backup. Please wait...");
+    PointerScope pointer;
+    const std::string source = TG::DataPath + "KD.mdb";
+    const std::string target = TG::DataPath + "Copy of KD.mdb";
+    int code = 0;
+    for (;;) {
+        try {
+            BackupGuardScope guard;
+            code = fu::sys::shellFileCopy(source, target);
+            break;
+        } catch (const fu::sys::RuntimeError& e) {
+            if (e.number() == 70) {
+                if (MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
+                           "then press OK or press Cancel to exit.",
+                           MbOKCancel | MbCritical) == IdOK)
+                    continue;
+                End();
+            }
+            MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
+                       "\nContact your System Administrator should this continue.\nTerminating application.",
+                   MbCritical);
+            End();
+        }
+    }
+    if (code == fu::sys::FileOpResult::Done) return true;
+    if (code == fu::sys::FileOpResult::Cancelled) {
+        MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);
+        return false;
+    }
+    if (MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
+               MbOKCancel | MbInformation) != IdOK)
+        return false;
+    plainCopy(source, target);
+    return true;
+}
+
+void AddVersionFields(fu::dao::TableDef& Td) {
+    SharedHooks::WaitMessage wait(updateCaption(), "Adding Version Fields to [Parameters]. Please wait...");
+    GenericDAO::AddField(Td, "Major Version Number", fu::dao::dbInteger);
+    GenericDAO::AddField(Td, "Minor Version Number", fu::dao::dbInteger);
+    GenericDAO::AddField(Td, "Revision Number", fu::dao::dbInteger);
+    GenericDAO::AddField(Td, "Data Initialized", fu::dao::dbBoolean);
+
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    if (openMain(ws, db)) {
+        try {
+            rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+            if (rs->Eof()) {
+                MsgBox("Cannot find parameters. This should never happen.", MbCritical);
+            } else {
+                int err = 0;
+                GenericDAO::DaoEditPrompt(*rs, err);
+                if (err != 0) {
+                    MsgBox("Could not initialize DB Version in Parameters.", MbCritical);
+                } else {
+                    rs->Fields("Data Initialized") = true;
+                    rs->Fields("Major Version Number") = 0;
+                    rs->Fields("Minor Version Number") = 0;
+                    rs->Fields("Revision Number") = 0;
+                    GenericDAO::DaoUpdate(*rs);
+                }
+            }
+        } catch (...) {
+            GenericTools::CloseObjects(rs, db, ws);
+            throw;
+        }
+        GenericTools::CloseObjects(rs, db, ws);
+    }
+    Sleep(1000);
+}
+
+void WriteVersionNumbers(const Version& program) {
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    if (!openMain(ws, db)) return;
+    try {
+        rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+        if (rs->Eof()) {
+            MsgBox("Cannot find parameters. This should never happen.", MbCritical);
+        } else {
+            int err = 0;
+            GenericDAO::DaoEditPrompt(*rs, err);
+            if (err != 0) {
+                MsgBox("Could not update DB Version in Parameters.", MbCritical);
+            } else {
+                rs->Fields("Major Version Number") = static_cast<int>(program.major);
+                rs->Fields("Minor Version Number") = static_cast<int>(program.minor);
+                rs->Fields("Revision Number") = static_cast<int>(program.revision);
+                GenericDAO::DaoUpdate(*rs);
+            }
+        }
+    } catch (...) {
+        GenericTools::CloseObjects(rs, db, ws);
+        throw;
+    }
+    GenericTools::CloseObjects(rs, db, ws);
+}
+
+void RetryWhileTableInUse(const std::function<void()>& operation) {
+    int failures = 0;
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const fu::sys::RuntimeError& e) {
+            if (e.number() == 3262) {
+                // A table held by another window of this program would never come free
+                // while this loop runs on the user interface: report it once and stop.
+                const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e);
+                if (engine && engine->isLockConflict() && engine->holder().sameProgram) {
+                    MsgBox(GenericDAO::kOwnLockMessage, MbExclamation);
+                    throw ChecksAbandoned();
+                }
+                Sleep(1000);
+                if (++failures > 9) {
+                    MsgBox(e.description() + "\r\n\rHave them exit the application then click OK.",
+                           MbOKCancel | MbCritical);
+                    failures = 0;
+                }
+                continue;
+            }
+            MsgBox("Error #" + std::to_string(e.number()) + " encountered.\r\n\r" + e.description() +
+                       "\r\n\rCannot continue. Try again later after everyone exits the application.\rContact your "
+                       "System Administrator if this error continues.",
+                   MbOKOnly);
+            End();
+        }
+    }
+}
+
+bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, bool& BackupMade,
+                       const Version& program) {
+    BackupMade = false;
+    CheckRun run{lblStatus, window, BackupMade};
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    try {
+        // Version fields of the settings row.
+        bool hasVersion = false;
+        {
+            PointerScope pointer;
+            showStatus(lblStatus, "Checking for [Major Version Number] Field in Parameters");
+            if (!openMain(ws, db)) return false;
+            hasVersion = GenericDAO::FieldExists(*db->TableDefs()["Parameters"], "Major Version Number");
+        }
+        if (!hasVersion && ensureBackup(run)) AddVersionFields(*db->TableDefs()["Parameters"]);
+        GenericTools::CloseObjects(rs, db, ws);
+
+        // The stamp and the file format.
+        if (!openMain(ws, db)) return false;
+        rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+        if (rs->Eof()) {
+            MsgBox("Cannot find parameters. This should never happen.", MbCritical);
+            GenericTools::CloseObjects(rs, db, ws);
+            return false;
+        }
+        const Version stored{storedNumber(*rs, "Major Version Number"), storedNumber(*rs, "Minor Version Number"),
+                             storedNumber(*rs, "Revision Number")};
+        const bool oldFormat = db->Version() == "2.0";
+        GenericTools::CloseObjects(rs, db, ws);
+
+        if (IsNewerThanProgram(stored, program)) {
+            MsgBox("The version of the program you are running is out of date. Contact your System Administrator "
+                   "for an update.",
+                   MbCritical);
+            return false;
+        }
+
+        if (oldFormat) {
+            if (MsgBox("Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If you "
+                       "allow this program to convert it for you, and you have added your own Macros, Queries, or "
+                       "Reports, they will be lost!\r\rConvert the data now?",
+                       MbYesNo) != IdYes) {
+                MsgBox("You will need to use Access to convert the following files:\r\r" + TG::MainDBPath + "\r" +
+                           TG::UsersDBPath + "\r" + TG::QueriesDBPath + "\r",
+                       MbCritical);
+                return false;
+            }
+            for (const char* name : {"KD", "KD_USERS", "KD_SANDS", "KD_lists"})
+                GenericDAO::CopyConvertDatabase(name, TG::DataPath, lblStatus, window);
+        }
+
+        if (DiffersFromProgram(stored, program)) {
+            if (!CheckTypeIdField(run)) return false;
+            if (!CheckMaintenancePerformed(run)) return false;
+            if (!CheckInServiceAndCosts(run)) return false;
+            if (!CheckOilFieldTypes(run)) return false;
+            // A change that went without its backup, or failed, is tried again at the
+            // next start: the stamp would otherwise claim a schema the file lacks.
+            if (!run.ChangeSkipped) WriteVersionNumbers(program);
+        }
+
+        if (!TG::SkipDataInitCheck) KDGlobals::CheckDataInitialized();
+        return true;
+    } catch (const ChecksAbandoned&) {
+        GenericTools::CloseObjects(rs, db, ws);
+        SharedHooks::waitWindow().close();
+        setScreenPointer(PointerDefault);
+        return false;
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::CloseObjects(rs, db, ws);
+        setScreenPointer(PointerDefault);
+        GenericTools::ReportError(e);
+        return false;
+    }
+}
+
+}  // namespace DatabaseChecks

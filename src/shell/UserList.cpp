@@ -1,0 +1,121 @@
+#include "shell/UserList.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+#include "shell/AdminWindows.h"
+#include "shell/UserMaint.h"
+
+using namespace fu::forms;
+
+UserList::UserList() : ListFormBase("UserList") {
+    setCaption("Application User List");
+    resize(760, 360);
+    UserData = add<AdoDataControl>("UserData");
+    UserData->setVisible(false);
+    UserGrid = add<DataGrid>("UserGrid");
+    UserGrid->setLeft(120);
+    UserGrid->setTop(120);
+    UserGrid->setWidth(10900);
+    UserGrid->setHeight(4900);
+    UserGrid->setColumns({{"ID", "ID", "", -1, true},
+                          {"User Name", "User Name", "", -1, true},
+                          {"Allow Access", "Allow Access", "", -1, true},
+                          {"Administrator", "Administrator", "", -1, true},
+                          {"Date Created", "Date Created", "", -1, true},
+                          {"Created By", "Created By", "", -1, true},
+                          {"Last Updated", "Last Updated", "", -1, true},
+                          {"Updated By", "Updated By", "", -1, true}});
+    AdminWindows::ShowYesNoColumn(*UserGrid, 2, "(Not Set)");
+    AdminWindows::ShowYesNoColumn(*UserGrid, 3, "(Not Set)");
+    AdminWindows::WatchAdodcErrors(*UserData);
+    SetListControls(UserGrid, nullptr);
+}
+
+void UserList::Form_Load() {
+    RecordDesignSize();
+    InitListData();
+}
+
+void UserList::InitListData() {
+    GenericADO::ConfigureAdodc(*UserData, TollbrakenGlobals::UsersConnect,
+                               "SELECT * FROM [Application User List] WHERE [ID] = -1", 3, 10);
+    UserGrid->setDataSource(UserData);
+}
+
+std::string UserList::ListQuery() const { return "SELECT * FROM [Application User List] ORDER BY [User Name]"; }
+
+void UserList::RequeryList(const std::string& sql) {
+    UserData->setConnectionString(TollbrakenGlobals::UsersConnect);
+    UserData->setRecordSource(sql);
+    UserData->Refresh();
+}
+
+long UserList::RecordCount() const {
+    auto rs = UserData->Recordset();
+    return rs ? rs->RecordCount() : 0;
+}
+
+Form& UserList::DetailWindow() { return Forms::get<UserMaint>(); }
+
+std::string& UserList::ListConnectString() const { return TollbrakenGlobals::UsersConnect; }
+
+bool UserList::DeleteGuardsAllow(long id) {
+    bool reached = false;
+    const bool another = AdminWindows::OtherActiveAdministratorExists(id, reached);
+    if (!reached) return false;
+    if (!another) {
+        MsgBox("Cannot delete last active administrator.", MbInformation);
+        return false;
+    }
+    return true;
+}
+
+// The user's activity rows and the user's row go together or not at all: a row that could
+// not be deleted (the user gave up waiting for it) keeps its activity rows too.
+bool UserList::DeleteRecord(long id) {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    bool inTransaction = false;
+    struct Closer {
+        std::shared_ptr<fu::ado::Recordset>& rs;
+        std::shared_ptr<fu::ado::Connection>& conn;
+        bool& inTransaction;
+        ~Closer() {
+            try {
+                if (inTransaction && conn) conn->RollbackTrans();
+                if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
+                if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
+            } catch (...) {
+            }
+        }
+    } closer{rs, conn, inTransaction};
+    conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
+    rs = std::make_shared<fu::ado::Recordset>();
+    rs->Open("SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
+             fu::ado::adLockPessimistic);
+    if (rs->Eof()) {
+        MsgBox("That ID is no longer on file.", MbExclamation);
+        return true;  // the list shows the users left
+    }
+    conn->BeginTrans();
+    inTransaction = true;
+    const long failed =
+        GenericADO::ExecuteSql(*conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(id));
+    if (failed != 0) {
+        GenericTools::ReportError(fu::sys::RuntimeError(failed, "The user's activity rows could not be deleted."));
+        return false;
+    }
+    if (!GenericADO::AdoDelete(*rs, true, TollbrakenGlobals::IsAccessDB)) return false;
+    inTransaction = false;
+    conn->CommitTrans();
+    GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
+    return true;
+}

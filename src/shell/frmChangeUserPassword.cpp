@@ -1,0 +1,121 @@
+#include "shell/frmChangeUserPassword.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/PasswordHash.h"
+#include "platform/system/RuntimeError.h"
+#include "platform/system/TextCase.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+template <class T>
+T* place(T* c, int left, int top, int width, int height) {
+    c->setLeft(left);
+    c->setTop(top);
+    c->setWidth(width);
+    c->setHeight(height);
+    return c;
+}
+
+}  // namespace
+
+frmChangeUserPassword::frmChangeUserPassword() : PatternForm("frmChangeUserPassword") {
+    setCaption("Change User Password");
+    resize(400, 180);
+    const char* prompts[] = {"Your Current Password:", "Your New Password:", "Verify New Password:"};
+    TextBox** boxes[] = {&Text1, &Text2, &Text3};
+    const char* names[] = {"Text1", "Text2", "Text3"};
+    for (int i = 0; i < 3; ++i) {
+        place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 2300, 300)->setCaption(prompts[i]);
+        TextBox* box = place(add<TextBox>(names[i]), 2500, 120 + i * 420, 1500, 330);
+        box->setMaxLength(8);
+        box->setPasswordChar('*');
+        box->setTabIndex(i);
+        connect(box, &TextBox::GotFocus, this, [box] { GenericTools::SelectAllText(*box); });
+        *boxes[i] = box;
+    }
+    cmdOK = place(add<CommandButton>("cmdOK"), 4300, 120, 1000, 360);
+    cmdOK->setCaption("&OK");
+    cmdOK->setDefault(true);
+    cmdOK->setTabIndex(3);
+    cmdCancel = place(add<CommandButton>("cmdCancel"), 4300, 540, 1000, 360);
+    cmdCancel->setCaption("Cancel");
+    cmdCancel->setCancel(true);
+    cmdCancel->setTabIndex(4);
+    connect(cmdOK, &CommandButton::Click, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+}
+
+void frmChangeUserPassword::Form_Load() { RecordDesignSize(); }
+
+void frmChangeUserPassword::cmdOK_Click() { ChangeUserPassword(); }
+
+void frmChangeUserPassword::cmdCancel_Click() { Unload(); }
+
+void frmChangeUserPassword::ChangeUserPassword() {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    auto closeAll = [&] {
+        try {
+            if (rs && rs->State() == fu::ado::adStateOpen && rs->EditMode() != fu::ado::adEditNone) rs->CancelUpdate();
+            GenericTools::CloseObject(rs);
+            GenericTools::CloseObject(conn);
+        } catch (const fu::sys::RuntimeError&) {
+        }
+    };
+    conn = std::make_shared<fu::ado::Connection>();
+    // The failure has been reported; the window stays for another try.
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;
+    bool close = true;
+    try {
+        rs = std::make_shared<fu::ado::Recordset>();
+        rs->Open(
+            "SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(TollbrakenGlobals::CurrentUserID),
+            conn, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+        if (rs->Eof()) {
+            MsgBox("Unable to locate your user record.", MbInformation);
+        } else {
+            const fu::db::Variant stored = rs->Fields("Password").Value();
+            const std::optional<std::string> current =
+                stored.isNull() ? std::nullopt : std::optional<std::string>(stored.toText());
+            if (!fu::sys::PasswordHash::verify(current, Text1->Text())) {
+                MsgBox("That is not your current password. Please try again.", MbInformation);
+                closeAll();
+                Text1->SetFocus();
+                return;
+            }
+            if (!fu::sys::equalsIgnoringCase(Text2->Text(), Text3->Text())) {
+                MsgBox("Try entering your new password again.\r\rBoth copies must be the same.", MbInformation);
+                closeAll();
+                Text2->SetFocus();
+                return;
+            }
+            // The row is locked before the new password goes into it; a row held
+            // elsewhere is reported (with the computers in use) and nothing is written.
+            if (GenericADO::CheckRecordLock(rs->Fields("Password"), true, *conn) != 0) {
+                closeAll();
+                Text1->SetFocus();
+                return;
+            }
+            rs->Fields("Password").setValue(fu::db::Variant(fu::sys::PasswordHash::makeEntry(Text2->Text())));
+            if (GenericADO::AdoUpdate(*rs, true, TollbrakenGlobals::IsAccessDB))
+                MsgBox("Your password has been changed.", MbInformation);
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        close = false;
+    }
+    closeAll();
+    if (close) Unload();
+}

@@ -1,0 +1,117 @@
+#include "shell/frmChangeWorkstationName.h"
+
+#include <memory>
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "platform/system/Settings.h"
+#include "platform/system/TextCase.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+template <class T>
+T* place(T* c, int left, int top, int width, int height) {
+    c->setLeft(left);
+    c->setTop(top);
+    c->setWidth(width);
+    c->setHeight(height);
+    return c;
+}
+
+}  // namespace
+
+frmChangeWorkstationName::frmChangeWorkstationName() : PatternForm("frmChangeWorkstationName") {
+    setCaption("Change Workstation Name");
+    resize(400, 110);
+    Label1 = place(add<Label>("Label1"), 120, 150, 1800, 300);
+    Label1->setCaption("Workstation Name:");
+    txtWorkstation = place(add<TextBox>("txtWorkstation"), 2000, 120, 3000, 330);
+    txtWorkstation->setMaxLength(20);
+    txtWorkstation->setTabIndex(0);
+    cmdOK = place(add<CommandButton>("cmdOK"), 2000, 600, 1000, 360);
+    cmdOK->setCaption("OK");
+    cmdOK->setTabIndex(1);
+    cmdCancel = place(add<CommandButton>("cmdCancel"), 3100, 600, 1000, 360);
+    cmdCancel->setCaption("Cancel");
+    cmdCancel->setCancel(true);
+    cmdCancel->setTabIndex(2);
+    connect(txtWorkstation, &TextBox::GotFocus, this, [this] { GenericTools::SelectAllText(*txtWorkstation); });
+    connect(cmdOK, &CommandButton::Click, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+}
+
+void frmChangeWorkstationName::Form_Load() {
+    txtWorkstation->setText(fu::sys::Settings::get("Tollbraken Software", "Settings", "Workstation Name", ""));
+    RecordDesignSize();
+}
+
+void frmChangeWorkstationName::cmdOK_Click() { ChangeWorkstationName(); }
+
+void frmChangeWorkstationName::cmdCancel_Click() { Unload(); }
+
+void frmChangeWorkstationName::ChangeWorkstationName() {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    auto closeAll = [&] {
+        try {
+            if (rs && rs->State() == fu::ado::adStateOpen && rs->EditMode() != fu::ado::adEditNone) rs->CancelUpdate();
+            GenericTools::CloseObject(rs);
+            GenericTools::CloseObject(conn);
+        } catch (const fu::sys::RuntimeError&) {
+        }
+    };
+    const std::string name = txtWorkstation->Text();
+    conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;
+    try {
+        rs = std::make_shared<fu::ado::Recordset>();
+        rs->Open("SELECT * FROM [Application Workstation List] WHERE UCase([Workstation Name]) = ?", conn,
+                 fu::ado::adOpenKeyset, fu::ado::adLockPessimistic, fu::ado::adOptionUnspecified,
+                 {fu::db::Variant(fu::sys::upperCase(name))});
+        if (rs->Eof()) {
+            if (MsgBox("That workstation is not defined. Using the new workstation name will keep you from being able "
+                       "to access the application. \n\nAre you sure you wish to continue?",
+                       MbYesNo | MbQuestion, "Changing Workstation Name") != IdYes) {
+                closeAll();
+                txtWorkstation->SetFocus();
+                return;
+            }
+            if (MsgBox("Do you want to add this name to the workstation list?", MbYesNo | MbQuestion,
+                       "Adding Workstation Name") == IdYes) {
+                GenericTools::CloseObject(rs);
+                rs = std::make_shared<fu::ado::Recordset>();
+                rs->Open("SELECT * FROM [Application Workstation List] WHERE [ID] = -1", conn, fu::ado::adOpenKeyset,
+                         fu::ado::adLockPessimistic);
+                // A row that fails to be added has been reported; the name is saved all the same.
+                if (GenericADO::AdoAutoAddRS(*rs)) {
+                    rs->Fields("Workstation Name").setValue(fu::db::Variant(name));
+                    rs->Fields("Active").setValue(fu::db::Variant(true));
+                    rs->Fields("Allow Access").setValue(fu::db::Variant(true));
+                    rs->Fields("Created By").setValue(fu::db::Variant(TollbrakenGlobals::CurrentUserName));
+                    rs->Fields("Date Created").setValue(fu::db::Variant(Now()));
+                    GenericADO::AdoUpdate(*rs, true, TollbrakenGlobals::IsAccessDB);
+                }
+            } else if (MsgBox("You will not be able to use this workstation. Continue anyway?", MbYesNo | MbQuestion,
+                              "Continue with Changing Workstation Name?") != IdYes) {
+                closeAll();
+                return;
+            }
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        // The lookup or the added row failed (reported); the name is still the user's choice.
+        GenericTools::ReportError(e);
+    }
+    fu::sys::Settings::save("Tollbraken Software", "Settings", "Workstation Name", name);
+    closeAll();
+    Unload();
+}
