@@ -1,14 +1,12 @@
 #include "AssetTestSupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 
 #include <filesystem>
 #include <sstream>
 
 #include "HelperProcess.h"
 #include "assets/frmInventoryMaint.h"
+#include "builder/DeliveredFiles.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/ComputerName.h"
@@ -19,18 +17,6 @@ namespace assets_test {
 
 namespace {
 
-// The release builder of this build: build/bin/fu-release-builder, found from the test
-// program's own folder upwards.
-std::string releaseBuilder() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        const QString candidate = dir.filePath("bin/fu-release-builder");
-        if (QFileInfo::exists(candidate)) return candidate.toStdString();
-        if (!dir.cdUp()) break;
-    }
-    return {};
-}
-
 std::shared_ptr<fu::ado::Connection> connect() {
     auto conn = std::make_shared<fu::ado::Connection>();
     conn->Open(TollbrakenGlobals::MainConnect);
@@ -40,13 +26,11 @@ std::shared_ptr<fu::ado::Connection> connect() {
 }  // namespace
 
 ::testing::AssertionResult writeDemonstrationData(const std::string& folder) {
-    const std::string builder = releaseBuilder();
-    if (builder.empty())
-        return ::testing::AssertionFailure() << "build the release builder first (target fu-release-builder)";
-    QProcess p;
-    p.start(QString::fromStdString(builder), {QString::fromStdString(folder), kReferenceDate});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return ::testing::AssertionFailure() << "release builder failed: " << p.readAllStandardError().toStdString();
+    try {
+        fu::release::writeDeliveredDatabases(folder, *fu::sys::DateTime::fromIso(kReferenceDate));
+    } catch (const std::exception& e) {
+        return ::testing::AssertionFailure() << "the delivered databases could not be written: " << e.what();
+    }
     return ::testing::AssertionSuccess();
 }
 

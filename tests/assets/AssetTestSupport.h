@@ -28,8 +28,8 @@ inline void settle() {
 // The reference date of the demonstration data every test works on.
 inline constexpr const char* kReferenceDate = "2026-06-15";
 
-// Writes the delivered databases with their demonstration data into folder through
-// the release builder of this build; false (with the reason) when it cannot.
+// Writes the delivered databases with their demonstration data into folder; false
+// (with the reason) when it cannot.
 ::testing::AssertionResult writeDemonstrationData(const std::string& folder);
 
 // Points the program's data paths and connection strings at folder, as the login does
