@@ -10,6 +10,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/ImageBox.h"
+#include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
 #include "shared/DetailProperties.h"
 #include "shared/GenericToolsOpeners.h"
@@ -175,6 +176,28 @@ TEST_F(SaveAndReset, TheStartUpRegistrationOpensBothWindowsByClassName) {
     Assets::registerWindows();
     EXPECT_EQ(Forms::open("frmInventoryList"), static_cast<Form*>(&Forms::get<frmInventoryList>()));
     EXPECT_EQ(Forms::open("frmInventoryMaint"), static_cast<Form*>(&Forms::get<frmInventoryMaint>()));
+}
+
+}  // namespace
+}  // namespace assets_test
+
+namespace assets_test {
+namespace {
+
+TEST_F(SaveAndReset, ComingBackToTheWindowKeepsTheSelectedTabAndTheGridRow) {
+    const long id = std::stol(valueOf("SELECT * FROM Vehicles WHERE [Asset ID] = 'PW-101'", "ID"));
+    auto* maint = open(false, id);
+    ASSERT_NE(maint, nullptr);
+    maint->SSIndexTab1->setTab(4);
+    settle();
+    ASSERT_GT(maint->OdometerGrid->RowCount(), 5);
+    maint->OdometerGrid->setRow(5);
+    maint->OdometerRow = 5;
+    const std::string reading = maint->OdometerGrid->ColumnText(0);
+    comeBack(maint);
+    EXPECT_EQ(maint->SSIndexTab1->Tab(), 4);
+    EXPECT_EQ(maint->OdometerGrid->ColumnText(0), reading);
+    EXPECT_TRUE(maint->HoldsTransaction()) << "a plain return keeps the edit";
 }
 
 }  // namespace
