@@ -14,6 +14,7 @@
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 
 using namespace fu::forms;
@@ -83,6 +84,14 @@ void frmInventoryMaint::connectEvents() {
         }
         AddOdometer();
     });
+
+    // The data controls keep the two messages of theirs that the program ignores.
+    for (AdoDataControl* d :
+         {adoFuelTypes, adoClasses, adoDivisions, adoData1, adoOdometers, adoSchedule, adoMaintenance}) {
+        connect(d, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
+            cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        });
+    }
 
     // Photographs.
     connect(cmdPicture(0), &CommandButton::Click, this, [this] { ViewPhoto(); });
