@@ -11,6 +11,7 @@
 #include "shared/AccessLog.h"
 #include "reference/ReferenceWindows.h"
 #include "shell/AdminWindows.h"
+#include "shell/LocationWindows.h"
 #include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     TollbrakenGlobals::InstallFormUnloading();
     Shell::registerWindows();
     Shell::registerAdminWindows();
+    Shell::registerLocationWindows();
+    Shell::installLocateDataFile();
     Reference::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
