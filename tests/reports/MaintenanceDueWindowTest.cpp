@@ -134,6 +134,8 @@ TEST_F(MaintenanceDueWindow, NoAssetInServiceShowsTheMessageWritesNothingAndClos
 TEST_F(MaintenanceDueWindow, AnEarlierListIsReplacedNotAppendedTo) {
     { std::ofstream(logPath(), std::ios::binary) << "earlier list\r\n"; }
     auto& f = open();
+    bool buttonsOffDuringRun = false;
+    launcher->onOpen = [&] { buttonsOffDuringRun = !f.cmdProceed->isEnabled() && !f.cmdCancel->isEnabled(); };
     f.cmdProceed_Click();
     settle();
     const std::string text = readFile(logPath());
@@ -142,6 +144,33 @@ TEST_F(MaintenanceDueWindow, AnEarlierListIsReplacedNotAppendedTo) {
     EXPECT_EQ(launcher->opened, std::vector<std::string>{logPath().string()});
     EXPECT_EQ(Forms::existing<frmMaintenanceDueReport>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(logPath().string() + ".new"));
+    EXPECT_TRUE(buttonsOffDuringRun);
+}
+
+TEST_F(MaintenanceDueWindow, ADatabaseFailureDuringTheRunIsReportedAndLeavesTheEarlierList) {
+    execMain("DROP TABLE Maintenance_Performed");
+    { std::ofstream(logPath(), std::ios::binary) << "earlier list\r\n"; }
+    std::vector<std::string> unexpected;
+    dialogs = ScriptedDialogs::install([&](const std::string& m) { unexpected.push_back(m); });
+    auto& f = open();
+    f.cmdProceed_Click();
+    settle();
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].rfind("MsgBox \"Error #3078\n", 0), 0u) << dialogs->shown()[0];
+    EXPECT_EQ(readFile(logPath()), "earlier list\r\n");
+    EXPECT_TRUE(launcher->opened.empty());
+    EXPECT_EQ(Forms::existing<frmMaintenanceDueReport>(), nullptr);
+}
+
+TEST_F(MaintenanceDueWindow, TheWindowGrowsBackToItsDesignSize) {
+    auto& f = open();
+    ASSERT_TRUE(f.DesignSizeRecorded());
+    ASSERT_GT(f.DesignWidth(), 1000);
+    ASSERT_GT(f.DesignHeight(), 1000);
+    f.Move(f.Left(), f.Top(), f.DesignWidth() / 2, f.DesignHeight() / 2);
+    settle();
+    EXPECT_GE(f.Width(), f.DesignWidth());
+    EXPECT_GE(f.Height(), f.DesignHeight());
 }
 
 TEST_F(MaintenanceDueWindow, AnEditorThatCannotStartIsReported) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -65,6 +66,7 @@ inline const std::filesystem::path& deliveredFolder() {
 struct RecordingLauncher final : fu::sys::DesktopLauncher {
     bool openTextFile(const std::string& path) override {
         opened.push_back(path);
+        if (onOpen) onOpen();
         return opens;
     }
     bool composeMail(const std::string&, const std::string&, const std::string&, const std::string&) override {
@@ -72,6 +74,7 @@ struct RecordingLauncher final : fu::sys::DesktopLauncher {
     }
     std::vector<std::string> opened;
     bool opens = true;
+    std::function<void()> onOpen;  // runs while the program waits for the editor to start
 };
 
 inline std::string readFile(const std::filesystem::path& path) {
