@@ -16,11 +16,11 @@ class Session;
 namespace Reports {
 
 struct MaintenanceDueListRequest {
-    std::string usageText;          // the usage box, as typed (shown in the heading)
-    std::string dateText;           // the date box, as typed (shown in the heading)
-    float usageWindow = 0.0F;       // the usage box read as a number
-    fu::sys::DateTime reportDate;   // the date box read as a date
-    fu::sys::DateTime now;          // the moment of the run (heading; today for the rules)
+    std::string usageText;         // the usage box, as typed (shown in the heading)
+    std::string dateText;          // the date box, as typed (shown in the heading)
+    float usageWindow = 0.0F;      // the usage box read as a number
+    fu::sys::DateTime reportDate;  // the date box read as a date
+    fu::sys::DateTime now;         // the moment of the run (heading; today for the rules)
 };
 
 struct MaintenanceDueList {

@@ -28,12 +28,14 @@ using fu::forms::test::pressKey;
 // months) and the two lines never performed (purchase 7/1/2019 plus 12 and 24 months)
 // are due by 6/29/2026; tires (last 1/18/2026 at 69,353, 6 months or 6,000 miles) fall
 // due on 7/18/2026 or at 75,353 miles, 2,293 miles beyond the latest mileage.
-constexpr const char* kHeading = "Maintenance Schedule as of 6/15/2026 10:30:00 AM\r\n"
-                                 "Latest mileage on file is 73060 on 6/7/2026\r\n"
-                                 "-----------------------\r\n";
+constexpr const char* kHeading =
+    "Maintenance Schedule as of 6/15/2026 10:30:00 AM\r\n"
+    "Latest mileage on file is 73060 on 6/7/2026\r\n"
+    "-----------------------\r\n";
 constexpr const char* kOil = "Oil And Filter Change due on 12/18/2025\r\n";
-constexpr const char* kNeverPerformed = "Annual Safety Inspection due on 7/1/2020\r\n"
-                                        "Transmission Service due on 7/1/2021\r\n";
+constexpr const char* kNeverPerformed =
+    "Annual Safety Inspection due on 7/1/2020\r\n"
+    "Transmission Service due on 7/1/2021\r\n";
 
 // The page's lines as the report box holds them: the box keeps its lines apart with
 // line feeds, whatever line ends the text was given with.
@@ -50,8 +52,8 @@ protected:
         list->Show();
         settle();
         const long id = std::stol(valueOf("SELECT * FROM Vehicles WHERE [Asset ID] = 'PW-202'", "ID"));
-        GenericTools::ShowDetailForm(*list->InventoryGrid, Forms::get<frmInventoryMaint>(), false, id,
-                                     list->RowOfGrid, true);
+        GenericTools::ShowDetailForm(*list->InventoryGrid, Forms::get<frmInventoryMaint>(), false, id, list->RowOfGrid,
+                                     true);
         settle();
         maint = Forms::existing<frmInventoryMaint>();
         ASSERT_NE(maint, nullptr);

@@ -72,16 +72,20 @@ TEST_F(MaintenanceDueList, DemonstrationFleetGivesTheCheckedListAndTheEditorOpen
 
 TEST_F(MaintenanceDueList, LinesTheDemonstrationFleetDoesNotShow) {
     execMain("UPDATE Vehicles SET No_Longer_In_Service = True");
-    execMain("INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
-             "VALUES ('ZZ-1', 'No Dates', NULL, False)");
-    execMain("INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
-             "VALUES ('ZZ-2', NULL, #1/31/2026#, False)");
-    execMain("INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
-             "VALUES ('ZZ-0', 'Retired', #1/31/2026#, True)");
+    execMain(
+        "INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
+        "VALUES ('ZZ-1', 'No Dates', NULL, False)");
+    execMain(
+        "INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
+        "VALUES ('ZZ-2', NULL, #1/31/2026#, False)");
+    execMain(
+        "INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
+        "VALUES ('ZZ-0', 'Retired', #1/31/2026#, True)");
     // ZZ-1: a line whose type is not on file, never performed: by date today + 1 month
     // (1/14/2027) is after the report date; by usage 0 + 400 is within 500 miles.
-    execMain("INSERT INTO [Maintenance Schedule] ([Asset ID], [Type ID], [Monthly Frequently], [Usage Frequency]) "
-             "VALUES ('ZZ-1', 987654, 1, 400)");
+    execMain(
+        "INSERT INTO [Maintenance Schedule] ([Asset ID], [Type ID], [Monthly Frequently], [Usage Frequency]) "
+        "VALUES ('ZZ-1', 987654, 1, 400)");
     // ZZ-2 has no schedule lines; its reading is later than its purchase date.
     execMain("INSERT INTO [Odometer Entries] ([Asset ID], [Date], Mileage) VALUES ('ZZ-2', #3/1/2026#, 1234.5)");
 

@@ -41,7 +41,7 @@ TEST_F(MaintenanceDueWindow, UsageBoxTakesOnlyDigitsPointAndBackspace) {
     struct Case {
         int key;
         bool passes;
-    } cases[] = {{'0', true}, {'9', true}, {'.', true}, {8, true},  {'a', false},
+    } cases[] = {{'0', true},  {'9', true},  {'.', true},  {8, true},    {'a', false},
                  {'-', false}, {'+', false}, {' ', false}, {',', false}, {'e', false}};
     auto& f = open();
     for (const auto& c : cases) {
@@ -112,9 +112,9 @@ TEST_F(MaintenanceDueWindow, UsageTextsReadAsMiles) {
     struct Case {
         const char* text;
         std::optional<float> miles;
-    } cases[] = {{"500", 500.0F}, {"0", 0.0F}, {"87.5", 87.5F}, {".5", 0.5F}, {"12.", 12.0F},
-                 {"", std::nullopt}, {".", std::nullopt}, {"1..2", std::nullopt}, {"1.2.3", std::nullopt},
-                 {"1e3", std::nullopt}, {" 5", std::nullopt}};
+    } cases[] = {{"500", 500.0F},         {"0", 0.0F},           {"87.5", 87.5F},     {".5", 0.5F},
+                 {"12.", 12.0F},          {"", std::nullopt},    {".", std::nullopt}, {"1..2", std::nullopt},
+                 {"1.2.3", std::nullopt}, {"1e3", std::nullopt}, {" 5", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(frmMaintenanceDueReport::ParseUsage(c.text), c.miles) << c.text;
 }
 

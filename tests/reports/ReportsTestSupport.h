@@ -5,7 +5,6 @@
 // recording text-editor launcher and the report windows registered.
 
 #include <QCoreApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,8 +106,9 @@ protected:
             std::filesystem::copy_file(deliveredFolder() / file, data / file);
         TollbrakenGlobals::DataPath = data.string() + "/";
         TollbrakenGlobals::MainDBPath = TollbrakenGlobals::DataPath + "KD.MDB";
-        TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
-                                         TollbrakenGlobals::MainDBPath + ";Persist Security Info=False";
+        TollbrakenGlobals::MainConnect =
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath +
+            ";Persist Security Info=False";
         TollbrakenGlobals::DBUserID = "Admin";
         TollbrakenGlobals::IsAccessDB = true;
         TollbrakenGlobals::CurrentUserName = "ann";
