@@ -9,6 +9,7 @@
 #include "platform/system/Drives.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
+#include "assets/AssetWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "shell/AdminWindows.h"
 #include "shell/LocationWindows.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     Shell::registerLocationWindows();
     Shell::installLocateDataFile();
     Reference::registerWindows();
+    Assets::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
     // Load and ends there.

@@ -1,6 +1,7 @@
 // Opens one window of the program on a real display and saves a picture of it:
 //   fu-formshot --form frmKitShowcase --out window.png
 //   fu-formshot --form mnuKD --data <folder with the delivered databases> --out menu.png
+//   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
 // With --data, the program's own windows see that folder as the data folder and a
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
@@ -20,7 +21,10 @@
 #include "platform/forms/Services.h"
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
+#include "assets/AssetWindows.h"
 #include "reference/ReferenceWindows.h"
+#include "platform/forms/DataGrid.h"
+#include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
 #include "shell/LocationWindows.h"
@@ -37,6 +41,7 @@ void registerWindows() {
     Shell::registerAdminWindows();
     Shell::registerLocationWindows();
     Reference::registerWindows();
+    Assets::registerWindows();
 }
 
 // The state a log-on leaves behind, on the given data folder.
@@ -65,11 +70,13 @@ int main(int argc, char** argv) {
     std::string formName = "frmKitShowcase";
     std::string out = "window.png";
     std::string data;
+    int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--form") formName = argv[++i];
         else if (a == "--out") out = argv[++i];
         else if (a == "--data") data = argv[++i];
+        else if (a == "--row") row = std::stoi(argv[++i]);
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     registerWindows();
@@ -77,7 +84,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no databases in %s\n", data.c_str());
         return 2;
     }
-    fu::forms::Form* form = fu::forms::Forms::open(formName);
+    // A detail window is shown as its user reaches it: from its list, on the list's row
+    // given by --row (0-based).
+    const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+    if (!viaList.empty()) {
+        auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
+        if (!list) return 2;
+        list->Show();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+        list->Edit();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
+    fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
     if (!form) {
         std::fprintf(stderr, "no window class named %s\n", formName.c_str());
         return 2;
