@@ -116,6 +116,41 @@ TEST_F(MaintenanceDueList, LinesTheDemonstrationFleetDoesNotShow) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(MaintenanceDueList, SixMonthsAfterTheLastDayOfAugustIsTheLastDayOfFebruary) {
+    execMain("UPDATE Vehicles SET No_Longer_In_Service = True");
+    execMain(
+        "INSERT INTO Vehicles ([Asset ID], Description, [Purchase Date], No_Longer_In_Service) "
+        "VALUES ('ZZ-3', 'Month End', #1/31/2020#, False)");
+    execMain(
+        "INSERT INTO [Maintenance Transactions] (ID, [Asset ID], [Transaction Date], Mileage) "
+        "VALUES (90001, 'ZZ-3', #8/31/2026#, 100)");
+    execMain("INSERT INTO Maintenance_Performed (Maintenance_Entry_ID, Maintenance_Type_ID) VALUES (90001, 1)");
+    execMain(
+        "INSERT INTO [Maintenance Schedule] ([Asset ID], [Type ID], [Monthly Frequently], [Usage Frequency]) "
+        "VALUES ('ZZ-3', 1, 6, NULL)");
+    struct Case {
+        const char* reportDate;
+        bool listed;
+    } cases[] = {{"2/28/2027", true}, {"2/27/2027", false}, {"3/1/2027", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reportDate);
+        auto& f = Forms::get<frmMaintenanceDueReport>();
+        f.Show();
+        settle();
+        f.Text1->setText(c.reportDate);
+        f.cmdProceed_Click();
+        settle();
+        const auto lines = crlfLines(readFile(logPath()));
+        ASSERT_EQ(lines.size(), c.listed ? 14u : 13u);
+        EXPECT_EQ(lines[8], "Latest mileage on file is 100 on 8/31/2026");
+        EXPECT_EQ(lines[9], "");
+        if (c.listed) {
+            EXPECT_EQ(lines[10], "Oil And Filter Change due on 2/28/2027");
+        }
+        EXPECT_EQ(lines[c.listed ? 11 : 10], "-----------------------");
+    }
+}
+
 TEST_F(MaintenanceDueList, TheHeadingShowsBothBoxesExactlyAsTyped) {
     auto& f = Forms::get<frmMaintenanceDueReport>();
     f.Show();
