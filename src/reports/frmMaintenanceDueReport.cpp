@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kBackspace = 8;
 
-// Replaces the list file with the text in one piece: the old file goes only once the
+// Replaces the list file with the whole text at once: the old file goes only once the
 // new one is complete under a name of its own, so a failed write never leaves half a
 // list behind.
 bool WriteListFile(const std::string& path, const std::string& text) {
