@@ -1,13 +1,8 @@
 // The main window reaches the maintenance-due list's window: its Reporting item is
 // available once the report windows are registered and shows the window, and Yes to
 // the question of the main window's first activation shows it too.
-//
-// The main window belongs to the shell's library; this test program links it only
-// when the build gives it that library.
 
 #include "ReportsTestSupport.h"
-
-#if __has_include("shell/mnuKD.h")
 
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/TextBox.h"
@@ -69,11 +64,3 @@ TEST_F(MaintenanceDueMenu, YesToTheFirstActivationQuestionShowsTheWindow) {
 
 }  // namespace
 }  // namespace reports_test
-
-#else
-
-TEST(MaintenanceDueMenu, NeedsTheShellLibraryLinked) {
-    GTEST_SKIP() << "the main window's tests need fu_shell among this test program's libraries";
-}
-
-#endif
