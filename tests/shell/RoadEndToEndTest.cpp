@@ -171,7 +171,7 @@ TEST_F(RoadEndToEnd, FirstStartNamesTheWorkstationLogsInAdminKeepsTheDataAndExit
 
     exitProgram(*menu);
     EXPECT_EQ(Forms::loadedCount(), 0);
-    ASSERT_GE(programEnds, 1) << "the last window closed ends the program";
+    ASSERT_EQ(programEnds, 1) << "the last window closed ends the program, once";
     EXPECT_TRUE(loggedOffAtEnd.front()) << "the program ends only after the Time Out is written";
     EXPECT_FALSE(G::LoggedIn);
     log = accessLog(usersDb());

@@ -16,6 +16,7 @@ struct State {
     std::vector<Form*> loaded;
     std::function<void(Form&)> unloadHook;
     std::function<void()> noWindowLoaded;
+    int unloadDepth = 0;  // unloads running their hook (one nests in another's)
     QPointer<Form> lastActive;
 };
 
@@ -104,12 +105,24 @@ void Forms::afterUnload(Form* form) {
     auto& s = state();
     s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), form), s.loaded.end());
     if (s.lastActive == form) s.lastActive = nullptr;
-    if (form->callsUnloadHook_ && s.unloadHook) s.unloadHook(*form);
+    if (form->callsUnloadHook_ && s.unloadHook) {
+        ++s.unloadDepth;
+        try {
+            s.unloadHook(*form);
+        } catch (...) {
+            --s.unloadDepth;
+            throw;
+        }
+        --s.unloadDepth;
+    }
     // Released: the next reference creates a fresh instance.
     forget(form);
     form->released_ = true;
     form->deleteLater();
-    if (s.loaded.empty() && s.noWindowLoaded) s.noWindowLoaded();
+    // Only the outermost unload can find the program without windows: a window opened
+    // and closed inside another's unload (the wait window of a log-off) leaves the
+    // program running until that unload has finished.
+    if (s.unloadDepth == 0 && s.loaded.empty() && s.noWindowLoaded) s.noWindowLoaded();
 }
 
 void Forms::forget(Form* form) {

@@ -138,6 +138,26 @@ TEST_F(FormLifecycle, LoadedCollectionFollowsLoadHideAndUnload) {
     EXPECT_EQ(noneLoaded, 1);
 }
 
+TEST_F(FormLifecycle, AWindowClosedInsideTheLastUnloadDoesNotEndTheProgramEarly) {
+    // The last window's unload hook opens and closes a window of its own (a wait window
+    // while logging off): the program ends once, after that hook has finished.
+    std::vector<std::string> events;
+    Forms::setNoWindowLoadedHandler([&] { events.push_back("no window"); });
+    Forms::setUnloadHook([&](Form& f) {
+        events.push_back("hook " + f.Name());
+        if (f.Name() == "frmProbe") {
+            Forms::get<frmOther>().Show();
+            Forms::get<frmOther>().Unload();
+            events.push_back("hook done");
+        }
+    });
+    Forms::get<frmProbe>().Show();
+    Forms::get<frmProbe>().Unload();
+    EXPECT_EQ(events, (std::vector<std::string>{"hook frmProbe", "hook frmOther", "hook done", "no window"}));
+    Forms::setUnloadHook({});
+    Forms::setNoWindowLoadedHandler({});
+}
+
 TEST_F(FormLifecycle, UnloadCallsTheProgramsHookWithTheWindow) {
     std::vector<std::string> hooked;
     Forms::setUnloadHook([&](Form& f) { hooked.push_back(f.Name() + (f.isLoaded() ? " loaded" : " unloaded")); });
