@@ -1,0 +1,17 @@
+#include "assets/ChildWindows.h"
+
+#include "assets/frmOdometerList.h"
+#include "assets/frmOdometerMaint.h"
+#include "assets/frmSchedMaintAsset.h"
+#include "platform/forms/Forms.h"
+
+namespace Assets {
+
+void registerChildWindows() {
+    using fu::forms::Forms;
+    Forms::registerClass<frmOdometerList>("frmOdometerList");
+    Forms::registerClass<frmOdometerMaint>("frmOdometerMaint");
+    Forms::registerClass<frmSchedMaintAsset>("frmSchedMaintAsset");
+}
+
+}  // namespace Assets
