@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +92,9 @@ std::string rows(const std::string& path, const std::string& sql) {
 
 void typeKey(QWidget* box, char c) {
     QKeyEvent press(QEvent::KeyPress, QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c)));
-    QCoreApplication::sendEvent(box, &press);
+    // A text box takes its keys in the line editor inside it.
+    QWidget* target = box->findChild<QLineEdit*>();
+    QCoreApplication::sendEvent(target ? target : box, &press);
 }
 
 void AssetChildTest::SetUp() {
