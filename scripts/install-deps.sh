@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev sqlite3
   # password hash and protected secrets
   libsodium-dev
+  # the suite's database server client (SQL Server settings test)
+  freetds-dev
   # scanner
   libsane-dev sane-utils
   # Windows metafiles for photographs

@@ -9,8 +9,10 @@
 #include "platform/system/Drives.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
+#include "assets/AssetWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "shell/AdminWindows.h"
+#include "shell/LocationWindows.h"
 #include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
     TollbrakenGlobals::InstallFormUnloading();
     Shell::registerWindows();
     Shell::registerAdminWindows();
+    Shell::registerLocationWindows();
+    Shell::installLocateDataFile();
     Reference::registerWindows();
+    Assets::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
     // Load and ends there.

@@ -144,6 +144,7 @@ void SetDataSourceType(const std::string& productCode) {
 
 bool BuildConnections(const std::string& productCode) {
     SetDataSourceType(productCode);
+    bool serverSettingsAsked = false;
     for (;;) {
         WorkingLocally = false;
         DataPath = WithClosingSeparator(Catalog::read(of(Catalog::DataPath, productCode)));
@@ -164,8 +165,10 @@ bool BuildConnections(const std::string& productCode) {
             const std::string server = Catalog::read(of(Catalog::ServerName, productCode));
             const std::string trusted = Catalog::read(of(Catalog::TrustedConnection, productCode));
             if (server.empty() || (trusted != "Yes" && trusted != "No")) {
-                // Without the settings window the server cannot be set up at all.
-                if (!showModal("frmGetSQLInfo", "AppID", productCode)) return false;
+                // Without the settings window the server cannot be set up at all; and a
+                // window closed without usable settings is not shown again for ever.
+                if (serverSettingsAsked || !showModal("frmGetSQLInfo", "AppID", productCode)) return false;
+                serverSettingsAsked = true;
                 continue;
             }
             if (trusted == "Yes") {

@@ -1,5 +1,10 @@
 // Opens one window of the program on a real display and saves a picture of it:
 //   fu-formshot --form frmKitShowcase --out window.png
+//   fu-formshot --form mnuKD --data <folder with the delivered databases> --out menu.png
+//   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
+// With --data, the program's own windows see that folder as the data folder and a
+// logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
+// private folder under it), as after a log-on.
 // Run it under Xvfb with tests/tools/xvfb-shot.sh. The window is grabbed from the
 // screen by Qt itself, frame and all as the X server has it.
 #include <QApplication>
@@ -14,12 +19,48 @@
 #include "KitShowcase.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
+#include "platform/system/Settings.h"
+#include "platform/system/SettingsCatalog.h"
+#include "assets/AssetWindows.h"
+#include "reference/ReferenceWindows.h"
+#include "platform/forms/DataGrid.h"
+#include "shared/ListFormBase.h"
+#include "shared/TollbrakenGlobals.h"
+#include "shell/AdminWindows.h"
+#include "shell/LocationWindows.h"
+#include "shell/ShellWindows.h"
+#include "shell/TBLogon.h"
 
 namespace {
 
 // Every window class this helper can show, by name.
 void registerWindows() {
     fu::forms::Forms::registerClass<fu::forms::tools::frmKitShowcase>("frmKitShowcase");
+    fu::forms::Forms::registerClass<TBLogon>("TBLogon");
+    Shell::registerWindows();
+    Shell::registerAdminWindows();
+    Shell::registerLocationWindows();
+    Reference::registerWindows();
+    Assets::registerWindows();
+}
+
+// The state a log-on leaves behind, on the given data folder.
+bool logOnTo(const std::string& folder) {
+    namespace catalog = fu::sys::SettingsCatalog;
+    fu::sys::Settings::setLocation(folder + "/.formshot-settings");
+    catalog::write(catalog::DataPath, folder);
+    catalog::write(catalog::WorkstationName, "WORKSTATION1");
+    catalog::write(catalog::Initialized, "Yes");
+    namespace G = TollbrakenGlobals;
+    G::SetDataSourceType("KD");
+    if (!G::BuildConnections("KD")) return false;
+    G::CurrentUserName = "Admin";
+    G::CurrentUserID = 1;
+    G::IsAdministrator = true;
+    G::WorkstationName = "WORKSTATION1";
+    G::CurrentWorkstationID = 1;
+    G::LoggedIn = true;
+    return true;
 }
 
 }  // namespace
@@ -28,14 +69,34 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::string formName = "frmKitShowcase";
     std::string out = "window.png";
+    std::string data;
+    int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--form") formName = argv[++i];
         else if (a == "--out") out = argv[++i];
+        else if (a == "--data") data = argv[++i];
+        else if (a == "--row") row = std::stoi(argv[++i]);
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     registerWindows();
-    fu::forms::Form* form = fu::forms::Forms::open(formName);
+    if (!data.empty() && !logOnTo(data)) {
+        std::fprintf(stderr, "no databases in %s\n", data.c_str());
+        return 2;
+    }
+    // A detail window is shown as its user reaches it: from its list, on the list's row
+    // given by --row (0-based).
+    const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+    if (!viaList.empty()) {
+        auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
+        if (!list) return 2;
+        list->Show();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+        list->Edit();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
+    fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
     if (!form) {
         std::fprintf(stderr, "no window class named %s\n", formName.c_str());
         return 2;

@@ -3,6 +3,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/ado/ConnectionString.h"
 #include "platform/db/ado/Recordset.h"
+#include "platform/db/ado/SqlServerProvider.h"
 
 namespace fu::ado {
 
@@ -39,7 +40,10 @@ void Connection::setCommandTimeout(int seconds) {
     if (session_ && session_->isOpen()) session_->setCommandTimeout(seconds);
 }
 
-int Connection::State() const { return session_ && session_->isOpen() ? adStateOpen : adStateClosed; }
+int Connection::State() const {
+    if (server_ && server_->isOpen()) return adStateOpen;
+    return session_ && session_->isOpen() ? adStateOpen : adStateClosed;
+}
 
 void Connection::fail(const AdoError& e) {
     errors_.record(e);
@@ -66,6 +70,15 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     const fu::ado::ConnectionString cs(connectionString_);
     persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";
     const std::string provider = cs.value("Provider");
+    if (sqlServerProviderEnabled() && isSqlServerConnection(cs)) {
+        try {
+            server_ = connectSqlServer(cs, connectionTimeout_);
+        } catch (const AdoError& e) {
+            fail(e);
+        }
+        errors_.Clear();
+        return;
+    }
     if (!fu::ado::ConnectionString::isOurProvider(provider)) {
         // Only the embedded engine is here; the message names the provider, never the
         // rest of the string (it may hold a password).
@@ -107,6 +120,10 @@ void Connection::releaseRow(const std::string& table, std::int64_t key) {
 
 void Connection::Close() {
     rowHolds_.clear();
+    if (server_) {
+        server_->close();
+        server_.reset();
+    }
     if (session_) {
         session_->close();
         session_.reset();

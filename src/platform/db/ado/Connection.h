@@ -15,6 +15,7 @@
 namespace fu::ado {
 
 class Recordset;
+class SqlServerLink;
 
 // An ADO-style connection: one engine session on one file, opened from a connection
 // string. Every failure fills Errors (its last entry carries the provider's native
@@ -95,6 +96,8 @@ private:
     int commandTimeout_ = 30;
     int cursorLocation_ = adUseServer;
     std::unique_ptr<fu::db::Session> session_;
+    // A SQL Server provider's link (SqlServerProvider.h): opened and closed only.
+    std::shared_ptr<SqlServerLink> server_;
     fu::ado::Errors errors_;
     std::map<std::pair<std::string, std::int64_t>, int> rowHolds_;
 };

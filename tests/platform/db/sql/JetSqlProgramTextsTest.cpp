@@ -1,4 +1,4 @@
-// Every SQL text of the program (piece-01 and piece-02 of the spec), completed as the
+// Every SQL text of the program, completed as the
 // program completes it (the values it appends after "= ", "'" or "#"), translated and
 // run on SQLite over the program's tables.
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@ struct ProgramText {
     int rows;  // rows a SELECT returns over the seeded data; -1 = not a SELECT
 };
 
-// The texts, in the order of the spec's parts; completions are the program's.
+// The texts, grouped by the part of the program that runs them.
 const ProgramText kTexts[] = {
-    // Part 2: parameters, start-up upgrades, users, workstations, access log
+    // Shell: parameters, start-up upgrades, users, workstations, access log
     {"SELECT * FROM [Parameters] WHERE [ID] = 1", 1},
     {"SELECT * FROM [Parameters] WHERE ID = 1", 1},
     {"UPDATE [Maintenance Transactions] SET [Type_ID] = 0", -1},
@@ -66,7 +66,7 @@ const ProgramText kTexts[] = {
     {"DELETE * FROM [Access Log]", -1},
     {"DELETE * FROM [Select and Sort Queries]", -1},
     {"DELETE * FROM [Assets Annual Costs]", -1},
-    // Part 3: assets, odometer, schedule
+    // Asset register: assets, odometer, schedule
     {"SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON Vehicles.[Division ID] = "
      "Divisions.[Division ID] WHERE Vehicles.[ID] = -1",
      0},
@@ -114,7 +114,7 @@ const ProgramText kTexts[] = {
     {"UPDATE [Assets Annual Costs]  SET [Asset ID] = 'TRUCK-9' WHERE [Asset ID] = 'TRUCK-1'", -1},
     {"UPDATE [Maintenance Schedule]  SET [Asset ID] = 'TRUCK-9' WHERE [Asset ID] = 'TRUCK-1'", -1},
     {"UPDATE [Maintenance Schedule]  SET [Asset ID] = 'TRUCK-1' WHERE [Asset ID] = 'TRUCK-9'", -1},
-    // Part 4: transactions, prices, fiscal periods, posting
+    // Ledger: transactions, prices, fiscal periods, posting
     {"SELECT * FROM [Vehicles] WHERE [Asset ID] = 'VAN-2'", 1},
     {"SELECT * FROM [Internal Fuel Pricing Log] WHERE [Fuel Type] = 1 AND [Effective Date] <= #1/15/2026# "
      "ORDER BY [Effective Date] DESC",
@@ -139,7 +139,7 @@ const ProgramText kTexts[] = {
     {"SELECT * FROM [Fiscal Periods] WHERE ID = -1", 0},
     {"SELECT * FROM [Fiscal Periods] ORDER BY [Start Date]", 2},
     {"SELECT * FROM [Fiscal Periods] WHERE [Fiscal Year] = 2026 AND [Period] = 1", 1},
-    // Part 5: reference tables, price logs, lists
+    // Reference tables, price logs, lists
     {"SELECT * FROM Divisions WHERE ID = -1", 0},
     {"SELECT * FROM Divisions ORDER BY Description", 4},
     {"SELECT * FROM [Vehicles] WHERE [Division ID] = 'north'", 2},
@@ -169,7 +169,7 @@ const ProgramText kTexts[] = {
     {"SELECT * FROM [Lists] WHERE [Table Name] = 'Colors' AND [Position] = 2", 1},
     {"SELECT * FROM [Lists] WHERE [Table Name] = 'Colors' ORDER BY [Position] DESC", 2},
     {"SELECT * FROM [List Definitions] WHERE [Name] = 'COLORS'", 1},
-    // Part 6: saved queries
+    // Reporting: saved queries
     {"SELECT * FROM [Select and Sort Queries] WHERE [ID] = -1", 0},
     {"SELECT * FROM [Selection Criteria] WHERE [Query ID] = 7 ORDER BY [Line Number] DESC", 2},
     {"SELECT * FROM [Sort Criteria] WHERE [Query ID] = 7", 1},

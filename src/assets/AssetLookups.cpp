@@ -1,0 +1,40 @@
+#include "assets/AssetLookups.h"
+
+#include <memory>
+
+#include "platform/db/ado/Ado.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/TollbrakenGlobals.h"
+
+namespace Assets {
+namespace {
+
+// Runs reader on the Parameters row, or returns fallback when it cannot be read.
+template <class T, class F>
+T withParameters(T fallback, F reader) {
+    auto conn = std::make_shared<fu::ado::Connection>();
+    try {
+        if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return fallback;
+        auto rs = std::make_shared<fu::ado::Recordset>();
+        rs->Open("SELECT * FROM [Parameters] WHERE ID = 1", conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+        T result = rs->Eof() ? fallback : reader(*rs);
+        rs->Close();
+        conn->Close();
+        return result;
+    } catch (const fu::sys::RuntimeError&) {
+        if (conn->State() == fu::ado::adStateOpen) conn->Close();
+        return fallback;
+    }
+}
+
+}  // namespace
+
+std::optional<bool> ReadInternalFuelAvailable() {
+    return withParameters<std::optional<bool>>(std::nullopt, [](fu::ado::Recordset& rs) -> std::optional<bool> {
+        const fu::db::Variant v = rs.Fields("Internal_Fuel_Available").Value();
+        return !v.isNull() && v.toBool();
+    });
+}
+
+}  // namespace Assets

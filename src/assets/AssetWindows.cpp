@@ -1,0 +1,14 @@
+#include "assets/AssetWindows.h"
+
+#include "assets/frmInventoryList.h"
+#include "assets/frmInventoryMaint.h"
+#include "platform/forms/Forms.h"
+
+namespace Assets {
+
+void registerWindows() {
+    fu::forms::Forms::registerClass<frmInventoryList>("frmInventoryList");
+    fu::forms::Forms::registerClass<frmInventoryMaint>("frmInventoryMaint");
+}
+
+}  // namespace Assets

@@ -1,0 +1,283 @@
+#include "assets/frmInventoryList.h"
+
+#include <memory>
+
+#include "assets/frmInventoryMaint.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/KDGlobals.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+const char* const frmInventoryList::kInServiceSource =
+    "SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON Vehicles.[Division ID] = "
+    "Divisions.[Division ID] WHERE No_Longer_In_Service = False ORDER BY Vehicles.[Asset ID]";
+const char* const frmInventoryList::kAllAssetsSource =
+    "SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON Vehicles.[Division ID] = "
+    "Divisions.[Division ID] ORDER BY Vehicles.[Asset ID]";
+const char* const frmInventoryList::kEmptySource =
+    "SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON Vehicles.[Division ID] = "
+    "Divisions.[Division ID] WHERE Vehicles.[ID] = -1";
+
+namespace {
+
+constexpr const char* kMoney = "\"$\"#,##0.00";
+
+using ConnectionPtr = std::shared_ptr<fu::ado::Connection>;
+using RecordsetPtr = std::shared_ptr<fu::ado::Recordset>;
+
+// Closes what a delete opened, recordset first, whatever way the delete ends.
+struct DeleteObjects {
+    RecordsetPtr rs;
+    ConnectionPtr conn;
+    ~DeleteObjects() {
+        try {
+            if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
+            if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
+        } catch (...) {
+        }
+    }
+};
+
+// Whether the asset has a row in table, read on conn.
+bool hasRows(const ConnectionPtr& conn, const std::string& table, const std::string& assetId) {
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    rs->Open("SELECT * FROM [" + table + "] WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) + "'", conn,
+             fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+    const bool any = !rs->Eof();
+    GenericTools::CloseObject(rs);
+    return any;
+}
+
+const fu::ado::AdoError* asAdo(const fu::sys::RuntimeError& e) { return dynamic_cast<const fu::ado::AdoError*>(&e); }
+
+enum class LockResult { Locked, Failed };
+
+// Takes the asset row's lock inside the delete's transaction by starting an edit of
+// it, so that the Asset ID read afterwards is the one no other session can change
+// before the commit. Another workstation's lock is waited out in one-second pauses
+// with the usual notice after every eleventh conflict; a lock that a window of this
+// program holds cannot go away while we wait and is reported at once.
+LockResult lockAssetRow(fu::ado::Recordset& rs) {
+    int tries = 0;
+    for (;;) {
+        try {
+            rs.Fields("Description").setValue(rs.Fields("Description").Value());
+            return LockResult::Locked;
+        } catch (const fu::sys::RuntimeError& e) {
+            const auto* ado = asAdo(e);
+            if (!ado || !ado->isLockConflict()) {
+                GenericTools::ReportError(e);
+                return LockResult::Failed;
+            }
+            if (ado->heldByThisProgram()) {
+                MsgBox(GenericADO::kOwnLockMessage, MbExclamation);
+                return LockResult::Failed;
+            }
+            setScreenPointer(PointerHourglass);
+            Sleep(1000);
+            if (tries == 10) {
+                tries = 0;
+                MsgBox(e.description() + "\nCheck other " + programTitle() +
+                           " workstations to make sure they exit their update.Then click OK to continue.",
+                       MbInformation);
+            } else {
+                ++tries;
+            }
+            setScreenPointer(PointerDefault);
+        }
+    }
+}
+
+}  // namespace
+
+frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
+    setCaption("Asset List");
+    Move(0, 0, 9600, 5400);
+    chkInService = add<CheckBox>("chkInService");
+    chkInService->setCaption("In Service Only");
+    chkInService->setValue(Checked);
+    chkInService->Move(120, 120, 2400, 300);
+    InventoryGrid = add<DataGrid>("InventoryGrid");
+    InventoryGrid->Move(120, 540, 9240, 3900);
+    CloseButton = add<CommandButton>("CloseButton");
+    CloseButton->setCaption("Close");
+    CloseButton->setCancel(true);
+    CloseButton->Move(8280, 60, 1080, 360);
+    adoAssets = add<AdoDataControl>("adoAssets");
+    adoAssets->setVisible(false);
+    chkInService->setTabIndex(0);
+    InventoryGrid->setTabIndex(1);
+    CloseButton->setTabIndex(2);
+    setUpGrid();
+    SetListControls(InventoryGrid, CloseButton);
+    connect(chkInService, &CheckBox::Click, this, [this] {
+        if (isLoaded()) RefreshAssetList();
+    });
+    connect(adoAssets, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+    });
+}
+
+void frmInventoryList::setUpGrid() {
+    struct Col {
+        const char* caption;
+        const char* field;
+        const char* format;
+    };
+    static const Col cols[] = {{"ID", "ID", ""},
+                               {"Asset ID", "Asset ID", ""},
+                               {"Vehicles.Description", "Vehicles.Description", ""},
+                               {"VIN/Serial Number", "VIN/Serial Number", ""},
+                               {"Division", "Division ID", ""},
+                               {"Location", "Location ID", ""},
+                               {"Class", "Class ID", ""},
+                               {"Entry Date", "Entry Date", ""},
+                               {"Purchase Date", "Purchase Date", ""},
+                               {"Purchase Price", "Purchase Price", kMoney},
+                               {"Replace Date", "Replacement Date", ""},
+                               {"Fuel Type", "Fuel Type", ""},
+                               {"Meter Type", "Meter Type", ""},
+                               {"Model Year", "Model Year", ""},
+                               {"Life Maint Cost", "Life Maintenance Cost", kMoney},
+                               {"Life Oper Cost", "Life Operational Cost", kMoney},
+                               {"Life Fuel Cost", "Life Fuel Cost", kMoney},
+                               {"Life Usage Cost", "Life Usage Cost", kMoney},
+                               {"Notes", "Notes", ""},
+                               {"Type", "Type", ""},
+                               {"Secondary Asset ID", "Secondary Asset ID", ""},
+                               {"Created By", "Created By", ""},
+                               {"Date Created", "Date Created", ""},
+                               {"Updated By", "Updated By", ""},
+                               {"Last Updated", "Last Updated", ""}};
+    std::vector<GridColumn> columns;
+    for (const Col& c : cols) columns.push_back(GridColumn{c.caption, c.field, c.format, -1, true});
+    // The key is in the grid for the openers, practically out of sight.
+    columns.front().width = 15;
+    InventoryGrid->setColumns(std::move(columns));
+    InventoryGrid->setDataSource(adoAssets);
+}
+
+void frmInventoryList::Form_Load() {
+    GenericADO::ConfigureAdodc(*adoAssets, TollbrakenGlobals::MainConnect, kEmptySource, fu::ado::adUseClient, 10);
+    adoAssets->setLockType(fu::ado::adLockReadOnly);
+    ListFormBase::Form_Load();
+}
+
+std::string frmInventoryList::ListQuery() const {
+    return chkInService->Value() == Checked ? kInServiceSource : kAllAssetsSource;
+}
+
+void frmInventoryList::RequeryList(const std::string& sql) {
+    // The connection string may have changed since Load (data location, options).
+    adoAssets->setConnectionString(TollbrakenGlobals::MainConnect);
+    adoAssets->setRecordSource(sql);
+    adoAssets->Refresh();
+}
+
+void frmInventoryList::RefreshAssetList() {
+    const MousePointer remembered = screenPointer();
+    setScreenPointer(PointerHourglass);
+    RequeryList(ListQuery());
+    setScreenPointer(remembered);
+}
+
+long frmInventoryList::RecordCount() const {
+    auto rs = adoAssets->Recordset();
+    return rs && rs->State() == fu::ado::adStateOpen ? rs->RecordCount() : 0;
+}
+
+Form& frmInventoryList::DetailWindow() { return Forms::get<frmInventoryMaint>(); }
+
+bool frmInventoryList::DeleteGuardsAllow(long id) {
+    if (id == KDGlobals::GetDeletedInventoryID()) {
+        MsgBox("This ID is reserved for deleted assets.\rIt cannot be removed.", MbInformation);
+        return false;
+    }
+    const std::string assetId = InventoryGrid->ColumnText(1);
+    DeleteObjects objects;
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
+    if (hasRows(objects.conn, "Odometer Entries", assetId) &&
+        MsgBox("The item has odometer entries. Continue?", MbYesNo | MbQuestion) != IdYes)
+        return false;
+    if (hasRows(objects.conn, "Maintenance Transactions", assetId) &&
+        MsgBox("The item has maintenance entries. Continue?", MbYesNo | MbQuestion) != IdYes)
+        return false;
+    return true;
+}
+
+// True when the list must be read again: after a commit and after a roll-back alike.
+bool frmInventoryList::DeleteRecord(long id) {
+    const bool jet = TollbrakenGlobals::IsAccessDB;
+    DeleteObjects objects;
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
+    auto& conn = *objects.conn;
+    objects.rs = std::make_shared<fu::ado::Recordset>();
+    objects.rs->Open("SELECT * FROM [Vehicles] WHERE [ID] = " + std::to_string(id), objects.conn,
+                     fu::ado::adOpenDynamic, fu::ado::adLockPessimistic);
+    if (objects.rs->Eof()) {
+        MsgBox("That ID is no longer on file.", MbExclamation);
+        return false;
+    }
+    conn.BeginTrans();
+    bool committed = false;
+    try {
+        if (lockAssetRow(*objects.rs) != LockResult::Locked) {
+            conn.RollbackTrans();
+            return true;
+        }
+        // The Asset ID as the locked row holds it: a rename elsewhere cannot change it
+        // any more, so the children removed are this asset's own.
+        const fu::db::Variant held = objects.rs->Fields("Asset ID").Value();
+        const std::string key = "'" + GenericTools::SqlQuote(held.isNull() ? "" : held.toText()) + "'";
+        struct Step {
+            const char* sql;
+            const char* failure;
+        };
+        const Step steps[] = {
+            {"DELETE * FROM [Odometer Entries] WHERE [Asset ID] = ",
+             "Unable to remove asset's odometer readings. Removal cancelled."},
+            {"DELETE * FROM [Maintenance Schedule] WHERE [Asset ID] = ",
+             "Unable to remove asset's maintenance entries. Removal cancelled."},
+            {"DELETE * FROM [Performed Scheduled Maintenance] WHERE [Asset ID] = ",
+             "Unable to remove asset's scheduled maintenance. Removal cancelled."}};
+        for (const Step& s : steps) {
+            if (GenericADO::ExecuteSql(conn, s.sql + key) != 0) {
+                MsgBox(s.failure, MbInformation);
+                conn.RollbackTrans();
+                return true;
+            }
+        }
+        MsgBox("WARNING: Accumulating rermoved Asset costs into the Deleted Asset in not yet functional. This data "
+               "will be permanently lost.",
+               MbInformation);
+        if (!GenericADO::AdoDelete(*objects.rs, false, jet)) {
+            conn.RollbackTrans();
+            return true;
+        }
+        GenericADO::RefreshJetCache(objects.conn, jet);
+        conn.CommitTrans();
+        committed = true;
+    } catch (const fu::sys::RuntimeError& e) {
+        if (!committed) {
+            try {
+                conn.RollbackTrans();
+            } catch (...) {
+            }
+        }
+        GenericTools::ReportError(e);
+    }
+    return true;
+}

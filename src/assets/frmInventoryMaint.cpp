@@ -1,0 +1,520 @@
+// The asset window's record life cycle: loading, reading and locking the row, the
+// held edit transaction, saving, cancelling, the save-and-reload step before child
+// windows, and the focus memory.
+#include "assets/frmInventoryMaint.h"
+
+#include "assets/AssetLookups.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataCombo.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/ImageBox.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TabControl.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+constexpr const char* kData1Empty = "SELECT * FROM Vehicles WHERE ID = -1";
+
+// The screen's pointer shows the hourglass for as long as this lives, then the
+// remembered one again.
+class ScreenHourglass {
+public:
+    ScreenHourglass() : remembered_(screenPointer()) { setScreenPointer(PointerHourglass); }
+    ~ScreenHourglass() { setScreenPointer(remembered_); }
+    ScreenHourglass(const ScreenHourglass&) = delete;
+    ScreenHourglass& operator=(const ScreenHourglass&) = delete;
+
+private:
+    MousePointer remembered_;
+};
+
+}  // namespace
+
+frmInventoryMaint::~frmInventoryMaint() {
+    try {
+        endHeldTransaction(false);
+    } catch (...) {
+    }
+}
+
+std::shared_ptr<fu::ado::Recordset> frmInventoryMaint::assetRecord() const {
+    auto rs = adoData1->Recordset();
+    return rs && rs->State() == fu::ado::adStateOpen ? rs : nullptr;
+}
+
+bool frmInventoryMaint::ReadOnly() const { return OKButton->isHidden(); }
+
+// ---------------------------------------------------------------- Load
+
+void frmInventoryMaint::Form_Load() {
+    // No close box, design size, bottom-right corner of the work area.
+    DetailFormBase::Form_Load();
+    // The internal fuel columns of the transaction grid only where fuel is drawn from
+    // the organisation's own tanks (or where the settings row cannot tell).
+    const std::optional<bool> internalFuel = Assets::ReadInternalFuelAvailable();
+    const bool showInternal = !internalFuel || *internalFuel;
+    grdMaintenance->setColumnVisible(3, showInternal);
+    grdMaintenance->setColumnVisible(4, showInternal);
+
+    std::string& connect = TollbrakenGlobals::MainConnect;
+    GenericADO::ConfigureAdodc(*adoFuelTypes, connect, "SELECT ID, Description FROM [Fuel Types] WHERE ID = -1",
+                               fu::ado::adUseClient, 10);
+    GenericADO::ConfigureAdodc(*adoClasses, connect,
+                               "SELECT [Class ID], Description FROM [Inventory Classes] WHERE ID = -1",
+                               fu::ado::adUseClient, 10);
+    GenericADO::ConfigureAdodc(*adoDivisions, connect, "SELECT [Division ID], Description FROM Divisions WHERE ID = -1",
+                               fu::ado::adUseClient, 10);
+    GenericADO::ConfigureAdodc(*adoData1, connect, kData1Empty, fu::ado::adUseServer, 1);
+    GenericADO::ConfigureAdodc(*adoOdometers, connect, "SELECT * FROM [Odometer Entries] WHERE ID = -1",
+                               fu::ado::adUseClient, 10);
+    GenericADO::ConfigureAdodc(*adoSchedule, connect,
+                               "SELECT * FROM [Maintenance Schedule] LEFT JOIN [Maintenance Types] ON [Maintenance "
+                               "Schedule].[Type ID] = [Maintenance Types].ID WHERE [Maintenance Schedule].ID = -1",
+                               fu::ado::adUseClient, 10);
+    GenericADO::ConfigureAdodc(*adoMaintenance, connect, "SELECT * FROM [Maintenance Transactions] WHERE [ID] = -1",
+                               fu::ado::adUseClient, 10);
+    // The asset row is locked while edited; the lists and grids are only read.
+    adoData1->setLockType(fu::ado::adLockPessimistic);
+    for (AdoDataControl* d : {adoFuelTypes, adoClasses, adoDivisions, adoOdometers, adoSchedule, adoMaintenance})
+        d->setLockType(fu::ado::adLockReadOnly);
+    BindAssetControls();
+    SSIndexTab1->setFontBold(true);
+}
+
+void frmInventoryMaint::BindAssetControls() {
+    const std::pair<QWidget*, const char*> fields[] = {
+        {IDText, "ID"},           {AssetText, "Asset ID"},          {Text13, "Location ID"},
+        {Text15, "Type"},         {Text1, "Purchase Price"},         {chkNotInService, "No_Longer_In_Service"},
+        {Text20, "Meter Type"},   {Text14, "Model Year"},            {Text9, "Description"},
+        {Text12, "VIN/Serial Number"}, {Text8, "Notes"},             {imgAsset, "Photograph"}};
+    for (const auto& [control, field] : fields) adoData1->bind(control, field);
+    const struct {
+        DataCombo* combo;
+        AdoDataControl* list;
+        const char* bound;
+        const char* field;
+    } combos[] = {{dcDivisions, adoDivisions, "Division ID", "Division ID"},
+                  {dcClasses, adoClasses, "Class ID", "Class ID"},
+                  {dcFuelTypes, adoFuelTypes, "ID", "Fuel Type"}};
+    for (const auto& c : combos) {
+        c.combo->ListField = "Description";
+        c.combo->BoundColumn = c.bound;
+        c.combo->setRowSource(c.list);
+        adoData1->bind(c.combo, c.field);
+    }
+    adoData1->bind(Label4(0), "Created By");
+    adoData1->bind(Label4(1), "Date Created");
+    adoData1->bind(Label4(2), "Updated By");
+    adoData1->bind(Label4(3), "Last Updated");
+}
+
+// ---------------------------------------------------------------- Activate
+
+void frmInventoryMaint::Form_Activate() {
+    for (int guard = 0; guard < 2; ++guard) {
+        if (!loadDone_) FirstActivation();
+        if (!isLoaded() || IsMinimized() || !recordReady_) return;
+        if (photo_.empty()) break;
+        if (ReadOnly()) {
+            // The row is another's: nothing of this window may be stored.
+            photo_.clear();
+            break;
+        }
+        // A picture was chosen: it is stored at once, then the asset is read again.
+        if (!ValidateAsset()) return;
+        takeOverChosenPhoto();
+        photo_.clear();
+        if (!AddAsset()) return;
+        ResetWindowState(true);
+        AddMode = false;
+    }
+    if (removePhoto_) {
+        // Into the pending edit only: the next save writes it, Cancel drops it.
+        if (!ReadOnly()) imgAsset->clearPicture();
+        removePhoto_ = false;
+    }
+    const int tab = SSIndexTab1->Tab();
+    const int focusBefore = focusTabIndex_;
+    refreshHistoryGrids();
+    SSIndexTab1->setTab(tab);
+    focusTabIndex_ = focusBefore;
+    updatePhotoButtons();
+    RestoreFocus();
+}
+
+void frmInventoryMaint::takeOverChosenPhoto() {
+    if (!imgAsset->loadPicture(photo_))
+        MsgBox("The picture file " + photo_ + " could not be read.", MbExclamation);
+}
+
+void frmInventoryMaint::refreshHistoryGrids() {
+    bool reposition = loadDone_;
+    const struct {
+        DataGrid* grid;
+        AdoDataControl* data;
+        long* row;
+    } grids[] = {{OdometerGrid, adoOdometers, &OdometerRow},
+                 {grdSchedule, adoSchedule, &ScheduleRow},
+                 {grdMaintenance, adoMaintenance, &MaintenanceRow}};
+    for (const auto& g : grids) {
+        auto rs = g.data->Recordset();
+        if (!rs || rs->State() != fu::ado::adStateOpen) continue;
+        reposition = loadDone_;
+        GenericADO::AdoGridRefreshKeepRow(*g.grid, *rs, reposition, *g.row, false);
+    }
+}
+
+void frmInventoryMaint::updatePhotoButtons() {
+    const bool picture = imgAsset->hasPicture();
+    cmdPicture(1)->setCaption(picture ? "&Update Photo" : "&Add Photo");
+    cmdPicture(0)->setEnabled(picture && FeatureAvailable(Feature::ViewPhoto));
+    cmdPicture(1)->setEnabled(FeatureAvailable(Feature::GetPhoto));
+}
+
+// ---------------------------------------------------------------- LoadAssetRecord
+
+void frmInventoryMaint::SetAssetSources(long& dataId) {
+    ScreenHourglass hourglass;
+    adoFuelTypes->setRecordSource("SELECT ID, Description FROM [Fuel Types] ORDER BY Description");
+    adoFuelTypes->Refresh();
+    adoClasses->setRecordSource("SELECT [Class ID], Description FROM [Inventory Classes] ORDER BY Description");
+    adoClasses->Refresh();
+    adoDivisions->setRecordSource("SELECT [Division ID], Description FROM Divisions ORDER BY Description");
+    adoDivisions->Refresh();
+    adoData1->setRecordSource("SELECT * FROM Vehicles WHERE ID = " + std::to_string(dataId));
+    adoData1->Refresh();
+    const std::string key = GenericTools::SqlQuote(assetKey());
+    adoOdometers->setRecordSource("SELECT * FROM [Odometer Entries] WHERE [Asset ID] = '" + key +
+                                  "' ORDER BY [Mileage] DESC");
+    adoOdometers->Refresh();
+    SetMaintenanceSource();
+    adoSchedule->setRecordSource(
+        "SELECT * FROM [Maintenance Schedule] LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = "
+        "[Maintenance Types].[ID] WHERE [Asset ID] = '" + key + "'");
+    adoSchedule->Refresh();
+}
+
+// The asset's Asset ID, or the key no asset has when the row is missing or has none.
+std::string frmInventoryMaint::assetKey() const {
+    auto rs = assetRecord();
+    if (!rs || rs->Eof() || rs->Bof()) return kNoAssetKey;
+    try {
+        const fu::db::Variant v = rs->Fields("Asset ID").Value();
+        if (v.isNull() || v.toText().empty()) return kNoAssetKey;
+        return v.toText();
+    } catch (const fu::sys::RuntimeError&) {
+        return kNoAssetKey;
+    }
+}
+
+void frmInventoryMaint::SetMaintenanceSource() {
+    ScreenHourglass hourglass;
+    const std::string key = GenericTools::SqlQuote(assetKey());
+    if (chkNonFuelOnly->Value() == Checked) {
+        adoMaintenance->setRecordSource("SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" + key +
+                                        "' AND ([Internal Fuel Cost] + 0) = 0 AND ([Outside Fuel Cost] + 0) = 0 "
+                                        "ORDER BY [Transaction Date] DESC");
+    } else {
+        adoMaintenance->setRecordSource("SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" + key +
+                                        "' ORDER BY [Transaction Date] DESC");
+    }
+    adoMaintenance->Refresh();
+}
+
+// The placeholder of a new asset: written and committed at once, so the asset has
+// its ID (and other workstations see the row) before the user types anything.
+bool frmInventoryMaint::writePlaceholder() {
+    const bool jet = TollbrakenGlobals::IsAccessDB;
+    auto rs = assetRecord();
+    if (!rs) return false;
+    auto conn = rs->ActiveConnection();
+    conn->BeginTrans();
+    if (!GenericADO::AdoAutoAddRS(*rs) || !GenericADO::AdoUpdate(*rs, true, jet)) {
+        GenericADO::AdoCancelUpdate(*rs);
+        conn->RollbackTrans();
+        return false;
+    }
+    DataID = static_cast<long>(rs->Fields("ID").Value().toLong());
+    conn->CommitTrans();
+    GenericADO::RefreshJetCache(conn, jet);
+    GenericTools::CloseObject(conn);
+    return true;
+}
+
+void frmInventoryMaint::showEditable() {
+    OKButton->setVisible(true);
+    for (QWidget* w : disabledByProbe_) w->setEnabled(true);
+    disabledByProbe_.clear();
+}
+
+void frmInventoryMaint::LoadAssetRecord() {
+    loadDone_ = true;
+    recordReady_ = true;
+    try {
+        showEditable();
+        SetAssetSources(DataID);
+        if (AddMode) {
+            if (!writePlaceholder()) {
+                recordReady_ = false;
+                Unload();
+                return;
+            }
+            SetAssetSources(DataID);
+        } else {
+            // An asset's ID changes only through Rename.
+            AssetText->setEnabled(false);
+            cmdRename->setVisible(true);
+            cmdRename->setEnabled(FeatureAvailable(Feature::Rename));
+        }
+        auto rs = assetRecord();
+        if (!rs || rs->Eof()) {
+            MsgBox("Internal Error. Unable to re-read Inventory #" + std::to_string(DataID) + "'s record.", MbOKOnly);
+            recordReady_ = false;
+            Unload();
+            return;
+        }
+        const int lock = GenericADO::CheckRecordLock(rs->Fields("Description"), true, *rs->ActiveConnection());
+        if (lock == 2) {
+            recordReady_ = false;
+            Unload();
+            return;
+        }
+        if (lock == 1) {
+            OKButton->setVisible(false);
+            std::vector<QWidget*> before;
+            for (Control* c : controlsOf(client()))
+                if (c->widget()->isEnabled()) before.push_back(c->widget());
+            GenericTools::DisableEditControls(*this);
+            for (QWidget* w : before)
+                if (!w->isEnabled()) disabledByProbe_.push_back(w);
+        }
+        fillDateBoxes();
+        const fu::db::Variant assetId = rs->Fields("Asset ID").Value();
+        setCaption(assetId.isNull() ? "Detail for New Asset" : "Detail for Asset ID " + assetId.toText());
+        setScreenPointer(PointerHourglass);
+        updatePostingState();
+        SSIndexTab1->setTab(0);
+        SSIndexTab1->update();
+        RestoreFocus();
+        EstimateExtraUsage();
+        txtDueBy->setText(Now().date().addDays(14).toShortDate());
+        RecalcMaintenanceDue();
+        if (!ReadOnly()) {
+            assetConnection_ = rs->ActiveConnection();
+            assetConnection_->BeginTrans();
+        }
+        setScreenPointer(PointerDefault);
+    } catch (const fu::sys::RuntimeError& e) {
+        setScreenPointer(PointerDefault);
+        GenericTools::ReportError(e);
+        recordReady_ = false;
+        endHeldTransaction(false);
+        Unload();
+    }
+}
+
+void frmInventoryMaint::fillDateBoxes() {
+    auto rs = assetRecord();
+    const std::pair<TextBox*, const char*> boxes[] = {
+        {Text3, "Entry Date"}, {Text16, "Purchase Date"}, {Text17, "Replacement Date"}};
+    for (const auto& [box, field] : boxes) {
+        const fu::db::Variant v = rs->Fields(field).Value();
+        std::optional<fu::sys::DateTime> d;
+        if (!v.isNull()) d = fu::sys::DateTime::fromIso(v.toText());
+        box->setText(d ? d->toShortDate() : "");
+    }
+}
+
+void frmInventoryMaint::storeDateBoxes(fu::ado::Recordset& rs) {
+    const std::pair<TextBox*, const char*> boxes[] = {
+        {Text3, "Entry Date"}, {Text16, "Purchase Date"}, {Text17, "Replacement Date"}};
+    for (const auto& [box, field] : boxes) {
+        const std::optional<fu::sys::DateTime> d = GenericTools::ParseTypedDate(box->Text());
+        rs.Fields(field).setValue(box->Text().empty() || !d ? fu::db::Variant() : fu::db::Variant(*d));
+    }
+}
+
+// Unpost is offered while one of the asset's transactions is posted; its fuel type is
+// then fixed, since posting priced the fuel by it.
+void frmInventoryMaint::updatePostingState() {
+    postedTransactions_ = false;
+    auto rs = adoMaintenance->Recordset();
+    if (rs && rs->State() == fu::ado::adStateOpen && rs->RecordCount() > 0) {
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            if (!rs->Fields("When Posted").Value().isNull()) {
+                postedTransactions_ = true;
+                break;
+            }
+        }
+        rs->MoveFirst();
+    }
+    cmdUnpost->setEnabled(postedTransactions_ && FeatureAvailable(Feature::Unpost));
+    dcFuelTypes->setEnabled(!postedTransactions_ && !ReadOnly());
+}
+
+// ---------------------------------------------------------------- saving
+
+void frmInventoryMaint::endHeldTransaction(bool commit) {
+    if (!assetConnection_) return;
+    auto conn = std::move(assetConnection_);
+    assetConnection_ = nullptr;
+    if (conn->State() != fu::ado::adStateOpen) return;
+    if (commit) {
+        conn->CommitTrans();
+        GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
+    } else {
+        conn->RollbackTrans();
+    }
+    GenericTools::CloseObject(conn);
+}
+
+bool frmInventoryMaint::AddAsset() {
+    auto rs = assetRecord();
+    if (!rs || ReadOnly() || !assetConnection_) return false;
+    try {
+        const fu::db::Variant user(TollbrakenGlobals::CurrentUserName);
+        const fu::db::Variant now(Now());
+        rs->Fields(AddMode ? "Created By" : "Updated By").setValue(user);
+        rs->Fields(AddMode ? "Date Created" : "Last Updated").setValue(now);
+        storeDateBoxes(*rs);
+        // A save that failed commits nothing: the edit, its lock and the window stay.
+        if (!GenericADO::AdoUpdate(*rs, false, TollbrakenGlobals::IsAccessDB)) return false;
+        endHeldTransaction(true);
+        return true;
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return false;
+    }
+}
+
+void frmInventoryMaint::OKButton_Click() {
+    if (!recordReady_ || ReadOnly()) return;
+    if (!ValidateAsset()) return;
+    if (!AddAsset()) return;
+    Unload();
+}
+
+void frmInventoryMaint::CancelButton_Click() {
+    try {
+        auto rs = assetRecord();
+        if (rs && recordReady_) {
+            if (AddMode) {
+                // The placeholder goes; in a read-only window it is another's to remove.
+                if (!ReadOnly()) {
+                    GenericADO::AdoCancelUpdate(*rs);
+                    rs->Move(0);
+                    if (GenericADO::AdoDelete(*rs, false, TollbrakenGlobals::IsAccessDB)) {
+                        endHeldTransaction(true);
+                    } else {
+                        endHeldTransaction(false);
+                    }
+                }
+            } else if (!ReadOnly()) {
+                GenericADO::AdoCancelUpdate(*rs);
+                endHeldTransaction(false);
+            }
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        endHeldTransaction(false);
+    }
+    Unload();
+}
+
+bool frmInventoryMaint::SaveAndReset() {
+    if (!ReadOnly()) {
+        if (!ValidateAsset()) return false;
+        if (!AddAsset()) return false;
+    }
+    ResetWindowState(true);
+    AddMode = false;
+    return true;
+}
+
+void frmInventoryMaint::ResetWindowState(bool keepFocusTabIndex) {
+    loadDone_ = false;
+    cancelling_ = false;
+    removePhoto_ = false;
+    if (!keepFocusTabIndex) focusTabIndex_ = 0;
+}
+
+void frmInventoryMaint::Form_Unload(bool&) {
+    // A window closed in the middle of an edit gives the edit and its transaction up.
+    try {
+        if (auto rs = assetRecord(); rs && rs->EditMode() != fu::ado::adEditNone) rs->CancelUpdate();
+        endHeldTransaction(false);
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+}
+
+// ---------------------------------------------------------------- child windows
+
+bool frmInventoryMaint::FeatureAvailable(Feature feature) const {
+    switch (feature) {
+        case Feature::OdometerEntry: return Forms::isRegistered("frmOdometerMaint");
+        case Feature::MaintenanceEntry: return Forms::isRegistered("frmTransactionMaint");
+        case Feature::ScheduleEntry: return Forms::isRegistered("frmSchedMaintAsset");
+        case Feature::Print: return Forms::isRegistered("frmRptKDR006");
+        case Feature::ViewPhoto: return Forms::isRegistered("frmAssetPicture");
+        case Feature::GetPhoto: return Forms::isRegistered("frmGetPictureFile");
+        case Feature::Rename:
+        case Feature::Unpost: return false;  // their operations come with their own windows' work
+    }
+    return false;
+}
+
+bool frmInventoryMaint::OpenChildWindow(const std::string& className, DataGrid& grid, bool addMode, long dataId,
+                                        long& rowSlot, bool hasRecords) {
+    if (!SaveAndReset()) return false;
+    Form* child = Forms::open(className);
+    if (!child) return false;
+    GenericTools::ShowAssetDetailForm(grid, *child, addMode, dataId, AssetText->Text(), rowSlot, hasRecords);
+    return true;
+}
+
+void frmInventoryMaint::AddOdometer() {
+    if (!FeatureAvailable(Feature::OdometerEntry)) return;
+    auto rs = adoOdometers->Recordset();
+    const bool hasRecords = rs && rs->State() == fu::ado::adStateOpen && rs->RecordCount() > 0;
+    OpenChildWindow("frmOdometerMaint", *OdometerGrid, true, -1, OdometerRow, hasRecords);
+}
+
+void frmInventoryMaint::ViewPhoto() {
+    if (!imgAsset->hasPicture()) {
+        MsgBox("No photograph available.  ", MbInformation);
+        return;
+    }
+    setScreenPointer(PointerHourglass);
+    if (Form* viewer = Forms::open("frmAssetPicture")) {
+        viewer->Load();
+        if (auto* p = dynamic_cast<DetailProperties*>(viewer)) p->setDataID(DataID);
+        viewer->Show();
+    }
+    setScreenPointer(PointerDefault);
+}
+
+void frmInventoryMaint::GetPhoto() {
+    setScreenPointer(PointerHourglass);
+    if (Form* picker = Forms::open("frmGetPictureFile")) {
+        picker->Load();
+        if (auto* caller = dynamic_cast<PhotoCaller*>(picker)) caller->setCallingForm(this);
+        picker->Show();
+    }
+    setScreenPointer(PointerDefault);
+}

@@ -1,0 +1,108 @@
+// The Maintenance Due page: the two-week usage estimate and the report of what falls
+// due on the asset by a date or within the extra usage.
+#include <cmath>
+#include <cstdlib>
+
+#include "assets/MaintenanceDueText.h"
+#include "assets/frmInventoryMaint.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/DueMaintenanceData.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+// A private connection to the main database for the page's reads: they must not see
+// the window's own pending edit, and take no lock.
+std::shared_ptr<fu::ado::Connection> openReader() {
+    auto conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return nullptr;
+    return conn;
+}
+
+std::optional<float> numberOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    while (end && *end == ' ') ++end;
+    if (!end || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+void frmInventoryMaint::EstimateExtraUsage() {
+    const std::string assetId = AssetText->Text();
+    // A new asset without an Asset ID has nothing to estimate from.
+    if (assetId.empty()) {
+        txtUsage->setText("0");
+        return;
+    }
+    auto conn = openReader();
+    if (!conn) return;
+    try {
+        const DueMaintenance::UsageEstimate estimate = KDGlobals::EstimateExtraUsage(conn->session(), assetId);
+        txtUsage->setText(std::to_string(estimate.extraUsage));
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    GenericTools::CloseObject(conn);
+}
+
+void frmInventoryMaint::RecalcMaintenanceDue() {
+    struct Hourglass {
+        Form& f;
+        explicit Hourglass(Form& form) : f(form) { f.setMousePointer(PointerHourglass); }
+        ~Hourglass() { f.setMousePointer(PointerDefault); }
+    } hourglass(*this);
+    txtDue->setText("");
+    const std::string assetId = AssetText->Text();
+    // A new asset without an Asset ID is not on file yet: nothing to report, and no
+    // message about an asset that cannot be found.
+    if (assetId.empty()) return;
+    // The inputs are checked when the user leaves their boxes; one that is still not
+    // usable here is refused with the same messages instead of being guessed at.
+    const std::optional<float> usage = numberOf(txtUsage->Text());
+    if (!usage) {
+        ValidateUsage();
+        return;
+    }
+    const std::optional<fu::sys::DateTime> dueBy = GenericTools::ParseTypedDate(txtDueBy->Text());
+    if (!dueBy) {
+        ValidateDueBy();
+        return;
+    }
+    auto conn = openReader();
+    if (!conn) return;
+    try {
+        const fu::sys::DateTime now = Now();
+        const auto report = KDGlobals::AssetMaintenanceDue(conn->session(), assetId, *dueBy, *usage, now.date());
+        if (!report) {
+            MsgBox("Unable to find asset to report.\r\nThis should never happen.", MbInformation);
+        } else {
+            txtDue->setText(Assets::MaintenanceDueText(*report, now));
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    GenericTools::CloseObject(conn);
+}
+
+bool frmInventoryMaint::ValidateDueBy() {
+    const bool valid = GenericTools::ValidateDate(txtDueBy->Text(), true);
+    if (!valid) txtDueBy->SetFocus();
+    return valid;
+}
+
+bool frmInventoryMaint::ValidateUsage() {
+    if (numberOf(txtUsage->Text())) return true;
+    MsgBox("Usage must be a valid number.", MbInformation);
+    return false;
+}

@@ -1,0 +1,187 @@
+// The asset window's field rules while typing and on leaving a field, the checks
+// before the asset is saved, and the memory of the control that had the focus.
+#include <cctype>
+
+#include "assets/frmInventoryMaint.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataCombo.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TabControl.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+
+using namespace fu::forms;
+
+namespace {
+
+bool allDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+void frmInventoryMaint::connectEvents() {
+    auto upperCase = [](int& key) {
+        if (key > 0 && key < 128) key = std::toupper(key);
+    };
+    connect(AssetText, &TextBox::KeyPress, this, upperCase);
+    connect(Text12, &TextBox::KeyPress, this, upperCase);
+    connect(Text9, &TextBox::Change, this, [this] { GenericTools::CapitalizeWords(*Text9); });
+    connect(Text14, &TextBox::KeyPress, this, [](int& key) {
+        if (key == KeyBack || (key >= '0' && key <= '9')) return;
+        key = 0;
+        Beep();
+    });
+    WatchTextField(Text1);
+    WatchTextField(Text14);
+    for (TextBox* box : {Text3, Text16, Text17})
+        connect(box, &TextBox::LostFocus, this, [this, box] { dateBoxLostFocus(box); });
+    WatchNotesBox(Text8);
+    connect(Text8, &TextBox::GotFocus, this, [this] { SSIndexTab1->setTab(3); });
+    connect(CancelButton, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling_ = true; });
+    connect(CancelButton, &CommandButton::KeyDown, this, [this](int&, int) { cancelling_ = true; });
+
+    // The Maintenance Due page.
+    connect(cmdDue, &CommandButton::Click, this, [this] { RecalcMaintenanceDue(); });
+    connect(txtUsage, &TextBox::LostFocus, this, [this] {
+        if (!cancelling_ && !ValidateUsage()) txtUsage->SetFocus();
+    });
+    connect(txtDueBy, &TextBox::LostFocus, this, [this] {
+        if (!cancelling_) ValidateDueBy();
+    });
+    connect(txtUsage, &TextBox::GotFocus, this, [this] { SSIndexTab1->setTab(0); });
+    connect(txtDue, &TextBox::GotFocus, this, [this] { SSIndexTab1->setTab(0); });
+
+    // The history grids.
+    connect(chkNonFuelOnly, &CheckBox::Click, this, [this] {
+        if (loadDone_) SetMaintenanceSource();
+    });
+    connect(chkNonFuelOnly, &CheckBox::GotFocus, this, [this] { SSIndexTab1->setTab(1); });
+    connect(cmdPrint, &CommandButton::GotFocus, this, [this] { SSIndexTab1->setTab(1); });
+    for (DataGrid* grid : {grdMaintenance, grdSchedule, OdometerGrid}) {
+        connect(grid, &DataGrid::GotFocus, this, [grid] { grid->setHeadFontBold(true); });
+        connect(grid, &DataGrid::LostFocus, this, [grid] { grid->setHeadFontBold(false); });
+        connect(grid, &DataGrid::Click, this, [grid] { grid->setFocus(); });
+    }
+    connect(grdSchedule, &DataGrid::GotFocus, this, [this] { SSIndexTab1->setTab(2); });
+    connect(OdometerGrid, &DataGrid::GotFocus, this, [this] { SSIndexTab1->setTab(4); });
+    connect(OdometerGrid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode != KeyInsert || !FeatureAvailable(Feature::OdometerEntry)) return;
+        keyCode = 0;
+        if (AssetText->Text().empty()) {
+            MsgBox("You cannot add maintenance items until you assign an Asset ID.", MbExclamation);
+            return;
+        }
+        AddOdometer();
+    });
+
+    // The data controls keep the two messages of theirs that the program ignores.
+    for (AdoDataControl* d :
+         {adoFuelTypes, adoClasses, adoDivisions, adoData1, adoOdometers, adoSchedule, adoMaintenance}) {
+        connect(d, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
+            cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        });
+    }
+
+    // Photographs.
+    connect(cmdPicture(0), &CommandButton::Click, this, [this] { ViewPhoto(); });
+    connect(cmdPicture(1), &CommandButton::Click, this, [this] { GetPhoto(); });
+}
+
+// Every control that the user can leave records its tab position, so the window can
+// put the focus back there after it read the asset again.
+void frmInventoryMaint::connectFocusMemory() {
+    for (Control* c : controlsOf(client())) {
+        QWidget* w = c->widget();
+        auto remember = [this, c] { focusTabIndex_ = c->TabIndex(); };
+        if (auto* t = qobject_cast<TextBox*>(w)) {
+            // Before the field's own LostFocus check, which may put the focus back.
+            connect(t, &TextBox::LostFocus, this, remember, Qt::DirectConnection);
+        } else if (auto* d = qobject_cast<DataCombo*>(w)) {
+            connect(d, &DataCombo::LostFocus, this, remember);
+        } else if (auto* k = qobject_cast<CheckBox*>(w)) {
+            connect(k, &CheckBox::LostFocus, this, remember);
+        } else if (auto* b = qobject_cast<CommandButton*>(w)) {
+            connect(b, &CommandButton::LostFocus, this, remember);
+        } else if (auto* g = qobject_cast<DataGrid*>(w)) {
+            connect(g, &DataGrid::LostFocus, this, remember);
+        }
+    }
+}
+
+void frmInventoryMaint::dateBoxLostFocus(TextBox* box) {
+    if (cancelling_) return;
+    if (!GenericTools::ValidateDate(box->Text(), false)) box->SetFocus();
+}
+
+Control* frmInventoryMaint::controlAtTab(int tabIndex) const {
+    for (Control* c : controlsOf(client()))
+        if (c->TabIndex() == tabIndex && c->kind() != ControlKind::Label && c->kind() != ControlKind::Frame &&
+            c->kind() != ControlKind::DataControl && c->kind() != ControlKind::ImageBox)
+            return c;
+    return nullptr;
+}
+
+void frmInventoryMaint::RestoreFocus() {
+    Control* target = controlAtTab(focusTabIndex_);
+    if (focusTabIndex_ == 0) target = AssetText->isEnabled() ? static_cast<Control*>(AssetText) : Text3;
+    if (focusTabIndex_ == 1 && !AssetText->isEnabled()) target = Text3;
+    if (focusTabIndex_ == 2 && cmdRename->isHidden()) target = Text3;
+    if (!target) return;
+    QWidget* w = target->widget();
+    if (!w->isEnabled() || w->isHidden()) return;
+    target->SetFocus();
+}
+
+bool frmInventoryMaint::ValidateAsset() {
+    const std::string assetId = AssetText->Text();
+    auto refuse = [this] {
+        MsgBox("You must assign a unique Asset ID to this entry.", MbInformation);
+        if (!AssetText->isEnabled()) AssetText->setEnabled(true);
+        AssetText->SetFocus();
+        return false;
+    };
+    if (assetId.empty()) return refuse();
+    // The key no asset may have (the grids use it while an asset has no ID).
+    if (assetId == kNoAssetKey) return refuse();
+    // Another asset with this ID, in add mode and in edit mode alike; the engine
+    // compares text without regard to case.
+    try {
+        auto conn = adoData1->Recordset() ? adoData1->Recordset()->ActiveConnection() : nullptr;
+        if (conn && conn->State() == fu::ado::adStateOpen) {
+            auto rs = std::make_shared<fu::ado::Recordset>();
+            rs->Open("SELECT ID FROM Vehicles WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) +
+                         "' AND ID <> " + std::to_string(DataID),
+                     conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+            const bool taken = !rs->Eof();
+            rs->Close();
+            if (taken) return refuse();
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return false;
+    }
+    const std::string year = Text14->Text();
+    if (!year.empty() && !allDigits(year)) {
+        MsgBox("The model year must be a valid number. Please check.", MbCritical);
+        Text14->SetFocus();
+        return false;
+    }
+    for (TextBox* box : {Text3, Text16, Text17}) {
+        if (!box->Text().empty() && !GenericTools::ValidateDate(box->Text(), false)) {
+            box->SetFocus();
+            return false;
+        }
+    }
+    return true;
+}

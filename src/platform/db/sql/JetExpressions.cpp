@@ -1,0 +1,431 @@
+// Expressions of the Jet dialect: their check (an operand or an operator missing),
+// their translation token by token, "&" chains, LIKE and function calls; and the
+// text helpers the whole translator shares.
+#include <cctype>
+#include <unordered_map>
+
+#include "platform/db/sql/JetTranslator.h"
+
+namespace fu::db::sql::translator {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ieq(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+std::string quoteName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+std::string quoteString(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    out += '\'';
+    return out;
+}
+
+namespace {
+
+bool wordish(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '"' || c == '\'' || c == '?' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+}  // namespace
+
+// Appends a piece of SQL, with a blank before it where the source had one or where
+// the two would otherwise run together.
+void append(std::string& out, const std::string& piece, bool space) {
+    if (piece.empty()) return;
+    if (!out.empty() && out.back() != ' ' && out.back() != '(' &&
+        (space || (wordish(out.back()) && wordish(piece.front()))))
+        out += ' ';
+    out += piece;
+}
+
+namespace {
+
+// Words that are part of the dialect's grammar inside expressions and clauses;
+// any other bare word is a name (or a function when "(" follows).
+const std::unordered_map<std::string, int>& keywords() {
+    static const std::unordered_map<std::string, int> k = [] {
+        std::unordered_map<std::string, int> m;
+        for (const char* w : {"AND",   "OR",     "NOT",   "XOR",    "EQV",   "IMP",   "IS",       "NULL",   "LIKE",
+                              "BETWEEN", "IN",   "EXISTS", "ANY",   "ALL",   "SOME",  "MOD",      "TRUE",   "FALSE",
+                              "SELECT", "FROM",  "WHERE", "GROUP",  "BY",    "HAVING", "ORDER",   "UNION",  "AS",
+                              "ON",    "INNER",  "LEFT",  "RIGHT",  "OUTER", "FULL",  "CROSS",    "JOIN",   "ASC",
+                              "DESC",  "DISTINCT", "DISTINCTROW", "TOP", "PERCENT", "INTO", "VALUES", "SET",
+                              "INSERT", "UPDATE", "DELETE"})
+            m.emplace(w, 1);
+        return m;
+    }();
+    return k;
+}
+
+}  // namespace
+
+bool isKeyword(const Token& t) { return t.type == TT::Word && keywords().count(upper(t.text)) > 0; }
+
+namespace {
+
+// A function of the dialect: how it is written for SQLite, and how many arguments.
+struct FunctionDef {
+    const char* sqlite;  // name on SQLite
+    int minArgs;
+    int maxArgs;
+};
+
+const std::unordered_map<std::string, FunctionDef>& functions() {
+    static const std::unordered_map<std::string, FunctionDef> f = {
+        // aggregates
+        {"COUNT", {"count", 1, 1}},
+        {"SUM", {"sum", 1, 1}},
+        {"AVG", {"avg", 1, 1}},
+        {"MIN", {"min", 1, 1}},
+        {"MAX", {"max", 1, 1}},
+        {"FIRST", {"jet_first", 1, 1}},
+        {"LAST", {"jet_last", 1, 1}},
+        // text
+        {"UCASE", {"jet_ucase", 1, 1}},
+        {"LCASE", {"jet_lcase", 1, 1}},
+        {"LEN", {"jet_len", 1, 1}},
+        {"TRIM", {"jet_trim", 1, 1}},
+        {"LTRIM", {"jet_ltrim", 1, 1}},
+        {"RTRIM", {"jet_rtrim", 1, 1}},
+        {"LEFT", {"jet_left", 2, 2}},
+        {"RIGHT", {"jet_right", 2, 2}},
+        {"MID", {"jet_mid", 2, 3}},
+        {"INSTR", {"jet_instr", 2, 4}},
+        {"REPLACE", {"jet_replace", 3, 6}},
+        {"SPACE", {"jet_space", 1, 1}},
+        {"STRING", {"jet_string", 2, 2}},
+        {"STR", {"jet_str", 1, 1}},
+        {"VAL", {"jet_val", 1, 1}},
+        {"FORMAT", {"jet_format", 1, 2}},
+        // conversions and tests
+        {"CSTR", {"jet_cstr", 1, 1}},
+        {"CLNG", {"jet_clng", 1, 1}},
+        {"CINT", {"jet_clng", 1, 1}},
+        {"CDBL", {"jet_cdbl", 1, 1}},
+        {"CSNG", {"jet_cdbl", 1, 1}},
+        {"CCUR", {"jet_ccur", 1, 1}},
+        {"CBOOL", {"jet_cbool", 1, 1}},
+        {"CDATE", {"jet_cdate", 1, 1}},
+        {"DATEVALUE", {"jet_datevalue", 1, 1}},
+        {"ISNULL", {"jet_isnull", 1, 1}},
+        // numbers
+        {"ABS", {"abs", 1, 1}},
+        {"INT", {"jet_int", 1, 1}},
+        {"FIX", {"jet_fix", 1, 1}},
+        {"ROUND", {"jet_round", 1, 2}},
+        {"SGN", {"jet_sgn", 1, 1}},
+        {"SQR", {"jet_sqr", 1, 1}},
+        // dates
+        {"YEAR", {"jet_year", 1, 1}},
+        {"MONTH", {"jet_month", 1, 1}},
+        {"DAY", {"jet_day", 1, 1}},
+        {"HOUR", {"jet_hour", 1, 1}},
+        {"MINUTE", {"jet_minute", 1, 1}},
+        {"SECOND", {"jet_second", 1, 1}},
+        {"WEEKDAY", {"jet_weekday", 1, 2}},
+        {"DATE", {"jet_date", 0, 0}},
+        {"NOW", {"jet_now", 0, 0}},
+        {"TIME", {"jet_time", 0, 0}},
+        {"DATESERIAL", {"jet_dateserial", 3, 3}},
+        {"DATEADD", {"jet_dateadd", 3, 3}},
+        {"DATEDIFF", {"jet_datediff", 3, 5}},
+        {"DATEPART", {"jet_datepart", 2, 4}},
+    };
+    return f;
+}
+
+}  // namespace
+
+// Operand/operator alternation over one expression; throws 3075 quoting the whole
+// expression [wb, we) when an operand or an operator is missing.
+void Translator::validate(std::size_t b, std::size_t e, std::size_t wb, std::size_t we) const {
+    bool expectOperand = true;
+    for (std::size_t i = b; i < e; ++i) {
+        const Token& t = t_[i];
+        const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
+        if (expectOperand) {
+            if (isOp(i, "(")) {
+                const std::size_t close = match_[i];
+                if (!isWord(i + 1, "SELECT")) validateList(i + 1, close, wb, we);
+                i = close;
+                expectOperand = false;
+            } else if (isOp(i, "-") || isOp(i, "+") || w == "NOT") {
+                // unary
+            } else if (w == "EXISTS") {
+                if (!isOp(i + 1, "(")) fail(err::kMissingOperator, wb, we);
+            } else if (isCall(i)) {
+                const std::size_t close = match_[i + 1];
+                if (close > i + 2 && !(isOp(i + 2, "*") && close == i + 3)) validateList(i + 2, close, wb, we);
+                i = close;
+                expectOperand = false;
+            } else if (t.type == TT::Name || t.type == TT::String || t.type == TT::Number || t.type == TT::Date ||
+                       t.type == TT::Param || (t.type == TT::Word && (!isKeyword(t) || w == "TRUE" || w == "FALSE" ||
+                                                                       w == "NULL"))) {
+                if (t.type == TT::Word && isOp(i + 1, "(") && !(w == "TRUE" || w == "FALSE" || w == "NULL")) {
+                    const std::size_t close = match_[i + 1];
+                    if (close > i + 2 && !(isOp(i + 2, "*") && close == i + 3)) validateList(i + 2, close, wb, we);
+                    i = close;
+                } else if ((t.type == TT::Name || t.type == TT::Word) && (isOp(i + 1, ".") || isOp(i + 1, "!"))) {
+                    if (!(isNameLike(i + 2) || isOp(i + 2, "*"))) fail(err::kMissingOperator, wb, we);
+                    i += 2;
+                }
+                expectOperand = false;
+            } else {
+                fail(err::kMissingOperator, wb, we);
+            }
+        } else {
+            if (t.type == TT::Op && (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" ||
+                                     t.text == "<=" || t.text == ">=" || t.text == "!=" || t.text == "+" ||
+                                     t.text == "-" || t.text == "*" || t.text == "/" || t.text == "\\" ||
+                                     t.text == "&" || t.text == "^")) {
+                expectOperand = true;
+            } else if (w == "AND" || w == "OR" || w == "XOR" || w == "EQV" || w == "IMP" || w == "MOD" ||
+                       w == "LIKE" || w == "BETWEEN") {
+                expectOperand = true;
+            } else if (w == "IS") {
+                std::size_t k = i + 1;
+                if (isWord(k, "NOT")) ++k;
+                if (!(isWord(k, "NULL") || isWord(k, "TRUE") || isWord(k, "FALSE"))) fail(err::kMissingOperator, wb, we);
+                i = k;
+            } else if (w == "NOT" && (isWord(i + 1, "LIKE") || isWord(i + 1, "IN") || isWord(i + 1, "BETWEEN"))) {
+                // NOT LIKE / NOT IN / NOT BETWEEN: the next word decides
+            } else if (w == "IN") {
+                if (!isOp(i + 1, "(")) fail(err::kMissingOperator, wb, we);
+                const std::size_t close = match_[i + 1];
+                if (!isWord(i + 2, "SELECT")) validateList(i + 2, close, wb, we);
+                i = close;
+            } else {
+                fail(err::kMissingOperator, wb, we);
+            }
+        }
+    }
+    if (expectOperand) fail(err::kMissingOperator, wb, we);
+}
+
+// An expression at one depth: "&" chains and LIKE comparisons are rewritten as
+// calls, the rest is translated token by token.
+std::string Translator::expr(std::size_t b, std::size_t e, bool collate) {
+    bool special = false;
+    for (std::size_t i = b; i < e; i = skip(i))
+        if (isOp(i, "&") || isWord(i, "LIKE")) special = true;
+    if (!special) return linear(b, e, collate);
+
+    // Segments: runs of operands and arithmetic/concatenation between comparison
+    // and logical operators.
+    struct Item {
+        bool boundary;
+        std::size_t b, e;
+    };
+    std::vector<Item> items;
+    std::size_t start = b;
+    auto isBoundary = [&](std::size_t i) {
+        const Token& t = t_[i];
+        if (t.type == TT::Op)
+            return t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
+                   t.text == ">=" || t.text == "!=" || t.text == ",";
+        if (t.type != TT::Word) return false;
+        const std::string w = upper(t.text);
+        return w == "AND" || w == "OR" || w == "NOT" || w == "XOR" || w == "EQV" || w == "IMP" || w == "IS" ||
+               w == "BETWEEN" || w == "IN" || w == "LIKE";
+    };
+    for (std::size_t i = b; i < e; i = skip(i)) {
+        if (isBoundary(i)) {
+            if (start < i) items.push_back({false, start, i});
+            items.push_back({true, i, i + 1});
+            start = i + 1;
+        }
+    }
+    if (start < e) items.push_back({false, start, e});
+
+    std::vector<std::pair<std::string, bool>> out;  // pieces and their blank-before
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& it = items[k];
+        if (!it.boundary) {
+            out.emplace_back(concatSegment(it.b, it.e, collate), t_[it.b].spaceBefore);
+            continue;
+        }
+        if (isWord(it.b, "LIKE")) {
+            bool negate = false;
+            if (!out.empty() && k > 0 && items[k - 1].boundary && isWord(items[k - 1].b, "NOT")) {
+                negate = true;
+                out.pop_back();
+            }
+            if (out.empty() || k + 1 >= items.size() || items[k + 1].boundary) fail(err::kMissingOperator, b, e);
+            const std::string lhs = out.back().first;
+            const bool sp = out.back().second;
+            out.pop_back();
+            const std::string rhs = concatSegment(items[k + 1].b, items[k + 1].e, false);
+            out.emplace_back(std::string(negate ? "NOT " : "") + "jet_like(" + lhs + ", " + rhs + ")", sp);
+            ++k;
+            continue;
+        }
+        out.emplace_back(linear(it.b, it.e, collate), t_[it.b].spaceBefore);
+    }
+    std::string s;
+    for (const auto& [piece, sp] : out) append(s, piece, sp);
+    return s;
+}
+
+// One run of operands joined by arithmetic and "&": "a & b & c" -> jet_concat(a, b, c).
+std::string Translator::concatSegment(std::size_t b, std::size_t e, bool collate) {
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t start = b;
+    for (std::size_t i = b; i < e; i = skip(i)) {
+        if (isOp(i, "&")) {
+            parts.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (parts.empty()) return linear(b, e, collate);
+    parts.emplace_back(start, e);
+    std::string s = "jet_concat(";
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].first >= parts[k].second) fail(err::kMissingOperator, b, e);
+        if (k) s += ", ";
+        s += linear(parts[k].first, parts[k].second, collate);
+    }
+    return s + ")";
+}
+
+std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
+    std::string out;
+    for (std::size_t i = b; i < e; ++i) {
+        const Token& t = t_[i];
+        switch (t.type) {
+        case TT::Name:
+        case TT::Word: {
+            const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
+            if (isCall(i)) {
+                append(out, functionCall(i, collate), t.spaceBefore);
+                i = match_[i + 1];
+                break;
+            }
+            if (t.type == TT::Word && isKeyword(t)) {
+                if (w == "TRUE" || w == "FALSE") {
+                    const bool afterIs = (i > b && isWord(i - 1, "IS")) ||
+                                         (i > b + 1 && isWord(i - 1, "NOT") && isWord(i - 2, "IS"));
+                    append(out, afterIs ? w : (w == "TRUE" ? "1" : "0"), t.spaceBefore);
+                } else if (w == "MOD") {
+                    append(out, "%", true);
+                } else if (w == "XOR" || w == "EQV" || w == "IMP") {
+                    throw makeError(err::kNotSupported);
+                } else if (w == "SELECT") {
+                    fail(err::kMissingOperator, b, e);
+                } else {
+                    append(out, w, t.spaceBefore);
+                }
+                break;
+            }
+            if (isOp(i + 1, ".") || isOp(i + 1, "!")) {
+                if (isOp(i + 2, "*")) {
+                    append(out, quoteName(t.text) + ".*", t.spaceBefore);
+                } else {
+                    append(out, quoteName(t.text) + "." + quoteName(t_[i + 2].text), t.spaceBefore);
+                }
+                i += 2;
+                break;
+            }
+            if (t.type == TT::Word || t.text.find('.') == std::string::npos) checkAmbiguous(t.text);
+            append(out, nameSql(t), t.spaceBefore);
+            break;
+        }
+        case TT::String:
+            append(out, quoteString(t.text) + (collate ? " COLLATE NOCASE" : ""), t.spaceBefore);
+            break;
+        case TT::Date:
+            append(out, quoteString(t.text), t.spaceBefore);
+            break;
+        case TT::Number:
+            append(out, t.text, t.spaceBefore);
+            break;
+        case TT::Param:
+            append(out, "?", t.spaceBefore);
+            break;
+        case TT::Op:
+            if (t.text == "(") {
+                const std::size_t close = match_[i];
+                if (isWord(i + 1, "SELECT")) {
+                    const SelectOut sub = select(i + 1, close);
+                    append(out, "(" + sub.sql + ")", t.spaceBefore);
+                } else {
+                    std::string inner;
+                    const auto parts = splitCommas(i + 1, close);
+                    for (std::size_t k = 0; k < parts.size(); ++k) {
+                        if (k) inner += ", ";
+                        inner += expr(parts[k].first, parts[k].second, collate);
+                    }
+                    append(out, "(" + inner + ")", t.spaceBefore);
+                }
+                i = close;
+            } else if (t.text == "\\") {
+                // integer division: both sides are rounded to whole numbers first in
+                // Jet; the common case (whole numbers) is a SQLite integer division
+                append(out, "/", t.spaceBefore);
+            } else if (t.text == "^" || t.text == ";" || t.text == "!" || t.text == ")") {
+                fail(err::kMissingOperator, b, e);
+            } else if (t.text == "&") {
+                fail(err::kMissingOperator, b, e);
+            } else {
+                append(out, t.text, t.spaceBefore);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+std::string Translator::functionCall(std::size_t i, bool collate) {
+    std::string name = upper(t_[i].text);
+    if (name.size() > 1 && name.back() == '$') name.pop_back();
+    const std::size_t open = i + 1, close = match_[open];
+    std::vector<std::pair<std::size_t, std::size_t>> args;
+    if (close > open + 1) args = splitCommas(open + 1, close);
+    auto arg = [&](std::size_t k) { return expr(args[k].first, args[k].second, collate); };
+    auto wrongArgs = [&]() {
+        throw makeError(err::kWrongArgumentCount, sourceText(i, close + 1));
+    };
+    if (name == "IIF") {
+        if (args.size() != 3) wrongArgs();
+        return "CASE WHEN " + arg(0) + " THEN " + arg(1) + " ELSE " + arg(2) + " END";
+    }
+    if (name == "NZ") {
+        if (args.empty() || args.size() > 2) wrongArgs();
+        return "ifnull(" + arg(0) + ", " + (args.size() == 2 ? arg(1) : std::string("''")) + ")";
+    }
+    const auto& fns = functions();
+    const auto it = fns.find(name);
+    if (it == fns.end()) throw makeError(err::kUndefinedFunction, t_[i].text);
+    if (name == "COUNT" && args.size() == 1 && isOp(args[0].first, "*") && args[0].second == args[0].first + 1)
+        return "count(*)";
+    if (static_cast<int>(args.size()) < it->second.minArgs || static_cast<int>(args.size()) > it->second.maxArgs)
+        wrongArgs();
+    std::string s = std::string(it->second.sqlite) + "(";
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (k) s += ", ";
+        s += arg(k);
+    }
+    return s + ")";
+}
+
+}  // namespace fu::db::sql::translator

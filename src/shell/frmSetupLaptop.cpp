@@ -1,0 +1,191 @@
+#include "shell/frmSetupLaptop.h"
+
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/OptionButton.h"
+#include "platform/forms/Services.h"
+#include "platform/system/FileNames.h"
+#include "platform/system/FileOperations.h"
+#include "platform/system/RuntimeError.h"
+#include "platform/system/SettingsCatalog.h"
+#include "shared/KDGlobals.h"
+#include "shared/TollbrakenGlobals.h"
+#include "shell/LocationWindows.h"
+
+using namespace fu::forms;
+namespace Catalog = fu::sys::SettingsCatalog;
+namespace G = TollbrakenGlobals;
+
+namespace {
+
+// The folder with its closing separator; an empty folder becomes the bare separator.
+std::string folderOf(const std::string& value) {
+    if (Shell::Location::endsWithSeparator(value)) return value;
+    return value.empty() ? std::string("\\") : value + "/";
+}
+
+}  // namespace
+
+frmSetupLaptop::frmSetupLaptop() : PatternForm("frmSetupLaptop") {
+    setCaption("Select Laptop Directory");
+    Label1 = add<Label>("Label1");
+    Label1->setCaption("Select Directory:");
+    Label1->Move(120, 120, 1500, 255);
+    optLocal = add<OptionButton>("optLocal");
+    optLocal->setCaption("Local");
+    optLocal->Move(1700, 100, 1000, 255);
+    optRemote = add<OptionButton>("optRemote");
+    optRemote->setCaption("Remote");
+    optRemote->Move(2800, 100, 1100, 255);
+
+    frameLocal = add<Frame>("Frame1");
+    frameLocal->setIndex(0);
+    frameLocal->setCaption("Local Data Directories ");
+    frameLocal->Move(120, 480, 5400, 900);
+    lblPrompts0 = add<Label>("lblPrompts", frameLocal);
+    lblPrompts0->setIndex(0);
+    lblPrompts0->Move(120, 300, 1700, 255);
+    lblLocalXHDirectory = add<Label>("lblLocalXHDirectory", frameLocal);
+    lblLocalXHDirectory->Move(1900, 300, 3400, 255);
+
+    frameRemote = add<Frame>("Frame1");
+    frameRemote->setIndex(1);
+    frameRemote->setCaption("Remote Data Directories ");
+    frameRemote->Move(120, 1500, 5400, 900);
+    lblPrompts1 = add<Label>("lblPrompts", frameRemote);
+    lblPrompts1->setIndex(1);
+    lblPrompts1->Move(120, 300, 1700, 255);
+    lblRemoteXHDirectory = add<Label>("lblRemoteXHDirectory", frameRemote);
+    lblRemoteXHDirectory->Move(1900, 300, 3400, 255);
+
+    chkCopy = add<CheckBox>("chkCopy");
+    chkCopy->setCaption("Refresh Local from Remote");
+    chkCopy->Move(120, 2520, 3000, 255);
+    lblProgress = add<Label>("lblProgress");
+    lblProgress->Move(120, 2900, 5400, 255);
+    cmdOK = add<CommandButton>("cmdOK");
+    cmdOK->setCaption("&OK");
+    // The only button: Enter and Esc both press it.
+    cmdOK->setDefault(true);
+    cmdOK->setCancel(true);
+    cmdOK->Move(4200, 3300, 1335, 375);
+    Move(0, 0, 5760, 4260);
+
+    optLocal->setValue(true);
+    connect(cmdOK, &CommandButton::Click, this, [this] {
+        try {
+            cmdOK_Click();
+        } catch (const ProgramEnded&) {
+            // A test's recorded End: the program is over.
+        }
+    });
+}
+
+void frmSetupLaptop::Form_Initialize() { ok_ = false; }
+
+void frmSetupLaptop::Form_Load() {
+    PatternForm::Form_Load();
+    const std::string code = KDGlobals::ProductCode;
+    lblPrompts0->setCaption(code + " Data Directory");
+    lblPrompts1->setCaption(code + " Data Directory");
+    G::DataPath = folderOf(Catalog::read(Catalog::forProduct(Catalog::DataPath, code), ""));
+    lblLocalXHDirectory->setCaption(G::DataPath);
+    lblRemoteXHDirectory->setCaption(folderOf(Catalog::read(Catalog::forProduct(Catalog::RemoteDataPath, code))));
+    const std::string system = Catalog::read(Catalog::SystemDataPath);
+    if (!system.empty()) {
+        G::HasSystemPath = true;
+        G::SystemDataPath = Shell::Location::withSeparator(system);
+        G::SystemDBPath = G::SystemDataPath + "TBSYS.MDB";
+        G::SystemConnect = G::JetConnectString(G::SystemDBPath);
+    } else {
+        G::HasSystemPath = false;
+    }
+}
+
+void frmSetupLaptop::cmdOK_Click() {
+    ok_ = true;
+    Unload();
+}
+
+void frmSetupLaptop::Form_Unload(bool& /*cancel*/) {
+    // The OK is used once: an unload after the program ended inside the refresh does
+    // not start it again.
+    const bool ok = ok_;
+    ok_ = false;
+    if (!ok) {
+        G::WorkingLocally = false;
+        return;
+    }
+    const std::string code = KDGlobals::ProductCode;
+    G::WorkingLocally = optLocal->Value();
+    const std::string folder = G::WorkingLocally ? lblLocalXHDirectory->Caption() : lblRemoteXHDirectory->Caption();
+    G::DataPath = folder;
+    G::MainDBPath = folder + code + ".MDB";
+    G::MainConnect = G::JetMainConnectString(G::MainDBPath);
+    G::ListsDBPath = folder + code + "_LISTS.MDB";
+    G::UsersDBPath = folder + code + "_USERS.MDB";
+    G::QueriesDBPath = folder + code + "_SANDS.MDB";
+    G::ListsConnect = G::JetConnectString(G::ListsDBPath);
+    G::UsersConnect = G::JetConnectString(G::UsersDBPath);
+    G::QueriesConnect = G::JetConnectString(G::QueriesDBPath);
+    if (chkCopy->Value() == Checked) RefreshLocalCopy();
+}
+
+void frmSetupLaptop::RefreshLocalCopy() {
+    const std::string code = KDGlobals::ProductCode;
+    setScreenPointer(PointerHourglass);
+    copyDatabase(code + ".mdb", "Copying Main Data Base...");
+    copyDatabase(code + "_users.mdb", "Copying Users Data Base...");
+    copyDatabase(code + "_sands.mdb", "Copying Select and Sort Data Base...");
+    if (code != "XH") copyDatabase(code + "_lists.mdb", "Copying Lists Data Base...");
+    lblProgress->setCaption("Refresh Complete");
+    Refresh();
+    setScreenPointer(PointerDefault);
+}
+
+void frmSetupLaptop::copyDatabase(const std::string& fileName, const std::string& progressText) {
+    // The remote file is found in any case of its name, and the local copy replaces a
+    // local file of the same name in another case instead of standing beside it.
+    const std::string source =
+        fu::sys::resolveFileName(fu::sys::nativePath(lblRemoteXHDirectory->Caption() + fileName));
+    const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(lblLocalXHDirectory->Caption() + fileName));
+    lblProgress->setCaption(progressText);
+    Refresh();
+    // A file in use may be tried again; any other error of a copy ends the program.
+    auto copying = [](auto&& copy) {
+        for (;;) {
+            try {
+                return copy();
+            } catch (const fu::sys::RuntimeError& e) {
+                if (e.number() == 70) {
+                    const int answer =
+                        MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exitted " +
+                                   programTitle() + " then press OK or press Cancel to exit.",
+                               MbOKCancel | MbCritical);
+                    if (answer == IdOK) continue;
+                    End();
+                }
+                MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
+                           "Contact your System Administrator if this continues.\nTerminating application.",
+                       MbCritical);
+                End();
+            }
+        }
+    };
+    const int code = copying([&] { return fu::sys::shellFileCopy(source, target); });
+    if (code == fu::sys::FileOpResult::Done) return;
+    if (code == fu::sys::FileOpResult::Cancelled) {
+        MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);
+        return;
+    }
+    if (MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
+               MbOKCancel | MbInformation) == IdOK) {
+        copying([&] {
+            fu::sys::copyFile(source, target);
+            return 0;
+        });
+    }
+}
