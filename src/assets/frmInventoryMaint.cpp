@@ -140,7 +140,11 @@ void frmInventoryMaint::Form_Activate() {
         takeOverChosenPhoto();
         photo_.clear();
         if (!AddAsset()) return;
+        // A Remove after a click in the file list hands over both; the reset must not
+        // lose the removal, which follows the take-over.
+        const bool removeAfter = removePhoto_;
         ResetWindowState(true);
+        removePhoto_ = removeAfter;
         AddMode = false;
     }
     if (removePhoto_) {
