@@ -13,6 +13,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
+#include "platform/system/ComputerName.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
@@ -115,10 +116,12 @@ void AssetChildTest::SetUp() {
     TollbrakenGlobals::DBUserID = "Admin";
     TollbrakenGlobals::IsAccessDB = true;
     TollbrakenGlobals::CurrentUserName = "ann";
+    TollbrakenGlobals::LoggedIn = true;
+    fu::sys::setComputerNameForTests("WS-A");
     mainPath = dataPath("KD.MDB");
     TollbrakenGlobals::MainDBPath = mainPath;
     TollbrakenGlobals::MainConnect =
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath + ";Persist Security Info=False";
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath + ";Mode=Share Deny None;Persist Security Info=False";
 }
 
 void AssetChildTest::TearDown() {
