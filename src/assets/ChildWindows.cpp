@@ -1,5 +1,7 @@
 #include "assets/ChildWindows.h"
 
+#include "assets/frmAssetPicture.h"
+#include "assets/frmGetPictureFile.h"
 #include "assets/frmOdometerList.h"
 #include "assets/frmOdometerMaint.h"
 #include "assets/frmSchedMaintAsset.h"
@@ -12,6 +14,8 @@ void registerChildWindows() {
     Forms::registerClass<frmOdometerList>("frmOdometerList");
     Forms::registerClass<frmOdometerMaint>("frmOdometerMaint");
     Forms::registerClass<frmSchedMaintAsset>("frmSchedMaintAsset");
+    Forms::registerClass<frmAssetPicture>("frmAssetPicture");
+    Forms::registerClass<frmGetPictureFile>("frmGetPictureFile");
 }
 
 }  // namespace Assets
