@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "builder/DeliveredFiles.h"
@@ -98,8 +99,17 @@ void typeKey(QWidget* box, char c) {
     QCoreApplication::sendEvent(target ? target : box, &press);
 }
 
+void useSaneBackends(const std::string& backends) {
+    static const std::filesystem::path dir = fu::test::makePrivateTempDir("fleet-upkeep-sane-");
+    std::ofstream(dir / "dll.conf") << backends << (backends.empty() ? "" : "\n");
+    ::setenv("SANE_CONFIG_DIR", dir.string().c_str(), 1);
+    ::unsetenv("SANE_DEFAULT_DEVICE");
+}
+
 void AssetChildTest::SetUp() {
     FuTest::SetUp();
+    // The only scanner this process sees is SANE's test scanner (set before SANE first starts).
+    useSaneBackends("test");
     fu::forms::setProgramTitle("Fleet Upkeep");
     dialogs = fu::forms::ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
     fu::forms::installTerminator([] {});

@@ -25,6 +25,8 @@ void execute(const std::string& path, const std::string& sql);
 std::string scalar(const std::string& path, const std::string& sql);
 // Every row of a query, columns joined by "|", rows by ";".
 std::string rows(const std::string& path, const std::string& sql);
+// The SANE backends this process may use ("test" for SANE's test scanner, "" none).
+void useSaneBackends(const std::string& backends);
 // Types one character into a box as the keyboard would.
 void typeKey(QWidget* box, char c);
 
