@@ -195,3 +195,31 @@ TEST_F(GetPictureFile, ThePreviewBoxFollowsTheScanSize) {
 
 }  // namespace
 }  // namespace asset_child_test
+
+namespace asset_child_test {
+namespace {
+
+// A workstation without a scanner: a process whose SANE configuration enables no backend
+// opens the picture file window and tells how its scan controls stand.
+const bool g_noScannerRegistered = fu::test::registerHelperMode("picture window without scanner", [](fu::test::HelperIO& io) {
+    useSaneBackends("");
+    return fu::test::serveLines(io, [](const std::string& command) -> std::string {
+        if (command != "open") return "?";
+        auto& picker = fu::forms::Forms::get<frmGetPictureFile>();
+        picker.Load();
+        const std::string state = std::string("scan=") + (picker.cmdScan->isEnabled() ? "on" : "off") +
+                                  " default=" + (picker.cmdSelect->isDefault() ? "select" : "none") +
+                                  " edit=" + (picker.ImgEdit1->Visible() ? "shown" : "hidden");
+        picker.Unload();
+        return state;
+    });
+});
+
+TEST(GetPictureFileWithoutScanner, ScanIsOffTheEditControlHiddenAndNoButtonTheDefault) {
+    ASSERT_TRUE(g_noScannerRegistered);
+    fu::test::HelperProcess other("picture window without scanner", "WS-C");
+    EXPECT_EQ(other.call("open"), "scan=off default=none edit=hidden");
+}
+
+}  // namespace
+}  // namespace asset_child_test
