@@ -19,6 +19,7 @@
 #include "platform/forms/FileList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ImageBox.h"
+#include "platform/imaging/Picture.h"
 #include "platform/system/ProgramFolder.h"
 #include "shared/GenericToolsOpeners.h"
 
@@ -26,6 +27,50 @@ namespace asset_child_test {
 namespace {
 
 using namespace fu::forms;
+
+void put16(std::string& out, int v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& out, long v) {
+    put16(out, static_cast<int>(v & 0xFFFF));
+    put16(out, static_cast<int>((v >> 16) & 0xFFFF));
+}
+
+// A placeable metafile that fills its 1000 x 1000 frame with one green rectangle.
+std::string greenMetafile() {
+    std::string records;
+    auto record = [&](int function, std::initializer_list<int> params) {
+        put32(records, 3 + static_cast<long>(params.size()));
+        put16(records, function);
+        for (int p : params) put16(records, p);
+    };
+    record(0x020B, {0, 0});                  // window origin
+    record(0x020C, {1000, 1000});            // window extent
+    record(0x02FC, {0, 0xC800, 0x0000, 0});  // solid brush, green
+    record(0x012D, {0});                     // select it
+    record(0x041B, {1000, 1000, 0, 0});      // rectangle: bottom, right, top, left
+    record(0x0000, {});
+    std::string header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, static_cast<long>(9 + records.size() / 2));
+    put16(header, 1);
+    put32(header, 7);
+    put16(header, 0);
+    std::string placeable;
+    put32(placeable, 0x9AC6CDD7L);
+    put16(placeable, 0);
+    for (int v : {0, 0, 1000, 1000}) put16(placeable, v);
+    put16(placeable, 1000);
+    put32(placeable, 0);
+    int checksum = 0;
+    for (size_t i = 0; i < placeable.size(); i += 2)
+        checksum ^= static_cast<unsigned char>(placeable[i]) | static_cast<unsigned char>(placeable[i + 1]) << 8;
+    put16(placeable, checksum);
+    return placeable + header + records;
+}
 
 // The photograph buttons of the asset window with the real picture windows.
 class AssetPicture : public AssetChildTest {
@@ -130,6 +175,25 @@ TEST_F(AssetPicture, AChosenJpegOrBitmapBecomesThePhotographAndIsShownInBothWind
         maint->CancelButton_Click();
         settle();
     }
+}
+
+TEST_F(AssetPicture, AChosenMetafileIsStoredAsADrawnPicture) {
+    if (!fu::imaging::metafilesSupported()) GTEST_SKIP() << "metafiles cannot be read on this build";
+    std::ofstream(pictures / "plan.wmf", std::ios::binary) << greenMetafile();
+    auto* maint = openAsset(3);
+    ASSERT_NE(maint, nullptr);
+    auto* picker = openPicker(maint);
+    ASSERT_NE(picker, nullptr);
+    clickFile(picker, "plan.wmf");
+    picker->cmdSelect_Click();
+    settle();
+    comeBack(maint);
+    ASSERT_TRUE(maint->imgAsset->hasPicture());
+    const QImage shown = maint->imgAsset->picture();
+    EXPECT_GT(qGreen(shown.pixel(shown.width() / 2, shown.height() / 2)), 150);
+    maint->OKButton_Click();
+    settle();
+    EXPECT_TRUE(hasPhotograph(3));
 }
 
 TEST_F(AssetPicture, AClickedFileThenRemoveLeavesTheAssetWithoutAPhotograph) {
