@@ -118,6 +118,19 @@ TEST_F(AssetWindowHistory, ScheduleLinesAreAddedWithTheNextNumberAndRemoved) {
         maint->grdSchedule->setRow(r);
         if (maint->grdSchedule->ColumnText(0) == std::to_string(id)) break;
     }
+    press(*maint->grdSchedule, KeySpace);
+    line = Forms::existing<frmSchedMaintAsset>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->AddMode);
+    EXPECT_EQ(line->DataID, id);
+    EXPECT_EQ(line->Text11->Text(), "5000");
+    line->CancelButton_Click();
+    settle();
+    comeBack(maint);
+    for (int r = 0; r < maint->grdSchedule->RowCount(); ++r) {
+        maint->grdSchedule->setRow(r);
+        if (maint->grdSchedule->ColumnText(0) == std::to_string(id)) break;
+    }
     dialogs->expectMsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion, IdYes);
     press(*maint->grdSchedule, KeyDelete);
     EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Maintenance Schedule] WHERE ID = " + std::to_string(id)), "0");

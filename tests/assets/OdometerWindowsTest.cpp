@@ -231,6 +231,25 @@ TEST_F(OdometerWindows, OkRefusesAMissingOrNonNumericMileageAndABadDate) {
     EXPECT_EQ(scalar(mainPath, "SELECT [Date] FROM [Odometer Entries] WHERE ID = " + std::to_string(id)), "Null");
 }
 
+TEST_F(OdometerWindows, AnOldDateIsRefusedOnLeavingTheBoxUnlessCancelling) {
+    auto& maint = openFromAsset(firstAsset(), true, -1);
+    maint.activateWindow();
+    maint.Text8->setFocus();
+    settle();
+    maint.Text8->setText("2/3/1799");
+    dialogs->expectMsgBox("Year cannot be less than 1800. Please try again.", MbExclamation, IdOK);
+    maint.Text3->setFocus();
+    settle();
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    // Back in the date box; pressing Cancel there leaves without the check.
+    emit maint.CancelButton->MouseDown(1, 0, 0, 0);
+    maint.Text3->setFocus();
+    settle();
+    maint.CancelButton_Click();
+    settle();
+    EXPECT_EQ(Forms::existing<frmOdometerMaint>(), nullptr);
+}
+
 TEST_F(OdometerWindows, AReadingHeldElsewhereOpensReadOnlyAndCancelClosesIt) {
     ASSERT_TRUE(childHolderRegistered);
     HelperProcess other("child holder", "WS-B");
