@@ -11,6 +11,7 @@
 #include "shared/AccessLog.h"
 #include "assets/AssetWindows.h"
 #include "reference/ReferenceWindows.h"
+#include "reports/ReportWindows.h"
 #include "shell/AdminWindows.h"
 #include "shell/LocationWindows.h"
 #include "shell/ShellWindows.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("Tollbraken Software");
     QApplication::setApplicationName("Fleet Upkeep");
     fu::forms::setProgramTitle("Fleet Upkeep");
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     Shell::installLocateDataFile();
     Reference::registerWindows();
     Assets::registerWindows();
+    Reports::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its
     // Load and ends there.

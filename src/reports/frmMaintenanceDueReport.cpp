@@ -1,0 +1,209 @@
+#include "reports/frmMaintenanceDueReport.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "platform/db/ado/Connection.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DesktopLauncher.h"
+#include "platform/system/RuntimeError.h"
+#include "reports/MaintenanceDueList.h"
+#include "shared/DueMaintenanceReportFile.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+constexpr int kBackspace = 8;
+
+// Replaces the list file with the whole text at once: the old file goes only once the
+// new one is complete under a name of its own, so a failed write never leaves half a
+// list behind.
+bool WriteListFile(const std::string& path, const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path work = target;
+    work += ".new";
+    {
+        std::ofstream out(work, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(work, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(work, target, ec);
+    if (ec) {
+        fs::remove(work, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+frmMaintenanceDueReport::frmMaintenanceDueReport() : PatternForm("frmMaintenanceDueReport") {
+    setCaption("Maintenance Due Report Parameters");
+    lblPrompts[0] = add<Label>("lblPrompts");
+    lblPrompts[0]->setIndex(0);
+    lblPrompts[0]->setCaption("Usage");
+    lblPrompts[0]->Move(120, 180, 700, 285);
+    txtUsage = add<TextBox>("txtUsage");
+    txtUsage->Move(900, 150, 1500, 315);
+    txtUsage->setTabIndex(0);
+    lblPrompts[1] = add<Label>("lblPrompts");
+    lblPrompts[1]->setIndex(1);
+    lblPrompts[1]->setCaption("Date");
+    lblPrompts[1]->Move(120, 600, 700, 285);
+    Text1 = add<TextBox>("Text1");
+    Text1->Move(900, 570, 1500, 315);
+    Text1->setTabIndex(1);
+    cmdProceed = add<CommandButton>("cmdProceed");
+    cmdProceed->setCaption("&Proceed");
+    cmdProceed->Move(2640, 150, 1100, 375);
+    cmdProceed->setTabIndex(2);
+    cmdProceed->setDefault(true);
+    cmdCancel = add<CommandButton>("cmdCancel");
+    cmdCancel->setCaption("Cancel");
+    cmdCancel->Move(2640, 570, 1100, 375);
+    cmdCancel->setTabIndex(3);
+    cmdCancel->setCancel(true);
+    Move(Left(), Top(), 4000, 1500);
+
+    connect(txtUsage, &TextBox::KeyPress, this, [this](int& key) { txtUsage_KeyPress(key); });
+    connect(Text1, &TextBox::GotFocus, this, [this] { Text1_GotFocus(); });
+    connect(cmdProceed, &CommandButton::Click, this, [this] { cmdProceed_Click(); });
+    connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+}
+
+void frmMaintenanceDueReport::Form_Load() {
+    PatternForm::Form_Load();
+    txtUsage->setText("500");
+    Text1->setText(fu::sys::clock().now().date().addDays(14).toShortDate());
+}
+
+bool frmMaintenanceDueReport::UsageKeyAllowed(int keyAscii) {
+    return keyAscii == kBackspace || keyAscii == '.' || (keyAscii >= '0' && keyAscii <= '9');
+}
+
+void frmMaintenanceDueReport::txtUsage_KeyPress(int& keyAscii) {
+    if (UsageKeyAllowed(keyAscii)) return;
+    Beep();
+    keyAscii = 0;
+}
+
+void frmMaintenanceDueReport::Text1_GotFocus() {
+    if (Text1->Text().empty()) Text1->setText(fu::sys::clock().now().toShortDate());
+    GenericTools::SelectAllText(*Text1);
+}
+
+std::optional<float> frmMaintenanceDueReport::ParseUsage(const std::string& text) {
+    int digits = 0;
+    int points = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), nullptr);
+    if (errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+bool frmMaintenanceDueReport::CheckParameters(float& usage, fu::sys::DateTime& reportDate) {
+    const auto miles = ParseUsage(txtUsage->Text());
+    if (!miles) {
+        MsgBox("Usage must be a valid number.", MbInformation);
+        txtUsage->SetFocus();
+        GenericTools::SelectAllText(*txtUsage);
+        return false;
+    }
+    // ValidateDate shows its own message for an empty text, a text that is no date and
+    // a year before 1800.
+    if (!GenericTools::ValidateDate(Text1->Text(), true)) {
+        Text1->SetFocus();
+        return false;
+    }
+    const auto date = GenericTools::ParseTypedDate(Text1->Text());
+    if (!date) {  // ValidateDate accepted it, so this does not happen; refuse all the same
+        Text1->SetFocus();
+        return false;
+    }
+    usage = *miles;
+    reportDate = *date;
+    return true;
+}
+
+void frmMaintenanceDueReport::SetButtonsEnabled(bool enabled) {
+    cmdProceed->setEnabled(enabled);
+    cmdCancel->setEnabled(enabled);
+}
+
+void frmMaintenanceDueReport::cmdProceed_Click() {
+    float usage = 0.0F;
+    fu::sys::DateTime reportDate;
+    if (!CheckParameters(usage, reportDate)) return;
+    SetButtonsEnabled(false);
+    RunReport(usage, reportDate);
+    SetButtonsEnabled(true);
+    Unload();
+}
+
+void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& reportDate) {
+    std::shared_ptr<fu::ado::Connection> conn;
+    // A failure to open is reported by OpenConnection; the list file is left as it is.
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return;
+
+    Reports::MaintenanceDueList list;
+    try {
+        Reports::MaintenanceDueListRequest request;
+        request.usageText = txtUsage->Text();
+        request.dateText = Text1->Text();
+        request.usageWindow = usage;
+        request.reportDate = reportDate;
+        request.now = fu::sys::clock().now();
+        list = Reports::BuildMaintenanceDueList(conn->session(), request);
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::CloseObject(conn);
+        GenericTools::ReportError(e);
+        return;
+    }
+    GenericTools::CloseObject(conn);
+
+    if (list.assets == 0) {
+        MsgBox("There are no assets in service to report.", MbInformation);
+        return;
+    }
+    const std::string path = KDGlobals::MaintenanceReportLogPath();
+    if (path.empty() || !WriteListFile(path, list.text)) {
+        MsgBox("Unable to write the maintenance due report to \"" +
+                   (path.empty() ? std::string(KDGlobals::kMaintenanceReportFileName) : path) + "\".",
+               MbExclamation);
+        return;
+    }
+    if (!fu::sys::desktopLauncher().openTextFile(path))
+        MsgBox("Unable to open \"" + path + "\" in the text editor.", MbExclamation);
+}
+
+void frmMaintenanceDueReport::cmdCancel_Click() { Unload(); }

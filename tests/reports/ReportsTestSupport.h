@@ -1,0 +1,143 @@
+#pragma once
+
+// What the report window tests share: the delivered databases in the test's own data
+// folder, a logged-in user, scripted boxes, a program folder of the test's own, a
+// recording text-editor launcher and the report windows registered.
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+#include "builder/DeliveredFiles.h"
+#include "platform/db/Session.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/system/DateTime.h"
+#include "platform/system/DesktopLauncher.h"
+#include "platform/system/ProgramFolder.h"
+#include "reports/ReportWindows.h"
+#include "shared/KDGlobals.h"
+#include "shared/TollbrakenGlobals.h"
+
+namespace reports_test {
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The day the demonstration data is built for, and the moment the tests run the list.
+inline fu::sys::DateTime referenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
+inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026, 12, 14, 10, 30, 15); }
+
+// The delivered databases, written once per test program; each test copies them.
+inline const std::filesystem::path& deliveredFolder() {
+    struct Build {
+        std::filesystem::path folder;
+        Build() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "fu-reports-delivered-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+            folder = pattern;
+            fu::release::writeDeliveredDatabases(folder.string(), referenceDate());
+        }
+        ~Build() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    };
+    static Build build;
+    return build.folder;
+}
+
+// Records what the program asked the desktop to open, instead of opening it.
+struct RecordingLauncher final : fu::sys::DesktopLauncher {
+    bool openTextFile(const std::string& path) override {
+        opened.push_back(path);
+        if (onOpen) onOpen();
+        return opens;
+    }
+    bool composeMail(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    std::vector<std::string> opened;
+    bool opens = true;
+    std::function<void()> onOpen;  // runs while the program waits for the editor to start
+};
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ReportsTest : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        using namespace fu::forms;
+        setProgramTitle("Fleet Upkeep");
+        dialogs = ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
+        Forms::setUnloadHook([this](Form& f) { unloaded.push_back(f.Name()); });
+        Forms::setNoWindowLoadedHandler({});
+        Forms::clearRegistry();
+        Reports::registerWindows();
+        launcher = std::make_shared<RecordingLauncher>();
+        fu::sys::installDesktopLauncher(launcher);
+        fakeClock().setNow(runMoment());
+
+        programDir = dataDir() / "program";
+        std::filesystem::create_directories(programDir);
+        fu::sys::setProgramFolderForTests(programDir.string());
+
+        const auto data = dataDir() / "data";
+        std::filesystem::create_directories(data);
+        for (const char* file : {"KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB"})
+            std::filesystem::copy_file(deliveredFolder() / file, data / file);
+        TollbrakenGlobals::DataPath = data.string() + "/";
+        TollbrakenGlobals::MainDBPath = TollbrakenGlobals::DataPath + "KD.MDB";
+        TollbrakenGlobals::MainConnect =
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath +
+            ";Persist Security Info=False";
+        TollbrakenGlobals::DBUserID = "Admin";
+        TollbrakenGlobals::IsAccessDB = true;
+        TollbrakenGlobals::CurrentUserName = "ann";
+        TollbrakenGlobals::LoggedIn = true;
+    }
+    void TearDown() override {
+        using namespace fu::forms;
+        dialogs->verifyAllShown();
+        Forms::setUnloadHook({});
+        Forms::releaseAll();
+        settle();
+        Forms::clearRegistry();
+        installDialogResponder(nullptr);
+        fu::sys::installDesktopLauncher(nullptr);
+        fu::sys::setProgramFolderForTests("");
+        FuTest::TearDown();
+    }
+
+    void execMain(const std::string& sql, const std::vector<fu::db::Variant>& params = {}) {
+        auto session = fu::db::Session::open(TollbrakenGlobals::MainDBPath, fu::db::OpenOptions{});
+        session->execute(sql, params);
+    }
+
+    std::filesystem::path logPath() const { return programDir / "Maintenance Report.Log"; }
+
+    std::shared_ptr<fu::forms::ScriptedDialogs> dialogs;
+    std::shared_ptr<RecordingLauncher> launcher;
+    std::vector<std::string> unloaded;
+    std::filesystem::path programDir;
+};
+
+}  // namespace reports_test
