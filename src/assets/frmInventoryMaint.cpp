@@ -17,6 +17,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
+#include "platform/imaging/Picture.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -140,7 +141,11 @@ void frmInventoryMaint::Form_Activate() {
         takeOverChosenPhoto();
         photo_.clear();
         if (!AddAsset()) return;
+        // A Remove after a click in the file list hands over both; the reset must not
+        // lose the removal, which follows the take-over.
+        const bool removeAfter = removePhoto_;
         ResetWindowState(true);
+        removePhoto_ = removeAfter;
         AddMode = false;
     }
     if (removePhoto_) {
@@ -158,8 +163,12 @@ void frmInventoryMaint::Form_Activate() {
 }
 
 void frmInventoryMaint::takeOverChosenPhoto() {
-    if (!imgAsset->loadPicture(photo_))
-        MsgBox("The picture file " + photo_ + " could not be read.", MbExclamation);
+    // A metafile is stored drawn as a picture every image box can show.
+    try {
+        if (imgAsset->setPictureData(fu::imaging::readPhotographFile(photo_))) return;
+    } catch (const fu::sys::RuntimeError&) {
+    }
+    MsgBox("The picture file " + photo_ + " could not be read.", MbExclamation);
 }
 
 void frmInventoryMaint::refreshHistoryGrids() {

@@ -63,6 +63,13 @@ public:
     bool AddAsset();
     // Saves, then opens the odometer reading window for a new reading of this asset.
     void AddOdometer();
+    // The schedule and odometer tabs: open a line or a reading (after saving the asset)
+    // and remove one.
+    void AddScheduleEntry();
+    void ShowScheduleEntry();
+    void RemoveScheduleEntry();
+    void ShowOdometerEntry();
+    void RemoveOdometerEntry();
 
     void OKButton_Click() override;
     void CancelButton_Click() override;
@@ -176,6 +183,7 @@ private:
     void setUpGrids();
     void connectEvents();
     void connectFocusMemory();
+    void connectHistoryOpeners();
     void showEditable();
     void fillDateBoxes();
     void storeDateBoxes(fu::ado::Recordset& rs);

@@ -84,6 +84,7 @@ void frmInventoryMaint::connectEvents() {
         }
         AddOdometer();
     });
+    connectHistoryOpeners();
 
     // The data controls keep the two messages of theirs that the program ignores.
     for (AdoDataControl* d :

@@ -1,0 +1,41 @@
+#include "assets/frmAssetPicture.h"
+
+#include "platform/forms/DaoDataControl.h"
+#include "platform/forms/ImageBox.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+frmAssetPicture::frmAssetPicture() : PatternForm("frmAssetPicture") {
+    setCaption("Picture of Asset");
+    resize(480, 380);
+    dtaPicture = add<DaoDataControl>("dtaPicture");
+    dtaPicture->setVisible(false);
+    imgPicture = add<ImageBox>("imgPicture");
+    imgPicture->Move(120, 120, 6900, 5200);
+    imgPicture->setStretch(true);
+    dtaPicture->bind(imgPicture, "Photograph");
+}
+
+void frmAssetPicture::Form_Load() {
+    RecordDesignSize();
+    GenericTools::PlaceFormBottomRight(*this);
+    dtaPicture->setDatabaseName(TollbrakenGlobals::MainDBPath);
+    dtaPicture->setRecordSource("SELECT * FROM Vehicles WHERE ID = -1");
+}
+
+void frmAssetPicture::Form_Activate() {
+    if (!activated_) OpenPictureRecord();
+}
+
+void frmAssetPicture::Form_Resize() {
+    if (WindowState() == StateNormal) KeepDesignSize();
+}
+
+void frmAssetPicture::OpenPictureRecord() {
+    activated_ = true;
+    dtaPicture->setDatabaseName(TollbrakenGlobals::MainDBPath);
+    dtaPicture->setRecordSource("SELECT * FROM Vehicles WHERE ID = " + std::to_string(DataID));
+    dtaPicture->Refresh();
+}

@@ -1,0 +1,175 @@
+// The asset window's schedule and odometer tabs: opening a line or a reading in its own
+// window (after the asset is saved) and removing one.
+#include "assets/frmInventoryMaint.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/KeyCodes.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+bool HasRows(AdoDataControl& data) {
+    auto rs = data.Recordset();
+    return rs && rs->State() == fu::ado::adStateOpen && rs->RecordCount() > 0;
+}
+
+long KeyOfRow(DataGrid& grid) {
+    try {
+        return std::stol(grid.ColumnText(0));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The window's own pointer is the hourglass while a removal runs, whichever way it ends.
+struct WindowHourglass {
+    Form& form;
+    explicit WindowHourglass(Form& f) : form(f) { form.setMousePointer(PointerHourglass); }
+    ~WindowHourglass() { form.setMousePointer(PointerDefault); }
+};
+
+// The private connection of a removal and the row it reads; closed at the end.
+struct RemovalRow {
+    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    std::shared_ptr<fu::ado::Recordset> rs;
+    ~RemovalRow() {
+        try {
+            GenericTools::CloseObject(rs);
+            GenericTools::CloseObject(conn);
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
+void frmInventoryMaint::connectHistoryOpeners() {
+    connect(grdSchedule, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (!FeatureAvailable(Feature::ScheduleEntry)) return;
+        switch (keyCode) {
+            case KeyDelete: RemoveScheduleEntry(); break;
+            case KeySpace: ShowScheduleEntry(); break;
+            case KeyInsert: AddScheduleEntry(); break;
+            default: return;
+        }
+        keyCode = 0;
+    });
+    connect(grdSchedule, &DataGrid::DblClick, this, [this] {
+        if (FeatureAvailable(Feature::ScheduleEntry)) ShowScheduleEntry();
+    });
+    // Insert is the window's own (AddOdometer with the Asset ID check).
+    connect(OdometerGrid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (!FeatureAvailable(Feature::OdometerEntry)) return;
+        switch (keyCode) {
+            case KeyDelete: RemoveOdometerEntry(); break;
+            case KeySpace: ShowOdometerEntry(); break;
+            default: return;
+        }
+        keyCode = 0;
+    });
+    connect(OdometerGrid, &DataGrid::DblClick, this, [this] {
+        if (FeatureAvailable(Feature::OdometerEntry)) ShowOdometerEntry();
+    });
+}
+
+void frmInventoryMaint::AddScheduleEntry() {
+    // The asset's checks refuse an empty Asset ID when it is saved.
+    OpenChildWindow("frmSchedMaintAsset", *grdSchedule, true, -1, ScheduleRow, HasRows(*adoSchedule));
+}
+
+void frmInventoryMaint::ShowScheduleEntry() {
+    if (!HasRows(*adoSchedule)) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    const long id = KeyOfRow(*grdSchedule);
+    OpenChildWindow("frmSchedMaintAsset", *grdSchedule, false, id, ScheduleRow, true);
+}
+
+void frmInventoryMaint::ShowOdometerEntry() {
+    if (!SaveAndReset()) return;
+    // The asset is saved all the same.
+    if (!HasRows(*adoOdometers)) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    const long id = KeyOfRow(*OdometerGrid);
+    Form* child = Forms::open("frmOdometerMaint");
+    if (!child) return;
+    GenericTools::ShowAssetDetailForm(*OdometerGrid, *child, false, id, AssetText->Text(), OdometerRow, true);
+}
+
+void frmInventoryMaint::RemoveOdometerEntry() {
+    WindowHourglass hourglass(*this);
+    OdometerRow = OdometerGrid->Row();
+    if (!HasRows(*adoOdometers)) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    if (MsgBox("Are you sure you want to remove this entry?", MbYesNo | MbQuestion) != IdYes) return;
+    const long id = KeyOfRow(*OdometerGrid);
+    try {
+        RemovalRow r;
+        if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return;
+        r.rs = std::make_shared<fu::ado::Recordset>();
+        r.rs->Open("SELECT * FROM [Odometer Entries] WHERE [ID] = " + std::to_string(id), r.conn,
+                   fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+        if (r.rs->Eof()) {
+            MsgBox("That ID is no longer on file.", MbExclamation);
+            return;
+        }
+        r.conn->BeginTrans();
+        const bool deleted = GenericADO::AdoDelete(*r.rs, true, true);
+        // A delete that failed has changed nothing: its message has been shown.
+        if (deleted)
+            r.conn->CommitTrans();
+        else
+            r.conn->RollbackTrans();
+        GenericADO::RefreshJetCache(r.conn, true);
+        adoOdometers->Refresh();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+}
+
+void frmInventoryMaint::RemoveScheduleEntry() {
+    WindowHourglass hourglass(*this);
+    ScheduleRow = grdSchedule->Row();
+    if (!HasRows(*adoSchedule)) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    if (MsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion) != IdYes) return;
+    const long id = KeyOfRow(*grdSchedule);
+    bool deleted = false;
+    try {
+        RemovalRow r;
+        if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return;
+        r.rs = std::make_shared<fu::ado::Recordset>();
+        r.rs->Open("SELECT * FROM [Maintenance Schedule] WHERE [ID] = " + std::to_string(id), r.conn,
+                   fu::ado::adOpenDynamic, fu::ado::adLockPessimistic);
+        if (r.rs->Eof())
+            MsgBox("That ID is no longer on file.", MbExclamation);
+        else
+            deleted = GenericADO::AdoDelete(*r.rs, true, TollbrakenGlobals::IsAccessDB);
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    if (!deleted) return;
+    if (auto rs = adoSchedule->Recordset()) {
+        bool reposition = LoadDone();
+        GenericADO::AdoGridRefreshKeepRow(*grdSchedule, *rs, reposition, ScheduleRow, true);
+    }
+}

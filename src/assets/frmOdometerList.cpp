@@ -1,0 +1,102 @@
+#include "assets/frmOdometerList.h"
+
+#include "assets/frmOdometerMaint.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
+    setCaption("Odometer Readings");
+    resize(720, 380);
+    adoOdometers = add<AdoDataControl>("adoOdometers");
+    grdOdometers = add<DataGrid>("grdOdometers");
+    grdOdometers->Move(0, 0, 10000, 4800);
+    grdOdometers->addColumn("ID", "Odometer Entries.ID", "", 45);
+    grdOdometers->addColumn("Asset ID", "Odometer Entries.Asset ID");
+    grdOdometers->addColumn("Description", "Description");
+    grdOdometers->addColumn("VIN/Serial Number", "VIN/Serial Number");
+    grdOdometers->addColumn("Model Year", "Model Year");
+    grdOdometers->addColumn("Mileage", "Mileage");
+    grdOdometers->addColumn("Date", "Date");
+    grdOdometers->addColumn("Notes", "Odometer Entries.Notes");
+    for (const char* f : {"Date Created", "Created By", "Last Updated", "Updated By"})
+        grdOdometers->addColumn(f, std::string("Odometer Entries.") + f);
+    CloseButton = add<CommandButton>("CloseButton");
+    CloseButton->setCaption("Close");
+    CloseButton->setCancel(true);
+    CloseButton->Move(9000, 5000, 1000, 375);
+    connect(adoOdometers, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        // The grid stays empty until the next activation queries again.
+        SetEmptySource();
+    });
+    SetListControls(grdOdometers, CloseButton);
+}
+
+void frmOdometerList::SetEmptySource() {
+    GenericADO::ConfigureAdodc(*adoOdometers, TollbrakenGlobals::MainConnect,
+                               "SELECT * FROM [Odometer Entries] INNER JOIN [Vehicles] ON [Odometer Entries].[Asset ID] "
+                               "= [Vehicles].[Asset ID] WHERE [Odometer Entries].ID = -1",
+                               3, 10);
+}
+
+void frmOdometerList::Form_Load() {
+    SetEmptySource();
+    grdOdometers->setDataSource(adoOdometers);
+    RecordDesignSize();
+}
+
+std::string frmOdometerList::ListQuery() const {
+    return std::string("SELECT * FROM [Odometer Entries] LEFT JOIN [Vehicles] ") +
+           "ON [Odometer Entries].[Asset ID] = [Vehicles].[Asset ID] " +
+           "ORDER BY [Odometer Entries].[Asset ID], [Mileage]";
+}
+
+void frmOdometerList::RefreshOdometerList() { RequeryList(ListQuery()); }
+
+void frmOdometerList::RequeryList(const std::string& sql) {
+    adoOdometers->setRecordSource(sql);
+    adoOdometers->Refresh();
+}
+
+long frmOdometerList::RecordCount() const {
+    auto rs = adoOdometers->Recordset();
+    return rs ? static_cast<long>(rs->RecordCount()) : 0;
+}
+
+Form& frmOdometerList::DetailWindow() { return Forms::get<frmOdometerMaint>(); }
+
+bool frmOdometerList::AssetsOnFile() {
+    auto conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return false;
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    bool any = false;
+    try {
+        rs->Open("SELECT TOP 1 * FROM [Vehicles]", conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+        any = !rs->Eof();
+    } catch (...) {
+        GenericTools::CloseObject(rs);
+        GenericTools::CloseObject(conn);
+        throw;
+    }
+    GenericTools::CloseObject(rs);
+    GenericTools::CloseObject(conn);
+    if (!any) MsgBox("You must first define some Assets.", MbExclamation);
+    return any;
+}
+
+void frmOdometerList::OpenDetail(bool addMode, long id, bool hasRecords) {
+    if (!AssetsOnFile()) return;
+    // An existing reading stays with its asset; a new one may be given any.
+    const std::string assetId = addMode ? std::string() : grdOdometers->ColumnText(1);
+    GenericTools::ShowAssetDetailForm(*grdOdometers, DetailWindow(), addMode, id, assetId, RowOfGrid, hasRecords);
+}

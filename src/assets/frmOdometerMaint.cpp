@@ -1,0 +1,155 @@
+#include "assets/frmOdometerMaint.h"
+
+#include "assets/AssetChildControls.h"
+#include "assets/AssetFieldText.h"
+#include "platform/db/dao/Recordset.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DaoDataControl.h"
+#include "platform/forms/DataCombo.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MaskedBox.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+using namespace AssetChildControls;
+
+frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
+    setCaption("Odometer Entry");
+    resize(520, 330);
+    AddPrompt(*this, "lblPrompts", "Database ID", 0, 0);
+    Text1 = add<TextBox>("Text1");
+    Text1->Move(kBoxLeft, RowTop(0), 1200, 315);
+    Text1->setEnabled(false);
+    Text1->setTabIndex(0);
+    AddPrompt(*this, "lblPrompts", "Asset ID", 1, 1);
+    AssetCombo = add<DataCombo>("AssetCombo");
+    AssetCombo->Move(kBoxLeft, RowTop(1), 3600, 315);
+    AssetCombo->setTabIndex(1);
+    AddPrompt(*this, "lblPrompts", "Mileage", 2, 2);
+    MaskedEdit1 = add<MaskedBox>("MaskedEdit1");
+    MaskedEdit1->Move(kBoxLeft, RowTop(2), 1500, 315);
+    MaskedEdit1->setFormat("#####0.0");
+    MaskedEdit1->setTabIndex(2);
+    AddPrompt(*this, "lblPrompts", "Date", 3, 3);
+    Text8 = add<TextBox>("Text8");
+    Text8->Move(kBoxLeft, RowTop(3), 1500, 315);
+    Text8->setTabIndex(3);
+    Frame1 = add<Frame>("Frame1");
+    Frame1->setCaption("Notes");
+    Frame1->Move(120, RowTop(4), 5500, 1000);
+    Text3 = new TextBox(Frame1, "Text3", TextBox::MultiLine, TextBox::ScrollVertical);
+    Text3->Move(120, 240, 5200, 660);
+    Text3->setTabIndex(4);
+    Label4 = AddAuditLabels(*this, 7);
+    AddButtons(*this, OKButton, CancelButton);
+    OKButton->setTabIndex(5);
+    CancelButton->setTabIndex(6);
+    AssetData = add<DaoDataControl>("AssetData");
+    AssetData->setVisible(false);
+    AssetCombo->ListField = "VIN/Serial Number";
+    AssetCombo->BoundColumn = "Asset ID";
+    AssetCombo->setRowSource(AssetData);
+
+    SetDetailButtons(OKButton, CancelButton);
+    WatchNotesBox(Text3);
+    WatchTextField(Text8);
+
+    // Digits, Backspace and one decimal point: anything else never reaches the box.
+    connect(MaskedEdit1, &MaskedBox::KeyPress, this, [this](int& key) {
+        if (key == 8 || (key >= '0' && key <= '9')) return;
+        if (key == '.') {
+            const std::string text = MaskedEdit1->DisplayText();
+            const std::string selected = MaskedEdit1->selectedText().toStdString();
+            if (text.find('.') == std::string::npos || selected.find('.') != std::string::npos) return;
+        }
+        key = 0;
+        Beep();
+    });
+    connect(Text8, &TextBox::LostFocus, this, [this] {
+        if (Cancelling()) return;
+        if (!GenericTools::ValidateDate(Text8->Text(), false)) Text8->setFocus();
+    });
+}
+
+bool frmOdometerMaint::IsMileageText(const std::string& text) { return AssetFieldText::IsDecimal(text); }
+
+void frmOdometerMaint::Form_Load() {
+    DaoDetailForm::Form_Load();
+    AssetData->setDatabaseName(TollbrakenGlobals::MainDBPath);
+    AssetData->setRecordSource("SELECT * FROM [Vehicles] WHERE [ID] = -1");
+}
+
+void frmOdometerMaint::SetAssetSource() {
+    setScreenPointer(PointerHourglass);
+    AssetData->setDatabaseName(TollbrakenGlobals::MainDBPath);
+    if (AssetID.empty())
+        AssetData->setRecordSource("SELECT * FROM [Vehicles] ORDER BY [Description]");
+    else
+        AssetData->setRecordSource("SELECT * FROM [Vehicles] WHERE [Asset ID] = '" + GenericTools::SqlQuote(AssetID) +
+                                   "'");
+    AssetData->Refresh();
+    setScreenPointer(PointerDefault);
+}
+
+void frmOdometerMaint::FirstActivation() {
+    SetAssetSource();
+    DaoDetailForm::FirstActivation();
+    // A reading of a given asset cannot be moved to another one.
+    AssetCombo->setEnabled(AssetID.empty());
+}
+
+void frmOdometerMaint::SetNeutralValues(fu::dao::Recordset& rs) {
+    rs.Fields("Asset ID").setValue(AssetID.empty() ? fu::db::Variant() : fu::db::Variant(AssetID));
+}
+
+void frmOdometerMaint::ShowVanished(long id) {
+    MsgBox("Internal Error. Unable to re-read Odometer #" + std::to_string(id) + "'s record.", MbOKOnly);
+}
+
+void frmOdometerMaint::ShowRecord(fu::dao::Recordset& rs) {
+    const auto text = [&rs](const char* field) {
+        const fu::db::Variant v = rs.value(field);
+        return v.isNull() ? std::string() : v.toText();
+    };
+    Text1->setText(text("ID"));
+    AssetCombo->setBoundText(text("Asset ID"));
+    MaskedEdit1->setText(AssetFieldText::NumberText(rs.value("Mileage")));
+    Text8->setText(AssetFieldText::DateText(rs.value("Date")));
+    Text3->setText(text("Notes"));
+    ShowAudit(Label4, rs);
+}
+
+bool frmOdometerMaint::ValidateFields() {
+    if (!GenericTools::ValidateDate(Text8->Text(), false)) {
+        Text8->setFocus();
+        return false;
+    }
+    const std::string mileage = MaskedEdit1->Text();
+    if (mileage.empty()) {
+        MsgBox("You forgot to fill in the mileage.", MbCritical);
+        MaskedEdit1->setFocus();
+        return false;
+    }
+    // Pasted text passes no key check: the value is looked at as a whole here.
+    if (!IsMileageText(mileage)) {
+        MsgBox("The mileage is not numeric. Please check.", MbCritical);
+        MaskedEdit1->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmOdometerMaint::StoreFields(fu::dao::Recordset& rs) {
+    if (AssetCombo->isEnabled() && !AssetCombo->BoundText().empty())
+        rs.Fields("Asset ID").setValue(fu::db::Variant(AssetCombo->BoundText()));
+    rs.Fields("Mileage").setValue(fu::db::Variant(std::stod(MaskedEdit1->Text())));
+    const auto date = GenericTools::ParseTypedDate(Text8->Text());
+    rs.Fields("Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
+    const std::string notes = Text3->Text();
+    rs.Fields("Notes").setValue(notes.empty() ? fu::db::Variant() : fu::db::Variant(notes));
+}

@@ -1,0 +1,255 @@
+#include "assets/frmSchedMaintAsset.h"
+
+#include "assets/AssetChildControls.h"
+#include "assets/AssetFieldText.h"
+#include "platform/db/dao/Dao.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DaoDataControl.h"
+#include "platform/forms/DataCombo.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MaskedBox.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "shared/GenericDAO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+using namespace AssetChildControls;
+
+namespace {
+
+TextBox* AddBox(Form& form, const std::string& name, const std::string& prompt, int row, int maxLength, int width) {
+    AddPrompt(form, "lblPrompts", prompt, row, row);
+    auto* box = form.add<TextBox>(name);
+    box->Move(kBoxLeft, RowTop(row), width, 315);
+    box->setMaxLength(maxLength);
+    box->setTabIndex(row);
+    return box;
+}
+
+// Only digits and Backspace pass.
+void DigitsOnly(Form& form, TextBox* box) {
+    QObject::connect(box, &TextBox::KeyPress, &form, [](int& key) {
+        if (key == 8 || (key >= '0' && key <= '9')) return;
+        key = 0;
+        Beep();
+    });
+}
+
+// Reads the schedule lines of one asset through a read-only session of its own.
+template <class Fn>
+void ReadLines(const std::string& sql, Fn&& fn) {
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, true, TollbrakenGlobals::DBUserID,
+                                       TollbrakenGlobals::DBPassword, ws, db))
+        throw fu::sys::RuntimeError(3051, "The main database could not be opened.");
+    try {
+        rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
+        fn(*rs);
+    } catch (...) {
+        GenericTools::CloseObjects(rs, db, ws);
+        throw;
+    }
+    GenericTools::CloseObjects(rs, db, ws);
+}
+
+}  // namespace
+
+frmSchedMaintAsset::frmSchedMaintAsset() : DaoDetailForm("frmSchedMaintAsset") {
+    setCaption("Scheduled Maintenance Line Item");
+    resize(520, 420);
+    Text1 = AddBox(*this, "Text1", "Database ID", 0, 8, 1200);
+    Text1->setEnabled(false);
+    Text8 = AddBox(*this, "Text8", "Line Item Number", 1, 4, 800);
+    AddPrompt(*this, "lblPrompts", "Maintenance Type", 2, 2);
+    DBCombo1 = add<DataCombo>("DBCombo1");
+    DBCombo1->Move(kBoxLeft, RowTop(2), 3600, 315);
+    DBCombo1->setTabIndex(2);
+    Text2 = AddBox(*this, "Text2", "Description", 3, 30, 3600);
+    Text11 = AddBox(*this, "Text11", "Usage Frequency", 4, 6, 1000);
+    Text10 = AddBox(*this, "Text10", "Monthly Frequency", 5, 4, 800);
+    AddPrompt(*this, "lblPrompts", "Estimated Cost", 6, 6);
+    MaskEdBox1 = add<MaskedBox>("MaskEdBox1");
+    MaskEdBox1->Move(kBoxLeft, RowTop(6), 1500, 315);
+    MaskEdBox1->setFormat("$#,##0.00;($#,##0.00);#");
+    MaskEdBox1->setTabIndex(6);
+    Frame1 = add<Frame>("Frame1");
+    Frame1->setCaption("Notes ");
+    Frame1->Move(120, RowTop(7), 5500, 1000);
+    Text9 = new TextBox(Frame1, "Text9", TextBox::MultiLine, TextBox::ScrollVertical);
+    Text9->Move(120, 240, 5200, 660);
+    Text9->setTabIndex(7);
+    Label4 = AddAuditLabels(*this, 10);
+    AddButtons(*this, OKButton, CancelButton);
+    Data2 = add<DaoDataControl>("Data2");
+    Data2->setVisible(false);
+    DBCombo1->ListField = "Description";
+    DBCombo1->BoundColumn = "ID";
+    DBCombo1->setRowSource(Data2);
+
+    SetDetailButtons(OKButton, CancelButton);
+    WatchNotesBox(Text9);
+    for (auto* box : {Text8, Text10, Text11}) DigitsOnly(*this, box);
+    connect(Text8, &TextBox::GotFocus, this, [this] { GenericTools::SelectAllText(*Text8); });
+    for (auto* box : {Text10, Text11})
+        connect(box, &TextBox::GotFocus, this, [box] {
+            if (box->Text().empty()) box->setText("0");
+            GenericTools::SelectAllText(*box);
+        });
+    connect(MaskEdBox1, &MaskedBox::GotFocus, this, [this] {
+        if (MaskEdBox1->Text().empty()) MaskEdBox1->setText("0.00");
+        GenericTools::SelectAllText(*MaskEdBox1);
+    });
+    connect(Text8, &TextBox::LostFocus, this, [this] {
+        if (!Cancelling()) ValidateLineItem();
+    });
+    connect(Text11, &TextBox::LostFocus, this, [this] {
+        if (!Cancelling()) ValidateUsageFrequency();
+    });
+    connect(Text10, &TextBox::LostFocus, this, [this] {
+        if (!Cancelling()) ValidateMonthlyFrequency();
+    });
+    connect(Text2, &TextBox::Change, this, [this] { GenericTools::CapitalizeWords(*Text2); });
+}
+
+void frmSchedMaintAsset::Form_Load() {
+    DaoDetailForm::Form_Load();
+    Data2->setDatabaseName(TollbrakenGlobals::MainDBPath);
+    Data2->setRecordSource("SELECT * FROM [Maintenance Types] ORDER BY [Description]");
+    Data2->Refresh();
+}
+
+void frmSchedMaintAsset::NextLineItem(const std::string& assetId, short& lineItem) {
+    lineItem = 1;
+    ReadLines("SELECT [Line Item] FROM [Maintenance Schedule] WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) +
+                  "' ORDER BY [Line Item] DESC",
+              [&lineItem](fu::dao::Recordset& rs) {
+                  if (!rs.Eof() && !rs.value("Line Item").isNull())
+                      lineItem = static_cast<short>(rs.value("Line Item").toLong() + 1);
+              });
+}
+
+void frmSchedMaintAsset::LineItemInUse(long rowId, const std::string& assetId, short lineItem, bool& inUse) {
+    inUse = false;
+    ReadLines("SELECT * FROM [Maintenance Schedule] WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) +
+                  "' AND [Line Item] = " + std::to_string(lineItem) + " AND [ID] <> " + std::to_string(rowId),
+              [&inUse](fu::dao::Recordset& rs) { inUse = !rs.Eof(); });
+}
+
+void frmSchedMaintAsset::SetNeutralValues(fu::dao::Recordset& rs) {
+    short line = 1;
+    NextLineItem(AssetID, line);
+    rs.Fields("Asset ID").setValue(fu::db::Variant(AssetID));
+    rs.Fields("Line Item").setValue(fu::db::Variant(static_cast<int>(line)));
+    rs.Fields("Type ID").setValue(fu::db::Variant(0));
+}
+
+void frmSchedMaintAsset::ShowVanished(long id) {
+    MsgBox("Internal Error. Unable to re-read Maintenance Schedule line #" + std::to_string(id) + "'s record.",
+           MbOKOnly);
+}
+
+void frmSchedMaintAsset::ShowRecord(fu::dao::Recordset& rs) {
+    const auto text = [&rs](const char* field) {
+        const fu::db::Variant v = rs.value(field);
+        return v.isNull() ? std::string() : v.toText();
+    };
+    Text1->setText(text("ID"));
+    Text8->setText(text("Line Item"));
+    DBCombo1->setBoundText(text("Type ID"));
+    Text2->setText(text("Description"));
+    Text11->setText(text("Usage Frequency"));
+    Text10->setText(text("Monthly Frequently"));
+    const fu::db::Variant cost = rs.value("Estimated Cost");
+    MaskEdBox1->setText(cost.isNull() ? "" : AssetFieldText::NumberText(cost));
+    Text9->setText(text("Notes"));
+    ShowAudit(Label4, rs);
+}
+
+bool frmSchedMaintAsset::ValidateLineItem() {
+    auto* rs = record();
+    if (!rs || !rs->isOpen() || rs->Eof()) return true;
+    const std::string assetId = rs->value("Asset ID").isNull() ? "" : rs->value("Asset ID").toText();
+    try {
+        // An empty number is not refused: the line takes the asset's next free number.
+        if (Text8->Text().empty()) {
+            short next = 1;
+            NextLineItem(assetId, next);
+            Text8->setText(std::to_string(next));
+        }
+        if (!AssetFieldText::IsDigits(Text8->Text())) {
+            MsgBox("The Line Number is not numeric. Please check.", MbCritical);
+            Text8->setFocus();
+            return false;
+        }
+        const long rowId = static_cast<long>(rs->value("ID").toLong());
+        const short line = static_cast<short>(std::stoi(Text8->Text()));
+        bool inUse = false;
+        LineItemInUse(rowId, assetId, line, inUse);
+        if (inUse) {
+            MsgBox("That line item is already in use. Assigning new line item number.", MbInformation);
+            short next = 1;
+            NextLineItem(assetId, next);
+            Text8->setText(std::to_string(next));
+            Text8->setFocus();
+            return false;
+        }
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return false;
+    }
+    return true;
+}
+
+bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& message) {
+    if (box->Text().empty()) {
+        box->setText("0");
+        return true;
+    }
+    // Text may arrive by pasting, past the key check: only digits are a number here.
+    if (!AssetFieldText::IsDigits(box->Text())) {
+        MsgBox(message, MbCritical);
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frmSchedMaintAsset::ValidateUsageFrequency() {
+    return ValidateFrequency(Text11, "The Usage Frequency is not numeric. Please check.");
+}
+
+bool frmSchedMaintAsset::ValidateMonthlyFrequency() {
+    return ValidateFrequency(Text10, "The Monthly Frequency is not numeric. Please check.");
+}
+
+bool frmSchedMaintAsset::ValidateCost() {
+    if (AssetFieldText::ParseAmount(MaskEdBox1->Text())) return true;
+    MsgBox("The Estimated Cost is not numeric. Please check.", MbCritical);
+    MaskEdBox1->setFocus();
+    return false;
+}
+
+bool frmSchedMaintAsset::ValidateScheduleLine() {
+    return ValidateLineItem() && ValidateUsageFrequency() && ValidateMonthlyFrequency() && ValidateCost();
+}
+
+void frmSchedMaintAsset::StoreFields(fu::dao::Recordset& rs) {
+    rs.Fields("Line Item").setValue(fu::db::Variant(std::stoi(Text8->Text())));
+    const std::string type = DBCombo1->BoundText();
+    rs.Fields("Type ID").setValue(fu::db::Variant(type.empty() ? 0L : std::stol(type)));
+    const std::string description = Text2->Text();
+    rs.Fields("Description").setValue(description.empty() ? fu::db::Variant() : fu::db::Variant(description));
+    rs.Fields("Usage Frequency").setValue(fu::db::Variant(std::stol(Text11->Text())));
+    rs.Fields("Monthly Frequently").setValue(fu::db::Variant(std::stoi(Text10->Text())));
+    const std::string costText = MaskEdBox1->Text();
+    rs.Fields("Estimated Cost")
+        .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*AssetFieldText::ParseAmount(costText)));
+    const std::string notes = Text9->Text();
+    rs.Fields("Notes").setValue(notes.empty() ? fu::db::Variant() : fu::db::Variant(notes));
+}
