@@ -10,6 +10,7 @@
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
 #include "assets/AssetWindows.h"
+#include "assets/ChildWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
 #include "shell/AdminWindows.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     Shell::installLocateDataFile();
     Reference::registerWindows();
     Assets::registerWindows();
+    Assets::registerChildWindows();
     Reports::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its

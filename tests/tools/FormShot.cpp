@@ -22,6 +22,7 @@
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
 #include "assets/AssetWindows.h"
+#include "assets/ChildWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "platform/forms/DataGrid.h"
 #include "shared/ListFormBase.h"
@@ -42,6 +43,7 @@ void registerWindows() {
     Shell::registerLocationWindows();
     Reference::registerWindows();
     Assets::registerWindows();
+    Assets::registerChildWindows();
 }
 
 // The state a log-on leaves behind, on the given data folder.
