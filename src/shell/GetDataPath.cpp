@@ -25,6 +25,7 @@
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/LocationWindows.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 namespace Catalog = fu::sys::SettingsCatalog;
@@ -367,45 +368,9 @@ bool GetDataPath::copyOne(const std::string& source, const std::string& target, 
     cancelled = false;
     const std::string from = fu::sys::nativePath(source);
     const std::string to = fu::sys::nativePath(target);
-    // A file in use may be tried again; any other error of a copy ends the program.
-    auto copying = [](auto&& copy) {
-        for (;;) {
-            try {
-                return copy();
-            } catch (const fu::sys::RuntimeError& e) {
-                if (e.number() == 70) {
-                    const int answer =
-                        MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exited " +
-                                   programTitle() + " then press OK or press Cancel to exit.",
-                               MbOKCancel | MbCritical);
-                    if (answer == IdOK) continue;
-                    End();
-                }
-                MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
-                           "Contact your System Administrator if this continues.\nTerminating application.",
-                       MbCritical);
-                End();
-            }
-        }
-    };
-    setScreenPointer(PointerHourglass);
-    const int code = copying([&] { return fu::sys::shellFileCopy(from, to); });
-    setScreenPointer(PointerDefault);
-    if (code == fu::sys::FileOpResult::Done) return true;
-    if (code == fu::sys::FileOpResult::Cancelled) {
-        MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);
-        cancelled = true;
-        return false;
-    }
-    if (MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
-               MbOKCancel | MbInformation) == IdOK) {
-        copying([&] {
-            fu::sys::copyFile(from, to);
-            return 0;
-        });
-        return true;
-    }
-    return false;
+    const auto end = ShellFormKit::CopyWithProgress(from, to, "exited", true);
+    cancelled = end == ShellFormKit::CopyEnd::Cancelled;
+    return end == ShellFormKit::CopyEnd::Copied;
 }
 
 bool GetDataPath::CopyInitialDataFiles(const std::string& source) {

@@ -3,16 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/ControlArray.h"
-#include "shared/AdoDetailForm.h"
+#include "shell/AdminDetailForm.h"
 
 namespace fu::forms {
 class AdoDataControl;
-class CheckBox;
-class CommandButton;
 class DataGrid;
-class Label;
-class TextBox;
 }  // namespace fu::forms
 
 // "Application User Detail": one user's name, password and rights, and below them the
@@ -22,19 +17,10 @@ class TextBox;
 // stored one. The last user who is both allowed to log in and an administrator keeps
 // the Administrator right, whether the box is left by the focus or by OK; and no two
 // users share a name (without regard to case), since the login takes the first match.
-class UserMaint : public AdoDetailForm {
+class UserMaint : public AdminDetailForm {
 public:
     UserMaint();
 
-    fu::forms::TextBox* Text1;
-    fu::forms::TextBox* Text2;
-    fu::forms::TextBox* Text3;
-    fu::forms::CheckBox* Check1;
-    fu::forms::CheckBox* Check2;
-    fu::forms::ControlArray<fu::forms::Label> Label4{"Label4"};
-    fu::forms::ControlArray<fu::forms::Label> lblPrompts{"lblPrompts"};
-    fu::forms::CommandButton* OKButton;
-    fu::forms::CommandButton* CancelButton;
     fu::forms::DataGrid* grdAccessLog;
     fu::forms::AdoDataControl* UserData;
     fu::forms::AdoDataControl* dtaAccessLog;
@@ -45,7 +31,7 @@ public:
     // Check2 lost the focus: taking the right from the last active administrator is
     // refused and the box checked again.
     void Check2_LostFocus();
-    void ShowAccessDetail();
+    void ShowAccessDetail() override;
 
 protected:
     void Form_Load() override;

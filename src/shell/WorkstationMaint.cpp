@@ -13,67 +13,36 @@
 #include "platform/forms/TextBox.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
-#include "shared/GenericToolsOpeners.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
-#include "shell/frmAccessMaint.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-namespace {
+using ShellFormKit::place;
 
-template <class T>
-T* place(T* c, int left, int top, int width, int height) {
-    c->setLeft(left);
-    c->setTop(top);
-    c->setWidth(width);
-    c->setHeight(height);
-    return c;
-}
-
-}  // namespace
-
-WorkstationMaint::WorkstationMaint() : AdoDetailForm("WorkstationMaint") {
+WorkstationMaint::WorkstationMaint() : AdminDetailForm("WorkstationMaint") {
     setCaption("Workstation Entry");
     resize(600, 520);
     const char* prompts[] = {"Database ID", "Name"};
     for (int i = 0; i < 2; ++i)
         place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 1500, 300)->setCaption(prompts[i]);
-    Text1 = place(add<TextBox>("Text1"), 1700, 120, 1200, 330);
-    Text1->setEnabled(false);
-    Text2 = place(add<TextBox>("Text2"), 1700, 540, 3000, 330);
-    Text2->setMaxLength(20);
-    Check1 = place(add<CheckBox>("Check1"), 1700, 960, 2400, 300);
-    Check1->setCaption("Allow Access");
-    Check2 = place(add<CheckBox>("Check2"), 1700, 1320, 2400, 300);
-    Check2->setCaption("Active");
+    AddIdAndName();
+    Check1 = AddSwitch("Check1", 960, "Allow Access");
+    Check2 = AddSwitch("Check2", 1320, "Active");
     Frame1 = place(add<Frame>("Frame1"), 120, 1700, 4700, 1500);
     Frame1->setCaption("Notes ");
     Text3 = place(new TextBox(Frame1, "Text3", TextBox::MultiLine, TextBox::ScrollVertical), 120, 300, 4450, 1080);
-    place(lblPrompts.add(2, add<Label>("lblPrompts")), 5000, 150, 1300, 300)->setCaption("Date Created:");
-    place(lblPrompts.add(3, add<Label>("lblPrompts")), 5000, 960, 1300, 300)->setCaption("Last Updated:");
-    for (int i = 0; i < 4; ++i) place(Label4.add(i, add<Label>("Label4")), 6300, 150 + i * 405, 2300, 300);
-    OKButton = place(add<CommandButton>("OKButton"), 6300, 2800, 1000, 360);
-    OKButton->setCaption("&OK");
-    CancelButton = place(add<CommandButton>("CancelButton"), 7400, 2800, 1000, 360);
-    CancelButton->setCaption("Cancel");
-    // The grid's caption.
-    place(add<Label>("lblActivityLog"), 120, 3300, 3000, 280)->setCaption("Activity Log");
-    grdActivity = place(add<DataGrid>("grdActivity"), 120, 3600, 8500, 3950);
+    AddStampsAndButtons(2, 5000, 6300, 2300, 2800);
+    grdActivity = AddLogGrid("lblActivityLog", "Activity Log", 3300, "grdActivity", 8500, 3950);
     grdActivity->setColumns({{"ID", "Access Log.ID", "", 15, true},
                              {"User Name", "User Name", "", -1, true},
                              {"Time In", "Time In", "", -1, true},
                              {"Time Out", "Time Out", "", -1, true},
                              {"Terminated", "Terminated", "", -1, true}});
     AdminWindows::ShowYesNoColumn(*grdActivity, 4, "(Not Set)");
-    WorkstationData = add<AdoDataControl>("WorkstationData");
-    WorkstationData->setVisible(false);
-    dtaActivity = add<AdoDataControl>("dtaActivity");
-    dtaActivity->setVisible(false);
-    AdminWindows::WatchAdodcErrors(*WorkstationData);
-    AdminWindows::WatchAdodcErrors(*dtaActivity);
-    AdminWindows::WatchGridFocus(*grdActivity);
+    AddDataControls("WorkstationData", WorkstationData, "dtaActivity", dtaActivity, *grdActivity);
 
     Text1->setTabIndex(0);
     Text2->setTabIndex(1);
@@ -87,12 +56,7 @@ WorkstationMaint::WorkstationMaint() : AdoDetailForm("WorkstationMaint") {
     SetDetailButtons(OKButton, CancelButton);
     WatchTextField(Text2);
     WatchNotesBox(Text3);
-    connect(grdActivity, &DataGrid::DblClick, this, [this] { ShowAccessDetail(); });
-    connect(grdActivity, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
-        if (keyCode != KeySpace) return;
-        keyCode = 0;
-        ShowAccessDetail();
-    });
+    ConnectLogGrid(grdActivity);
 }
 
 std::string WorkstationMaint::ActivitySql(long workstationId) {
@@ -103,14 +67,10 @@ std::string WorkstationMaint::ActivitySql(long workstationId) {
 
 void WorkstationMaint::Form_Load() {
     AdoDetailForm::Form_Load();
-    GenericADO::ConfigureAdodc(*WorkstationData, TollbrakenGlobals::UsersConnect,
-                               "SELECT * FROM [Application Workstation List] WHERE [ID] = -1", 2, 1);
-    // The edited row is locked by its first write and stays locked with the held transaction.
-    WorkstationData->setLockType(fu::ado::adLockPessimistic);
-    GenericADO::ConfigureAdodc(*dtaActivity, TollbrakenGlobals::UsersConnect,
-                               "SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Application User "
-                               "List].ID = [Access Log].[User ID] WHERE [Access Log].[ID] = -1",
-                               3, 10);
+    ConfigureDataControls(*WorkstationData, "SELECT * FROM [Application Workstation List] WHERE [ID] = -1",
+                          *dtaActivity,
+                          "SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Application User "
+                          "List].ID = [Access Log].[User ID] WHERE [Access Log].[ID] = -1");
     BindControls();
 }
 
@@ -127,10 +87,7 @@ void WorkstationMaint::BindControls() {
     WorkstationData->bind(Text3, "Notes");
     WorkstationData->bind(Check1, "Allow Access");
     WorkstationData->bind(Check2, "Active");
-    WorkstationData->bind(Label4(0), "Date Created");
-    WorkstationData->bind(Label4(1), "Created By");
-    WorkstationData->bind(Label4(2), "Last Updated");
-    WorkstationData->bind(Label4(3), "Updated By");
+    BindStamps(*WorkstationData);
 }
 
 std::string WorkstationMaint::RecordSql(long id) const {
@@ -140,15 +97,7 @@ std::string WorkstationMaint::RecordSql(long id) const {
 std::string& WorkstationMaint::ConnectString() const { return TollbrakenGlobals::UsersConnect; }
 
 std::shared_ptr<fu::ado::Recordset> WorkstationMaint::OpenRecordSource(const std::string& sql) {
-    setScreenPointer(PointerHourglass);
-    dtaActivity->setConnectionString(TollbrakenGlobals::UsersConnect);
-    dtaActivity->setRecordSource(ActivitySql(DataID));
-    dtaActivity->Refresh();
-    WorkstationData->setConnectionString(TollbrakenGlobals::UsersConnect);
-    WorkstationData->setRecordSource(sql);
-    const bool read = WorkstationData->Refresh();
-    setScreenPointer(PointerDefault);
-    return read ? WorkstationData->Recordset() : nullptr;
+    return ReadWithLog(*WorkstationData, sql, *dtaActivity, ActivitySql(DataID));
 }
 
 void WorkstationMaint::FirstActivation() {
@@ -160,33 +109,6 @@ void WorkstationMaint::FirstActivation() {
 void WorkstationMaint::RefreshChildGrids() { dtaActivity->Refresh(); }
 
 // Two workstations of one name would leave the login to pick one of them.
-bool WorkstationMaint::ValidateFields() {
-    const std::string name = Text2->Text();
-    if (name.empty()) return true;
-    bool reached = false;
-    const bool taken =
-        AdminWindows::NameTakenElsewhere("Application Workstation List", "Workstation Name", name, DataID, reached);
-    if (!reached) return false;
-    if (taken) {
-        MsgBox("That name is already on file. Please enter another.", MbInformation);
-        Text2->SetFocus();
-        return false;
-    }
-    return true;
-}
+bool WorkstationMaint::ValidateFields() { return NameAccepted("Application Workstation List", "Workstation Name"); }
 
-void WorkstationMaint::ShowAccessDetail() {
-    auto rs = dtaActivity->Recordset();
-    if (!rs || rs->RecordCount() < 1) {
-        GenericTools::ShowNoRecordsMessage();
-        return;
-    }
-    long id = 0;
-    try {
-        id = std::stol(grdActivity->ColumnText(0));
-    } catch (const std::exception&) {
-        id = 0;
-    }
-    GenericTools::ShowAccessDetailForm(*grdActivity, Forms::get<frmAccessMaint>(), false, id, 0, DataID, RowOfActivity,
-                                       true);
-}
+void WorkstationMaint::ShowAccessDetail() { OpenLogEntry(*dtaActivity, *grdActivity, 0, DataID, RowOfActivity); }

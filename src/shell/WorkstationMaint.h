@@ -3,17 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/ControlArray.h"
-#include "shared/AdoDetailForm.h"
+#include "shell/AdminDetailForm.h"
 
 namespace fu::forms {
 class AdoDataControl;
-class CheckBox;
-class CommandButton;
 class DataGrid;
 class Frame;
-class Label;
-class TextBox;
 }  // namespace fu::forms
 
 // "Workstation Entry": one workstation's name, notes and the two switches the login
@@ -21,20 +16,11 @@ class TextBox;
 // newest first, read again whenever the window becomes active (Space or a double-click
 // opens one in frmAccessMaint). No two workstations share a name (without regard to
 // case), since the login takes the first match.
-class WorkstationMaint : public AdoDetailForm {
+class WorkstationMaint : public AdminDetailForm {
 public:
     WorkstationMaint();
 
-    fu::forms::TextBox* Text1;
-    fu::forms::TextBox* Text2;
-    fu::forms::CheckBox* Check1;
-    fu::forms::CheckBox* Check2;
     fu::forms::Frame* Frame1;
-    fu::forms::TextBox* Text3;
-    fu::forms::ControlArray<fu::forms::Label> Label4{"Label4"};
-    fu::forms::ControlArray<fu::forms::Label> lblPrompts{"lblPrompts"};
-    fu::forms::CommandButton* OKButton;
-    fu::forms::CommandButton* CancelButton;
     fu::forms::DataGrid* grdActivity;
     fu::forms::AdoDataControl* WorkstationData;
     fu::forms::AdoDataControl* dtaActivity;
@@ -42,7 +28,7 @@ public:
     // The activity grid's row when an entry was last opened.
     long RowOfActivity = 0;
 
-    void ShowAccessDetail();
+    void ShowAccessDetail() override;
 
 protected:
     void Form_Load() override;

@@ -14,21 +14,11 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-namespace {
-
-template <class T>
-T* place(T* c, int left, int top, int width, int height) {
-    c->setLeft(left);
-    c->setTop(top);
-    c->setWidth(width);
-    c->setHeight(height);
-    return c;
-}
-
-}  // namespace
+using ShellFormKit::place;
 
 frmChangeWorkstationName::frmChangeWorkstationName() : PatternForm("frmChangeWorkstationName") {
     setCaption("Change Workstation Name");
@@ -62,14 +52,7 @@ void frmChangeWorkstationName::cmdCancel_Click() { Unload(); }
 void frmChangeWorkstationName::ChangeWorkstationName() {
     std::shared_ptr<fu::ado::Connection> conn;
     std::shared_ptr<fu::ado::Recordset> rs;
-    auto closeAll = [&] {
-        try {
-            if (rs && rs->State() == fu::ado::adStateOpen && rs->EditMode() != fu::ado::adEditNone) rs->CancelUpdate();
-            GenericTools::CloseObject(rs);
-            GenericTools::CloseObject(conn);
-        } catch (const fu::sys::RuntimeError&) {
-        }
-    };
+    auto closeAll = [&] { ShellFormKit::CloseQuietly(rs, conn); };
     const std::string name = txtWorkstation->Text();
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;

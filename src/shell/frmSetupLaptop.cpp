@@ -14,6 +14,7 @@
 #include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/LocationWindows.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 namespace Catalog = fu::sys::SettingsCatalog;
@@ -154,38 +155,6 @@ void frmSetupLaptop::copyDatabase(const std::string& fileName, const std::string
     const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(lblLocalXHDirectory->Caption() + fileName));
     lblProgress->setCaption(progressText);
     Refresh();
-    // A file in use may be tried again; any other error of a copy ends the program.
-    auto copying = [](auto&& copy) {
-        for (;;) {
-            try {
-                return copy();
-            } catch (const fu::sys::RuntimeError& e) {
-                if (e.number() == 70) {
-                    const int answer =
-                        MsgBox("File cannot be copied because it is in use.\nMake sure everyone has exitted " +
-                                   programTitle() + " then press OK or press Cancel to exit.",
-                               MbOKCancel | MbCritical);
-                    if (answer == IdOK) continue;
-                    End();
-                }
-                MsgBox("Error #" + std::to_string(e.number()) + " while trying to copy.\n" + e.description() +
-                           "Contact your System Administrator if this continues.\nTerminating application.",
-                       MbCritical);
-                End();
-            }
-        }
-    };
-    const int code = copying([&] { return fu::sys::shellFileCopy(source, target); });
-    if (code == fu::sys::FileOpResult::Done) return;
-    if (code == fu::sys::FileOpResult::Cancelled) {
-        MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);
-        return;
-    }
-    if (MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
-               MbOKCancel | MbInformation) == IdOK) {
-        copying([&] {
-            fu::sys::copyFile(source, target);
-            return 0;
-        });
-    }
+    // The copy ends the same way whether it was done, cancelled or given up.
+    ShellFormKit::CopyWithProgress(source, target, "exitted", false);
 }

@@ -1,0 +1,131 @@
+#include "shell/AdminDetailForm.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/KeyCodes.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsOpeners.h"
+#include "shared/TollbrakenGlobals.h"
+#include "shell/AdminWindows.h"
+#include "shell/ShellFormKit.h"
+#include "shell/frmAccessMaint.h"
+
+using namespace fu::forms;
+using ShellFormKit::place;
+
+void AdminDetailForm::AddIdAndName() {
+    Text1 = place(add<TextBox>("Text1"), 1700, 120, 1200, 330);
+    Text1->setEnabled(false);
+    Text2 = place(add<TextBox>("Text2"), 1700, 540, 3000, 330);
+    Text2->setMaxLength(20);
+}
+
+CheckBox* AdminDetailForm::AddSwitch(const char* name, int top, const char* caption) {
+    CheckBox* box = place(add<CheckBox>(name), 1700, top, 2400, 300);
+    box->setCaption(caption);
+    return box;
+}
+
+void AdminDetailForm::AddStampsAndButtons(int firstPrompt, int promptLeft, int stampLeft, int stampWidth,
+                                          int buttonTop) {
+    place(lblPrompts.add(firstPrompt, add<Label>("lblPrompts")), promptLeft, 150, 1300, 300)
+        ->setCaption("Date Created:");
+    place(lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts")), promptLeft, 960, 1300, 300)
+        ->setCaption("Last Updated:");
+    for (int i = 0; i < 4; ++i) place(Label4.add(i, add<Label>("Label4")), stampLeft, 150 + i * 405, stampWidth, 300);
+    OKButton = place(add<CommandButton>("OKButton"), stampLeft, buttonTop, 1000, 360);
+    OKButton->setCaption("&OK");
+    CancelButton = place(add<CommandButton>("CancelButton"), stampLeft + 1100, buttonTop, 1000, 360);
+    CancelButton->setCaption("Cancel");
+}
+
+DataGrid* AdminDetailForm::AddLogGrid(const char* captionName, const char* caption, int top, const char* gridName,
+                                      int width, int height) {
+    place(add<Label>(captionName), 120, top, 3000, 280)->setCaption(caption);
+    return place(add<DataGrid>(gridName), 120, top + 300, width, height);
+}
+
+void AdminDetailForm::AddDataControls(const char* recordName, AdoDataControl*& record, const char* logName,
+                                      AdoDataControl*& log, DataGrid& grid) {
+    record = add<AdoDataControl>(recordName);
+    record->setVisible(false);
+    log = add<AdoDataControl>(logName);
+    log->setVisible(false);
+    AdminWindows::WatchAdodcErrors(*record);
+    AdminWindows::WatchAdodcErrors(*log);
+    AdminWindows::WatchGridFocus(grid);
+}
+
+void AdminDetailForm::ConnectLogGrid(DataGrid* grid) {
+    connect(grid, &DataGrid::DblClick, this, [this] { ShowAccessDetail(); });
+    connect(grid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode != KeySpace) return;
+        keyCode = 0;
+        ShowAccessDetail();
+    });
+}
+
+void AdminDetailForm::ConfigureDataControls(AdoDataControl& record, const std::string& recordSql, AdoDataControl& log,
+                                            const std::string& logSql) {
+    GenericADO::ConfigureAdodc(record, TollbrakenGlobals::UsersConnect, recordSql, 2, 1);
+    record.setLockType(fu::ado::adLockPessimistic);
+    GenericADO::ConfigureAdodc(log, TollbrakenGlobals::UsersConnect, logSql, 3, 10);
+}
+
+void AdminDetailForm::BindStamps(AdoDataControl& record) {
+    record.bind(Label4(0), "Date Created");
+    record.bind(Label4(1), "Created By");
+    record.bind(Label4(2), "Last Updated");
+    record.bind(Label4(3), "Updated By");
+}
+
+std::shared_ptr<fu::ado::Recordset> AdminDetailForm::ReadWithLog(AdoDataControl& record, const std::string& recordSql,
+                                                                 AdoDataControl& log, const std::string& logSql) {
+    setScreenPointer(PointerHourglass);
+    log.setConnectionString(TollbrakenGlobals::UsersConnect);
+    log.setRecordSource(logSql);
+    log.Refresh();
+    record.setConnectionString(TollbrakenGlobals::UsersConnect);
+    record.setRecordSource(recordSql);
+    const bool read = record.Refresh();
+    setScreenPointer(PointerDefault);
+    return read ? record.Recordset() : nullptr;
+}
+
+bool AdminDetailForm::NameAccepted(const std::string& table, const std::string& nameField) {
+    const std::string name = Text2->Text();
+    if (name.empty()) return true;
+    bool reached = false;
+    const bool taken = AdminWindows::NameTakenElsewhere(table, nameField, name, DataID, reached);
+    if (!reached) return false;
+    if (taken) {
+        MsgBox("That name is already on file. Please enter another.", MbInformation);
+        Text2->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+void AdminDetailForm::OpenLogEntry(AdoDataControl& log, DataGrid& grid, long userId, long workstationId, long& row) {
+    auto rs = log.Recordset();
+    if (!rs || rs->RecordCount() < 1) {
+        GenericTools::ShowNoRecordsMessage();
+        return;
+    }
+    long id = 0;
+    try {
+        id = std::stol(grid.ColumnText(0));
+    } catch (const std::exception&) {
+        id = 0;
+    }
+    GenericTools::ShowAccessDetailForm(grid, Forms::get<frmAccessMaint>(), false, id, userId, workstationId, row, true);
+}
