@@ -12,19 +12,13 @@
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
 namespace {
 
-template <class T>
-T* place(T* c, int left, int top, int width, int height) {
-    c->setLeft(left);
-    c->setTop(top);
-    c->setWidth(width);
-    c->setHeight(height);
-    return c;
-}
+using ShellFormKit::place;
 
 constexpr const char* kTimeFormat = "m/d/yy h:nn AM/PM";
 
