@@ -65,16 +65,7 @@ void AdoDetailForm::FirstActivation() {
             // The placeholder row gives the record its ID before the user types anything.
             reached = writePlaceholder() && selectRow(found);
         }
-        setScreenPointer(PointerDefault);
-        if (!reached) {
-            AbandonRecord();
-            return;
-        }
-        if (!found) {
-            ShowVanished(DataID);
-            AbandonRecord();
-            return;
-        }
+        if (!RecordSelected(reached, found)) return;
         const int lock = GenericADO::CheckRecordLock(rs_->Fields(LockField()), true, *rs_->ActiveConnection());
         if (lock == 2) {
             AbandonRecord();

@@ -54,16 +54,7 @@ void DaoDetailForm::FirstActivation() {
             }
             reached = written && selectRow(found);
         }
-        setScreenPointer(PointerDefault);
-        if (!reached) {
-            AbandonRecord();
-            return;
-        }
-        if (!found) {
-            ShowVanished(DataID);
-            AbandonRecord();
-            return;
-        }
+        if (!RecordSelected(reached, found)) return;
         if (!DaoRecordHold::TakeLock(*rs_)) ShowHeldElsewhere();
         ShowRecord(*rs_);
     } catch (const fu::sys::RuntimeError& e) {

@@ -80,6 +80,20 @@ void DetailFormBase::CloseRecordQuietly() noexcept {
     }
 }
 
+bool DetailFormBase::RecordSelected(bool reached, bool found) {
+    setScreenPointer(PointerDefault);
+    if (!reached) {
+        AbandonRecord();
+        return false;
+    }
+    if (!found) {
+        ShowVanished(DataID);
+        AbandonRecord();
+        return false;
+    }
+    return true;
+}
+
 void DetailFormBase::AbandonRecord() {
     setRecordLoaded(false);
     Unload();

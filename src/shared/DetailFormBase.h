@@ -72,6 +72,10 @@ protected:
     void Form_Activate() override;
     void Form_Unload(bool& cancel) override;
 
+    // After the row was looked for (reached: the database answered; found: the row is
+    // there): the pointer comes back; without the row the window goes (a vanished row is
+    // reported) and false.
+    bool RecordSelected(bool reached, bool found);
     // The row could not be shown: the window goes without it.
     void AbandonRecord();
     // Reading the row failed with e: the pointer comes back, e is shown, the window goes.
