@@ -10,6 +10,7 @@
 #include "platform/system/RuntimeError.h"
 #include "reference/ReferenceControls.h"
 #include "reference/ReferenceValues.h"
+#include "shared/DaoRecordHold.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -61,12 +62,7 @@ ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
     SetDetailButtons(OKButton, CancelButton);
 }
 
-ListEntryDetail::~ListEntryDetail() {
-    try {
-        closeRecord();
-    } catch (...) {
-    }
-}
+ListEntryDetail::~ListEntryDetail() { CloseRecordQuietly(); }
 
 void ListEntryDetail::Form_Load() {
     DetailFormBase::Form_Load();
@@ -111,14 +107,12 @@ bool ListEntryDetail::loadEntry() {
 void ListEntryDetail::FirstActivation() {
     try {
         if (!loadEntry()) {
-            setRecordLoaded(false);
-            Unload();
+            AbandonRecord();
             return;
         }
         if (AddMode) {
             if (!GenericDAO::DaoAddNew(*rs_)) {
-                setRecordLoaded(false);
-                Unload();
+                AbandonRecord();
                 return;
             }
             rs_->Fields("Table Name").setValue(fu::db::Variant(TableID));
@@ -126,13 +120,11 @@ void ListEntryDetail::FirstActivation() {
             rs_->Fields("Position").setValue(fu::db::Variant(PositionID));
             if (!GenericDAO::DaoUpdate(*rs_)) {
                 rs_->CancelUpdate();
-                setRecordLoaded(false);
-                Unload();
+                AbandonRecord();
                 return;
             }
             if (!loadEntry()) {
-                setRecordLoaded(false);
-                Unload();
+                AbandonRecord();
                 return;
             }
         }
@@ -140,25 +132,15 @@ void ListEntryDetail::FirstActivation() {
             MsgBox("Internal Error. Unable to re-read List '" + TableID + "' position #" + std::to_string(PositionID) +
                        "'s record.",
                    MbOKOnly);
-            setRecordLoaded(false);
-            Unload();
+            AbandonRecord();
             return;
         }
-        int err = 0;
-        GenericDAO::DaoEditPrompt(*rs_, err);
-        if (err != 0) {
-            MsgBox("This record is currently being updated elsewhere.\nYou will not be able to change this record now.",
-                   MbExclamation);
-            OKButton->setVisible(false);
-        }
+        if (!DaoRecordHold::TakeLock(*rs_)) ShowHeldElsewhere();
         showEntry();
         showParts();
         if (!OKButton->isHidden()) OKButton->setFocus();
     } catch (const fu::sys::RuntimeError& e) {
-        setScreenPointer(PointerDefault);
-        GenericTools::ReportError(e);
-        setRecordLoaded(false);
-        Unload();
+        AbandonRecord(e);
     }
 }
 
@@ -200,7 +182,7 @@ void ListEntryDetail::showParts() {
 
 void ListEntryDetail::OKButton_Click() {
     if (!rs_) return;
-    try {
+    const bool saved = Reported([this] {
         if (AddMode) rs_->Fields("Table Name").setValue(fu::db::Variant(TableID));
         rs_->Fields("Position").setValue(numberValue(Text1->Text()));
         rs_->Fields("Value").setValue(numberValue(Text2->Text()));
@@ -208,41 +190,27 @@ void ListEntryDetail::OKButton_Click() {
         rs_->Fields("Abbreviation")
             .setValue(Text4->Text().empty() ? fu::db::Variant() : fu::db::Variant(Text4->Text()));
         // A save that failed keeps the window, and what was typed, for a correction.
-        if (!GenericDAO::DaoUpdate(*rs_)) return;
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-        return;
-    }
-    Unload();
+        if (!GenericDAO::DaoUpdate(*rs_)) return false;
+        CloseRecord();
+        return true;
+    });
+    if (saved) Unload();
 }
 
 void ListEntryDetail::CancelButton_Click() {
-    try {
+    Reported([this] {
         if (rs_ && rs_->isOpen()) {
             if (AddMode) {
-                if (rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
+                DaoRecordHold::CancelEdit(*rs_);
                 if (!rs_->Eof()) GenericDAO::DaoDelete(*rs_);
-            } else if (okUsable() && rs_->EditMode() != fu::dao::dbEditNone) {
-                rs_->CancelUpdate();
+            } else if (okUsable()) {
+                DaoRecordHold::CancelEdit(*rs_);
             }
         }
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
+        CloseRecord();
+        return true;
+    });
     Unload();
 }
 
-void ListEntryDetail::Form_Unload(bool&) {
-    try {
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
-}
-
-void ListEntryDetail::closeRecord() {
-    if (rs_ && rs_->isOpen() && rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
-    GenericTools::CloseObjects(rs_, db_, ws_);
-}
+void ListEntryDetail::CloseRecord() { DaoRecordHold::Close(rs_, db_, ws_); }

@@ -50,13 +50,12 @@ public:
 protected:
     void FirstActivation() override;
     void Form_Load() override;
-    void Form_Unload(bool& cancel) override;
+    void CloseRecord() override;
 
 private:
     bool loadEntry();
     void showEntry();
     void showParts();
-    void closeRecord();
 
     std::shared_ptr<fu::dao::Workspace> ws_;
     std::shared_ptr<fu::dao::Database> db_;

@@ -11,12 +11,7 @@
 
 using namespace fu::forms;
 
-AdoDetailForm::~AdoDetailForm() {
-    try {
-        closeRecord();
-    } catch (...) {
-    }
-}
+AdoDetailForm::~AdoDetailForm() { CloseRecordQuietly(); }
 
 std::string& AdoDetailForm::ConnectString() const { return TollbrakenGlobals::MainConnect; }
 
@@ -70,23 +65,10 @@ void AdoDetailForm::FirstActivation() {
             // The placeholder row gives the record its ID before the user types anything.
             reached = writePlaceholder() && selectRow(found);
         }
-        if (!reached) {
-            setScreenPointer(PointerDefault);
-            setRecordLoaded(false);
-            Unload();
-            return;
-        }
-        setScreenPointer(PointerDefault);
-        if (!found) {
-            ShowVanished(DataID);
-            setRecordLoaded(false);
-            Unload();
-            return;
-        }
+        if (!RecordSelected(reached, found)) return;
         const int lock = GenericADO::CheckRecordLock(rs_->Fields(LockField()), true, *rs_->ActiveConnection());
         if (lock == 2) {
-            setRecordLoaded(false);
-            Unload();
+            AbandonRecord();
             return;
         }
         if (lock == 1) {
@@ -99,10 +81,7 @@ void AdoDetailForm::FirstActivation() {
         }
         ShowRecord(*rs_);
     } catch (const fu::sys::RuntimeError& e) {
-        setScreenPointer(PointerDefault);
-        GenericTools::ReportError(e);
-        setRecordLoaded(false);
-        Unload();
+        AbandonRecord(e);
     }
 }
 
@@ -120,32 +99,22 @@ void AdoDetailForm::endHeld(bool commit) {
 
 void AdoDetailForm::OKButton_Click() {
     if (!rs_ || !okUsable()) return;
-    try {
-        if (!ValidateFields()) return;
+    const bool saved = Reported([this] {
+        if (!ValidateFields()) return false;
         StoreFields(*rs_);
-        const AuditFields audit = Audit();
-        const fu::db::Variant user(TollbrakenGlobals::CurrentUserName);
-        const fu::db::Variant now(Now());
-        if (AddMode) {
-            if (!audit.createdBy.empty()) rs_->Fields(audit.createdBy).setValue(user);
-            if (!audit.dateCreated.empty()) rs_->Fields(audit.dateCreated).setValue(now);
-        } else {
-            if (!audit.updatedBy.empty()) rs_->Fields(audit.updatedBy).setValue(user);
-            if (!audit.lastUpdated.empty()) rs_->Fields(audit.lastUpdated).setValue(now);
-        }
+        StampAudit(
+            [this](const std::string& field, const fu::db::Variant& value) { rs_->Fields(field).setValue(value); });
         // A save that failed commits nothing and keeps the window, and the user's edits.
-        if (!GenericADO::AdoUpdate(*rs_, false, TollbrakenGlobals::IsAccessDB)) return;
+        if (!GenericADO::AdoUpdate(*rs_, false, TollbrakenGlobals::IsAccessDB)) return false;
         endHeld(true);
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-        return;
-    }
-    Unload();
+        CloseRecord();
+        return true;
+    });
+    if (saved) Unload();
 }
 
 void AdoDetailForm::CancelButton_Click() {
-    try {
+    Reported([this] {
         if (rs_ && rs_->State() == fu::ado::adStateOpen) {
             if (AddMode) {
                 rs_->Move(0);
@@ -156,22 +125,13 @@ void AdoDetailForm::CancelButton_Click() {
                 endHeld(false);
             }
         }
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
+        CloseRecord();
+        return true;
+    });
     Unload();
 }
 
-void AdoDetailForm::Form_Unload(bool&) {
-    try {
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
-}
-
-void AdoDetailForm::closeRecord() {
+void AdoDetailForm::CloseRecord() {
     // A window unloaded in the middle of an edit gives the edit up.
     if (rs_ && rs_->State() == fu::ado::adStateOpen && rs_->EditMode() != fu::ado::adEditNone) rs_->CancelUpdate();
     endHeld(false);

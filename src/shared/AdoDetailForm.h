@@ -48,13 +48,12 @@ protected:
     virtual void StoreFields(fu::ado::Recordset& /*rs*/) {}
 
     void FirstActivation() override;
-    void Form_Unload(bool& cancel) override;
+    void CloseRecord() override;
 
 private:
     bool selectRow(bool& found);
     bool writePlaceholder();
     void endHeld(bool commit);
-    void closeRecord();
 
     std::shared_ptr<fu::ado::Connection> conn_;
     std::shared_ptr<fu::ado::Recordset> rs_;

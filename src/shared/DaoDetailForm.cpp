@@ -8,6 +8,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
+#include "shared/DaoRecordHold.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
@@ -15,12 +16,7 @@
 
 using namespace fu::forms;
 
-DaoDetailForm::~DaoDetailForm() {
-    try {
-        closeRecord();
-    } catch (...) {
-    }
-}
+DaoDetailForm::~DaoDetailForm() { CloseRecordQuietly(); }
 
 std::string& DaoDetailForm::DatabasePath() const { return TollbrakenGlobals::MainDBPath; }
 
@@ -58,85 +54,43 @@ void DaoDetailForm::FirstActivation() {
             }
             reached = written && selectRow(found);
         }
-        setScreenPointer(PointerDefault);
-        if (!reached) {
-            setRecordLoaded(false);
-            Unload();
-            return;
-        }
-        if (!found) {
-            ShowVanished(DataID);
-            setRecordLoaded(false);
-            Unload();
-            return;
-        }
-        int err = 0;
-        GenericDAO::DaoEditPrompt(*rs_, err);
-        if (err != 0) {
-            MsgBox("This record is currently being updated elsewhere.\nYou will not be able to change this record now.",
-                   MbExclamation);
-            if (okButton()) okButton()->setVisible(false);
-        }
+        if (!RecordSelected(reached, found)) return;
+        if (!DaoRecordHold::TakeLock(*rs_)) ShowHeldElsewhere();
         ShowRecord(*rs_);
     } catch (const fu::sys::RuntimeError& e) {
-        setScreenPointer(PointerDefault);
-        GenericTools::ReportError(e);
-        setRecordLoaded(false);
-        Unload();
+        AbandonRecord(e);
     }
 }
 
 void DaoDetailForm::OKButton_Click() {
     if (!rs_) return;
-    try {
-        if (!ValidateFields()) return;
+    const bool saved = Reported([this] {
+        if (!ValidateFields()) return false;
         StoreFields(*rs_);
-        const AuditFields audit = Audit();
-        const fu::db::Variant user(TollbrakenGlobals::CurrentUserName);
-        const fu::db::Variant now(Now());
-        if (AddMode) {
-            if (!audit.createdBy.empty()) rs_->Fields(audit.createdBy).setValue(user);
-            if (!audit.dateCreated.empty()) rs_->Fields(audit.dateCreated).setValue(now);
-        } else {
-            if (!audit.updatedBy.empty()) rs_->Fields(audit.updatedBy).setValue(user);
-            if (!audit.lastUpdated.empty()) rs_->Fields(audit.lastUpdated).setValue(now);
-        }
+        StampAudit(
+            [this](const std::string& field, const fu::db::Variant& value) { rs_->Fields(field).setValue(value); });
         // A save that failed keeps the window, and the user's edits, for a correction.
-        if (!GenericDAO::DaoUpdate(*rs_)) return;
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-        return;
-    }
-    Unload();
+        if (!GenericDAO::DaoUpdate(*rs_)) return false;
+        CloseRecord();
+        return true;
+    });
+    if (saved) Unload();
 }
 
 void DaoDetailForm::CancelButton_Click() {
-    try {
+    Reported([this] {
         if (rs_) {
             if (AddMode) {
-                if (rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
+                DaoRecordHold::CancelEdit(*rs_);
                 GenericDAO::DaoDelete(*rs_);
-            } else if (okUsable() && rs_->EditMode() != fu::dao::dbEditNone) {
-                rs_->CancelUpdate();
+            } else if (okUsable()) {
+                DaoRecordHold::CancelEdit(*rs_);
             }
         }
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
+        CloseRecord();
+        return true;
+    });
     Unload();
 }
 
-void DaoDetailForm::Form_Unload(bool&) {
-    try {
-        closeRecord();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
-}
-
-void DaoDetailForm::closeRecord() {
-    if (rs_ && rs_->isOpen() && rs_->EditMode() != fu::dao::dbEditNone) rs_->CancelUpdate();
-    GenericTools::CloseObjects(rs_, db_, ws_);
-}
+void DaoDetailForm::CloseRecord() { DaoRecordHold::Close(rs_, db_, ws_); }

@@ -49,11 +49,10 @@ protected:
     virtual void StoreFields(fu::dao::Recordset& /*rs*/) {}
 
     void FirstActivation() override;
-    void Form_Unload(bool& cancel) override;
+    void CloseRecord() override;
 
 private:
     bool selectRow(bool& found);
-    void closeRecord();
 
     std::shared_ptr<fu::dao::Workspace> ws_;
     std::shared_ptr<fu::dao::Database> db_;

@@ -1,9 +1,14 @@
 #include "shared/DetailFormBase.h"
 
+#include "platform/db/Variant.h"
 #include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/RuntimeError.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
+#include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
 
@@ -59,4 +64,68 @@ void DetailFormBase::Form_Activate() {
         return;
     }
     if (!IsMinimized() && recordLoaded_) RefreshChildGrids();
+}
+
+void DetailFormBase::Form_Unload(bool&) {
+    Reported([this] {
+        CloseRecord();
+        return true;
+    });
+}
+
+void DetailFormBase::CloseRecordQuietly() noexcept {
+    try {
+        CloseRecord();
+    } catch (...) {
+    }
+}
+
+bool DetailFormBase::RecordSelected(bool reached, bool found) {
+    setScreenPointer(PointerDefault);
+    if (!reached) {
+        AbandonRecord();
+        return false;
+    }
+    if (!found) {
+        ShowVanished(DataID);
+        AbandonRecord();
+        return false;
+    }
+    return true;
+}
+
+void DetailFormBase::AbandonRecord() {
+    setRecordLoaded(false);
+    Unload();
+}
+
+void DetailFormBase::AbandonRecord(const fu::sys::RuntimeError& e) {
+    setScreenPointer(PointerDefault);
+    GenericTools::ReportError(e);
+    AbandonRecord();
+}
+
+void DetailFormBase::ShowHeldElsewhere() {
+    MsgBox("This record is currently being updated elsewhere.\nYou will not be able to change this record now.",
+           MbExclamation);
+    if (ok_) ok_->setVisible(false);
+}
+
+bool DetailFormBase::Reported(const std::function<bool()>& step) {
+    try {
+        return step();
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+        return false;
+    }
+}
+
+void DetailFormBase::StampAudit(const std::function<void(const std::string&, const fu::db::Variant&)>& set) const {
+    const AuditFields audit = Audit();
+    const fu::db::Variant user(TollbrakenGlobals::CurrentUserName);
+    const fu::db::Variant now(Now());
+    const std::string& byField = AddMode ? audit.createdBy : audit.updatedBy;
+    const std::string& whenField = AddMode ? audit.dateCreated : audit.lastUpdated;
+    if (!byField.empty()) set(byField, user);
+    if (!whenField.empty()) set(whenField, now);
 }

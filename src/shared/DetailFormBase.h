@@ -1,14 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shared/DetailProperties.h"
 #include "shared/PatternForm.h"
 
+namespace fu::db {
+class Variant;
+}
 namespace fu::forms {
 class CommandButton;
 class TextBox;
 }  // namespace fu::forms
+namespace fu::sys {
+class RuntimeError;
+}
 
 // What every detail window shares, whichever interface holds its row: the opener's
 // properties DataID and AddMode, no close box, a place in the bottom-right corner of the
@@ -55,10 +62,31 @@ protected:
     virtual AuditFields Audit() const { return {}; }
     // Later activations: the window's child grids show rows changed meanwhile.
     virtual void RefreshChildGrids() {}
+    // Gives the held row up (a pending edit is cancelled) and closes what reads it.
+    virtual void CloseRecord() {}
+    // CloseRecord for a destructor: nothing may escape it, and nobody is left to tell.
+    void CloseRecordQuietly() noexcept;
 
     void Form_Load() override;
     void Form_Resize() override;
     void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+
+    // After the row was looked for (reached: the database answered; found: the row is
+    // there): the pointer comes back; without the row the window goes (a vanished row is
+    // reported) and false.
+    bool RecordSelected(bool reached, bool found);
+    // The row could not be shown: the window goes without it.
+    void AbandonRecord();
+    // Reading the row failed with e: the pointer comes back, e is shown, the window goes.
+    void AbandonRecord(const fu::sys::RuntimeError& e);
+    // Someone else holds the row: says so and hides OK, the window is for reading only.
+    void ShowHeldElsewhere();
+    // Runs step; a runtime error is shown and counts as false.
+    static bool Reported(const std::function<bool()>& step);
+    // Stamps the user and the time into the audit fields of Audit(), the created pair in
+    // add mode, the updated pair otherwise, through set(field, value).
+    void StampAudit(const std::function<void(const std::string&, const fu::db::Variant&)>& set) const;
 
     fu::forms::CommandButton* okButton() const { return ok_; }
     fu::forms::CommandButton* cancelButton() const { return cancel_; }

@@ -41,15 +41,30 @@ void open(fu::forms::DataGrid& grid, Form& detail, bool addMode, long& row, bool
     HourglassGuard hourglass;
     detail.Load();
     auto* props = dynamic_cast<DetailProperties*>(&detail);
-    if (!props) throw fu::sys::RuntimeError(DetailProperties::kNoSuchProperty,
-                                            "Object doesn't support this property or method");
+    if (!props)
+        throw fu::sys::RuntimeError(DetailProperties::kNoSuchProperty,
+                                    "Object doesn't support this property or method");
     setProperties(*props);
     detail.Show(fu::forms::Modeless);
 }
 
+// Sets the record's ID and the window's other key in the order the windows expect: a
+// new record's ID (-1) first, an existing record's ID last.
+void setKeys(DetailProperties& p, bool addMode, long dataID, const std::function<void()>& setOtherKey) {
+    if (addMode) {
+        p.setDataID(-1);
+        setOtherKey();
+    } else {
+        setOtherKey();
+        p.setDataID(dataID);
+    }
+}
+
 }  // namespace
 
-void ShowNoRecordsMessage() { fu::forms::MsgBox("There are no records for which to display detail.", fu::forms::MbOKOnly); }
+void ShowNoRecordsMessage() {
+    fu::forms::MsgBox("There are no records for which to display detail.", fu::forms::MbOKOnly);
+}
 
 void ShowDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long DataID, long& Row,
                     bool HasRecords) {
@@ -81,13 +96,7 @@ void ShowAccessDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddM
 void ShowSelectDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long QueryID, long DataID,
                           const std::string& ReportID, long& Row, bool HasRecords) {
     open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
-        if (AddMode) {
-            p.setDataID(-1);
-            p.setQueryID(QueryID);
-        } else {
-            p.setQueryID(QueryID);
-            p.setDataID(DataID);
-        }
+        setKeys(p, AddMode, DataID, [&] { p.setQueryID(QueryID); });
         p.setReportID(ReportID);
         p.setAddMode(AddMode);
     });
@@ -96,27 +105,15 @@ void ShowSelectDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddM
 void ShowCriteriaDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long DataID,
                             const std::string& ReportID, long& Row, bool HasRecords) {
     open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
-        if (AddMode) {
-            p.setDataID(-1);
-            p.setReportID(ReportID);
-        } else {
-            p.setReportID(ReportID);
-            p.setDataID(DataID);
-        }
+        setKeys(p, AddMode, DataID, [&] { p.setReportID(ReportID); });
         p.setAddMode(AddMode);
     });
 }
 
-void ShowSortDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long QueryID, long DataID,
-                        long& Row, bool HasRecords) {
+void ShowSortDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long QueryID, long DataID, long& Row,
+                        bool HasRecords) {
     open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
-        if (AddMode) {
-            p.setDataID(-1);
-            p.setQueryID(QueryID);
-        } else {
-            p.setQueryID(QueryID);
-            p.setDataID(DataID);
-        }
+        setKeys(p, AddMode, DataID, [&] { p.setQueryID(QueryID); });
         p.setAddMode(AddMode);
     });
 }
@@ -130,8 +127,8 @@ void ShowListEntryDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool A
     });
 }
 
-void ShowListDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, const std::string& DataID,
-                        long& Row, bool HasRecords) {
+void ShowListDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, const std::string& DataID, long& Row,
+                        bool HasRecords) {
     open(Grid, DetailForm, AddMode, Row, HasRecords, false,
          [&](DetailProperties& p) { p.setDataIDText(AddMode ? std::string("-1") : DataID); });
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/db/ado/AdoConstants.h"
-#include "platform/forms/DataControl.h"
+#include "platform/forms/RecordsetDataControl.h"
 
 namespace fu::ado {
 class Connection;
@@ -12,6 +12,8 @@ class Recordset;
 }  // namespace fu::ado
 
 namespace fu::forms {
+
+extern template class RecordsetDataControl<fu::ado::Recordset>;
 
 // Connection modes and the command type the data control takes besides those of the
 // ADO-style interface.
@@ -31,7 +33,7 @@ inline constexpr long adCmdUnknown = 8;
 // cursor would copy every row at each Refresh, and a list over a large table would
 // pay for rows nobody looks at. The recordset sees each row's latest committed
 // values; RecordCount stays exact.
-class AdoDataControl : public DataControl {
+class AdoDataControl : public RecordsetDataControl<fu::ado::Recordset> {
     Q_OBJECT
 public:
     AdoDataControl(QWidget* parent, const std::string& name);
@@ -56,26 +58,17 @@ public:
     int Mode() const { return mode_; }
     void setMode(int mode) { mode_ = mode; }
 
-    // The recordset of the last Refresh; nullptr before the first one and after a
-    // failed one.
-    std::shared_ptr<fu::ado::Recordset> Recordset() const { return recordset_; }
-
-    long RecordCount() override;
     fu::db::Session* session() override;
-    bool hasCurrentRow() override;
-    std::optional<fu::db::Variant> currentValue(const std::string& field) override;
-    std::optional<fu::db::JetType> fieldType(const std::string& field) override;
-    bool editPending() override;
 
 protected:
     void openRecordset() override;
-    void closeRecordset() override;
     void setValue(const std::string& field, const fu::db::Variant& value) override;
     long errorNumber(const fu::sys::RuntimeError& e) const override;
+    bool isOpen(const fu::ado::Recordset& rs) const override;
+    bool editing(const fu::ado::Recordset& rs) const override;
 
 private:
     std::string connectText() const;
-    int fieldIndex(const std::string& field) const;
 
     long cacheSize_ = 50;
     int cursorLocation_ = fu::ado::adUseClient;
@@ -88,7 +81,6 @@ private:
     std::string connectionString_;
     std::string openedWith_;  // the connection text the open connection was made from
     std::shared_ptr<fu::ado::Connection> connection_;
-    std::shared_ptr<fu::ado::Recordset> recordset_;
 };
 
 }  // namespace fu::forms

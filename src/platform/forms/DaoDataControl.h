@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/db/dao/DaoConstants.h"
-#include "platform/forms/DataControl.h"
+#include "platform/forms/RecordsetDataControl.h"
 
 namespace fu::dao {
 class Database;
@@ -13,12 +13,14 @@ class Recordset;
 
 namespace fu::forms {
 
+extern template class RecordsetDataControl<fu::dao::Recordset>;
+
 // The DAO data control: a database file and a record source, opened by Refresh in the
 // default workspace (so the workspace's transactions cover it). It keeps its database
 // open for its whole life and opens it again only when DatabaseName changes or the
 // database was closed. A bare table name opens a dynaset of the table, as any SQL
 // text does; RecordsetType dbOpenTable asks for a table-type recordset instead.
-class DaoDataControl : public DataControl {
+class DaoDataControl : public RecordsetDataControl<fu::dao::Recordset> {
     Q_OBJECT
 public:
     DaoDataControl(QWidget* parent, const std::string& name);
@@ -33,33 +35,23 @@ public:
     bool Exclusive() const { return exclusive_; }
     void setExclusive(bool on) { exclusive_ = on; }
 
-    // The recordset of the last Refresh; nullptr before the first one and after a
-    // failed one.
-    std::shared_ptr<fu::dao::Recordset> Recordset() const { return recordset_; }
     std::shared_ptr<fu::dao::Database> Database() const { return database_; }
 
-    long RecordCount() override;
     fu::db::Session* session() override;
-    bool hasCurrentRow() override;
-    std::optional<fu::db::Variant> currentValue(const std::string& field) override;
-    std::optional<fu::db::JetType> fieldType(const std::string& field) override;
-    bool editPending() override;
 
 protected:
     void openRecordset() override;
-    void closeRecordset() override;
     void setValue(const std::string& field, const fu::db::Variant& value) override;
+    bool isOpen(const fu::dao::Recordset& rs) const override;
+    bool editing(const fu::dao::Recordset& rs) const override;
 
 private:
-    int fieldIndex(const std::string& field) const;
-
     std::string databaseName_;
     int recordsetType_ = fu::dao::dbOpenDynaset;
     bool readOnly_ = false;
     bool exclusive_ = false;
     std::string openedWith_;
     std::shared_ptr<fu::dao::Database> database_;
-    std::shared_ptr<fu::dao::Recordset> recordset_;
 };
 
 }  // namespace fu::forms
