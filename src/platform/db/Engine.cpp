@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -174,16 +175,14 @@ void setFormatVersion(const std::string& pathIn, const std::string& version) {
     st.step();
 }
 
-void compactDatabase(const std::string& sourceIn, const std::string& destinationIn, const std::string& version) {
-    const std::string source = fu::sys::resolveFileName(fu::sys::nativePath(sourceIn));
-    const std::string destination = fu::sys::resolveFileName(fu::sys::nativePath(destinationIn));
-    checkFolder(source);
-    if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
-    checkFolder(destination);
-    if (fs::exists(destination)) raise(ErrorCode::DatabaseExists, {destination});
-    if (registry::count(source) > 0) raise(ErrorCode::CompactInUse, {source});
-    LockFile hold(source, LockFile::Mode::Compaction, fu::sys::computerName(), "");
-    const std::string work = uniqueWorkFile(destination);
+namespace {
+
+// The compacted copy of `source` (held for compaction by the caller), made in a unique
+// work file beside `target` and stamped with `version` when one is given; `finish`
+// puts the complete work file in place. A failure leaves no work file behind.
+void compactThroughWorkFile(const std::string& source, const std::string& target, const std::string& version,
+                            const std::function<void(const std::string& work)>& finish) {
+    const std::string work = uniqueWorkFile(target);
     try {
         {
             Db d;
@@ -201,14 +200,31 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
             st.step();
         }
         syncFile(work);
-        if (::link(work.c_str(), destination.c_str()) != 0) raise(ErrorCode::DatabaseExists, {destination});
-        fs::remove(work);
-        syncFolder(destination);
+        finish(work);
+        syncFolder(target);
     } catch (...) {
         std::error_code ec;
         fs::remove(work, ec);
         throw;
     }
+}
+
+}  // namespace
+
+void compactDatabase(const std::string& sourceIn, const std::string& destinationIn, const std::string& version) {
+    const std::string source = fu::sys::resolveFileName(fu::sys::nativePath(sourceIn));
+    const std::string destination = fu::sys::resolveFileName(fu::sys::nativePath(destinationIn));
+    checkFolder(source);
+    if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
+    checkFolder(destination);
+    if (fs::exists(destination)) raise(ErrorCode::DatabaseExists, {destination});
+    if (registry::count(source) > 0) raise(ErrorCode::CompactInUse, {source});
+    LockFile hold(source, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    // A hard link never replaces a file that appeared meanwhile under the destination's name.
+    compactThroughWorkFile(source, destination, version, [&](const std::string& work) {
+        if (::link(work.c_str(), destination.c_str()) != 0) raise(ErrorCode::DatabaseExists, {destination});
+        fs::remove(work);
+    });
 }
 
 void compactInPlace(const std::string& pathIn, const std::string& version) {
@@ -217,31 +233,9 @@ void compactInPlace(const std::string& pathIn, const std::string& version) {
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
-    const std::string work = uniqueWorkFile(path);
-    try {
-        {
-            Db d;
-            openOwn(d, path, SQLITE_OPEN_READONLY);
-            Stmt st(d.db, "VACUUM INTO ?");
-            st.bind(1, Variant(work));
-            st.step();
-        }
-        if (!version.empty()) {
-            Db d;
-            openOwn(d, work, SQLITE_OPEN_READWRITE);
-            execSql(d.db, "PRAGMA journal_mode=DELETE");
-            Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
-            st.bind(1, Variant(version));
-            st.step();
-        }
-        syncFile(work);
+    compactThroughWorkFile(path, path, version, [&](const std::string& work) {
         if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"compact: replace"});
-        syncFolder(path);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(work, ec);
-        throw;
-    }
+    });
 }
 
 std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
