@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HelperProcess.h"
+#include "RowHolderMode.h"
 #include "TestEnvironment.h"
 #include "platform/forms/ScriptedDialogs.h"
 
@@ -30,10 +31,6 @@ void useSaneBackends(const std::string& backends);
 // Types one character into a box as the keyboard would.
 void typeKey(QWidget* box, char c);
 
-// The "child holder" helper process (another workstation):
-//   open PATH          -> "ok" or "error N"
-//   edit TABLE|WHERE   takes the lock of the row that answers WHERE -> "ok" or "error N"
-extern const bool childHolderRegistered;
 
 // The delivered demonstration databases in the test's data folder, the login's globals
 // pointing at them as the log-on leaves them, scripted boxes that fail the test when not

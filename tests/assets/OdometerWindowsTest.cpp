@@ -251,8 +251,7 @@ TEST_F(OdometerWindows, AnOldDateIsRefusedOnLeavingTheBoxUnlessCancelling) {
 }
 
 TEST_F(OdometerWindows, AReadingHeldElsewhereOpensReadOnlyAndCancelClosesIt) {
-    ASSERT_TRUE(childHolderRegistered);
-    HelperProcess other("child holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + mainPath), "ok");
     ASSERT_EQ(other.call("edit Odometer Entries|ID = 3"), "ok");
     const std::string before = rows(mainPath, "SELECT * FROM [Odometer Entries] WHERE ID = 3");

@@ -198,9 +198,8 @@ TEST_F(ScheduleLineWindow, CancelOfANewLineLeavesNoRow) {
 }
 
 TEST_F(ScheduleLineWindow, ALineHeldElsewhereOpensReadOnlyAndCancelClosesIt) {
-    ASSERT_TRUE(childHolderRegistered);
     const long id = lineId("SCH-T", 2);
-    HelperProcess other("child holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + mainPath), "ok");
     ASSERT_EQ(other.call("edit Maintenance Schedule|ID = " + std::to_string(id)), "ok");
     const std::string before = rows(mainPath, "SELECT * FROM [Maintenance Schedule] WHERE ID = " + std::to_string(id));

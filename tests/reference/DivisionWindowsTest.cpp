@@ -180,8 +180,7 @@ TEST_F(DivisionWindows, AnEmptyListAnswersEditAndDeleteWithNoRecordsAndInsertSti
 }
 
 TEST_F(DivisionWindows, ADivisionHeldByAnotherWorkstationOpensForReadingOnly) {
-    ASSERT_TRUE(referenceHolderRegistered);
-    HelperProcess other("reference holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + mainPath), "ok");
     ASSERT_EQ(other.call("edit Divisions|[Division ID] = 'FREE'"), "ok");
     auto& list = showList();

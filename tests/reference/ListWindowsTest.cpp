@@ -181,9 +181,8 @@ TEST_F(ListWindows, AnEmptyEntriesGridAnswersDeleteAndDoubleClickWithNoRecords) 
 }
 
 TEST_F(ListWindows, AnEntryHeldElsewhereOpensWithoutOK) {
-    ASSERT_TRUE(referenceHolderRegistered);
     entry("Colors", 1, 1, "Red");
-    HelperProcess other("reference holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + listsPath), "ok");
     ASSERT_EQ(other.call("edit Lists|[Table Name] = 'Colors' AND Position = 1"), "ok");
     auto& m = openList("Colors");

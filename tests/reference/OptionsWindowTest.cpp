@@ -129,14 +129,13 @@ TEST_F(OptionsWindow, CancelAndTheCloseBoxWriteNothingAndLetTheRowGo) {
         EXPECT_EQ(options(), "False|Null|Null;");
         EXPECT_EQ(Catalog::read(Catalog::DataPath, ""), "");
     }
-    HelperProcess other("reference holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + mainPath), "ok");
     EXPECT_EQ(other.call("edit Parameters|ID = 1"), "ok") << "the row was let go";
 }
 
 TEST_F(OptionsWindow, ARowHeldElsewhereLeavesTheWindowWithoutOK) {
-    ASSERT_TRUE(referenceHolderRegistered);
-    HelperProcess other("reference holder", "WS-B");
+    HelperProcess other(fu::test::kRowHolderMode, "WS-B");
     ASSERT_EQ(other.call("open " + mainPath), "ok");
     ASSERT_EQ(other.call("edit Parameters|ID = 1"), "ok");
     dialogs->expectMsgBox("Record is currently locked elsewhere.", MbInformation, IdOK);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HelperProcess.h"
+#include "RowHolderMode.h"
 #include "TestEnvironment.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -28,10 +29,6 @@ std::string scalar(const std::string& path, const std::string& sql);
 // Every row of a query, columns joined by "|", rows by ";".
 std::string rows(const std::string& path, const std::string& sql);
 
-// Commands of the "reference holder" helper process (another workstation):
-//   open PATH           -> "ok" or "error N"
-//   edit TABLE WHERE    takes the lock of the row that answers WHERE -> "ok" or "error N"
-extern const bool referenceHolderRegistered;
 
 // Every test of the reference windows: the main and lists databases of the program's
 // shape in the test's data folder, the login's globals pointing at them, scripted boxes
