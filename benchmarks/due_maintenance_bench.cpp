@@ -23,7 +23,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/sql/JetSql.h"
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenanceData.h"
 
 namespace {
 
@@ -211,8 +211,8 @@ void BM_FleetMaintenanceDue(benchmark::State& state) {
     std::size_t dueLines = 0;
     for (auto _ : state) {
         dueLines = 0;
-        const auto n = KDGlobals::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
-                                                      [&](const KDGlobals::AssetDueReport& r) { dueLines += r.due.due.size(); });
+        const auto n = fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
+                                                      [&](const fu::rules::AssetDueReport& r) { dueLines += r.due.due.size(); });
         benchmark::DoNotOptimize(n);
     }
     state.counters["due_lines"] = static_cast<double>(dueLines);
@@ -247,7 +247,7 @@ struct Bare {
 // reading, highest-mileage transaction, performances.
 void BM_FleetBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
     sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
     std::vector<sqlite3_stmt*> perAsset;
@@ -276,7 +276,7 @@ void BM_AssetMaintenanceDue(benchmark::State& state) {
     auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
     int a = 0;
     for (auto _ : state) {
-        const auto r = KDGlobals::AssetMaintenanceDue(*s, assetIdOf(1 + a++ % kAssets), kDueBy, 500.0F, kToday);
+        const auto r = fu::rules::AssetMaintenanceDue(*s, assetIdOf(1 + a++ % kAssets), kDueBy, 500.0F, kToday);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -285,7 +285,7 @@ void BM_AssetMaintenanceDue(benchmark::State& state) {
 // transaction, schedule lines, performances.
 void BM_AssetBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     std::vector<sqlite3_stmt*> perAsset;
     for (const char* q : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances})
         perAsset.push_back(b.prepare(translated(q)));
@@ -306,7 +306,7 @@ void BM_AssetBareQueries(benchmark::State& state) {
 // type in the whole fleet: the shape the rules avoid.
 void BM_AssetBarePerLineHistory(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* schedule = b.prepare(translated(kScheduleLines));
     sqlite3_stmt* history = b.prepare(translated(
         "SELECT [Maintenance Transactions].[Transaction Date], [Maintenance Transactions].[Mileage] "
@@ -335,14 +335,14 @@ void BM_EstimateExtraUsage(benchmark::State& state) {
     auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
     int a = 0;
     for (auto _ : state) {
-        const auto e = KDGlobals::EstimateExtraUsage(*s, assetIdOf(1 + a++ % kAssets));
+        const auto e = fu::rules::EstimateExtraUsage(*s, assetIdOf(1 + a++ % kAssets));
         benchmark::DoNotOptimize(e);
     }
 }
 
 void BM_EstimateBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* readings = b.prepare(translated(kEstimateReadings));
     sqlite3_stmt* transactions = b.prepare(translated(kEstimateTransactions));
     int a = 0;

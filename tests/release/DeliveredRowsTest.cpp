@@ -179,10 +179,10 @@ TEST_F(DeliveredAutoNumberTest, NewRowsGetKeysAboveEveryDeliveredKey) {
     for (const DatabaseDef& def : deliveredDatabases()) {
         fs::copy_file(SharedBuild::folder() / def.fileName, dataDir() / def.fileName);
         auto session = fu::db::Session::open(dataPath(def.fileName));
-        for (const TableDef& table : def.tables) {
-            const ColumnDef* counter = nullptr;
-            for (const ColumnDef& c : table.columns)
-                if (c.type == JetType::Counter) counter = &c;
+        for (const fu::db::TableDef& table : def.tables) {
+            const fu::db::ColumnDef* counter = nullptr;
+            for (const fu::db::ColumnDef& c : table.columns)
+                if (c.autoIncrement) counter = &c;
             if (!counter) continue;
             SCOPED_TRACE(def.fileName + " " + table.name);
             std::int64_t highest = 0;
