@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/DeliveredSchema.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/sql/JetSql.h"
@@ -28,12 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fu::db::ColumnDef;
-using fu::db::IndexDef;
-using fu::db::IndexField;
-using fu::db::JetType;
 using fu::db::Session;
-using fu::db::TableDef;
 using fu::sys::DateTime;
 
 constexpr int kAssets = 5000;
@@ -44,61 +40,12 @@ constexpr int kTransactionsPerAsset = 20;
 fs::path g_dir;
 std::string g_path;
 
-ColumnDef column(const std::string& name, JetType type, int size = 0) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    return c;
-}
-ColumnDef counter() {
-    ColumnDef c = column("ID", JetType::Long);
-    c.autoIncrement = true;
-    c.required = true;
-    return c;
-}
-IndexDef index(const std::string& name, std::initializer_list<const char*> fields, bool unique = false) {
-    IndexDef ix;
-    ix.name = name;
-    for (const char* f : fields) ix.fields.push_back(IndexField{f});
-    ix.unique = unique;
-    return ix;
-}
-IndexDef primaryKey() {
-    IndexDef ix = index("PrimaryKey", {"ID"}, true);
-    ix.primary = true;
-    ix.required = true;
-    return ix;
-}
-
-// The tables the rules read, with the indexes the delivered main database declares.
+// The tables the rules read, as the delivered main database declares them.
 void createTables(Session& s) {
-    s.createTable(TableDef{"Vehicles",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Description", JetType::Text, 30),
-                            column("Purchase Date", JetType::Date), column("No_Longer_In_Service", JetType::Boolean)},
-                           {primaryKey(), index("Asset ID", {"Asset ID"}, true)}});
-    s.createTable(TableDef{"Odometer Entries",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Date", JetType::Date),
-                            column("Mileage", JetType::Single)},
-                           {primaryKey(), index("Asset ID", {"Asset ID", "Date"})}});
-    s.createTable(TableDef{"Maintenance Schedule",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Line Item", JetType::Integer),
-                            column("Type ID", JetType::Long), column("Monthly Frequently", JetType::Integer),
-                            column("Usage Frequency", JetType::Long)},
-                           {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})}});
-    s.createTable(TableDef{"Maintenance Transactions",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Transaction Date", JetType::Date),
-                            column("Mileage", JetType::Single), column("Type_ID", JetType::Long)},
-                           {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true),
-                            index("Asset ID", {"Asset ID", "Transaction Date"})}});
-    s.createTable(TableDef{"Maintenance_Performed",
-                           {counter(), column("Maintenance_Entry_ID", JetType::Long),
-                            column("Maintenance_Type_ID", JetType::Long)},
-                           {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true),
-                            index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true)}});
-    s.createTable(TableDef{"Maintenance Types",
-                           {counter(), column("Description", JetType::Text, 40)},
-                           {primaryKey(), index("Description", {"Description"})}});
+    const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
+    for (const char* table : {"Vehicles", "Odometer Entries", "Maintenance Schedule", "Maintenance Transactions",
+                              "Maintenance_Performed", "Maintenance Types"})
+        s.createTable(*kd->table(table));
 }
 
 void exec(sqlite3* db, const std::string& sql) {

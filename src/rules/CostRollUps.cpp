@@ -121,25 +121,24 @@ RollUpKeys RollUpKeys::of(const Values& transaction, const Values& asset) {
                       fu::db::valueOf(transaction, "Period"), fuelTypeOf(transaction, asset)};
 }
 
+const Variant& RollUpKeys::value(KeySource source) const {
+    switch (source) {
+        case KeySource::AssetId:
+            return assetId;
+        case KeySource::FiscalYear:
+            return fiscalYear;
+        case KeySource::Period:
+            return period;
+        case KeySource::FuelType:
+            return fuelType;
+    }
+    return assetId;
+}
+
 std::vector<Variant> RollUpKeys::valuesFor(const RollUpTable& table) const {
     std::vector<Variant> out;
     out.reserve(table.keys.size());
-    for (const RollUpKeyField& k : table.keys) {
-        switch (k.source) {
-            case KeySource::AssetId:
-                out.push_back(assetId);
-                break;
-            case KeySource::FiscalYear:
-                out.push_back(fiscalYear);
-                break;
-            case KeySource::Period:
-                out.push_back(period);
-                break;
-            case KeySource::FuelType:
-                out.push_back(fuelType);
-                break;
-        }
-    }
+    for (const RollUpKeyField& k : table.keys) out.push_back(value(k.source));
     return out;
 }
 

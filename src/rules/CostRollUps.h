@@ -72,6 +72,7 @@ struct RollUpKeys {
     static RollUpKeys of(const fu::db::Values& transaction, const fu::db::Values& asset);
     static fu::db::Variant fuelTypeOf(const fu::db::Values& transaction, const fu::db::Values& asset);
 
+    const fu::db::Variant& value(KeySource source) const;
     // The values of the table's key fields, in its index order.
     std::vector<fu::db::Variant> valuesFor(const RollUpTable& table) const;
     // Whether the transaction has a row in this table at all (fuel tables need a fuel type).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DueMaintenanceTestDb.h"
+#include "MainDbTest.h"
 #include "TestEnvironment.h"
 #include "platform/db/sql/JetSql.h"
 #include "rules/DueMaintenanceData.h"
@@ -23,21 +24,12 @@ DateTime d(int y, int m, int day, int h = 0) { return DateTime::fromParts(y, m, 
 const DateTime kToday = d(2026, 6, 15, 9);
 const DateTime kDueBy = d(2026, 6, 29);
 
-class DueMaintenanceData : public fu::test::FuTest {
+class DueMaintenanceData : public fu::test::MainDbTest {
 protected:
     void SetUp() override {
-        FuTest::SetUp();
-        path = dataPath("KD.MDB");
-        fu::db::createDatabase(path);
-        s = Session::open(path);
+        MainDbTest::SetUp();
         createDueTables(*s);
     }
-    void TearDown() override {
-        s.reset();
-        FuTest::TearDown();
-    }
-    std::string path;
-    std::unique_ptr<Session> s;
 };
 
 TEST_F(DueMaintenanceData, AssetPageReadsEveryInputAndListsTheDueLinesInLineItemOrder) {

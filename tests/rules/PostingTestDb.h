@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "MainDbTest.h"
 #include "MoneyPrinter.h"
-#include "TestEnvironment.h"
 #include "builder/DeliveredSchema.h"
-#include "platform/db/Engine.h"
 #include "platform/db/RowValues.h"
 #include "platform/db/Session.h"
 #include "rules/CostRollUps.h"
@@ -70,23 +69,15 @@ inline std::vector<std::string> rollUpAndTransactionTables() {
     return out;
 }
 
-class PostingDb : public fu::test::FuTest {
+class PostingDb : public fu::test::MainDbTest {
 protected:
     void SetUp() override {
-        FuTest::SetUp();
-        path = dataPath("KD.MDB");
-        fu::db::createDatabase(path);
-        s = Session::open(path);
+        MainDbTest::SetUp();
         const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
         for (const char* table : {"Vehicles", "Maintenance Transactions", "Maintenance_Performed"})
             s->createTable(*kd->table(table));
         for (const char* table : kRollUpTables) s->createTable(*kd->table(table));
     }
-    void TearDown() override {
-        s.reset();
-        FuTest::TearDown();
-    }
-
     std::int64_t addAsset(const std::string& assetId, const Variant& fuelType) {
         return s->insertRow("Vehicles", {{"Asset ID", Variant(assetId)}, {"Fuel Type", fuelType}});
     }
@@ -116,8 +107,6 @@ protected:
     }
 
     const DateTime kWhen = DateTime::fromParts(2026, 3, 2, 17, 0, 0);
-    std::string path;
-    std::unique_ptr<Session> s;
 };
 
 }  // namespace fu::test::posting
