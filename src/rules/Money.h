@@ -6,8 +6,9 @@
 #include "platform/db/Variant.h"
 
 // Money as the program counts it: exact amounts with four decimals, kept in
-// ten-thousandths exactly as the engine stores a currency column, so an amount read,
-// summed and written back never passes through binary fractions. Every cost roll-up,
+// ten-thousandths as the engine's values carry a currency amount
+// (Variant::currencyFromScaled), so sums and products never pass through binary
+// fractions. Every cost roll-up,
 // total and priced amount goes through here (see docs/architecture.md, D4 and D11).
 namespace fu::rules {
 
@@ -32,9 +33,10 @@ public:
     // Whole cents, for amounts written out in code.
     static Money fromCents(std::int64_t cents);
 
-    // The amount of a stored value: Null counts as 0 (D4); currency exactly; a whole
-    // number exactly; a fractional number as CCur converts it; a Boolean as -1 or 0.
-    // Text, dates and binary values raise the engine's type conversion error.
+    // The amount of a stored value: Null counts as 0 (docs/architecture.md, D4);
+    // currency and whole numbers exactly; a fractional number as CCur converts it; a
+    // Boolean as -1 or 0. Text, dates and binary values raise the engine's type
+    // conversion error (a typed amount is read as digits and scale, see Decimal).
     static Money fromVariant(const fu::db::Variant& value);
 
     constexpr std::int64_t scaled() const { return scaled_; }
