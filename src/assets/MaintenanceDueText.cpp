@@ -4,7 +4,9 @@
 
 namespace Assets {
 
-std::string MaintenanceDueText(const KDGlobals::AssetDueReport& report, const fu::sys::DateTime& now) {
+namespace DueMaintenance = fu::rules::DueMaintenance;
+
+std::string MaintenanceDueText(const fu::rules::AssetDueReport& report, const fu::sys::DateTime& now) {
     const std::string eol = "\r\n";
     std::string text = "Maintenance Schedule as of " + fu::sys::generalDate(now) + eol;
     const DueMaintenance::LatestMileage& latest = report.due.latest;

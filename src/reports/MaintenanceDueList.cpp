@@ -2,10 +2,12 @@
 
 #include "platform/db/Session.h"
 #include "platform/system/ValueFormat.h"
-#include "shared/DueMaintenance.h"
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenance.h"
+#include "rules/DueMaintenanceData.h"
 
 namespace Reports {
+
+namespace DueMaintenance = fu::rules::DueMaintenance;
 
 namespace {
 
@@ -24,8 +26,8 @@ MaintenanceDueList BuildMaintenanceDueList(fu::db::Session& session, const Maint
     MaintenanceDueList list;
     std::string body;
     const fu::sys::DateTime today = request.now.date();
-    list.assets = KDGlobals::FleetMaintenanceDue(
-        session, request.reportDate, request.usageWindow, today, [&body](const KDGlobals::AssetDueReport& r) {
+    list.assets = fu::rules::FleetMaintenanceDue(
+        session, request.reportDate, request.usageWindow, today, [&body](const fu::rules::AssetDueReport& r) {
             line(body, kRule);
             line(body, "Asset ID: " + r.asset.assetId);
             line(body, r.asset.description);

@@ -17,8 +17,8 @@
 #include "platform/system/DesktopLauncher.h"
 #include "platform/system/RuntimeError.h"
 #include "reports/MaintenanceDueList.h"
+#include "rules/DueMaintenanceReportFile.h"
 #include "shared/DetailControls.h"
-#include "shared/DueMaintenanceReportFile.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -185,10 +185,10 @@ void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& re
         MsgBox("There are no assets in service to report.", MbInformation);
         return;
     }
-    const std::string path = KDGlobals::MaintenanceReportLogPath();
+    const std::string path = fu::rules::MaintenanceReportLogPath();
     if (path.empty() || !WriteListFile(path, list.text)) {
         MsgBox("Unable to write the maintenance due report to \"" +
-                   (path.empty() ? std::string(KDGlobals::kMaintenanceReportFileName) : path) + "\".",
+                   (path.empty() ? std::string(fu::rules::kMaintenanceReportFileName) : path) + "\".",
                MbExclamation);
         return;
     }

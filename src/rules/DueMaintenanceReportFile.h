@@ -6,7 +6,7 @@
 // it goes beside the program when that folder is writable, otherwise into the user's
 // own application-data folder, and never into the shared data folder, where two
 // workstations would overwrite each other's list.
-namespace KDGlobals {
+namespace fu::rules {
 
 inline constexpr const char* kMaintenanceReportFileName = "Maintenance Report.Log";
 
@@ -19,4 +19,4 @@ std::string MaintenanceReportLogPath(const std::string& programFolder, const std
 // application-data folder.
 std::string MaintenanceReportLogPath();
 
-}  // namespace KDGlobals
+}  // namespace fu::rules

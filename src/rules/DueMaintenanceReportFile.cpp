@@ -1,7 +1,4 @@
-#include "shared/DueMaintenanceReportFile.h"
-
-#include <QStandardPaths>
-#include <QString>
+#include "rules/DueMaintenanceReportFile.h"
 
 #include <fcntl.h>
 #include <cerrno>
@@ -13,7 +10,7 @@
 
 #include "platform/system/ProgramFolder.h"
 
-namespace KDGlobals {
+namespace fu::rules {
 
 namespace {
 
@@ -50,8 +47,7 @@ std::string MaintenanceReportLogPath(const std::string& programFolder, const std
 }
 
 std::string MaintenanceReportLogPath() {
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return MaintenanceReportLogPath(fu::sys::programFolder(), userFolder.toStdString());
+    return MaintenanceReportLogPath(fu::sys::programFolder(), fu::sys::userDataFolder());
 }
 
-}  // namespace KDGlobals
+}  // namespace fu::rules

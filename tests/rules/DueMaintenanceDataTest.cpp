@@ -9,35 +9,27 @@
 #include <vector>
 
 #include "DueMaintenanceTestDb.h"
+#include "MainDbTest.h"
 #include "TestEnvironment.h"
 #include "platform/db/sql/JetSql.h"
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenanceData.h"
 
 namespace {
 
 using namespace fu::test::due;
-using DueMaintenance::DueBy;
+using fu::rules::DueMaintenance::DueBy;
 
 DateTime d(int y, int m, int day, int h = 0) { return DateTime::fromParts(y, m, day, h); }
 
 const DateTime kToday = d(2026, 6, 15, 9);
 const DateTime kDueBy = d(2026, 6, 29);
 
-class DueMaintenanceData : public fu::test::FuTest {
+class DueMaintenanceData : public fu::test::MainDbTest {
 protected:
     void SetUp() override {
-        FuTest::SetUp();
-        path = dataPath("KD.MDB");
-        fu::db::createDatabase(path);
-        s = Session::open(path);
+        MainDbTest::SetUp();
         createDueTables(*s);
     }
-    void TearDown() override {
-        s.reset();
-        FuTest::TearDown();
-    }
-    std::string path;
-    std::unique_ptr<Session> s;
 };
 
 TEST_F(DueMaintenanceData, AssetPageReadsEveryInputAndListsTheDueLinesInLineItemOrder) {
@@ -66,7 +58,7 @@ TEST_F(DueMaintenanceData, AssetPageReadsEveryInputAndListsTheDueLinesInLineItem
     addLine(*s, "TRK-1", 4, Variant(999), Variant(), Variant(100));  // type not on file, never performed
     addLine(*s, "TRK-2", 1, Variant(static_cast<long long>(oil)), Variant(1), Variant());
 
-    const auto report = KDGlobals::AssetMaintenanceDue(*s, "TRK-1", kDueBy, 500.0F, kToday);
+    const auto report = fu::rules::AssetMaintenanceDue(*s, "TRK-1", kDueBy, 500.0F, kToday);
 
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->asset.description, "Dump truck");
@@ -100,9 +92,9 @@ TEST_F(DueMaintenanceData, AssetPageReadsEveryInputAndListsTheDueLinesInLineItem
 }
 
 TEST_F(DueMaintenanceData, UnknownAssetIsNotFoundAndAnAssetIdWithAQuoteIsBound) {
-    EXPECT_FALSE(KDGlobals::AssetMaintenanceDue(*s, "NOPE", kDueBy, 0.0F, kToday).has_value());
+    EXPECT_FALSE(fu::rules::AssetMaintenanceDue(*s, "NOPE", kDueBy, 0.0F, kToday).has_value());
     addAsset(*s, "O'BRIEN", "Quoted", std::nullopt);
-    const auto report = KDGlobals::AssetMaintenanceDue(*s, "O'BRIEN", kDueBy, 0.0F, kToday);
+    const auto report = fu::rules::AssetMaintenanceDue(*s, "O'BRIEN", kDueBy, 0.0F, kToday);
     ASSERT_TRUE(report.has_value());
     EXPECT_TRUE(report->due.latest.purchaseDateMissing);
     EXPECT_EQ(report->due.latest.date.toIso(), kToday.toIso());
@@ -126,7 +118,7 @@ TEST_F(DueMaintenanceData, TiesGoToTheNewerRowAndRowsWithoutDateOrMileageAreLeft
     addTask(*s, addTransaction(*s, "VAN", d(2026, 1, 1), 1200.0), type);
     addLine(*s, "VAN", 1, Variant(static_cast<long long>(type)), Variant(), Variant(5000));
 
-    const auto report = KDGlobals::AssetMaintenanceDue(*s, "VAN", kDueBy, 0.0F, kToday);
+    const auto report = fu::rules::AssetMaintenanceDue(*s, "VAN", kDueBy, 0.0F, kToday);
 
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->due.latest.mileage, 4990.0F);
@@ -148,7 +140,7 @@ TEST_F(DueMaintenanceData, FleetListsEveryAssetInServiceInAssetIdOrder) {
     std::vector<std::string> seen;
     std::vector<std::size_t> dueCounts;
     std::vector<float> mileages;
-    const auto n = KDGlobals::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday, [&](const KDGlobals::AssetDueReport& r) {
+    const auto n = fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday, [&](const fu::rules::AssetDueReport& r) {
         seen.push_back(r.asset.assetId);
         dueCounts.push_back(r.due.due.size());
         mileages.push_back(r.due.latest.mileage);
@@ -163,7 +155,7 @@ TEST_F(DueMaintenanceData, FleetListsEveryAssetInServiceInAssetIdOrder) {
 TEST_F(DueMaintenanceData, FleetWithNoAssetInServiceHandsOverNothing) {
     addAsset(*s, "OLD", "Retired", d(2024, 1, 1), Variant(true));
     int calls = 0;
-    EXPECT_EQ(KDGlobals::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday, [&](const auto&) { ++calls; }), 0u);
+    EXPECT_EQ(fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday, [&](const auto&) { ++calls; }), 0u);
     EXPECT_EQ(calls, 0);
 }
 
@@ -178,11 +170,11 @@ TEST_F(DueMaintenanceData, EstimateUsesTheLatestTwentyFiveReadingsAndTheTransact
         miles -= i < 24 ? 100.0 : 1000.0;
     }
     addReading(*s, "TRK", std::nullopt, 0.0);  // undated: never a point
-    EXPECT_EQ(KDGlobals::EstimateExtraUsage(*s, "TRK").extraUsage, 200);
+    EXPECT_EQ(fu::rules::EstimateExtraUsage(*s, "TRK").extraUsage, 200);
 
     // A transaction two weeks after the newest reading moves the newest point.
     addTransaction(*s, "TRK", d(2026, 6, 15), 20600.0);
-    const auto e = KDGlobals::EstimateExtraUsage(*s, "TRK");
+    const auto e = fu::rules::EstimateExtraUsage(*s, "TRK");
     EXPECT_EQ(e.newestDate.toIso(), d(2026, 6, 15).toIso());
     EXPECT_EQ(e.newestMileage, 20600.0F);
     EXPECT_EQ(e.extraUsage, 231);  // 3,000 miles in 26 weeks: 2 x 115.38 + 0.5 -> 231
@@ -192,7 +184,7 @@ TEST_F(DueMaintenanceData, EstimateWithoutReadingsIsZeroWhateverTheTransactions)
     addAsset(*s, "TRK", "Truck", d(2020, 1, 1));
     addTransaction(*s, "TRK", d(2026, 6, 1), 12000.0);
     addTransaction(*s, "TRK", d(2026, 1, 1), 2000.0);
-    EXPECT_EQ(KDGlobals::EstimateExtraUsage(*s, "TRK").extraUsage, 0);
+    EXPECT_EQ(fu::rules::EstimateExtraUsage(*s, "TRK").extraUsage, 0);
 }
 
 // The query plan of a statement as SQLite gives it, one step a line.
@@ -214,7 +206,7 @@ TEST_F(DueMaintenanceData, EveryReadIsServedByAnIndex) {
     s.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     for (const char* jet : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances,
                             kEstimateReadings, kEstimateTransactions}) {
         const std::string plan = planOf(db, jet);
@@ -263,11 +255,11 @@ TEST_F(DueMaintenanceData, ListAndPageAgreeOnEveryAsset) {
     }
 
     std::size_t listed = 0, lines = 0, due = 0;
-    KDGlobals::FleetMaintenanceDue(*s, kDueBy, 300.0F, kToday, [&](const KDGlobals::AssetDueReport& fleet) {
+    fu::rules::FleetMaintenanceDue(*s, kDueBy, 300.0F, kToday, [&](const fu::rules::AssetDueReport& fleet) {
         ++listed;
         lines += fleet.asset.lines.size();
         due += fleet.due.due.size();
-        const auto page = KDGlobals::AssetMaintenanceDue(*s, fleet.asset.assetId, kDueBy, 300.0F, kToday);
+        const auto page = fu::rules::AssetMaintenanceDue(*s, fleet.asset.assetId, kDueBy, 300.0F, kToday);
         ASSERT_TRUE(page.has_value()) << fleet.asset.assetId;
         ASSERT_EQ(page->asset.lines.size(), fleet.asset.lines.size()) << fleet.asset.assetId;
         for (std::size_t i = 0; i < fleet.asset.lines.size(); ++i) {

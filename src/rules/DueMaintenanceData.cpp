@@ -1,11 +1,11 @@
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenanceData.h"
 
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace KDGlobals {
+namespace fu::rules {
 
 namespace DueSql {
 
@@ -222,4 +222,4 @@ std::size_t FleetMaintenanceDue(Session& session, const DateTime& reportDate, fl
     return count;
 }
 
-}  // namespace KDGlobals
+}  // namespace fu::rules

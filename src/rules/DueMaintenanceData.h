@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/db/Session.h"
-#include "shared/DueMaintenance.h"
+#include "rules/DueMaintenance.h"
 
 // The reads that feed the due-maintenance rules, for the asset window's Maintenance
 // Due page and for the maintenance-due list. Each takes an open session on the main
@@ -27,7 +27,7 @@
 // Where several rows could come first, the newer `ID` wins: readings on the same
 // date, transactions of the same highest mileage, performances on the same date.
 // Schedule lines come by `Line Item`, then `ID`.
-namespace KDGlobals {
+namespace fu::rules {
 
 // One asset's inputs and what falls due on it.
 struct AssetDueReport {
@@ -72,4 +72,4 @@ extern const char* const kEstimateReadings;
 extern const char* const kEstimateTransactions;
 }  // namespace DueSql
 
-}  // namespace KDGlobals
+}  // namespace fu::rules

@@ -1,9 +1,9 @@
-#include "shared/DueMaintenance.h"
+#include "rules/DueMaintenance.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace DueMaintenance {
+namespace fu::rules::DueMaintenance {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string mileageText(float mileage) {
     return buf;
 }
 
-}  // namespace DueMaintenance
+}  // namespace fu::rules::DueMaintenance

@@ -15,7 +15,7 @@
 // Mileages are single precision throughout (the `Mileage` columns, the extra usage,
 // the due mileages, the weekly rate) so that a comparison comes out as the stored
 // numbers say. Dates compare in whole days; the time of day plays no role.
-namespace DueMaintenance {
+namespace fu::rules::DueMaintenance {
 
 using fu::sys::DateTime;
 
@@ -144,4 +144,4 @@ AssetDue evaluateAsset(const AssetInput& asset, const DateTime& dueBy, float ext
 // digits, no grouping, no trailing zeros ("500", "87.5", "1.234568E+07").
 std::string mileageText(float mileage);
 
-}  // namespace DueMaintenance
+}  // namespace fu::rules::DueMaintenance

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "TestEnvironment.h"
-#include "shared/DueMaintenanceReportFile.h"
+#include "rules/DueMaintenanceReportFile.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST_F(MaintenanceReportFile, GoesBesideTheProgramWhenThatFolderIsWritable) {
     const fs::path user = dataDir() / "user";
     fs::create_directory(program);
 
-    const std::string path = KDGlobals::MaintenanceReportLogPath(program.string(), user.string());
+    const std::string path = fu::rules::MaintenanceReportLogPath(program.string(), user.string());
 
     EXPECT_EQ(path, (program / "Maintenance Report.Log").string());
     EXPECT_FALSE(fs::exists(user));  // nothing made where it is not needed
@@ -30,7 +30,7 @@ TEST_F(MaintenanceReportFile, FallsBackToTheUsersOwnFolderWhenTheProgramFolderCa
     const fs::path notAFolder = dataDir() / "program.bin";
     std::ofstream(notAFolder) << "x";
     for (const fs::path& program : {notAFolder, dataDir() / "missing"}) {
-        const std::string path = KDGlobals::MaintenanceReportLogPath(program.string(), user.string());
+        const std::string path = fu::rules::MaintenanceReportLogPath(program.string(), user.string());
         EXPECT_EQ(path, (user / "Maintenance Report.Log").string()) << program;
         EXPECT_TRUE(fs::is_directory(user));
     }
@@ -39,7 +39,7 @@ TEST_F(MaintenanceReportFile, FallsBackToTheUsersOwnFolderWhenTheProgramFolderCa
 TEST_F(MaintenanceReportFile, NoPathWhenNeitherFolderCanTakeIt) {
     const fs::path notAFolder = dataDir() / "file";
     std::ofstream(notAFolder) << "x";
-    EXPECT_EQ(KDGlobals::MaintenanceReportLogPath((dataDir() / "missing").string(), (notAFolder / "sub").string()), "");
+    EXPECT_EQ(fu::rules::MaintenanceReportLogPath((dataDir() / "missing").string(), (notAFolder / "sub").string()), "");
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/DueMaintenance.h"
+#include "rules/DueMaintenance.h"
 
 namespace {
 
-using namespace DueMaintenance;
+using namespace fu::rules::DueMaintenance;
 using fu::sys::DateTime;
 
 DateTime d(int y, int m, int day, int h = 0, int min = 0) { return DateTime::fromParts(y, m, day, h, min); }
