@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fu::print {
@@ -39,10 +41,13 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
     if (options.hasZoomControl) {
         zoomBox_ = new QComboBox(this);
         zoomBox_->setObjectName("PreviewZoom");
+        zoomBox_->addItem(QStringLiteral("Page width"), 0);
         for (int z : {50, 75, 100, 125, 150, 200}) zoomBox_->addItem(QString::number(z) + "%", z);
-        zoomBox_->setCurrentIndex(2);
         connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int) {
-            zoom_ = zoomBox_->currentData().toInt() / 100.0;
+            const int z = zoomBox_->currentData().toInt();
+            fitWidth_ = z == 0;
+            if (fitWidth_) fitToWidth();
+            else zoom_ = z / 100.0;
             render();
         });
         bar->addWidget(zoomBox_);
@@ -129,6 +134,23 @@ void PreviewWindow::render() {
     painter.end();
     pageView_->setPixmap(QPixmap::fromImage(image));
     pageView_->resize(image.size());
+}
+
+void PreviewWindow::fitToWidth() {
+    const double dpi = std::max(72, logicalDpiX());
+    const double pageInches = static_cast<double>(doc_.pageWidth) / kUnitsPerInch;
+    // The window's width less the scroll area's frame and its vertical scroll bar (the
+    // layout has not given the scroll area its new size yet when the window resizes).
+    const int room = width() - 2 * scroll_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+    if (room > 50 && pageInches > 0) zoom_ = std::clamp(room / (pageInches * dpi), 0.25, 4.0);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!fitWidth_) return;
+    const double before = zoom_;
+    fitToWidth();
+    if (std::fabs(before - zoom_) > 0.001) render();
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* e) {

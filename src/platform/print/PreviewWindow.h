@@ -37,10 +37,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void render();
+    void fitToWidth();
     QToolButton* button(const char* name, const QString& text, const QString& tip, bool shown);
 
     ReportDocument doc_;
@@ -48,6 +50,7 @@ private:
     bool printControls_ = true;
     int page_ = 0;
     double zoom_ = 1.0;
+    bool fitWidth_ = true;  // the page as wide as the window, until a zoom is chosen
     QLabel* pageLabel_ = nullptr;
     QLabel* pageView_ = nullptr;
     QScrollArea* scroll_ = nullptr;
