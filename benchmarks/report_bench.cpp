@@ -50,9 +50,13 @@ void buildFixture() {
     auto s = fu::db::Session::open(g_db);
     fu::db::TableDef t;
     t.name = "Maintenance Transactions";
-    t.columns = {column("ID", JetType::Long), column("Asset ID", JetType::Text, 10), column("Division ID", JetType::Text, 4),
-                 column("Class ID", JetType::Text, 4), column("Transaction Date", JetType::Date),
-                 column("Mileage", JetType::Single), column("Total Cost", JetType::Currency)};
+    t.columns = {column("ID", JetType::Long),
+                 column("Asset ID", JetType::Text, 10),
+                 column("Division ID", JetType::Text, 4),
+                 column("Class ID", JetType::Text, 4),
+                 column("Transaction Date", JetType::Date),
+                 column("Mileage", JetType::Single),
+                 column("Total Cost", JetType::Currency)};
     s->createTable(t);
     s->close();
     // The rows go in with SQLite directly, as the engine stores them (dates as text,

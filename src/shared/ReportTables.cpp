@@ -23,7 +23,8 @@ void GetReportTables(std::string& ReportFile, std::string& TableList, fu::forms:
         std::size_t start = 0;
         for (;;) {
             const auto comma = TableList.find(',', start);
-            const std::string piece = TableList.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string piece =
+                TableList.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             List.AddItem(GenericTools::StripBrackets(trimBlanks(piece)));
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -46,8 +47,10 @@ void GetReportTables(std::string& ReportFile, std::string& TableList, fu::forms:
         PETableLocation location;
         // Our engine's location text of a table is the database file; the name by
         // which the report reads the table is its sub-location.
-        if (!PEGetNthTableLocation(job, i, location)) ShowPrintEngineError(job);
-        else List.AddItem(location.SubLocation);
+        if (!PEGetNthTableLocation(job, i, location))
+            ShowPrintEngineError(job);
+        else
+            List.AddItem(location.SubLocation);
     }
     PEClosePrintJob(job);
 }

@@ -119,25 +119,25 @@ int main(int argc, char** argv) {
             if (w->objectName() == "ReportPreview" && w->isVisible()) target = w;
         if (!target) return 2;
     } else {
-    // A detail window is shown as its user reaches it: from its list, on the list's row
-    // given by --row (0-based).
-    const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
-    if (!viaList.empty()) {
-        auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
-        if (!list) return 2;
-        list->Show();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
-        list->Edit();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
-    fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
-    if (!form) {
-        std::fprintf(stderr, "no window class named %s\n", formName.c_str());
-        return 2;
-    }
-    form->Show();
-    target = form;
+        // A detail window is shown as its user reaches it: from its list, on the list's row
+        // given by --row (0-based).
+        const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+        if (!viaList.empty()) {
+            auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
+            if (!list) return 2;
+            list->Show();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+            list->Edit();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        }
+        fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
+        if (!form) {
+            std::fprintf(stderr, "no window class named %s\n", formName.c_str());
+            return 2;
+        }
+        form->Show();
+        target = form;
     }
 
     int rc = 1;

@@ -13,12 +13,18 @@ using fu::db::Variant;
 
 std::string describeType(ValueType type) {
     switch (type) {
-        case ValueType::Boolean: return "a true/false value";
-        case ValueType::Number: return "a number";
-        case ValueType::Currency: return "a currency amount";
-        case ValueType::Date: return "a date";
-        case ValueType::Text: return "a text";
-        case ValueType::Other: return "a picture or binary value";
+        case ValueType::Boolean:
+            return "a true/false value";
+        case ValueType::Number:
+            return "a number";
+        case ValueType::Currency:
+            return "a currency amount";
+        case ValueType::Date:
+            return "a date";
+        case ValueType::Text:
+            return "a text";
+        case ValueType::Other:
+            return "a picture or binary value";
     }
     return "a value";
 }
@@ -43,8 +49,26 @@ std::string quoteFormulaText(const std::string& text) {
 namespace {
 
 enum class Tok {
-    End, Field, FormulaRef, Text, Number, Word, LParen, RParen, Comma,
-    Eq, Ne, Lt, Le, Gt, Ge, Plus, Minus, Star, Slash, Amp
+    End,
+    Field,
+    FormulaRef,
+    Text,
+    Number,
+    Word,
+    LParen,
+    RParen,
+    Comma,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Amp
 };
 
 struct Token {
@@ -72,9 +96,7 @@ bool isSpaceAt(const std::string& s, std::size_t i, std::size_t& width) {
     return false;
 }
 
-bool isWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 bool iequals(const std::string& a, const char* b) {
     return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -150,23 +172,46 @@ std::vector<Token> tokenize(const std::string& s) {
             auto two = [&](char next) { return i + 1 < s.size() && s[i + 1] == next; };
             std::size_t len = 1;
             switch (c) {
-                case '(': t.kind = Tok::LParen; break;
-                case ')': t.kind = Tok::RParen; break;
-                case ',': t.kind = Tok::Comma; break;
-                case '=': t.kind = Tok::Eq; break;
-                case '+': t.kind = Tok::Plus; break;
-                case '-': t.kind = Tok::Minus; break;
-                case '*': t.kind = Tok::Star; break;
-                case '/': t.kind = Tok::Slash; break;
-                case '&': t.kind = Tok::Amp; break;
+                case '(':
+                    t.kind = Tok::LParen;
+                    break;
+                case ')':
+                    t.kind = Tok::RParen;
+                    break;
+                case ',':
+                    t.kind = Tok::Comma;
+                    break;
+                case '=':
+                    t.kind = Tok::Eq;
+                    break;
+                case '+':
+                    t.kind = Tok::Plus;
+                    break;
+                case '-':
+                    t.kind = Tok::Minus;
+                    break;
+                case '*':
+                    t.kind = Tok::Star;
+                    break;
+                case '/':
+                    t.kind = Tok::Slash;
+                    break;
+                case '&':
+                    t.kind = Tok::Amp;
+                    break;
                 case '<':
-                    if (two('>')) t.kind = Tok::Ne, len = 2;
-                    else if (two('=')) t.kind = Tok::Le, len = 2;
-                    else t.kind = Tok::Lt;
+                    if (two('>'))
+                        t.kind = Tok::Ne, len = 2;
+                    else if (two('='))
+                        t.kind = Tok::Le, len = 2;
+                    else
+                        t.kind = Tok::Lt;
                     break;
                 case '>':
-                    if (two('=')) t.kind = Tok::Ge, len = 2;
-                    else t.kind = Tok::Gt;
+                    if (two('='))
+                        t.kind = Tok::Ge, len = 2;
+                    else
+                        t.kind = Tok::Gt;
                     break;
                 default: {
                     // One whole UTF-8 character in the message, not a broken byte.
@@ -193,7 +238,19 @@ std::vector<Token> tokenize(const std::string& s) {
 
 struct Formula::Node {
     enum class Op {
-        Constant, Field, FormulaRef, Not, Negate, And, Or, Compare, Add, Subtract, Multiply, Divide, Concat
+        Constant,
+        Field,
+        FormulaRef,
+        Not,
+        Negate,
+        And,
+        Or,
+        Compare,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Concat
     };
     Op op = Op::Constant;
     Tok compare = Tok::Eq;  // for Compare
@@ -220,11 +277,16 @@ bool comparable(ValueType a, ValueType b) {
 
 std::string tokenName(const Token& t) {
     switch (t.kind) {
-        case Tok::End: return "the end of the formula";
-        case Tok::Field: return "{" + t.text + "}";
-        case Tok::FormulaRef: return "{@" + t.text + "}";
-        case Tok::Text: return "the text '" + t.text + "'";
-        default: return "'" + t.text + "'";
+        case Tok::End:
+            return "the end of the formula";
+        case Tok::Field:
+            return "{" + t.text + "}";
+        case Tok::FormulaRef:
+            return "{@" + t.text + "}";
+        case Tok::Text:
+            return "the text '" + t.text + "'";
+        default:
+            return "'" + t.text + "'";
     }
 }
 
@@ -236,7 +298,8 @@ public:
         auto n = orExpr();
         if (peek().kind == Tok::RParen) throw FormulaError("this ')' has no '(' to close", peek().pos);
         if (peek().kind != Tok::End)
-            throw FormulaError(tokenName(peek()) + " cannot follow here; an AND or OR is missing before it", peek().pos);
+            throw FormulaError(tokenName(peek()) + " cannot follow here; an AND or OR is missing before it",
+                               peek().pos);
         usesRow = usesRow_;
         return n;
     }
@@ -249,14 +312,15 @@ private:
     struct Depth {
         explicit Depth(Parser& p, std::size_t pos) : p_(p) {
             if (++p_.depth_ > kMaxFormulaNesting)
-                throw FormulaError("the formula is nested more than " + std::to_string(kMaxFormulaNesting) + " levels deep",
-                                   pos);
+                throw FormulaError(
+                    "the formula is nested more than " + std::to_string(kMaxFormulaNesting) + " levels deep", pos);
         }
         ~Depth() { --p_.depth_; }
         Parser& p_;
     };
 
-    static std::unique_ptr<Node> make(Op op, ValueType type, std::unique_ptr<Node> l = {}, std::unique_ptr<Node> r = {}) {
+    static std::unique_ptr<Node> make(Op op, ValueType type, std::unique_ptr<Node> l = {},
+                                      std::unique_ptr<Node> r = {}) {
         auto n = std::make_unique<Node>();
         n->op = op;
         n->type = type;
@@ -273,8 +337,10 @@ private:
     // An operand must follow a connector or an operator.
     void needOperand(const Token& after) {
         const Token& n = peek();
-        if (n.kind == Tok::End) throw FormulaError("the formula ends after " + tokenName(after) + "; a value is missing", n.pos);
-        if (n.kind == Tok::RParen || n.kind == Tok::Comma || (n.kind == Tok::Word && (iequals(n.text, "AND") || iequals(n.text, "OR"))))
+        if (n.kind == Tok::End)
+            throw FormulaError("the formula ends after " + tokenName(after) + "; a value is missing", n.pos);
+        if (n.kind == Tok::RParen || n.kind == Tok::Comma ||
+            (n.kind == Tok::Word && (iequals(n.text, "AND") || iequals(n.text, "OR"))))
             throw FormulaError("a value is missing after " + tokenName(after), n.pos);
     }
 
@@ -352,7 +418,7 @@ private:
             } else if (isNumeric(l->type) && isNumeric(r->type)) {
                 kind = op.kind == Tok::Plus ? Op::Add : Op::Subtract;
                 type = l->type == ValueType::Currency && r->type == ValueType::Currency ? ValueType::Currency
-                                                                                         : ValueType::Number;
+                                                                                        : ValueType::Number;
             } else if (l->type == ValueType::Date && isNumeric(r->type)) {
                 kind = op.kind == Tok::Plus ? Op::Add : Op::Subtract;
                 type = ValueType::Date;
@@ -360,9 +426,9 @@ private:
                 kind = Op::Subtract;
                 type = ValueType::Number;
             } else {
-                throw FormulaError("'" + op.text + "' cannot work on " + describeType(l->type) + " and " +
-                                       describeType(r->type),
-                                   op.pos);
+                throw FormulaError(
+                    "'" + op.text + "' cannot work on " + describeType(l->type) + " and " + describeType(r->type),
+                    op.pos);
             }
             l = make(kind, type, std::move(l), std::move(r));
         }
@@ -376,9 +442,9 @@ private:
             needOperand(op);
             auto r = unary();
             if (!isNumeric(l->type) || !isNumeric(r->type))
-                throw FormulaError("'" + op.text + "' needs numbers, not " + describeType(l->type) + " and " +
-                                       describeType(r->type),
-                                   op.pos);
+                throw FormulaError(
+                    "'" + op.text + "' needs numbers, not " + describeType(l->type) + " and " + describeType(r->type),
+                    op.pos);
             l = make(op.kind == Tok::Star ? Op::Multiply : Op::Divide, ValueType::Number, std::move(l), std::move(r));
         }
         return l;
@@ -425,7 +491,8 @@ private:
 
     void expect(Tok kind, const std::string& what) {
         if (peek().kind != kind) {
-            if (peek().kind == Tok::End) throw FormulaError("the formula ends where " + what + " is missing", peek().pos);
+            if (peek().kind == Tok::End)
+                throw FormulaError("the formula ends where " + what + " is missing", peek().pos);
             throw FormulaError(what + " is missing before " + tokenName(peek()), peek().pos);
         }
         take();
@@ -434,9 +501,14 @@ private:
     std::unique_ptr<Node> primary() {
         const Token t = peek();
         switch (t.kind) {
-            case Tok::End: throw FormulaError("the formula ends where a value is missing", t.pos);
-            case Tok::Text: take(); return constant(Variant(t.text), ValueType::Text);
-            case Tok::Number: take(); return constant(Variant(t.number), ValueType::Number);
+            case Tok::End:
+                throw FormulaError("the formula ends where a value is missing", t.pos);
+            case Tok::Text:
+                take();
+                return constant(Variant(t.text), ValueType::Text);
+            case Tok::Number:
+                take();
+                return constant(Variant(t.number), ValueType::Number);
             case Tok::LParen: {
                 take();
                 Depth d(*this, t.pos);
@@ -444,8 +516,8 @@ private:
                 auto inner = orExpr();
                 if (peek().kind != Tok::RParen) {
                     if (peek().kind == Tok::End) throw FormulaError("this '(' is not closed", t.pos);
-                    throw FormulaError(tokenName(peek()) + " cannot follow here; an AND, OR or ')' is missing before it",
-                                       peek().pos);
+                    throw FormulaError(
+                        tokenName(peek()) + " cannot follow here; an AND, OR or ')' is missing before it", peek().pos);
                 }
                 take();
                 return inner;
@@ -457,7 +529,8 @@ private:
             case Tok::FormulaRef: {
                 take();
                 const auto f = scope_.formula(t.text);
-                if (!f) throw FormulaError("there is no formula field named '" + t.text + "' that can be used here", t.pos);
+                if (!f)
+                    throw FormulaError("there is no formula field named '" + t.text + "' that can be used here", t.pos);
                 usesRow_ = true;
                 auto n = make(Op::FormulaRef, f->second);
                 n->index = f->first;
@@ -487,11 +560,15 @@ private:
                 if (iequals(t.text, "AND") || iequals(t.text, "OR"))
                     throw FormulaError("'" + t.text + "' has no condition before it", t.pos);
                 if (t_[i_ + 1].kind == Tok::LParen)
-                    throw FormulaError("'" + t.text + "' is not a function the formula offers (Date is the only one)", t.pos);
-                throw FormulaError("'" + t.text + "' is not a value the formula understands (text needs quotes)", t.pos);
+                    throw FormulaError("'" + t.text + "' is not a function the formula offers (Date is the only one)",
+                                       t.pos);
+                throw FormulaError("'" + t.text + "' is not a value the formula understands (text needs quotes)",
+                                   t.pos);
             }
-            case Tok::RParen: throw FormulaError("a value is missing before this ')'", t.pos);
-            default: throw FormulaError("a value is missing before " + tokenName(t), t.pos);
+            case Tok::RParen:
+                throw FormulaError("a value is missing before this ')'", t.pos);
+            default:
+                throw FormulaError("a value is missing before " + tokenName(t), t.pos);
         }
     }
 
@@ -513,10 +590,11 @@ private:
         const auto dot = inner.find('.');
         if (dot == std::string::npos)
             throw FormulaError("{" + inner + "} does not name a table and a field as {Table.Field}", t.pos);
-        if (!anyTable) throw FormulaError("there is no table named '" + inner.substr(0, dot) + "' in this report", t.pos);
+        if (!anyTable)
+            throw FormulaError("there is no table named '" + inner.substr(0, dot) + "' in this report", t.pos);
         const auto last = inner.find('.');
-        throw FormulaError("the table '" + inner.substr(0, last) + "' has no field named '" + inner.substr(last + 1) + "'",
-                           t.pos);
+        throw FormulaError(
+            "the table '" + inner.substr(0, last) + "' has no field named '" + inner.substr(last + 1) + "'", t.pos);
     }
 
     const std::vector<Token>& t_;
@@ -531,23 +609,34 @@ private:
 
 ValueType kindType(const Variant& v) {
     switch (v.kind()) {
-        case Variant::Kind::Boolean: return ValueType::Boolean;
+        case Variant::Kind::Boolean:
+            return ValueType::Boolean;
         case Variant::Kind::Long:
-        case Variant::Kind::Double: return ValueType::Number;
-        case Variant::Kind::Currency: return ValueType::Currency;
-        case Variant::Kind::Date: return ValueType::Date;
-        case Variant::Kind::Text: return ValueType::Text;
-        default: return ValueType::Other;
+        case Variant::Kind::Double:
+            return ValueType::Number;
+        case Variant::Kind::Currency:
+            return ValueType::Currency;
+        case Variant::Kind::Date:
+            return ValueType::Date;
+        case Variant::Kind::Text:
+            return ValueType::Text;
+        default:
+            return ValueType::Other;
     }
 }
 
 double asNumber(const Variant& v) {
     switch (v.kind()) {
-        case Variant::Kind::Boolean: return v.toBool() ? -1.0 : 0.0;
-        case Variant::Kind::Long: return static_cast<double>(v.toLong());
-        case Variant::Kind::Currency: return static_cast<double>(v.currencyScaled()) / 10000.0;
-        case Variant::Kind::Double: return v.toDouble();
-        default: return 0.0;
+        case Variant::Kind::Boolean:
+            return v.toBool() ? -1.0 : 0.0;
+        case Variant::Kind::Long:
+            return static_cast<double>(v.toLong());
+        case Variant::Kind::Currency:
+            return static_cast<double>(v.currencyScaled()) / 10000.0;
+        case Variant::Kind::Double:
+            return v.toDouble();
+        default:
+            return 0.0;
     }
 }
 
@@ -568,7 +657,8 @@ std::optional<int> compareValues(const Variant& a, const Variant& b, ValueType t
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (ta == ValueType::Text && tb == ValueType::Text) {
-        const int c = QString::fromStdString(a.toText()).compare(QString::fromStdString(b.toText()), Qt::CaseInsensitive);
+        const int c =
+            QString::fromStdString(a.toText()).compare(QString::fromStdString(b.toText()), Qt::CaseInsensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (ta == ValueType::Currency && tb == ValueType::Currency) {
@@ -625,9 +715,15 @@ Variant arithmetic(const Node& n, const FormulaRow& row) {
     const double x = asNumber(a), y = asNumber(b);
     double r = 0;
     switch (n.op) {
-        case Op::Add: r = x + y; break;
-        case Op::Subtract: r = x - y; break;
-        case Op::Multiply: r = x * y; break;
+        case Op::Add:
+            r = x + y;
+            break;
+        case Op::Subtract:
+            r = x - y;
+            break;
+        case Op::Multiply:
+            r = x * y;
+            break;
         default:
             if (y == 0.0) return Variant();
             r = x / y;
@@ -638,19 +734,22 @@ Variant arithmetic(const Node& n, const FormulaRow& row) {
 
 Variant eval(const Node& n, const FormulaRow& row) {
     switch (n.op) {
-        case Op::Constant: return n.constant;
+        case Op::Constant:
+            return n.constant;
         case Op::Field: {
             if (!row.values || n.index < 0 || static_cast<std::size_t>(n.index) >= row.values->size()) return Variant();
             const Variant& v = (*row.values)[static_cast<std::size_t>(n.index)];
             // A value of another kind than the column promised counts as unknown.
             if (v.isNull()) return v;
             const ValueType k = kindType(v);
-            if (k == n.type || (isNumeric(k) && isNumeric(n.type)) || (n.type == ValueType::Date && asDate(v))) return v;
+            if (k == n.type || (isNumeric(k) && isNumeric(n.type)) || (n.type == ValueType::Date && asDate(v)))
+                return v;
             if (n.type == ValueType::Text) return Variant(v.toText());
             if (n.type == ValueType::Boolean && isNumeric(k)) return Variant(asNumber(v) != 0.0);
             return Variant();
         }
-        case Op::FormulaRef: return row.formula ? row.formula(n.index) : Variant();
+        case Op::FormulaRef:
+            return row.formula ? row.formula(n.index) : Variant();
         case Op::Not: {
             const auto v = truth(*n.left, row);
             return v ? Variant(!*v) : Variant();
@@ -675,12 +774,18 @@ Variant eval(const Node& n, const FormulaRow& row) {
             const auto c = compareValues(eval(*n.left, row), eval(*n.right, row), n.left->type, n.right->type);
             if (!c) return Variant();
             switch (n.compare) {
-                case Tok::Eq: return Variant(*c == 0);
-                case Tok::Ne: return Variant(*c != 0);
-                case Tok::Lt: return Variant(*c < 0);
-                case Tok::Le: return Variant(*c <= 0);
-                case Tok::Gt: return Variant(*c > 0);
-                default: return Variant(*c >= 0);
+                case Tok::Eq:
+                    return Variant(*c == 0);
+                case Tok::Ne:
+                    return Variant(*c != 0);
+                case Tok::Lt:
+                    return Variant(*c < 0);
+                case Tok::Le:
+                    return Variant(*c <= 0);
+                case Tok::Gt:
+                    return Variant(*c > 0);
+                default:
+                    return Variant(*c >= 0);
             }
         }
         case Op::Negate: {
@@ -695,7 +800,8 @@ Variant eval(const Node& n, const FormulaRow& row) {
         }
         case Op::Concat:
             return Variant(asText(eval(*n.left, row), n.left->type) + asText(eval(*n.right, row), n.right->type));
-        default: return arithmetic(n, row);
+        default:
+            return arithmetic(n, row);
     }
 }
 

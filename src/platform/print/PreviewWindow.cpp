@@ -46,8 +46,10 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
         connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int) {
             const int z = zoomBox_->currentData().toInt();
             fitWidth_ = z == 0;
-            if (fitWidth_) fitToWidth();
-            else zoom_ = z / 100.0;
+            if (fitWidth_)
+                fitToWidth();
+            else
+                zoom_ = z / 100.0;
             render();
         });
         bar->addWidget(zoomBox_);
@@ -55,8 +57,8 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
     }
     print_ = button("PreviewPrint", QStringLiteral("Print..."), QStringLiteral("Print the report"),
                     options.hasPrintButton != 0);
-    export_ = button("PreviewExport", QStringLiteral("Export..."), QStringLiteral("Save the report as a PDF or RTF file"),
-                     options.hasExportButton != 0);
+    export_ = button("PreviewExport", QStringLiteral("Export..."),
+                     QStringLiteral("Save the report as a PDF or RTF file"), options.hasExportButton != 0);
     // The window always offers Close, also where no window manager draws a close box.
     auto* close = button("PreviewClose", QStringLiteral("Close"), QStringLiteral("Close the preview"), true);
     bar->addWidget(print_);
@@ -123,8 +125,8 @@ void PreviewWindow::render() {
     if (count == 0) return;
     const double dpi = std::max(72, logicalDpiX()) * zoom_;
     const double scale = dpi / kUnitsPerInch;
-    QImage image(static_cast<int>(std::ceil(doc_.pageWidth * scale)), static_cast<int>(std::ceil(doc_.pageHeight * scale)),
-                 QImage::Format_RGB32);
+    QImage image(static_cast<int>(std::ceil(doc_.pageWidth * scale)),
+                 static_cast<int>(std::ceil(doc_.pageHeight * scale)), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,12 +162,23 @@ void PreviewWindow::closeEvent(QCloseEvent* e) {
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-        case Qt::Key_Escape: close(); return;
-        case Qt::Key_PageDown: showPage(page_ + 1); return;
-        case Qt::Key_PageUp: showPage(page_ - 1); return;
-        case Qt::Key_Home: showPage(0); return;
-        case Qt::Key_End: showPage(static_cast<int>(doc_.pages.size()) - 1); return;
-        default: QMainWindow::keyPressEvent(e);
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_PageDown:
+            showPage(page_ + 1);
+            return;
+        case Qt::Key_PageUp:
+            showPage(page_ - 1);
+            return;
+        case Qt::Key_Home:
+            showPage(0);
+            return;
+        case Qt::Key_End:
+            showPage(static_cast<int>(doc_.pages.size()) - 1);
+            return;
+        default:
+            QMainWindow::keyPressEvent(e);
     }
 }
 

@@ -70,8 +70,10 @@ Engine& engine() {
 std::int16_t fail(std::int16_t job, const std::string& text) {
     auto& e = engine();
     auto it = e.jobs.find(job);
-    if (job != 0 && it != e.jobs.end()) it->second.error = text;
-    else e.error = text;
+    if (job != 0 && it != e.jobs.end())
+        it->second.error = text;
+    else
+        e.error = text;
     return 0;
 }
 
@@ -150,7 +152,8 @@ bool setUpPrinter(JobState& s, QPrinter& printer, std::string& error) {
             return false;
         }
     }
-    if (chosen) printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(chosen->mode.dmPaperSize))));
+    if (chosen)
+        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(chosen->mode.dmPaperSize))));
     int copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies : s.copies;
     if (chosen && chosen->mode.dmCopies > 1 && !s.printOptions.nReportCopies) copies = chosen->mode.dmCopies;
     printer.setCopyCount(std::max(1, copies));
@@ -328,7 +331,8 @@ std::int16_t PEStartPrintJob(std::int16_t job, std::int16_t /*waitUntilDone*/) {
         ReportDocument doc = layoutReport(run, fu::forms::Now());
         std::string error;
         switch (s->output) {
-            case Output::Window: return showPreview(job, *s, std::move(doc));
+            case Output::Window:
+                return showPreview(job, *s, std::move(doc));
             case Output::Printer:
                 if (!printOut(*s, doc, error)) return fail(job, error);
                 return 1;
@@ -351,8 +355,10 @@ std::int16_t PEGetErrorText(std::int16_t job, std::int32_t& textHandle, std::int
     std::string text = e.error;
     auto it = e.jobs.find(job);
     if (job != 0) {
-        if (it != e.jobs.end()) text = it->second.error;
-        else text = "There is no open print job with the handle " + std::to_string(job) + ".";
+        if (it != e.jobs.end())
+            text = it->second.error;
+        else
+            text = "There is no open print job with the handle " + std::to_string(job) + ".";
     }
     if (text.empty()) text = "No error.";
     if (text.size() > 32000) text.resize(32000);
@@ -482,7 +488,8 @@ std::int16_t PEExportTo(std::int16_t job, const PEExportOptions& options) {
         return 0;
     const std::string format = lower(options.formatDLLName), destination = lower(options.destinationDLLName);
     if (format != "crxf_rtf" && format != "crxf_pdf")
-        return fail(job, "The export format '" + options.formatDLLName + "' is not offered (crxf_rtf and crxf_pdf are).");
+        return fail(job,
+                    "The export format '" + options.formatDLLName + "' is not offered (crxf_rtf and crxf_pdf are).");
     if (destination != "u2dmapi" && destination != "u2ddisk")
         return fail(job, "The export destination '" + options.destinationDLLName +
                              "' is not offered (u2dmapi, e-mail, and u2ddisk, a file, are).");
@@ -637,8 +644,8 @@ std::int16_t PESetSectionFormat(std::int16_t job, std::int16_t sectionCode, cons
     JobState* s = jobOf(job);
     if (!s || !sizeIs(job, options.StructSize, kPESectionOptionsSize, "section options")) return 0;
     try {
-        s->job->setSectionFormat(sectionCode, SectionFormat{options.visible != 0, options.newPageBefore != 0,
-                                                            options.newPageAfter != 0});
+        s->job->setSectionFormat(
+            sectionCode, SectionFormat{options.visible != 0, options.newPageBefore != 0, options.newPageAfter != 0});
         return 1;
     } catch (const std::exception& ex) {
         return fail(job, ex.what());

@@ -83,21 +83,31 @@ PrinterDialogResponder& printerDialogs() { return *installed(); }
 
 int paperNumberOf(int qtPageSizeId) {
     switch (qtPageSizeId) {
-        case QPageSize::Legal: return 5;
-        case QPageSize::A4: return 9;
-        case QPageSize::A3: return 8;
-        case QPageSize::Executive: return 7;
-        default: return 1;
+        case QPageSize::Legal:
+            return 5;
+        case QPageSize::A4:
+            return 9;
+        case QPageSize::A3:
+            return 8;
+        case QPageSize::Executive:
+            return 7;
+        default:
+            return 1;
     }
 }
 
 int qtPageSizeOf(int paperNumber) {
     switch (paperNumber) {
-        case 5: return QPageSize::Legal;
-        case 9: return QPageSize::A4;
-        case 8: return QPageSize::A3;
-        case 7: return QPageSize::Executive;
-        default: return QPageSize::Letter;
+        case 5:
+            return QPageSize::Legal;
+        case 9:
+            return QPageSize::A4;
+        case 8:
+            return QPageSize::A3;
+        case 7:
+            return QPageSize::Executive;
+        default:
+            return QPageSize::Letter;
     }
 }
 

@@ -51,8 +51,8 @@ public:
     std::string word() {
         skipSpace();
         const std::size_t b = i_;
-        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '-' ||
-                                  s_[i_] == '.'))
+        while (i_ < s_.size() &&
+               (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '-' || s_[i_] == '.'))
             ++i_;
         return s_.substr(b, i_ - b);
     }
@@ -123,7 +123,8 @@ private:
 
 bool tableKnown(const ReportDefinition& d, const std::string& alias) {
     for (const auto& t : d.tables)
-        if (QString::fromStdString(t.alias).compare(QString::fromStdString(alias), Qt::CaseInsensitive) == 0) return true;
+        if (QString::fromStdString(t.alias).compare(QString::fromStdString(alias), Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -135,8 +136,8 @@ void checkFieldTable(const ReportDefinition& d, const std::string& field, LineRe
 }
 
 void checkCount(std::size_t n, const char* what, LineReader& r) {
-    if (n >= kMaxDefinitionItems) r.fail(std::string("too many ") + what + " (at most " +
-                                         std::to_string(kMaxDefinitionItems) + ")");
+    if (n >= kMaxDefinitionItems)
+        r.fail(std::string("too many ") + what + " (at most " + std::to_string(kMaxDefinitionItems) + ")");
 }
 
 void readTable(ReportDefinition& d, LineReader& r, int line) {
@@ -153,10 +154,14 @@ void readTable(ReportDefinition& d, LineReader& r, int line) {
     if (d.tables.empty()) {
         r.expectEnd();
     } else {
-        if (r.takeWord("INNER")) t.join = JoinKind::Inner;
-        else if (r.takeWord("LEFT")) t.join = JoinKind::Left;
-        else if (r.takeWord("RIGHT")) t.join = JoinKind::Right;
-        else r.fail("a table after the first needs INNER, LEFT or RIGHT JOIN ON");
+        if (r.takeWord("INNER"))
+            t.join = JoinKind::Inner;
+        else if (r.takeWord("LEFT"))
+            t.join = JoinKind::Left;
+        else if (r.takeWord("RIGHT"))
+            t.join = JoinKind::Right;
+        else
+            r.fail("a table after the first needs INNER, LEFT or RIGHT JOIN ON");
         r.takeWord("OUTER");
         r.expectWord("JOIN");
         r.expectWord("ON");
@@ -207,11 +212,16 @@ void readColumn(ReportDefinition& d, LineReader& r, int line) {
 void readTotal(ReportDefinition& d, LineReader& r, int line) {
     TotalSpec t;
     t.line = line;
-    if (r.takeWord("SUM")) t.kind = TotalKind::Sum;
-    else if (r.takeWord("COUNT")) t.kind = TotalKind::Count;
-    else if (r.takeWord("MIN")) t.kind = TotalKind::Min;
-    else if (r.takeWord("MAX")) t.kind = TotalKind::Max;
-    else r.fail("a total is SUM, COUNT, MIN or MAX");
+    if (r.takeWord("SUM"))
+        t.kind = TotalKind::Sum;
+    else if (r.takeWord("COUNT"))
+        t.kind = TotalKind::Count;
+    else if (r.takeWord("MIN"))
+        t.kind = TotalKind::Min;
+    else if (r.takeWord("MAX"))
+        t.kind = TotalKind::Max;
+    else
+        r.fail("a total is SUM, COUNT, MIN or MAX");
     const std::string heading = r.quoted("the total's column heading");
     r.expectEnd();
     for (std::size_t i = 0; i < d.columns.size(); ++i) {
@@ -236,9 +246,12 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         return;
     }
     if (iequals(key, "PAGE")) {
-        if (r.takeWord("LANDSCAPE")) d.landscape = true;
-        else if (r.takeWord("PORTRAIT")) d.landscape = false;
-        else r.fail("PAGE is PORTRAIT or LANDSCAPE");
+        if (r.takeWord("LANDSCAPE"))
+            d.landscape = true;
+        else if (r.takeWord("PORTRAIT"))
+            d.landscape = false;
+        else
+            r.fail("PAGE is PORTRAIT or LANDSCAPE");
         r.expectEnd();
     } else if (iequals(key, "TABLE")) {
         checkCount(d.tables.size(), "tables", r);
@@ -252,7 +265,8 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         r.expectChar('=');
         const std::string body = r.rest();
         for (auto& f : d.formulas) {
-            if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) continue;
+            if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0)
+                continue;
             if (f.line != 0) r.fail("the formula " + name + " is declared twice");
             f.text = body;  // one of the standard names: its stored text
             f.line = line;
@@ -269,8 +283,10 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         s.line = line;
         s.field = r.field("the sort field");
         checkFieldTable(d, s.field, r);
-        if (r.takeWord("DESCENDING")) s.descending = true;
-        else r.takeWord("ASCENDING");
+        if (r.takeWord("DESCENDING"))
+            s.descending = true;
+        else
+            r.takeWord("ASCENDING");
         r.expectEnd();
         d.sorts.push_back(std::move(s));
     } else if (iequals(key, "GROUP")) {
@@ -279,8 +295,10 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         g.line = line;
         g.field = r.field("the group field");
         checkFieldTable(d, g.field, r);
-        if (r.takeWord("DESCENDING")) g.descending = true;
-        else r.takeWord("ASCENDING");
+        if (r.takeWord("DESCENDING"))
+            g.descending = true;
+        else
+            r.takeWord("ASCENDING");
         r.expectEnd();
         d.groups.push_back(std::move(g));
     } else if (iequals(key, "GROUPHEADER") || iequals(key, "GROUPFOOTER")) {
@@ -309,7 +327,7 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
 }  // namespace
 
 const std::vector<std::string>& standardFormulaNames() {
-    static const std::vector<std::string> names{"RptTitle1", "RptTitle2", "RptTitle3", "RptTitle4",
+    static const std::vector<std::string> names{"RptTitle1",  "RptTitle2", "RptTitle3", "RptTitle4",
                                                 "RptGenedBy", "RptAux1",   "RptAux2",   "RptAux3",
                                                 "RptAux4",    "RptAux5",   "RptAux6",   "RptAux7"};
     return names;
@@ -350,8 +368,7 @@ ReportDefinition parseDefinition(const std::string& text, const std::string& fil
         if (t.empty() || t[0] == '#') continue;
         readStatement(d, t, line, headerSeen);
     }
-    if (!headerSeen)
-        throw DefinitionError("The report definition '" + file + "' cannot be read: it is empty.");
+    if (!headerSeen) throw DefinitionError("The report definition '" + file + "' cannot be read: it is empty.");
     if (d.tables.empty())
         throw DefinitionError("The report definition '" + file + "' cannot be read: it names no TABLE.");
     if (d.columns.empty())

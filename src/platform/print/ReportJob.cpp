@@ -20,17 +20,23 @@ bool iequals(const std::string& a, const std::string& b) {
 ValueType typeOf(fu::db::JetType t) {
     using fu::db::JetType;
     switch (t) {
-        case JetType::Boolean: return ValueType::Boolean;
+        case JetType::Boolean:
+            return ValueType::Boolean;
         case JetType::Byte:
         case JetType::Integer:
         case JetType::Long:
         case JetType::Single:
-        case JetType::Double: return ValueType::Number;
-        case JetType::Currency: return ValueType::Currency;
-        case JetType::Date: return ValueType::Date;
+        case JetType::Double:
+            return ValueType::Number;
+        case JetType::Currency:
+            return ValueType::Currency;
+        case JetType::Date:
+            return ValueType::Date;
         case JetType::Text:
-        case JetType::Memo: return ValueType::Text;
-        default: return ValueType::Other;
+        case JetType::Memo:
+            return ValueType::Text;
+        default:
+            return ValueType::Other;
     }
 }
 
@@ -53,15 +59,25 @@ SortKey sortKey(const Variant& v, ValueType type) {
     k.rank = 1;
     try {
         switch (type) {
-            case ValueType::Text: k.text = QString::fromStdString(v.toText()).toCaseFolded().toStdString(); break;
+            case ValueType::Text:
+                k.text = QString::fromStdString(v.toText()).toCaseFolded().toStdString();
+                break;
             case ValueType::Date:
-                if (v.kind() == Variant::Kind::Date) k.number = static_cast<double>(v.toDate().secondsSinceEpoch());
-                else if (auto d = fu::sys::DateTime::fromIso(v.toText())) k.number = static_cast<double>(d->secondsSinceEpoch());
+                if (v.kind() == Variant::Kind::Date)
+                    k.number = static_cast<double>(v.toDate().secondsSinceEpoch());
+                else if (auto d = fu::sys::DateTime::fromIso(v.toText()))
+                    k.number = static_cast<double>(d->secondsSinceEpoch());
                 break;
             case ValueType::Currency:
-            case ValueType::Number: k.number = v.toDouble(); break;
-            case ValueType::Boolean: k.number = v.toBool() ? -1 : 0; break;
-            default: k.text = v.toText(); break;
+            case ValueType::Number:
+                k.number = v.toDouble();
+                break;
+            case ValueType::Boolean:
+                k.number = v.toBool() ? -1 : 0;
+                break;
+            default:
+                k.text = v.toText();
+                break;
         }
     } catch (...) {
         k.rank = 0;
@@ -108,8 +124,7 @@ struct ReportJob::Bound : FormulaScope {
     std::optional<Field> field(const std::string& table, const std::string& field) const override {
         const int t = tableIndex(table);
         for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].table == t && iequals(cols[i].column, field))
-                return Field{static_cast<int>(i), cols[i].type};
+            if (cols[i].table == t && iequals(cols[i].column, field)) return Field{static_cast<int>(i), cols[i].type};
         return std::nullopt;
     }
     std::optional<std::pair<int, ValueType>> formula(const std::string& name) const override {
@@ -192,8 +207,8 @@ ReportJob::Bound& ReportJob::bind() {
             if (!session->tableExists(source))
                 throw JobError("The report reads the table '" + source + "', which the database '" + b->database +
                                "' does not have.");
-            auto probe = session->query("SELECT * FROM " + bracket(source) + " WHERE 1 = 0", {},
-                                        fu::db::CursorKind::Snapshot);
+            auto probe =
+                session->query("SELECT * FROM " + bracket(source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
             const std::string alias = bracket(def_.tables[t].alias);
             for (const auto& c : probe.columns()) {
                 const std::string name = c.column.empty() ? c.name : c.name;
@@ -207,7 +222,9 @@ ReportJob::Bound& ReportJob::bind() {
                 continue;
             }
             const auto& spec = def_.tables[t];
-            from += spec.join == JoinKind::Left ? " LEFT JOIN " : spec.join == JoinKind::Right ? " RIGHT JOIN " : " INNER JOIN ";
+            from += spec.join == JoinKind::Left    ? " LEFT JOIN "
+                    : spec.join == JoinKind::Right ? " RIGHT JOIN "
+                                                   : " INNER JOIN ";
             from += item + " ON ";
             for (std::size_t k = 0; k < spec.on.size(); ++k) {
                 std::string sides[2];
@@ -218,7 +235,8 @@ ReportJob::Bound& ReportJob::bind() {
                         throw JobError("The report definition '" + def_.file + "', line " + std::to_string(spec.line) +
                                        ": the joined field {" + pair[s] + "} is not in its table.");
                     const auto& sl = b->cols[static_cast<std::size_t>(slot)];
-                    sides[s] = bracket(def_.tables[static_cast<std::size_t>(sl.table)].alias) + "." + bracket(sl.column);
+                    sides[s] =
+                        bracket(def_.tables[static_cast<std::size_t>(sl.table)].alias) + "." + bracket(sl.column);
                 }
                 from += (k ? " AND " : "") + sides[0] + " = " + sides[1];
             }
@@ -340,7 +358,8 @@ const ReportRun& ReportJob::run() {
             r->formulas.push_back(Formula::parse(text, b));
         } catch (const FormulaError& e) {
             b.formulas.clear();
-            if (it != formulaTexts_.end()) throw JobError("The formula {@" + spec.name + "} cannot be used. " + e.what());
+            if (it != formulaTexts_.end())
+                throw JobError("The formula {@" + spec.name + "} cannot be used. " + e.what());
             throw JobError(where("formula " + spec.name, spec.line) + e.what());
         }
         b.formulas.emplace_back(spec.name, r->formulas.back().isEmpty() ? ValueType::Text : r->formulas.back().type());
@@ -373,7 +392,8 @@ const ReportRun& ReportJob::run() {
     }
     // Sort: groups first, then the sort fields set (or the definition's record sort).
     std::vector<std::pair<int, bool>> keys;
-    for (std::size_t g = 0; g < def_.groups.size(); ++g) keys.emplace_back(r->groups[g].slot, def_.groups[g].descending);
+    for (std::size_t g = 0; g < def_.groups.size(); ++g)
+        keys.emplace_back(r->groups[g].slot, def_.groups[g].descending);
     if (!sortFields_.empty()) {
         for (const auto& [index, field] : sortFields_) keys.emplace_back(b.slotOf(field.first), field.second);
     } else {

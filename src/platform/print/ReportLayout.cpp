@@ -33,9 +33,7 @@ QString& loadedFamily() {
 
 }  // namespace
 
-void setReportFontFolder(const std::string& folder) {
-    fontFolder() = folder.empty() ? kPackageFontFolder : folder;
-}
+void setReportFontFolder(const std::string& folder) { fontFolder() = folder.empty() ? kPackageFontFolder : folder; }
 
 bool loadReportFonts() {
     const QString folder = QString::fromStdString(fontFolder());
@@ -50,9 +48,12 @@ bool loadReportFonts() {
 
 double reportFontPoints(FontRole role) {
     switch (role) {
-        case FontRole::Title: return 14;
-        case FontRole::Subtitle: return 11;
-        default: return 9;
+        case FontRole::Title:
+            return 14;
+        case FontRole::Subtitle:
+            return 11;
+        default:
+            return 9;
     }
 }
 
@@ -191,7 +192,8 @@ private:
     void buildHeader(const std::vector<Variant>* row) {
         const int left = doc_.marginLeft;
         int y = kUnitsPerInch / 2;
-        header_.push_back(textItem("Date: " + printed_.toShortDate(), left, y, contentW_ / 3, Align::Left, FontRole::Body));
+        header_.push_back(
+            textItem("Date: " + printed_.toShortDate(), left, y, contentW_ / 3, Align::Left, FontRole::Body));
         header_.push_back(textItem("Time: " + reportValueText(Variant(printed_), ValueType::Date, "h:nn:ss AM/PM"),
                                    left + contentW_ * 2 / 3, y, contentW_ / 3, Align::Right, FontRole::Body));
         y += lineH(FontRole::Body);
@@ -211,8 +213,8 @@ private:
         y += lineH(FontRole::Body) / 2;
         const auto& def = *run_.definition;
         for (std::size_t c = 0; c < def.columns.size(); ++c)
-            header_.push_back(textItem(def.columns[c].heading, columnX_[c], y, columnInner(c), def.columns[c].align,
-                                       FontRole::Bold));
+            header_.push_back(
+                textItem(def.columns[c].heading, columnX_[c], y, columnInner(c), def.columns[c].align, FontRole::Bold));
         y += lineH(FontRole::Bold);
         header_.push_back(rule(y + kUnitsPerInch / 60));
         bodyTop_ = y + kUnitsPerInch / 12;
@@ -277,15 +279,19 @@ private:
         const Formula& f = run_.columns[c];
         const std::string& format = run_.definition->columns[c].format;
         switch (total.kind) {
-            case TotalKind::Count: return std::to_string(a.count);
-            case TotalKind::Min: return reportValueText(a.min, f.type(), format);
-            case TotalKind::Max: return reportValueText(a.max, f.type(), format);
+            case TotalKind::Count:
+                return std::to_string(a.count);
+            case TotalKind::Min:
+                return reportValueText(a.min, f.type(), format);
+            case TotalKind::Max:
+                return reportValueText(a.max, f.type(), format);
             case TotalKind::Sum:
                 if (f.type() == ValueType::Currency) {
                     if (a.currencyOverflow) return "#Overflow";
                     return reportValueText(Variant::currencyFromScaled(a.currency), ValueType::Currency, format);
                 }
-                if (f.type() == ValueType::Number) return reportValueText(Variant(static_cast<double>(a.number)), ValueType::Number, format);
+                if (f.type() == ValueType::Number)
+                    return reportValueText(Variant(static_cast<double>(a.number)), ValueType::Number, format);
                 return "";
         }
         return "";
@@ -299,8 +305,8 @@ private:
         b.pageAfter = sec.newPageAfter;
         int y = lineH(FontRole::Body) / 4;
         if (!label.empty()) {
-            b.items.push_back(textItem(label, doc_.marginLeft + indent(level), y, contentW_ - indent(level), Align::Left,
-                                       FontRole::Bold));
+            b.items.push_back(textItem(label, doc_.marginLeft + indent(level), y, contentW_ - indent(level),
+                                       Align::Left, FontRole::Bold));
             y += lineH(FontRole::Bold);
         }
         if (!run_.totals.empty()) {
@@ -418,8 +424,11 @@ void paintPage(QPainter& painter, const ReportDocument& doc, int index) {
         }
         painter.setFont(reportFont(item.font));
         int flags = Qt::TextSingleLine | Qt::AlignVCenter;
-        flags |= item.align == Align::Right ? Qt::AlignRight : item.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-        painter.drawText(QRectF(item.x, item.y, item.w, item.h), flags, QString::fromStdString(doc.itemText(item, index)));
+        flags |= item.align == Align::Right    ? Qt::AlignRight
+                 : item.align == Align::Center ? Qt::AlignHCenter
+                                               : Qt::AlignLeft;
+        painter.drawText(QRectF(item.x, item.y, item.w, item.h), flags,
+                         QString::fromStdString(doc.itemText(item, index)));
     }
     painter.restore();
 }

@@ -18,8 +18,8 @@ namespace fu::print {
 namespace {
 
 QPageLayout pageLayout(const ReportDocument& doc) {
-    return QPageLayout(QPageSize(QPageSize::Letter),
-                       doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(QPageSize::Letter), doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
 }
 
 // Units (1/1200 inch) to twips (1/1440 inch).
@@ -95,8 +95,10 @@ std::string documentToRtf(const ReportDocument& doc) {
                 const std::string text = doc.itemText(it, p);
                 int stop = it.x - doc.marginLeft;
                 std::string kind;
-                if (it.align == Align::Right) stop += it.w, kind = "\\tqr";
-                else if (it.align == Align::Center) stop += it.w / 2, kind = "\\tqc";
+                if (it.align == Align::Right)
+                    stop += it.w, kind = "\\tqr";
+                else if (it.align == Align::Center)
+                    stop += it.w / 2, kind = "\\tqc";
                 if (!centred && (stop > 0 || !kind.empty())) {
                     stop = std::max(stop, lastStop + 1);
                     stops += kind + "\\tx" + std::to_string(twips(stop));

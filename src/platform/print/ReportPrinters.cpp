@@ -11,16 +11,31 @@
 namespace fu::print {
 
 std::string printDialogErrorName(long code) {
-    static const std::map<long, const char*> names{
-        {1, "CDERR_STRUCTSIZE"},         {2, "CDERR_INITIALIZATION"},    {3, "CDERR_NOTEMPLATE"},
-        {4, "CDERR_NOHINSTANCE"},        {5, "CDERR_LOADSTRFAILURE"},    {6, "CDERR_FINDRESFAILURE"},
-        {7, "CDERR_LOADRESFAILURE"},     {8, "CDERR_LOCKRESFAILURE"},    {9, "CDERR_MEMALLOCFAILURE"},
-        {10, "CDERR_MEMLOCKFAILURE"},    {11, "CDERR_NOHOOK"},           {12, "CDERR_REGISTERMSGFAIL"},
-        {4096, "PDERR_PRINTERCODES"},    {4097, "PDERR_SETUPFAILURE"},   {4098, "PDERR_PARSEFAILURE"},
-        {4099, "PDERR_RETDEFFAILURE"},   {4100, "PDERR_LOADDRVFAILURE"}, {4101, "PDERR_GETDEVMODEFAIL"},
-        {4102, "PDERR_INITFAILURE"},     {4103, "PDERR_NODEVICES"},      {4104, "PDERR_NODEFAULTPRN"},
-        {4105, "PDERR_DNDMMISMATCH"},    {4106, "PDERR_CREATEICFAILURE"}, {4107, "PDERR_PRINTERNOTFOUND"},
-        {4108, "PDERR_DEFAULTDIFFERENT"}};
+    static const std::map<long, const char*> names{{1, "CDERR_STRUCTSIZE"},
+                                                   {2, "CDERR_INITIALIZATION"},
+                                                   {3, "CDERR_NOTEMPLATE"},
+                                                   {4, "CDERR_NOHINSTANCE"},
+                                                   {5, "CDERR_LOADSTRFAILURE"},
+                                                   {6, "CDERR_FINDRESFAILURE"},
+                                                   {7, "CDERR_LOADRESFAILURE"},
+                                                   {8, "CDERR_LOCKRESFAILURE"},
+                                                   {9, "CDERR_MEMALLOCFAILURE"},
+                                                   {10, "CDERR_MEMLOCKFAILURE"},
+                                                   {11, "CDERR_NOHOOK"},
+                                                   {12, "CDERR_REGISTERMSGFAIL"},
+                                                   {4096, "PDERR_PRINTERCODES"},
+                                                   {4097, "PDERR_SETUPFAILURE"},
+                                                   {4098, "PDERR_PARSEFAILURE"},
+                                                   {4099, "PDERR_RETDEFFAILURE"},
+                                                   {4100, "PDERR_LOADDRVFAILURE"},
+                                                   {4101, "PDERR_GETDEVMODEFAIL"},
+                                                   {4102, "PDERR_INITFAILURE"},
+                                                   {4103, "PDERR_NODEVICES"},
+                                                   {4104, "PDERR_NODEFAULTPRN"},
+                                                   {4105, "PDERR_DNDMMISMATCH"},
+                                                   {4106, "PDERR_CREATEICFAILURE"},
+                                                   {4107, "PDERR_PRINTERNOTFOUND"},
+                                                   {4108, "PDERR_DEFAULTDIFFERENT"}};
     auto it = names.find(code);
     return it == names.end() ? "" : it->second;
 }
@@ -73,7 +88,8 @@ bool ReportPrintersClass::SetupPrinter(long& Flags) {
     const bool pdf = choice->printerName == kPdfFilePrinter;
     const InstalledPrinter* match = nullptr;
     for (const auto& p : printers)
-        if (QString::fromStdString(p.name).compare(QString::fromStdString(choice->printerName), Qt::CaseInsensitive) == 0) {
+        if (QString::fromStdString(p.name).compare(QString::fromStdString(choice->printerName), Qt::CaseInsensitive) ==
+            0) {
             match = &p;
             break;
         }
@@ -98,9 +114,9 @@ bool ReportPrintersClass::SetupPrinter(long& Flags) {
 bool ReportPrintersClass::SelectPrinter(std::int16_t Job) {
     if (Job == 0) return false;
     if (PESelectPrinter(Job, driverName_, deviceName_, port_, &mode_)) return true;
-    const int answer = fu::forms::MsgBox(
-        "CRW Failed to Select Printer.\r\n\r\nDo you want to continue with the Default Printer?", fu::forms::MbYesNo,
-        "Printer Change Failed");
+    const int answer =
+        fu::forms::MsgBox("CRW Failed to Select Printer.\r\n\r\nDo you want to continue with the Default Printer?",
+                          fu::forms::MbYesNo, "Printer Change Failed");
     return answer == fu::forms::IdYes;
 }
 

@@ -49,7 +49,8 @@ std::string ScriptedPrinterDialogs::saveFileName(const SaveFileRequest& request)
 }
 
 bool ScriptedPrinterDialogs::verifyAllShown() {
-    for (const auto& e : expected_) fail(e.save ? "an expected file dialog was never shown" : "an expected print set-up dialog was never shown");
+    for (const auto& e : expected_)
+        fail(e.save ? "an expected file dialog was never shown" : "an expected print set-up dialog was never shown");
     const bool ok = expected_.empty();
     expected_.clear();
     return ok;

@@ -10,7 +10,8 @@ std::string reportValueText(const Variant& value, ValueType type, const std::str
     if (value.isNull()) return "";
     try {
         switch (value.kind()) {
-            case Variant::Kind::Boolean: return value.toBool() ? "True" : "False";
+            case Variant::Kind::Boolean:
+                return value.toBool() ? "True" : "False";
             case Variant::Kind::Long:
             case Variant::Kind::Double:
             case Variant::Kind::Currency:
@@ -29,7 +30,8 @@ std::string reportValueText(const Variant& value, ValueType type, const std::str
                         return *shown;
                 }
                 return value.toText();
-            default: return "";
+            default:
+                return "";
         }
     } catch (...) {
         // A value the formatter cannot take prints as nothing rather than ending the run.

@@ -20,7 +20,7 @@ public:
     std::optional<Field> field(const std::string& t, const std::string& f) const override {
         if (!hasTable(t)) return std::nullopt;
         static const std::vector<std::pair<std::string, ValueType>> fields{
-            {"Asset ID", ValueType::Text},       {"Mileage", ValueType::Number}, {"Cost", ValueType::Currency},
+            {"Asset ID", ValueType::Text},         {"Mileage", ValueType::Number},  {"Cost", ValueType::Currency},
             {"Transaction Date", ValueType::Date}, {"Retired", ValueType::Boolean}, {"Photo", ValueType::Other}};
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].first == f) return Field{static_cast<int>(i), fields[i].second};
@@ -38,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     static const Scope scope;
     static const std::vector<std::vector<Variant>> rows{
-        {Variant("T-100"), Variant(41250.5), Variant::currencyFromScaled(123456789), Variant(fu::sys::DateTime::fromParts(2008, 1, 19, 23, 59)),
-         Variant(true), Variant(Variant::Bytes{1, 2})},
+        {Variant("T-100"), Variant(41250.5), Variant::currencyFromScaled(123456789),
+         Variant(fu::sys::DateTime::fromParts(2008, 1, 19, 23, 59)), Variant(true), Variant(Variant::Bytes{1, 2})},
         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant()},
-        {Variant("o'brien"), Variant(0.0), Variant::currencyFromScaled(INT64_MAX), Variant("2008-02-29 00:00:00"), Variant(0),
-         Variant()}};
+        {Variant("o'brien"), Variant(0.0), Variant::currencyFromScaled(INT64_MAX), Variant("2008-02-29 00:00:00"),
+         Variant(0), Variant()}};
     for (bool condition : {true, false}) {
         try {
-            const auto f = condition ? fu::print::Formula::parseCondition(text, scope) : fu::print::Formula::parse(text, scope);
+            const auto f =
+                condition ? fu::print::Formula::parseCondition(text, scope) : fu::print::Formula::parse(text, scope);
             for (const auto& row : rows) {
                 fu::print::FormulaRow r;
                 r.values = &row;

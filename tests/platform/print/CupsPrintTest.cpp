@@ -68,12 +68,14 @@ protected:
     std::string startScheduler() {
         const QString cupsd = QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/usr/local/sbin", "/sbin"});
         const QString lpadmin = QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/bin"});
-        if (cupsd.isEmpty() || lpadmin.isEmpty()) return "cupsd or lpadmin is not installed (packages cups, cups-client)";
+        if (cupsd.isEmpty() || lpadmin.isEmpty())
+            return "cupsd or lpadmin is not installed (packages cups, cups-client)";
         // Unix socket paths are short: the folder lives directly in /tmp.
         root_ = fu::test::makePrivateTempDir("fu-cups-");
         fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
-        for (const char* d : {"conf", "spool", "cache", "state", "log", "tmp", "bin"}) fs::create_directories(root_ / d);
+        for (const char* d : {"conf", "spool", "cache", "state", "log", "tmp", "bin"})
+            fs::create_directories(root_ / d);
         fs::create_directories(root_ / "out");
         fs::permissions(root_ / "out", fs::perms::all | fs::perms::sticky_bit);
         fs::permissions(root_ / "tmp", fs::perms::all | fs::perms::sticky_bit);
@@ -87,8 +89,9 @@ protected:
             << "/log/access_log\nPageLog " << r << "/log/page_log\nFileDevice Yes\n";
         // The queue's one filter hands the PDF the program prints to the file device as it is.
         std::ofstream(root_ / "bin" / "passpdf") << "#!/bin/sh\nexec cat \"${6:--}\"\n";
-        fs::permissions(root_ / "bin" / "passpdf", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                       fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(root_ / "bin" / "passpdf", fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
         std::ofstream(root_ / "pdf.ppd")
             << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
             << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FUPDF.PPD\"\n*Manufacturer: \"Fleet Upkeep\"\n"
@@ -111,8 +114,9 @@ protected:
         env.insert("CUPS_SERVER", QString::fromStdString(socket_));
         admin.setProcessEnvironment(env);
         admin.setProcessChannelMode(QProcess::MergedChannels);
-        admin.start(lpadmin, {"-p", "FleetTestPdf", "-E", "-v", QString::fromStdString("file://" + r + "/out/printed.out"),
-                              "-P", QString::fromStdString(r + "/pdf.ppd")});
+        admin.start(lpadmin,
+                    {"-p", "FleetTestPdf", "-E", "-v", QString::fromStdString("file://" + r + "/out/printed.out"), "-P",
+                     QString::fromStdString(r + "/pdf.ppd")});
         admin.waitForFinished(20000);
         if (admin.exitCode() != 0) return "lpadmin refused the queue: " + admin.readAll().toStdString();
         admin.start(lpadmin, {"-d", "FleetTestPdf"});

@@ -47,10 +47,12 @@ TEST_F(EngineCallsTest, AMissingOrMalformedDefinitionFailsTheOpenNamingTheFileAn
     const std::string missing = dataPath("kdr099.rpt");
     EXPECT_EQ(PEOpenPrintJob(missing), 0);
     EXPECT_EQ(errorText(0), "The report definition '" + missing + "' does not exist or cannot be opened.");
-    std::ofstream(dataPath("bad.rpt")) << "FLEET-REPORT 1\nTABLE \"Vehicles\"\nCOLUMN \"A\" WIDTH x = {Vehicles.Asset ID}\n";
+    std::ofstream(dataPath("bad.rpt"))
+        << "FLEET-REPORT 1\nTABLE \"Vehicles\"\nCOLUMN \"A\" WIDTH x = {Vehicles.Asset ID}\n";
     EXPECT_EQ(PEOpenPrintJob(dataPath("bad.rpt")), 0);
-    EXPECT_EQ(errorText(0), "The report definition '" + dataPath("bad.rpt") +
-                                "' cannot be read: line 3: the width 'x' is not a number of inches between 0.05 and 20.");
+    EXPECT_EQ(errorText(0),
+              "The report definition '" + dataPath("bad.rpt") +
+                  "' cannot be read: line 3: the width 'x' is not a number of inches between 0.05 and 20.");
 }
 
 TEST_F(EngineCallsTest, ErrorTextsAreNoErrorAfterSuccessAndShownOnlyForFailures) {
@@ -66,8 +68,8 @@ TEST_F(EngineCallsTest, ErrorTextsAreNoErrorAfterSuccessAndShownOnlyForFailures)
     EXPECT_EQ(GetPrintEngineErrorText(job), "No error. ");
     ShowPrintEngineError(job);  // nothing shown: the scripted dialogs would fail
     ASSERT_EQ(PESetFormula(job, "Nope", "\"x\""), 0);
-    dialogs_->expectMsgBox("The report has no formula field named 'Nope'.", fu::forms::MbOKOnly | fu::forms::MbExclamation,
-                           fu::forms::IdOK);
+    dialogs_->expectMsgBox("The report has no formula field named 'Nope'.",
+                           fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
     ShowPrintEngineError(job);
     std::int16_t none = 0;
     EXPECT_EQ(PEOpenPrintJob(""), 0);

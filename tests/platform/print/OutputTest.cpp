@@ -80,8 +80,10 @@ TEST_F(OutputTest, EveryPageOfALongReportSaysPageNOfM) {
         std::vector<std::string> pages;
         std::string page;
         for (char c : text) {
-            if (c == '\f') pages.push_back(std::exchange(page, ""));
-            else page += c;
+            if (c == '\f')
+                pages.push_back(std::exchange(page, ""));
+            else
+                page += c;
         }
         if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
         ASSERT_GE(pages.size(), 3u);

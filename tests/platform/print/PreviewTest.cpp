@@ -22,11 +22,11 @@ protected:
         const auto job = openJob(definition);
         PEWindowOptions w;
         const std::int16_t flags[] = {0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 0, 1};
-        std::int16_t* fields[] = {&w.hasGroupTree,      &w.canDrillDown,       &w.hasNavigationControls,
-                                  &w.hasCancelButton,   &w.hasPrintButton,     &w.hasExportButton,
-                                  &w.hasZoomControl,    &w.hasCloseButton,     &w.hasProgressControls,
-                                  &w.hasSearchButton,   &w.hasPrintSetupButton, &w.hasRefreshButton,
-                                  &w.showToolbarTips,   &w.showDocumentTips,   &w.hasLaunchButton};
+        std::int16_t* fields[] = {&w.hasGroupTree,    &w.canDrillDown,        &w.hasNavigationControls,
+                                  &w.hasCancelButton, &w.hasPrintButton,      &w.hasExportButton,
+                                  &w.hasZoomControl,  &w.hasCloseButton,      &w.hasProgressControls,
+                                  &w.hasSearchButton, &w.hasPrintSetupButton, &w.hasRefreshButton,
+                                  &w.showToolbarTips, &w.showDocumentTips,    &w.hasLaunchButton};
         for (int i = 0; i < 15; ++i) *fields[i] = flags[i];
         EXPECT_EQ(PESetWindowOptions(job, w), 1);
         EXPECT_EQ(PEOutputToWindow(job, title, 1, 1, 900, 700, 0, 0), 1);

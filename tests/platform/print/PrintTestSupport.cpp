@@ -38,7 +38,9 @@ ColumnDef col(const std::string& name, JetType type, int size = 0, bool autoIncr
     return c;
 }
 
-Variant date(int y, int m, int d, int h = 0, int mi = 0) { return Variant(fu::sys::DateTime::fromParts(y, m, d, h, mi)); }
+Variant date(int y, int m, int d, int h = 0, int mi = 0) {
+    return Variant(fu::sys::DateTime::fromParts(y, m, d, h, mi));
+}
 Variant money(std::int64_t scaled) { return Variant::currencyFromScaled(scaled); }
 
 }  // namespace
@@ -49,10 +51,14 @@ std::string makeFleetDatabase(const std::filesystem::path& folder, int extraVehi
     auto s = fu::db::Session::open(path);
     fu::db::TableDef v;
     v.name = "Vehicles";
-    v.columns = {col("Asset ID", JetType::Text, 10),     col("Description", JetType::Text, 40),
-                 col("Division ID", JetType::Text, 4),   col("Class ID", JetType::Text, 4),
-                 col("Purchase Price", JetType::Currency), col("Mileage", JetType::Single),
-                 col("Purchase Date", JetType::Date),    col("No_Longer_In_Service", JetType::Boolean),
+    v.columns = {col("Asset ID", JetType::Text, 10),
+                 col("Description", JetType::Text, 40),
+                 col("Division ID", JetType::Text, 4),
+                 col("Class ID", JetType::Text, 4),
+                 col("Purchase Price", JetType::Currency),
+                 col("Mileage", JetType::Single),
+                 col("Purchase Date", JetType::Date),
+                 col("No_Longer_In_Service", JetType::Boolean),
                  col("Notes", JetType::Memo)};
     s->createTable(v);
     fu::db::TableDef c;
@@ -78,13 +84,14 @@ std::string makeFleetDatabase(const std::filesystem::path& folder, int extraVehi
         Variant notes;
     };
     const std::vector<V> vehicles{
-        {"T-100", "Tandem dump truck", "NORT", "TRK", 855000000, 41250.5, date(2004, 3, 15), false, Variant("Plow mount")},
-        {"T-101", "Driver's side crane", "NORT", "TRK", 1234567891, 15000, date(2006, 11, 2), false, Variant("Say \"hi\"")},
+        {"T-100", "Tandem dump truck", "NORT", "TRK", 855000000, 41250.5, date(2004, 3, 15), false,
+         Variant("Plow mount")},
+        {"T-101", "Driver's side crane", "NORT", "TRK", 1234567891, 15000, date(2006, 11, 2), false,
+         Variant("Say \"hi\"")},
         {"C-200", "Sedan", "NORT", "CAR", 185000001, 88000, date(2001, 1, 31), true, Variant()},
         {"C-201", "Wagon", "SOUT", "CAR", 210000003, 12500.4, date(2007, 7, 4), false, Variant("")},
         {"M-300", "Mower", "SOUT", "MOW", 35000005, 0, Variant(), false, Variant("O'Brien's")},
-        {"P-400", "Pickup", "SOUT", "TRK", 275001234, 64000, date(2008, 1, 19, 16, 45), false,
-         Variant()},
+        {"P-400", "Pickup", "SOUT", "TRK", 275001234, 64000, date(2008, 1, 19, 16, 45), false, Variant()},
     };
     for (const auto& x : vehicles)
         s->insertRow("Vehicles", {{"Asset ID", Variant(x.id)},
@@ -116,15 +123,15 @@ std::string makeFleetDatabase(const std::filesystem::path& folder, int extraVehi
         std::int64_t cost;
     };
     const std::vector<T> transactions{
-        {"T-100", date(2008, 1, 5), 1000001},       // on the start date, midnight
-        {"T-100", date(2008, 1, 19, 23, 59), 25},   // on the end date, late in the day
-        {"T-101", date(2008, 1, 20, 0, 0), 50000},  // the day after the end date
-        {"C-200", date(2008, 1, 4, 23, 59), 3333},  // the day before the start date
-        {"C-201", date(2008, 1, 10, 8, 30), 1},
-        {"M-300", Variant(), 777},                  // no date
+        {"T-100", date(2008, 1, 5), 1000001},                                  // on the start date, midnight
+        {"T-100", date(2008, 1, 19, 23, 59), 25},                              // on the end date, late in the day
+        {"T-101", date(2008, 1, 20, 0, 0), 50000},                             // the day after the end date
+        {"C-200", date(2008, 1, 4, 23, 59), 3333},                             // the day before the start date
+        {"C-201", date(2008, 1, 10, 8, 30), 1},    {"M-300", Variant(), 777},  // no date
     };
     for (const auto& x : transactions)
-        s->insertRow("Transactions", {{"Asset ID", Variant(x.asset)}, {"Transaction Date", x.when}, {"Total Cost", money(x.cost)}});
+        s->insertRow("Transactions",
+                     {{"Asset ID", Variant(x.asset)}, {"Transaction Date", x.when}, {"Total Cost", money(x.cost)}});
     s->close();
     return path;
 }
@@ -137,7 +144,8 @@ std::string rtfText(const std::string& rtf) {
         if (c == '{') {
             ++depth;
             ++i;
-            if (i < rtf.size() && rtf[i] == '\\' && (rtf.compare(i, 8, "\\fonttbl") == 0 || rtf.compare(i, 2, "\\*") == 0) && skipDepth < 0)
+            if (i < rtf.size() && rtf[i] == '\\' &&
+                (rtf.compare(i, 8, "\\fonttbl") == 0 || rtf.compare(i, 2, "\\*") == 0) && skipDepth < 0)
                 skipDepth = depth;
             continue;
         }
@@ -170,9 +178,12 @@ std::string rtfText(const std::string& rtf) {
         while (i < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[i])) || rtf[i] == '-')) arg += rtf[i++];
         if (i < rtf.size() && rtf[i] == ' ') ++i;
         if (skipDepth >= 0) continue;
-        if (word == "par") out += '\n';
-        else if (word == "tab") out += '\t';
-        else if (word == "page") out += '\f';
+        if (word == "par")
+            out += '\n';
+        else if (word == "tab")
+            out += '\t';
+        else if (word == "page")
+            out += '\f';
         else if (word == "u") {
             const int code = std::stoi(arg);
             QString ch(QChar(static_cast<char16_t>(code < 0 ? code + 65536 : code)));

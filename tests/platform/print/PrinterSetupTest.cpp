@@ -111,7 +111,8 @@ TEST_F(PrinterSetupTest, APrinterTheEngineRefusesAsksWhetherToGoOnWithTheDefault
     const auto job = openJob("listing.rpt");
     // The chosen printer is removed from the system after it was chosen.
     printers_->setPrinters({{"Shop Printer", "Epson FX", "Shop"}}, "Shop Printer");
-    const std::string question = "CRW Failed to Select Printer.\r\n\r\nDo you want to continue with the Default Printer?";
+    const std::string question =
+        "CRW Failed to Select Printer.\r\n\r\nDo you want to continue with the Default Printer?";
     dialogs_->expectMsgBox(question, MbYesNo, IdYes, "Printer Change Failed");
     EXPECT_TRUE(p.SelectPrinter(job));
     dialogs_->expectMsgBox(question, MbYesNo, IdNo, "Printer Change Failed");

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formulas, SelectionFormulaTest,
     ::testing::Values(
         // Empty: every row, also where the definition keeps a selection of its own.
-        Selects{"listing.rpt", "", kAllVehicles},
-        Selects{"transactions.rpt", "", {"1", "2", "3", "4", "5", "6"}},
+        Selects{"listing.rpt", "", kAllVehicles}, Selects{"transactions.rpt", "", {"1", "2", "3", "4", "5", "6"}},
         Selects{"transactions.rpt", "  \t ", {"1", "2", "3", "4", "5", "6"}},
         // The odometer entry form's shape, an apostrophe doubled.
         Selects{"listing.rpt", "{Vehicles.Description} = 'Driver''s side crane'", {"T-101"}},
@@ -73,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         Selects{"listing.rpt", "{Vehicles.Purchase Price} > 100000", {"T-101"}},
         Selects{"listing.rpt", "{Vehicles.Asset ID} <> {Vehicles.Description}", kAllVehicles},
         // The saved-query Use: parentheses and the two trailing blanks it leaves.
-        Selects{"listing.rpt", "({Vehicles.Asset ID} = 'T-100' OR {Vehicles.Asset ID} = 'C-200')  ", {"C-200", "T-100"}},
+        Selects{
+            "listing.rpt", "({Vehicles.Asset ID} = 'T-100' OR {Vehicles.Asset ID} = 'C-200')  ", {"C-200", "T-100"}},
         // The date-range prompts: a date-time on the end date is in; the day after is not.
         Selects{"listing.rpt",
                 "{Vehicles.Purchase Date} >= Date(2004,3,15) AND {Vehicles.Purchase Date} <= Date(2008,1,19)",
@@ -134,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "The formula has an error at character 34: the formula ends after 'OR'; a value is missing."},
         Refused{"{Vehicles.Asset ID} = 'T-100' AND OR {Vehicles.Asset ID} = 'C-200'",
                 "The formula has an error at character 35: a value is missing after 'AND'."},
-        Refused{"({Vehicles.Asset ID} = 'T-100'",
-                "The formula has an error at character 1: this '(' is not closed."},
+        Refused{"({Vehicles.Asset ID} = 'T-100'", "The formula has an error at character 1: this '(' is not closed."},
         Refused{"{Vehicles.Asset ID} = 'T-100')",
                 "The formula has an error at character 30: this ')' has no '(' to close."},
         Refused{"{Vehicles.Mileage} = ",
