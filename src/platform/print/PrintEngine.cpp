@@ -154,8 +154,8 @@ bool setUpPrinter(JobState& s, QPrinter& printer, std::string& error) {
     }
     if (chosen)
         printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(chosen->mode.dmPaperSize))));
-    int copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies : s.copies;
-    if (chosen && chosen->mode.dmCopies > 1 && !s.printOptions.nReportCopies) copies = chosen->mode.dmCopies;
+    // Copies are the job's (its print options, else its printer output), not the printer's.
+    const int copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies : s.copies;
     printer.setCopyCount(std::max(1, copies));
     printer.setCollateCopies(s.printOptions.collation != 0);
     return true;
