@@ -48,21 +48,32 @@ std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
     std::string sql = q + " ";
     if (c.autoIncrement) return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
     switch (c.type) {
-        case JetType::Boolean: sql += "BIT" + check("type", c.name, q + " IN (0,1) OR " + q + " IS NULL"); break;
-        case JetType::Byte: sql += "BYTE" + check("type", c.name, integerCheck(q, 0, 255)); break;
-        case JetType::Integer: sql += "SHORT" + check("type", c.name, integerCheck(q, -32768, 32767)); break;
-        case JetType::Long: sql += "LONG" + check("type", c.name, integerCheck(q, -2147483648LL, 2147483647LL)); break;
+        case JetType::Boolean:
+            sql += "BIT" + check("type", c.name, q + " IN (0,1) OR " + q + " IS NULL");
+            break;
+        case JetType::Byte:
+            sql += "BYTE" + check("type", c.name, integerCheck(q, 0, 255));
+            break;
+        case JetType::Integer:
+            sql += "SHORT" + check("type", c.name, integerCheck(q, -32768, 32767));
+            break;
+        case JetType::Long:
+            sql += "LONG" + check("type", c.name, integerCheck(q, -2147483648LL, 2147483647LL));
+            break;
         case JetType::Currency:
         case JetType::Single:
         case JetType::Double: {
-            const char* name = c.type == JetType::Currency ? "CURRENCY" : c.type == JetType::Single ? "SINGLE" : "DOUBLE";
+            const char* name = c.type == JetType::Currency ? "CURRENCY"
+                               : c.type == JetType::Single ? "SINGLE"
+                                                           : "DOUBLE";
             sql += std::string(name) + check("type", c.name, "typeof(" + q + ") IN ('integer','real','null')");
             break;
         }
         case JetType::Date:
-            sql += "DATETIME" + check("type", c.name,
-                                      q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
-                                          " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
+            sql += "DATETIME" +
+                   check("type", c.name,
+                         q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
+                             " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
             break;
         case JetType::Text: {
             const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
@@ -75,7 +86,9 @@ std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
             sql += std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
             if (!c.allowZeroLength) sql += check("nz", c.name, q + " <> ''");
             break;
-        case JetType::LongBinary: sql += "LONGBLOB"; break;
+        case JetType::LongBinary:
+            sql += "LONGBLOB";
+            break;
     }
     std::string dflt = defaultSql(c);
     if (forAddColumn && dflt.size() > 1 && dflt.front() == '(') dflt.clear();  // SQLite takes no clock default here
@@ -103,14 +116,22 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
         c.type = JetType::Long;
         c.autoIncrement = true;
         c.required = false;
-    } else if (t == "BIT") c.type = JetType::Boolean;
-    else if (t == "BYTE") c.type = JetType::Byte;
-    else if (t == "SHORT") c.type = JetType::Integer;
-    else if (t == "LONG" || t == "INTEGER" || t == "INT") c.type = JetType::Long;
-    else if (t == "CURRENCY") c.type = JetType::Currency;
-    else if (t == "SINGLE") c.type = JetType::Single;
-    else if (t == "DOUBLE" || t == "REAL" || t == "FLOAT") c.type = JetType::Double;
-    else if (t == "DATETIME") c.type = JetType::Date;
+    } else if (t == "BIT")
+        c.type = JetType::Boolean;
+    else if (t == "BYTE")
+        c.type = JetType::Byte;
+    else if (t == "SHORT")
+        c.type = JetType::Integer;
+    else if (t == "LONG" || t == "INTEGER" || t == "INT")
+        c.type = JetType::Long;
+    else if (t == "CURRENCY")
+        c.type = JetType::Currency;
+    else if (t == "SINGLE")
+        c.type = JetType::Single;
+    else if (t == "DOUBLE" || t == "REAL" || t == "FLOAT")
+        c.type = JetType::Double;
+    else if (t == "DATETIME")
+        c.type = JetType::Date;
     else if (t == "VARCHAR" || t == "CHAR" || t == "TEXT") {
         c.type = JetType::Text;
         c.allowZeroLength = t != "CHAR";
@@ -118,8 +139,10 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
     } else if (t == "LONGTEXT" || t == "LONGCHAR") {
         c.type = JetType::Memo;
         c.allowZeroLength = t == "LONGTEXT";
-    } else if (t == "LONGBLOB" || t == "BLOB") c.type = JetType::LongBinary;
-    else c.type = JetType::Text;
+    } else if (t == "LONGBLOB" || t == "BLOB")
+        c.type = JetType::LongBinary;
+    else
+        c.type = JetType::Text;
     c.size = c.type == JetType::Text ? size : defaultSize(c.type);
     if (!dflt.empty()) {
         if (dflt.size() >= 2 && dflt.front() == '\'' && dflt.back() == '\'') {
@@ -145,7 +168,8 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
 Variant toStorage(const Variant& v, const ColumnDef& c) {
     if (v.isNull()) return v;
     switch (c.type) {
-        case JetType::Boolean: return Variant(v.toBool());
+        case JetType::Boolean:
+            return Variant(v.toBool());
         case JetType::Byte:
         case JetType::Integer:
         case JetType::Long: {

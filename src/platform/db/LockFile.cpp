@@ -159,8 +159,8 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
         }
     }
     if (slot_ < 0) fail(ErrorCode::FileLocked, {});
-    std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() + "\x1f" +
-                      computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
+    std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() +
+                      "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
     rec.resize(kSlotRecordSize, '\0');
     if (pwrite(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize) != kSlotRecordSize) {
         fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
@@ -171,7 +171,9 @@ LockFile::~LockFile() {
     if (fd_ >= 0) ::close(fd_);  // drops every lock of this open file description
 }
 
-bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const { return ofdLock(fd_, start, len, type); }
+bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
+    return ofdLock(fd_, start, len, type);
+}
 
 void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofdLock(fd_, start, len, F_UNLCK); }
 
@@ -234,7 +236,9 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     }
 }
 
-bool LockFile::holdsRow(const std::string& table, std::int64_t key) const { return rows_.count(rowHash(table, key)) > 0; }
+bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
+    return rows_.count(rowHash(table, key)) > 0;
+}
 
 std::optional<LockHolder> LockFile::tryLockTable(const std::string& table) {
     const std::uint64_t t = tableHash(table);

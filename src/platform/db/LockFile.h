@@ -66,8 +66,8 @@ private:
     int fd_ = -1;
     int slot_ = -1;
     std::string path_;
-    std::map<std::uint64_t, RowHold> rows_;        // row hash -> count
-    std::map<std::uint64_t, int> tableShares_;      // table hash -> rows held in it
+    std::map<std::uint64_t, RowHold> rows_;     // row hash -> count
+    std::map<std::uint64_t, int> tableShares_;  // table hash -> rows held in it
 };
 
 }  // namespace fu::db

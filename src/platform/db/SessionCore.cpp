@@ -9,8 +9,8 @@
 #include "platform/db/CursorImpl.h"
 #include "platform/db/Engine.h"
 #include "platform/db/EngineRegistry.h"
-#include "platform/db/Sqlite.h"
 #include "platform/db/SqlDdl.h"
+#include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/TextCase.h"
@@ -42,7 +42,10 @@ private:
 }  // namespace
 
 SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
-    : user_(options.user), computer_(fu::sys::computerName()), readOnly_(options.readOnly), exclusive_(options.exclusive) {
+    : user_(options.user),
+      computer_(fu::sys::computerName()),
+      readOnly_(options.readOnly),
+      exclusive_(options.exclusive) {
     namespace fs = std::filesystem;
     installEngineServices();
     path_ = fu::sys::resolveFileName(fu::sys::nativePath(path));
@@ -53,8 +56,8 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     if (!fs::exists(p, ec)) raise(ErrorCode::FileNotFound, {path_});
     if (fs::is_directory(p, ec)) raise(ErrorCode::InvalidPath, {path_});
 
-    locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared, computer_,
-                                        user_);
+    locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared,
+                                        computer_, user_);
     if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
         // A writer died mid-commit: a read-only connection cannot roll its journal
         // back, so a short read-write one does it first (when the file allows).
@@ -100,7 +103,8 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it != prepared_.end()) return it->second;
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     if (prepared_.size() > 300) {  // a session running ever new texts keeps only so many
         for (auto i = prepared_.begin(); i != prepared_.end();) {
@@ -330,7 +334,8 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         case K::Insert: {
             const std::string table = tableInfo(tr.table).name;
             const auto cols = columns(table);
-            const bool hasAutoNumber = std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
+            const bool hasAutoNumber =
+                std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
             if (levels_.empty() || !hasAutoNumber) {
                 // Without an AutoNumber the row's key is the engine's own business; it
                 // is given again at the commit.
@@ -351,8 +356,10 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                     marks += ", ?";
                 }
                 Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
-                st.bindAll({Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
-                const std::string insert = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
+                st.bindAll(
+                    {Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
+                const std::string insert =
+                    "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
                 while (st.step()) {
                     std::vector<Variant> values;
                     for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
@@ -396,7 +403,8 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                         restricted = tr.sql + " WHERE " + only;
                     } else if (tr.sql.size() > where.size() &&
                                tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
-                        restricted = tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+                        restricted =
+                            tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
                     }
                     if (!restricted.empty()) {
                         Op& op = recording_->back();
@@ -412,8 +420,10 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         // Schema statements go through the schema calls, so the table is kept as one
         // made by them (declared types, widths, AutoNumber, named indexes).
         case K::AlterTable:
-            if (tr.sql.find(" DROP COLUMN ") != std::string::npos) dropColumn(tr.table, tr.alterColumn);
-            else addColumn(tr.table, parseAddColumn(tr.sql));
+            if (tr.sql.find(" DROP COLUMN ") != std::string::npos)
+                dropColumn(tr.table, tr.alterColumn);
+            else
+                addColumn(tr.table, parseAddColumn(tr.sql));
             return 0;
         case K::CreateTable: {
             const auto st = parseCreateTable(tr.sql);
@@ -468,7 +478,8 @@ std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector
             Row r;
             r.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
-                const bool typed = static_cast<std::size_t>(i) < columns.size() && !columns[static_cast<std::size_t>(i)].column.empty();
+                const bool typed = static_cast<std::size_t>(i) < columns.size() &&
+                                   !columns[static_cast<std::size_t>(i)].column.empty();
                 r.push_back(st.column(i, typed ? &columns[static_cast<std::size_t>(i)].type : nullptr));
             }
             rows.push_back(std::move(r));
@@ -535,9 +546,12 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
             if (t && o) {
                 rc.table = t;
                 rc.column = o;
-                if (baseTable.empty()) baseTable = t;
-                else if (!iequals(baseTable, t)) oneTable = false;
-                const ColumnDef def = columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
+                if (baseTable.empty())
+                    baseTable = t;
+                else if (!iequals(baseTable, t))
+                    oneTable = false;
+                const ColumnDef def =
+                    columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
                 rc.type = def.type;
                 rc.autoIncrement = def.autoIncrement;
                 if (decl && lower(decl) == "integer") {
@@ -555,7 +569,8 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
     });
     const std::string upperSql = fu::sys::upperAscii(tr.sql);
     const bool plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
-                             upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
+                             upperSql.find("GROUP BY") == std::string::npos &&
+                             upperSql.find("UNION") == std::string::npos;
     if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
         d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
         try {
@@ -578,10 +593,18 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
         for (const auto& r : d.rows) {
             if (r[i].isNull()) continue;
             switch (r[i].kind()) {
-                case Variant::Kind::Long: d.columns[i].type = JetType::Long; break;
-                case Variant::Kind::Text: d.columns[i].type = JetType::Text; break;
-                case Variant::Kind::Binary: d.columns[i].type = JetType::LongBinary; break;
-                default: d.columns[i].type = JetType::Double; break;
+                case Variant::Kind::Long:
+                    d.columns[i].type = JetType::Long;
+                    break;
+                case Variant::Kind::Text:
+                    d.columns[i].type = JetType::Text;
+                    break;
+                case Variant::Kind::Binary:
+                    d.columns[i].type = JetType::LongBinary;
+                    break;
+                default:
+                    d.columns[i].type = JetType::Double;
+                    break;
             }
             break;
         }

@@ -15,7 +15,8 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     if (it != tableCache_.end()) return it->second;
     TableInfo info;
     info.name = realTableName(tableName);
-    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), Stmt::Borrowed{});
+    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"),
+            Stmt::Borrowed{});
     st.bind(1, Variant(info.name));
     int ordinal = 0;
     int pkCount = 0;
@@ -26,8 +27,8 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     };
     std::vector<R> rows;
     while (st.step()) {
-        rows.push_back(R{st.columnText(0), st.columnText(1), st.columnIsNull(3) ? "" : st.columnText(3), st.columnInt(2) != 0,
-                         static_cast<int>(st.columnInt(4))});
+        rows.push_back(R{st.columnText(0), st.columnText(1), st.columnIsNull(3) ? "" : st.columnText(3),
+                         st.columnInt(2) != 0, static_cast<int>(st.columnInt(4))});
         if (rows.back().pk) ++pkCount;
     }
     for (const auto& r : rows) {
@@ -80,8 +81,9 @@ std::int64_t SessionCore::reserveKey(const std::string& table) {
             }
         }
         value = std::max(seq, maxKey) + 1;
-        Stmt up(db_, prepared(have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
-                                   : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
+        Stmt up(db_,
+                prepared(have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
+                              : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
                 Stmt::Borrowed{});
         up.bind(1, Variant(static_cast<long long>(value)));
         up.bind(2, Variant(table));
@@ -97,8 +99,9 @@ std::int64_t SessionCore::reserveKey(const std::string& table) {
 void SessionCore::advanceKeys(const std::string& table, std::int64_t key) {
     beginImmediate();
     try {
-        Stmt st(db_, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-                     "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+        Stmt st(db_,
+                "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
         st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
         st.step();
         Stmt up(db_, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
@@ -201,7 +204,9 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     const std::string table = tableInfo(tableName).name;
     auto taken = lockForWrite(table, {key});
     try {
-        write([&] { run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))}); });
+        write([&] {
+            run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))});
+        });
     } catch (...) {
         releaseAfterWrite(table, taken);
         throw;
@@ -210,7 +215,8 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
 }
 
 void SessionCore::throwLocked(const LockHolder& holder) {
-    throw EngineError(ErrorCode::RowLocked, describe(ErrorCode::RowLocked, {holder.computerName, holder.userName}), holder);
+    throw EngineError(ErrorCode::RowLocked, describe(ErrorCode::RowLocked, {holder.computerName, holder.userName}),
+                      holder);
 }
 
 std::vector<std::int64_t> SessionCore::lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys) {
