@@ -1,7 +1,6 @@
 #include "assets/AssetFieldText.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "platform/system/DateTime.h"
 #include "platform/system/NumberRead.h"
@@ -14,16 +13,7 @@ std::string DateText(const fu::db::Variant& v) { return v.isNull() ? "" : v.toDa
 
 std::string DateTimeText(const fu::db::Variant& v) { return v.isNull() ? "" : fu::sys::generalDate(v.toDate()); }
 
-std::string NumberText(const fu::db::Variant& v) {
-    if (v.isNull()) return "";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", v.toDouble());
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string NumberText(const fu::db::Variant& v) { return v.isNull() ? "" : fu::sys::editNumberText(v.toDouble(), 6); }
 
 bool IsDigits(const std::string& text) {
     if (text.empty()) return false;

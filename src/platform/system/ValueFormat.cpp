@@ -66,6 +66,14 @@ std::string formatNumber(double value, std::string_view format) {
     return numberInFormat(*decimal, format);
 }
 
+std::string editNumberText(double value, int maxDecimals) {
+    std::string format = "0";
+    if (maxDecimals > 0) format += "." + std::string(static_cast<std::size_t>(maxDecimals), '#');
+    std::string shown = formatNumber(value, format);
+    if (!shown.empty() && shown.back() == '.') shown.pop_back();
+    return shown;
+}
+
 std::string formatCurrency(std::int64_t tenThousandths, std::string_view format) {
     return numberInFormat(decimalFromScaled(tenThousandths, 4), format);
 }

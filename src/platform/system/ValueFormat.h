@@ -40,6 +40,10 @@ std::string formatDate(const DateTime& value, std::string_view format);
 // text, and any text without a format, stays as it is.
 std::string formatText(const std::string& value, std::string_view format);
 
+// A number as an edit box shows it: no grouping, at most maxDecimals decimals (rounded as
+// Format rounds), no trailing zeros and no lone point; -0 is "0".
+std::string editNumberText(double value, int maxDecimals);
+
 // "M/d/yyyy", then " h:mm:ss AM/PM" when there is a time of day; a time alone on day
 // zero shows as the time only.
 std::string generalDate(const DateTime& value);

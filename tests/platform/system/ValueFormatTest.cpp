@@ -32,6 +32,20 @@ TEST(ValueFormat, CurrencyIsExactToItsLastDigit) {
             << c.tenThousandths << " in " << c.format;
 }
 
+TEST(ValueFormat, EditTextHasNoGroupingNoTrailingZerosAndNoLonePoint) {
+    const struct {
+        double value;
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {5, 4, "5"},        {1.23456, 4, "1.2346"}, {2.675, 2, "2.68"},
+        {-0.00001, 4, "0"}, {2.5, 0, "3"},          {1234567.5, 2, "1234567.5"},
+        {0.1, 6, "0.1"},    {-12.3, 4, "-12.3"},    {123456.789, 6, "123456.789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fu::sys::editNumberText(c.value, c.decimals), c.shown) << c.value << " to " << c.decimals;
+}
+
 TEST(ValueFormat, PlaceholdersExponentsAndScaling) {
     const struct {
         double value;
