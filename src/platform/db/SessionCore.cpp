@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/db/ColumnTypes.h"
@@ -41,7 +42,11 @@ private:
 }  // namespace
 
 SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
-    : user_(options.user), computer_(fu::sys::computerName()), readOnly_(options.readOnly), exclusive_(options.exclusive) {
+    : nextOwnKey_(kOwnKeyBase),
+      user_(options.user),
+      computer_(fu::sys::computerName()),
+      readOnly_(options.readOnly),
+      exclusive_(options.exclusive) {
     namespace fs = std::filesystem;
     installEngineServices();
     path_ = fu::sys::resolveFileName(fu::sys::nativePath(path));
@@ -78,6 +83,9 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
         // Rollback journal with full sync, never WAL: the folder may be shared by hosts.
         if (!readOnly_) execSql(db_, "PRAGMA journal_mode=DELETE");
         execSql(db_, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF");
+        // The overlay of pending writes is the session's alone and dies with it: kept in
+        // memory, never synced.
+        execSql(db_, "PRAGMA temp_store=MEMORY");
         Stmt st(db_, "SELECT value FROM __fu_meta WHERE key = 'format'");
         if (!st.step()) raise(ErrorCode::UnrecognizedFormat, {path_});
     } catch (const EngineError& e) {
@@ -90,6 +98,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     fu::db::sql::registerJetFunctions(db_);
     registerEngineFunctions(db_);
     sqlite3_progress_handler(db_, 1000, &SessionCore::progress, this);
+    overlay_ = std::make_unique<Overlay>(db_, [this](const std::string& sql) { return prepared(sql); });
     registry::add(path_);
 }
 
@@ -101,7 +110,7 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
-    if (prepared_.size() > 300) {  // a session running ever new texts keeps only so many
+    if (prepared_.size() > 1000) {  // a session running ever new texts keeps only so many
         for (auto i = prepared_.begin(); i != prepared_.end();) {
             if (sqlite3_stmt_busy(i->second)) {
                 ++i;
@@ -122,6 +131,7 @@ bool SessionCore::metadataCurrent() {
         schemaVersion_ = v;
         tableCache_.clear();
         translations_.clear();
+        relationCache_.reset();
         return false;
     }
     return true;
@@ -129,14 +139,24 @@ bool SessionCore::metadataCurrent() {
 
 void SessionCore::close() {
     if (!db_) return;
+    if (!levels_.empty()) {
+        try {
+            levels_.resize(1);
+            rollback();
+        } catch (...) {
+            // the pending writes go with the connection anyway
+        }
+    }
     tableCache_.clear();
     translations_.clear();
+    relationCache_.reset();
+    overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
-    pending_.clear();
     levels_.clear();
     editLocks_.clear();
     txLocks_.clear();
+    keyBlocks_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     locks_.reset();  // releases every lock of this session
@@ -183,15 +203,6 @@ void SessionCore::rollbackSqlite() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void SessionCore::replayPending() {
-    for (const Op& op : pending_) {
-        Stmt st(db_, prepared(op.sql), Stmt::Borrowed{});
-        st.bindAll(op.params);
-        while (st.step()) {
-        }
-    }
-}
-
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
     if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
@@ -209,37 +220,41 @@ void SessionCore::write(const std::function<void()>& fn) {
         }
         return;
     }
-    std::vector<Op> recorded;
-    recording_ = &recorded;
+    const Overlay::Mark mark = overlay_->mark();
+    Stmt(db_, prepared("SAVEPOINT fu_write"), Stmt::Borrowed{}).step();
     try {
-        beginImmediate();
-        replayPending();
         fn();
+        Stmt(db_, prepared("RELEASE fu_write"), Stmt::Borrowed{}).step();
     } catch (...) {
-        recording_ = nullptr;
-        rollbackSqlite();
+        sqlite3_exec(db_, "ROLLBACK TO fu_write; RELEASE fu_write", nullptr, nullptr, nullptr);
+        overlay_->restore(mark);
         throw;
     }
-    recording_ = nullptr;
-    rollbackSqlite();
-    for (auto& op : recorded) pending_.push_back(std::move(op));
 }
 
 void SessionCore::read(const std::function<void()>& fn) {
     checkOpen();
-    if (pending_.empty() || !sqlite3_get_autocommit(db_)) {
+    if (!overlay_->unsettled()) {
         fn();
         return;
     }
-    try {
-        beginImmediate();
-        replayPending();
+    if (!sqlite3_get_autocommit(db_)) {
+        overlay_->settle();
         fn();
+        return;
+    }
+    // Completing the pending rows and reading them share one read of the file.
+    const Overlay::Mark mark = overlay_->mark();
+    Stmt(db_, prepared("SAVEPOINT fu_read"), Stmt::Borrowed{}).step();
+    try {
+        overlay_->settle();
+        fn();
+        Stmt(db_, prepared("RELEASE fu_read"), Stmt::Borrowed{}).step();
     } catch (...) {
-        rollbackSqlite();
+        sqlite3_exec(db_, "ROLLBACK TO fu_read; RELEASE fu_read", nullptr, nullptr, nullptr);
+        overlay_->restore(mark);
         throw;
     }
-    rollbackSqlite();
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
@@ -247,13 +262,12 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
     st.bindAll(params);
     while (st.step()) {
     }
-    if (recording_) recording_->push_back(Op{sql, params});
     return static_cast<long>(sqlite3_changes(db_));
 }
 
 void SessionCore::beginTrans() {
     checkOpen();
-    levels_.push_back(pending_.size());
+    levels_.push_back(overlay_->mark());
 }
 
 void SessionCore::commitTrans() {
@@ -263,32 +277,53 @@ void SessionCore::commitTrans() {
         levels_.pop_back();
         return;
     }
-    if (!pending_.empty()) {
+    const bool keysGiven = std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
+    if (overlay_->hasWrites() || keysGiven) {
         TimeoutGuard guard(&deadline_, &deadlineArmed_, 0);
         try {
             beginImmediate();
-            replayPending();
+            overlay_->apply();
+            recordKeys();
             commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;  // still in the transaction: the caller may roll back
         }
     }
-    pending_.clear();
-    levels_.clear();
-    for (const auto& [table, key] : txLocks_) locks_->unlockRow(table, key);
-    txLocks_.clear();
+    endTransaction();
 }
 
 void SessionCore::rollback() {
     checkOpen();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
-    pending_.resize(levels_.back());
-    levels_.pop_back();
-    if (levels_.empty()) {
-        for (const auto& [table, key] : txLocks_) locks_->unlockRow(table, key);
-        txLocks_.clear();
+    if (levels_.size() > 1) {
+        overlay_->rollbackTo(levels_.back());
+        levels_.pop_back();
+        return;
     }
+    // The keys the transaction gave out stay given: the file's sequences learn them,
+    // so no session is given one again once every session has closed the file.
+    if (!readOnly_ && std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; })) {
+        try {
+            beginImmediate();
+            recordKeys();
+            commitSqlite();
+        } catch (...) {
+            rollbackSqlite();  // the keys stay known to the lock file while the file is open
+        }
+    }
+    endTransaction();
+}
+
+void SessionCore::endTransaction() {
+    levels_.clear();
+    overlay_->close();
+    returnUnusedKeys();
+    for (const auto& [table, held] : txLocks_) {
+        for (auto key : held.rows) locks_->unlockRow(table, key);
+        if (held.table) locks_->unlockTable(table);
+    }
+    txLocks_.clear();
 }
 
 // --- SQL ----------------------------------------------------------------------
@@ -301,7 +336,9 @@ fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
-        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?)"), Stmt::Borrowed{});
+        // The file's own columns: a table with pending writes has a view of the same name
+        // in the session's temporary schema, with its key as one more column.
+        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?, 'main')"), Stmt::Borrowed{});
         st.bind(1, Variant(table));
         while (st.step()) names.push_back(st.columnText(0));
         if (names.empty()) return std::nullopt;
@@ -328,83 +365,53 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         }
         case K::Insert: {
             const std::string table = tableInfo(tr.table).name;
-            const auto cols = columns(table);
-            const bool hasAutoNumber = std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
-            if (levels_.empty() || !hasAutoNumber) {
-                // Without an AutoNumber the row's key is the engine's own business; it
-                // is given again at the commit.
-                write([&] { changed = run(tr.sql, params); });
+            if (levels_.empty()) {
+                write([&] { insertAboveReserved(table, [&] { changed = run(tr.sql, params); }); });
                 return changed;
             }
-            std::int64_t last = 0;
+            // The rows go into the overlay's versions table, which has the table's
+            // columns, defaults and checks; they are keyed and checked after.
+            openOverlay(table);
+            std::string columns = tr.insertColumns;
+            if (columns.empty()) {
+                for (const auto& c : tableInfo(table).columns) columns += (columns.empty() ? "(" : ", ") + quoteIdent(c.name);
+                columns += ")";
+            }
             write([&] {
-                changed = run(tr.sql, params);
-                last = sqlite3_last_insert_rowid(db_);
-                if (changed <= 0 || !recording_) return;
-                // The statement is kept as the rows it made, keys included, so the keys
-                // stay the same each time the transaction is tried and at the commit.
-                recording_->pop_back();
-                std::string names = "rowid", marks = "?";
-                for (const auto& c : cols) {
-                    names += ", " + quoteIdent(c.name);
-                    marks += ", ?";
-                }
-                Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
-                st.bindAll({Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
-                const std::string insert = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
-                while (st.step()) {
-                    std::vector<Variant> values;
-                    for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
-                    recording_->push_back(Op{insert, std::move(values)});
-                }
+                overlay_->settle();
+                const std::int64_t seq = overlay_->lastSeq(table);
+                changed = run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
+                overlay_->noteWritten(table);
+                keyPending(table, seq);
+                checkPending(table, seq, Written::Statement);
             });
-            if (changed > 0) advanceKeys(table, last);
             return changed;
         }
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);
-            std::vector<std::int64_t> taken;
-            write([&] {
-                std::vector<std::int64_t> keys;
-                {
-                    Stmt st(db_, "SELECT rowid FROM " + quoteIdent(table) +
-                                     (tr.whereSql.empty() ? std::string() : " WHERE " + tr.whereSql));
-                    st.bindAll(params, static_cast<std::size_t>(tr.whereParamOffset));
-                    while (st.step()) keys.push_back(st.columnInt(0));
-                }
-                taken = lockForWrite(table, keys);
-                try {
-                    changed = run(tr.sql, params);
-                } catch (...) {
-                    releaseAfterWrite(table, taken);
-                    taken.clear();
-                    throw;
-                }
-                // Inside a transaction the statement is kept for the rows it touched now
-                // (and locked), so a row another session adds or holds later is never
-                // changed by the commit.
-                if (recording_ && !recording_->empty()) {
-                    const std::string where = " WHERE " + tr.whereSql;
-                    std::string list = "[";
-                    for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
-                    list += "]";
-                    const std::string only = "rowid IN (SELECT value FROM json_each(?))";
-                    std::string restricted;
-                    if (tr.whereSql.empty()) {
-                        restricted = tr.sql + " WHERE " + only;
-                    } else if (tr.sql.size() > where.size() &&
-                               tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
-                        restricted = tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+            if (!levels_.empty()) openOverlay(table);
+            Taken taken;
+            try {
+                write([&] {
+                    // The rows are found, locked and changed in one read of the file, so a
+                    // row another session adds meanwhile is neither changed nor missed.
+                    if (!levels_.empty()) overlay_->settle();
+                    taken = lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
+                    if (levels_.empty()) {
+                        changed = run(tr.sql, params);
+                        return;
                     }
-                    if (!restricted.empty()) {
-                        Op& op = recording_->back();
-                        op.sql = restricted;
-                        op.params.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared(tr.sql))));
-                        op.params.emplace_back(list);
-                    }
-                }
-            });
+                    const std::int64_t seq = overlay_->lastSeq(table);
+                    run(tr.sql, params);
+                    overlay_->noteWritten(table);
+                    changed = static_cast<long>(overlay_->lastSeq(table) - seq);
+                    checkPending(table, seq, Written::Statement);
+                });
+            } catch (...) {
+                releaseAfterWrite(table, taken);
+                throw;
+            }
             releaseAfterWrite(table, taken);
             return changed;
         }
@@ -531,6 +538,9 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
             const char* t = sqlite3_column_table_name(st.get(), i);
             const char* o = sqlite3_column_origin_name(st.get(), i);
             const char* decl = sqlite3_column_decltype(st.get(), i);
+            // Through the view of a table with pending writes SQLite names the overlay's
+            // versions table, which has the table's columns and declared types.
+            if (t && std::strncmp(t, "__fu_v:", 7) == 0) t += 7;
             if (t && o) {
                 rc.table = t;
                 rc.column = o;
@@ -542,7 +552,7 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
                 if (decl && lower(decl) == "integer") {
                     // An INTEGER column is an AutoNumber only when it is the table's key.
                     int pk = 0;
-                    sqlite3_table_column_metadata(db_, nullptr, t, o, nullptr, nullptr, nullptr, &pk, nullptr);
+                    sqlite3_table_column_metadata(db_, "main", t, o, nullptr, nullptr, nullptr, &pk, nullptr);
                     rc.autoIncrement = pk != 0;
                 }
             } else {
