@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
+#include "platform/db/SessionCore.h"
 
 namespace {
 
@@ -156,6 +158,22 @@ void setRatio(benchmark::State& state, const char* unit, double engine, double r
     state.counters["times_raw"] = benchmark::Counter(raw > 0 ? engine / raw : 0);
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds timed pair by pair: the medians, and the median of the rounds' ratios (one
+// slow sync of the disk then moves no figure).
+void setMedians(benchmark::State& state, const char* unit, const std::vector<double>& engine, const std::vector<double>& raw,
+                double scale) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size() && i < raw.size(); ++i) ratios.push_back(raw[i] > 0 ? engine[i] / raw[i] : 0);
+    state.counters[std::string("engine_") + unit] = benchmark::Counter(median(engine) * scale);
+    state.counters[std::string("raw_") + unit] = benchmark::Counter(median(raw) * scale);
+    state.counters["times_raw"] = benchmark::Counter(median(ratios));
+}
+
 // --- row locks ------------------------------------------------------------------------
 
 void RowLockTakeAndRelease(benchmark::State& state) {
@@ -173,7 +191,8 @@ BENCHMARK(RowLockTakeAndRelease);
 
 // A lock taken and released (on a row of another table) while no one else holds any,
 // and while another session's transaction holds 10,000 rows of a table; then on a row
-// of that same table while the other's transaction holds 250 of its rows one by one.
+// of that same table while the other's transaction holds as many of its rows one by
+// one as a transaction does before it holds the table instead.
 void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
     Folder f;
     const std::string path = vehiclesFile(f, 10000);
@@ -193,6 +212,10 @@ void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
         return seconds(Clock::now() - t0) / n;
     };
     double free = 0, busy = 0, some = 0;
+    // The first calls of a session, and the first lock of each page of holder records,
+    // pay for setting them up.
+    measure("Others");
+    measure("Vehicles");
     for (auto _ : state) {
         free += measure("Others");
         other->beginTrans();
@@ -200,7 +223,9 @@ void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
         busy += measure("Others");
         other->rollback();
         other->beginTrans();
-        for (int k = 1; k <= 250; ++k) other->updateRow("Vehicles", k, {{"Amount", Variant(2)}});
+        for (std::size_t k = 1; k <= SessionCore::kHeldRows; ++k) {
+            other->updateRow("Vehicles", static_cast<std::int64_t>(k), {{"Amount", Variant(2)}});
+        }
         some += measure("Vehicles");
         other->rollback();
     }
@@ -208,8 +233,8 @@ void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
     state.counters["free_us"] = benchmark::Counter(free / n * 1e6);
     state.counters["busy_us"] = benchmark::Counter(busy / n * 1e6);
     state.counters["busy_times_free"] = benchmark::Counter(busy / free);
-    state.counters["rows250_us"] = benchmark::Counter(some / n * 1e6);
-    state.counters["rows250_times_free"] = benchmark::Counter(some / free);
+    state.counters["rows_us"] = benchmark::Counter(some / n * 1e6);
+    state.counters["rows_times_free"] = benchmark::Counter(some / free);
 }
 BENCHMARK(RowLockWhileAnotherSessionHolds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -254,7 +279,7 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
     Raw raw(path);
     RawStatement insert(raw, "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)");
     RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
-    double engine = 0, direct = 0;
+    std::vector<double> engine, direct;
     int round = 0;
     for (auto _ : state) {
         const std::string text = "Round " + std::to_string(++round);
@@ -271,25 +296,27 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
         auto t1 = Clock::now();
         raw.exec("BEGIN");
         for (long long i = 1; i <= n; ++i) {
-            if (updates) update.run({text, i});
-            else insert.run({std::string("R"), text, i});
+            // Raw writes other values than the engine's: SQLite skips a row write that
+            // changes nothing, and its commit would then have nothing to sync.
+            if (updates) update.run({"Raw " + text, i});
+            else insert.run({std::string("R"), "Raw " + text, i});
         }
         raw.exec("COMMIT");
         auto t2 = Clock::now();
-        engine += seconds(t1 - t0);
-        direct += seconds(t2 - t1);
+        engine.push_back(seconds(t1 - t0));
+        direct.push_back(seconds(t2 - t1));
     }
-    const double k = static_cast<double>(state.iterations());
-    setRatio(state, "ms", engine / k, direct / k, 1e3);
+    setMedians(state, "ms", engine, direct, 1e3);
 }
 BENCHMARK_CAPTURE(TransactionOfNWrites, inserts, false)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // A read inside a transaction holding n pending updates: the engine's row read by key
-// (or a query of one row by key) against raw SQLite's by key inside its own
-// transaction holding the same n updates.
+// (or a query of one row by key) against raw SQLite's read by key, each a statement of
+// its own as every engine call is. The transaction's first read completes the updates
+// from the file (their cost, not the reads'): it is made before the timing starts.
 void ReadInsideTransaction(benchmark::State& state, bool viaQuery) {
     const long long n = state.range(0);
     const long long rows = std::max<long long>(n, 1000);
@@ -297,10 +324,10 @@ void ReadInsideTransaction(benchmark::State& state, bool viaQuery) {
     const std::string path = vehiclesFile(f, rows);
     auto s = Session::open(path);
     Raw raw(path);
-    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
     RawStatement read(raw, "SELECT ID, Code, Description, Amount, Bought FROM Vehicles WHERE ID = ?");
     s->beginTrans();
     for (long long i = 1; i <= n; ++i) s->updateRow("Vehicles", i, {{"Description", Variant("pending")}});
+    benchmark::DoNotOptimize(s->readRow("Vehicles", 1));
     std::mt19937 random(7);
     std::uniform_int_distribution<long long> keys(1, rows);
     const int reads = 200;
@@ -317,21 +344,17 @@ void ReadInsideTransaction(benchmark::State& state, bool viaQuery) {
             }
         }
         auto t1 = Clock::now();
-        raw.exec("BEGIN");
-        for (long long i = 1; i <= n; ++i) update.run({std::string("pending"), i});
-        auto t2 = Clock::now();
         for (int i = 0; i < reads; ++i) benchmark::DoNotOptimize(read.run({keys(random)}));
-        auto t3 = Clock::now();
-        raw.exec("ROLLBACK");
+        auto t2 = Clock::now();
         engine += seconds(t1 - t0);
-        direct += seconds(t3 - t2);
+        direct += seconds(t2 - t1);
     }
     s->rollback();
     const double k = static_cast<double>(state.iterations()) * reads;
     setRatio(state, "us", engine / k, direct / k, 1e6);
 }
-BENCHMARK_CAPTURE(ReadInsideTransaction, readRow, false)->Arg(100)->Arg(10000)->Iterations(5);
-BENCHMARK_CAPTURE(ReadInsideTransaction, query, true)->Arg(100)->Arg(10000)->Iterations(5);
+BENCHMARK_CAPTURE(ReadInsideTransaction, readRow, false)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5);
+BENCHMARK_CAPTURE(ReadInsideTransaction, query, true)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5);
 
 // --- one statement over a whole table ----------------------------------------------------
 
@@ -383,8 +406,9 @@ std::string largeFile(const Folder& f) {
     rawFill(
         path, "Readings", 1000000,
         [](long long i) {
-            return std::to_string(i % 100000 + 1) + ", '2021-" + std::to_string(i % 12 + 10).substr(0, 2) + "-1" +
-                   std::to_string(i % 9) + " 00:00:00', " + std::to_string(i);
+            char date[32];
+            std::snprintf(date, sizeof date, "'2021-%02lld-%02lld 00:00:00'", i % 12 + 1, i % 28 + 1);
+            return std::to_string(i % 100000 + 1) + ", " + date + ", " + std::to_string(i);
         },
         "\"Asset ID\", \"Reading Date\", Reading");
     return path;
@@ -413,7 +437,7 @@ Latency measureLatency(const std::string& path) {
         auto c = s->query("SELECT * FROM Readings WHERE [Asset ID] = ?", {Variant(key)}, CursorKind::Snapshot);
         benchmark::DoNotOptimize(c.size());
         reads.push_back(seconds(Clock::now() - t0));
-        if (i % 10 == 0) {
+        if (i % 4 == 0) {
             auto t1 = Clock::now();
             s->updateRow("Assets", key, {{"Odometer", Variant(static_cast<long long>(i))}});
             writes.push_back(seconds(Clock::now() - t1));
@@ -422,10 +446,10 @@ Latency measureLatency(const std::string& path) {
     return Latency{p95(reads), p95(writes)};
 }
 
-// Another workstation (a process of its own) opens a transaction, makes 1,000 writes,
-// then keeps working inside it (reading its rows, now and then one more write) until
-// it is killed.
-pid_t startTransactionHolder(const std::string& path) {
+// Another workstation (a process of its own) keeps working until it is killed: reading
+// a row every 2 ms, now and then writing one; with a transaction, it first opens one and
+// makes 1,000 writes in it, and all its work stays inside it.
+pid_t startOtherWorkstation(const std::string& path, bool transaction) {
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe");
     const pid_t pid = fork();
@@ -435,8 +459,10 @@ pid_t startTransactionHolder(const std::string& path) {
             auto s = Session::open(path);
             std::mt19937 random(5);
             std::uniform_int_distribution<long long> readings(1, 1000000);
-            s->beginTrans();
-            for (int i = 0; i < 1000; ++i) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+            if (transaction) {
+                s->beginTrans();
+                for (int i = 0; i < 1000; ++i) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+            }
             const char ok = 'r';
             if (write(ready[1], &ok, 1) != 1) _exit(1);
             for (long long i = 0;; ++i) {
@@ -459,14 +485,28 @@ pid_t startTransactionHolder(const std::string& path) {
 void OtherWorkstationDuringALongTransaction(benchmark::State& state) {
     Folder f;
     const std::string path = largeFile(f);
-    Latency idle, busy;
+    // "Idle": the other workstation works the same way without a transaction.
+    auto withOther = [&](bool transaction) {
+        const pid_t other = startOtherWorkstation(path, transaction);
+        const Latency l = measureLatency(path);
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+        return l;
+    };
+    // Rounds of each, alternating; the medians.
+    std::vector<double> idleRead, idleWrite, busyRead, busyWrite;
     for (auto _ : state) {
-        idle = measureLatency(path);
-        const pid_t holder = startTransactionHolder(path);
-        busy = measureLatency(path);
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+        measureLatency(path);  // the file's pages into the system's cache first
+        for (int round = 0; round < 3; ++round) {
+            const Latency idle = withOther(false);
+            const Latency busy = withOther(true);
+            idleRead.push_back(idle.read);
+            idleWrite.push_back(idle.write);
+            busyRead.push_back(busy.read);
+            busyWrite.push_back(busy.write);
+        }
     }
+    const Latency idle{median(idleRead), median(idleWrite)}, busy{median(busyRead), median(busyWrite)};
     state.counters["idle_read_p95_ms"] = benchmark::Counter(idle.read * 1e3);
     state.counters["busy_read_p95_ms"] = benchmark::Counter(busy.read * 1e3);
     state.counters["read_times_idle"] = benchmark::Counter(busy.read / idle.read);

@@ -1,6 +1,7 @@
 #include "platform/db/LockFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,7 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     }
     if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK)) fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
     takePresence();
+    mapHolders();
     for (int s = 0; s < kSlots; ++s) {
         if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
@@ -189,7 +191,43 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
 }
 
 LockFile::~LockFile() {
+    if (holders_) munmap(holders_, kHolderRecords * sizeof(std::uint64_t));
     if (fd_ >= 0) ::close(fd_);  // drops every lock of this open file description
+}
+
+void LockFile::mapHolders() {
+    // The holder records are written with every row lock: through a shared mapping that
+    // costs no system call. The file is made long enough first (a hole, on disk), and is
+    // only ever shortened again while nobody has it open. Without a mapping (a file
+    // system that refuses one) they are read and written with pread and pwrite.
+    const std::int64_t end = kHolderBase + static_cast<std::int64_t>(kHolderRecords * sizeof(std::uint64_t));
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return;
+    if (st.st_size < end && ftruncate(fd_, end) != 0) return;
+    void* p = mmap(nullptr, kHolderRecords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, kHolderBase);
+    if (p != MAP_FAILED) holders_ = static_cast<std::uint64_t*>(p);
+}
+
+std::uint64_t LockFile::holderRecord(std::uint64_t h) const {
+    const std::uint64_t at = h % kHolderRecords;
+    if (holders_) return __atomic_load_n(&holders_[at], __ATOMIC_RELAXED);
+    std::uint64_t record = 0;
+    if (pread(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
+        static_cast<ssize_t>(sizeof record)) {
+        return 0;
+    }
+    return record;
+}
+
+void LockFile::writeHolderRecord(std::uint64_t h) {
+    const std::uint64_t at = h % kHolderRecords;
+    const std::uint64_t record = (h << 8) | static_cast<std::uint64_t>(slot_);
+    if (holders_) {
+        __atomic_store_n(&holders_[at], record, __ATOMIC_RELAXED);
+    } else if (pwrite(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
+               static_cast<ssize_t>(sizeof record)) {
+        // Without the record a refused session names the table's holder instead.
+    }
 }
 
 void LockFile::takePresence() {
@@ -221,10 +259,8 @@ std::optional<LockHolder> LockFile::holderOfRow(std::uint64_t h, std::uint64_t t
     const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
     // The record names the slot that took the row last; it is believed while that slot
     // still holds rows of the row's table, else any holder of the table is named.
-    std::uint64_t record = 0;
-    if (pread(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(h % kHolderRecords) * 8) ==
-            static_cast<ssize_t>(sizeof record) &&
-        (record >> 8) == h) {
+    const std::uint64_t record = holderRecord(h);
+    if ((record >> 8) == h) {
         const int s = static_cast<int>(record & 0xff);
         if (s < kSlots && s != slot_ && ofdConflict(fd_, tableId + s, 1, F_WRLCK)) return readSlot(s);
     }
@@ -266,11 +302,7 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
         if (entering) leaveTable(t);
         return holder ? holder : LockHolder{};
     }
-    const std::uint64_t record = (h << 8) | static_cast<std::uint64_t>(slot_);
-    if (pwrite(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(h % kHolderRecords) * 8) !=
-        static_cast<ssize_t>(sizeof record)) {
-        // Without the record a refused session names the table's holder instead.
-    }
+    writeHolderRecord(h);
     ++hold.rows;
     rows_[h] = 1;
     return std::nullopt;
@@ -290,6 +322,18 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
 }
 
 bool LockFile::holdsRow(const std::string& table, std::int64_t key) const { return rows_.count(rowHash(table, key)) > 0; }
+
+void LockFile::unlockAllRows() {
+    if (rows_.empty()) return;
+    unlock(kRowBase, static_cast<std::int64_t>(kRowMask) + 1);  // one call for every row byte
+    rows_.clear();
+    for (auto it = tables_.begin(); it != tables_.end();) {
+        const std::uint64_t t = it->first;
+        it->second.rows = 0;
+        ++it;
+        if (tables_.at(t).exclusive == 0) leaveTable(t);
+    }
+}
 
 std::optional<LockHolder> LockFile::tryLockTable(const std::string& table) {
     const std::uint64_t t = tableHash(table);

@@ -33,7 +33,8 @@ namespace fu::db {
 //   1024 + s        session slot s (roster); its record at 4096 + s * 256 holds the
 //                   computer name, user and the holder's process token
 //   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out)
-//   2 MiB + 8 * i   row holder records: the slot that last took row hash h (i = h mod 2^20)
+//   2 MiB + 8 * i   row holder records: the slot that last took row hash h (i = h mod 2^20),
+//                   mapped into memory (a hint: checked against the table's holder marks)
 //   2^45 + t        table byte: row holders hold it shared, a table lock exclusively
 //   2^46 + t*256+s  "slot s holds rows (or the lock) of table t": names a table's holder
 //   2^50 + h        row byte of row hash h (40 bits)
@@ -56,6 +57,8 @@ public:
     std::optional<LockHolder> tryLockRow(const std::string& table, std::int64_t key);
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRow(const std::string& table, std::int64_t key) const;
+    // Releases every row this session holds, whatever their counts.
+    void unlockAllRows();
 
     // The table lock: exclusive hold of the table byte, refused (naming a holder)
     // while any other session holds a row of the table or its lock. Counted: released
@@ -91,7 +94,11 @@ private:
     bool enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder);
     void leaveTable(std::uint64_t t);
     void takePresence();
+    void mapHolders();
+    std::uint64_t holderRecord(std::uint64_t rowHash) const;
+    void writeHolderRecord(std::uint64_t rowHash);
     int fd_ = -1;
+    std::uint64_t* holders_ = nullptr;  // the holder records, mapped
     int slot_ = -1;
     std::string path_;
     std::map<std::uint64_t, int> rows_;          // row hash -> count

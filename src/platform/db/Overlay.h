@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,7 +63,6 @@ public:
 
     // Whether the table's pending writes show under its name in this transaction.
     bool covers(const std::string& table) const;
-    bool active() const { return !open_.empty(); }
     // Makes them show (the first time in a transaction): the versions table (made once
     // per session and shape), the view and its triggers, the file's views copied.
     void open(const OverlayTable& shape);
@@ -90,17 +91,13 @@ public:
     // Completes the live partial updates from the file's rows (reads the file).
     void settle();
 
-    // Transaction levels: a mark, and going back to it (nested rollback: the writes
-    // after it are undone); restore() only forgets what SQLite rolled back to a
-    // savepoint taken with the mark.
+    // A mark, and going back to it: the versions written after it are taken out (a
+    // nested level rolled back, a write that failed half way).
     struct Mark {
         std::size_t segments = 0;
         std::int64_t lastSegmentEnd = 0;
-        std::map<std::string, std::int64_t> lastSeq;
-        std::set<std::string> partial;
     };
     Mark mark() const;
-    void restore(const Mark& m);
     void rollbackTo(const Mark& m);
 
     bool hasWrites() const { return !segments_.empty(); }
@@ -115,9 +112,22 @@ public:
 private:
     struct Table {
         OverlayTable shape;
-        std::string versions;   // quoted, schema-qualified name of the versions table
+        std::string versions;       // quoted, schema-qualified name of the versions table
         std::string plainVersions;  // quoted, unqualified (inside triggers)
-        std::string signature;  // the columns the versions table was made for
+        std::string signature;      // the columns the versions table was made for
+        // The version's row key: the AutoNumber column (quoted), or "__fu_k" for a table
+        // without one.
+        std::string k;
+        std::string columns;  // the table's columns, quoted, in order
+        struct UpdateSql {
+            std::string fromLive, fresh;
+        };
+        std::map<std::int64_t, UpdateSql> updateSql;  // by the columns set
+        // Keys of the rows with versions in this transaction (a few more after a
+        // rollback to a mark): a row not among them has none to start from or retire.
+        std::unordered_set<std::int64_t> touched;
+        std::unordered_map<std::int64_t, std::int64_t> assigned;  // apply(): own numbers -> the file's
+        std::vector<std::int64_t> partials;  // partial versions written since the last settle()
         bool created = false;
         std::int64_t lastSeq = 0;
     };
@@ -127,14 +137,26 @@ private:
     };
     Table& table(const std::string& name);
     const Table& table(const std::string& name) const;
+    // Each table's last sequence number as it was at the mark.
+    std::map<std::string, std::int64_t> lastSeqAt(const Mark& m) const;
     void exec(const std::string& sql);
     std::int64_t appended(Table& t, std::int64_t seq);
+    // A version of the row key was written: the earlier ones retired when there may be
+    // any, the row known to have versions, the order of the commit extended.
+    std::int64_t written(Table& t, std::int64_t key, std::int64_t seq, bool retireEarlier);
+    void applyOneByOne(Table& t, std::int64_t from, std::int64_t to);
+    // Finds the table's live partial versions again (after versions were taken out).
+    void remember(Table& t);
+    // The order of the commit and the tables' sequence numbers as they were at the mark.
+    void restore(const Mark& m);
     void copyViews();
     void dropViewCopies();
 
     sqlite3* db_;
     Prepare prepare_;
-    std::map<std::string, Table> tables_;  // by lower-case name
+    std::map<std::string, Table> tables_;  // by lower-case name (never removed)
+    std::string lastName_;                 // the name table() looked up last, as given
+    Table* last_ = nullptr;
     std::set<std::string> open_;           // tables with a view this transaction
     std::set<std::string> partial_;        // tables that may hold partial live versions
     std::vector<Segment> segments_;

@@ -86,6 +86,9 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
         // The overlay of pending writes is the session's alone and dies with it: kept in
         // memory, never synced.
         execSql(db_, "PRAGMA temp_store=MEMORY");
+        // Nor journaled: a write that fails is taken out of the overlay by the engine
+        // (Overlay::rollbackTo), so SQLite need not keep copies of its pages.
+        execSql(db_, "PRAGMA temp.journal_mode=OFF");
         Stmt st(db_, "SELECT value FROM __fu_meta WHERE key = 'format'");
         if (!st.step()) raise(ErrorCode::UnrecognizedFormat, {path_});
     } catch (const EngineError& e) {
@@ -131,6 +134,7 @@ bool SessionCore::metadataCurrent() {
         schemaVersion_ = v;
         tableCache_.clear();
         translations_.clear();
+        queryShapes_.clear();
         relationCache_.reset();
         return false;
     }
@@ -149,6 +153,7 @@ void SessionCore::close() {
     }
     tableCache_.clear();
     translations_.clear();
+    queryShapes_.clear();
     relationCache_.reset();
     overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
@@ -205,11 +210,11 @@ void SessionCore::rollbackSqlite() {
 
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
-    if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
-        fn();
-        return;
-    }
     if (levels_.empty()) {
+        if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
+            fn();
+            return;
+        }
         beginImmediate();
         try {
             fn();
@@ -220,16 +225,51 @@ void SessionCore::write(const std::function<void()>& fn) {
         }
         return;
     }
+    // Inside a transaction a write changes the overlay only (each statement of it on its
+    // own, or within oneRead when it reads the file); one that fails is taken out of the
+    // overlay again.
     const Overlay::Mark mark = overlay_->mark();
-    Stmt(db_, prepared("SAVEPOINT fu_write"), Stmt::Borrowed{}).step();
     try {
         fn();
-        Stmt(db_, prepared("RELEASE fu_write"), Stmt::Borrowed{}).step();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO fu_write; RELEASE fu_write", nullptr, nullptr, nullptr);
-        overlay_->restore(mark);
+        try {
+            overlay_->rollbackTo(mark);
+        } catch (...) {
+            // the first error is the one to report
+        }
         throw;
     }
+}
+
+void SessionCore::oneRead(const std::function<void()>& fn) {
+    if (!sqlite3_get_autocommit(db_)) {
+        fn();
+        return;
+    }
+    const Overlay::Mark mark = overlay_->mark();
+    Stmt(db_, prepared("SAVEPOINT fu_read"), Stmt::Borrowed{}).step();
+    try {
+        fn();
+        Stmt(db_, prepared("RELEASE fu_read"), Stmt::Borrowed{}).step();
+    } catch (...) {
+        // Only the file was read inside: ending the savepoint ends the read; what fn wrote
+        // in the overlay is taken out there.
+        sqlite3_exec(db_, "RELEASE fu_read", nullptr, nullptr, nullptr);
+        try {
+            overlay_->rollbackTo(mark);
+        } catch (...) {
+            // the first error is the one to report
+        }
+        throw;
+    }
+}
+
+void SessionCore::readOnce(const std::function<void()>& fn) {
+    checkOpen();
+    oneRead([&] {
+        if (overlay_->unsettled()) overlay_->settle();
+        fn();
+    });
 }
 
 void SessionCore::read(const std::function<void()>& fn) {
@@ -238,23 +278,11 @@ void SessionCore::read(const std::function<void()>& fn) {
         fn();
         return;
     }
-    if (!sqlite3_get_autocommit(db_)) {
-        overlay_->settle();
-        fn();
-        return;
-    }
     // Completing the pending rows and reading them share one read of the file.
-    const Overlay::Mark mark = overlay_->mark();
-    Stmt(db_, prepared("SAVEPOINT fu_read"), Stmt::Borrowed{}).step();
-    try {
+    oneRead([&] {
         overlay_->settle();
         fn();
-        Stmt(db_, prepared("RELEASE fu_read"), Stmt::Borrowed{}).step();
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO fu_read; RELEASE fu_read", nullptr, nullptr, nullptr);
-        overlay_->restore(mark);
-        throw;
-    }
+    });
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
@@ -317,10 +345,15 @@ void SessionCore::rollback() {
 
 void SessionCore::endTransaction() {
     levels_.clear();
+    rules_.clear();
     overlay_->close();
     returnUnusedKeys();
+    // With no edit holding a row, every row lock is the transaction's: one call ends them.
+    if (editLocks_.empty()) locks_->unlockAllRows();
     for (const auto& [table, held] : txLocks_) {
-        for (auto key : held.rows) locks_->unlockRow(table, key);
+        if (!editLocks_.empty()) {
+            for (auto key : held.rows) locks_->unlockRow(table, key);
+        }
         if (held.table) locks_->unlockTable(table);
     }
     txLocks_.clear();
@@ -378,12 +411,14 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
                 columns += ")";
             }
             write([&] {
-                overlay_->settle();
-                const std::int64_t seq = overlay_->lastSeq(table);
-                changed = run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
-                overlay_->noteWritten(table);
-                keyPending(table, seq);
-                checkPending(table, seq, Written::Statement);
+                oneRead([&] {
+                    overlay_->settle();
+                    const std::int64_t seq = overlay_->lastSeq(table);
+                    changed = run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
+                    overlay_->noteWritten(table);
+                    keyPending(table, seq);
+                    checkPending(table, seq, Written::Statement);
+                });
             });
             return changed;
         }
@@ -393,20 +428,23 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             if (!levels_.empty()) openOverlay(table);
             Taken taken;
             try {
+                // The rows are found, locked and changed in one read of the file, so a
+                // row another session adds meanwhile is neither changed nor missed.
                 write([&] {
-                    // The rows are found, locked and changed in one read of the file, so a
-                    // row another session adds meanwhile is neither changed nor missed.
-                    if (!levels_.empty()) overlay_->settle();
-                    taken = lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
                     if (levels_.empty()) {
+                        taken = lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
                         changed = run(tr.sql, params);
                         return;
                     }
-                    const std::int64_t seq = overlay_->lastSeq(table);
-                    run(tr.sql, params);
-                    overlay_->noteWritten(table);
-                    changed = static_cast<long>(overlay_->lastSeq(table) - seq);
-                    checkPending(table, seq, Written::Statement);
+                    oneRead([&] {
+                        overlay_->settle();
+                        lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
+                        const std::int64_t seq = overlay_->lastSeq(table);
+                        run(tr.sql, params);
+                        overlay_->noteWritten(table);
+                        changed = static_cast<long>(overlay_->lastSeq(table) - seq);
+                        checkPending(table, seq, Written::Statement);
+                    });
                 });
             } catch (...) {
                 releaseAfterWrite(table, taken);
@@ -456,7 +494,7 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
 std::vector<std::int64_t> SessionCore::fetchKeys(const std::string& sql, const std::vector<Variant>& params) {
     std::vector<std::int64_t> keys;
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         while (st.step()) keys.push_back(st.columnInt(0));
     });
@@ -467,7 +505,7 @@ std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector
                                        const std::vector<ResultColumn>& columns) {
     std::vector<Row> rows;
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         const int n = st.columnCount();
         while (st.step()) {
@@ -517,19 +555,13 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
     return out;
 }
 
-Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
-    checkOpen();
-    TimeoutGuard guard(&deadline_, &deadlineArmed_, timeoutSeconds_);
-    const auto tr = translate(sql);
-    if (tr.kind != fu::db::sql::StatementKind::Select) raise(ErrorCode::OperationNotSupported);
-    Cursor c;
-    auto& d = *c.d_;
-    d.core = shared_from_this();
-    d.params = params;
-    std::string baseTable;
-    bool oneTable = true;
+const SessionCore::QueryShape& SessionCore::queryShape(const fu::db::sql::Translation& tr) {
+    // translate() has just made sure the schema is the one the kept shapes were read for.
+    if (auto it = queryShapes_.find(tr.sql); it != queryShapes_.end()) return it->second;
+    if (queryShapes_.size() > 500) queryShapes_.clear();
+    QueryShape shape;
     read([&] {
-        Stmt st(db_, tr.sql);
+        Stmt st(db_, prepared(tr.sql), Stmt::Borrowed{});
         const int n = st.columnCount();
         for (int i = 0; i < n; ++i) {
             ResultColumn rc;
@@ -539,13 +571,14 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
             const char* o = sqlite3_column_origin_name(st.get(), i);
             const char* decl = sqlite3_column_decltype(st.get(), i);
             // Through the view of a table with pending writes SQLite names the overlay's
-            // versions table, which has the table's columns and declared types.
+            // versions table, which has the table's columns and declared types: the shape
+            // is the same with pending writes or without.
             if (t && std::strncmp(t, "__fu_v:", 7) == 0) t += 7;
             if (t && o) {
                 rc.table = t;
                 rc.column = o;
-                if (baseTable.empty()) baseTable = t;
-                else if (!iequals(baseTable, t)) oneTable = false;
+                if (shape.baseTable.empty()) shape.baseTable = t;
+                else if (!iequals(shape.baseTable, t)) shape.oneTable = false;
                 const ColumnDef def = columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
                 rc.type = def.type;
                 rc.autoIncrement = def.autoIncrement;
@@ -556,49 +589,65 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
                     rc.autoIncrement = pk != 0;
                 }
             } else {
-                oneTable = false;
+                shape.oneTable = false;
                 rc.type = JetType::Double;
             }
-            d.columns.push_back(rc);
+            shape.columns.push_back(rc);
         }
     });
-    const std::string upperSql = [&] {
-        std::string u = tr.sql;
-        for (auto& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return u;
-    }();
-    const bool plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
-                             upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
-    if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
-        d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
-        try {
-            d.keys = fetchKeys(d.keySql, params);
-            d.kind = CursorKind::Keyset;
-            d.table = baseTable;
-            for (const auto& col : d.columns) d.sourceColumns.push_back(col.column);
-            return c;
-        } catch (const EngineError& e) {
-            if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
-            d.keys.clear();  // an alias or a self-join: read it as a snapshot
-        }
-    }
-    d.kind = CursorKind::Snapshot;
-    d.keySql = tr.sql;
-    d.rows = fetchAll(tr.sql, params, d.columns);
-    // Expression columns take the type of what they hold.
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        if (!d.columns[i].column.empty()) continue;
-        for (const auto& r : d.rows) {
-            if (r[i].isNull()) continue;
-            switch (r[i].kind()) {
-                case Variant::Kind::Long: d.columns[i].type = JetType::Long; break;
-                case Variant::Kind::Text: d.columns[i].type = JetType::Text; break;
-                case Variant::Kind::Binary: d.columns[i].type = JetType::LongBinary; break;
-                default: d.columns[i].type = JetType::Double; break;
+    std::string upperSql = tr.sql;
+    for (auto& ch : upperSql) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    shape.plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
+                        upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
+    return queryShapes_.emplace(tr.sql, std::move(shape)).first->second;
+}
+
+Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
+    checkOpen();
+    TimeoutGuard guard(&deadline_, &deadlineArmed_, timeoutSeconds_);
+    Cursor c;
+    auto& d = *c.d_;
+    d.core = shared_from_this();
+    d.params = params;
+    // The schema check, the result's shape and its keys (or rows): one read of the file.
+    readOnce([&] {
+        const auto tr = translate(sql);
+        if (tr.kind != fu::db::sql::StatementKind::Select) raise(ErrorCode::OperationNotSupported);
+        const QueryShape& shape = queryShape(tr);
+        d.columns = shape.columns;
+        const std::string& baseTable = shape.baseTable;
+        const bool oneTable = shape.oneTable, plainSelect = shape.plainSelect;
+        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
+            d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
+            try {
+                d.keys = fetchKeys(d.keySql, params);
+                d.kind = CursorKind::Keyset;
+                d.table = baseTable;
+                for (const auto& col : d.columns) d.sourceColumns.push_back(col.column);
+                return;
+            } catch (const EngineError& e) {
+                if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
+                d.keys.clear();  // an alias or a self-join: read it as a snapshot
             }
-            break;
         }
-    }
+        d.kind = CursorKind::Snapshot;
+        d.keySql = tr.sql;
+        d.rows = fetchAll(tr.sql, params, d.columns);
+        // Expression columns take the type of what they hold.
+        for (std::size_t i = 0; i < d.columns.size(); ++i) {
+            if (!d.columns[i].column.empty()) continue;
+            for (const auto& r : d.rows) {
+                if (r[i].isNull()) continue;
+                switch (r[i].kind()) {
+                    case Variant::Kind::Long: d.columns[i].type = JetType::Long; break;
+                    case Variant::Kind::Text: d.columns[i].type = JetType::Text; break;
+                    case Variant::Kind::Binary: d.columns[i].type = JetType::LongBinary; break;
+                    default: d.columns[i].type = JetType::Double; break;
+                }
+                break;
+            }
+        }
+    });
     return c;
 }
 

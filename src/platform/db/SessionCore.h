@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     // row lock is one entry in the kernel's list of the lock file's locks, which every
     // lock call of every session walks: these keep it short.
     static constexpr std::size_t kStatementRows = 1000;
-    static constexpr std::size_t kHeldRows = 256;
+    static constexpr std::size_t kHeldRows = 64;
     // Rows added inside a transaction to a table without an AutoNumber are known by
     // numbers from here up until the commit, where the file numbers them.
     static constexpr std::int64_t kOwnKeyBase = std::int64_t{1} << 62;
@@ -116,13 +117,18 @@ public:
     sqlite3_stmt* prepared(const std::string& sql);
 
 private:
-    // Runs fn inside a write transaction: outside a logical transaction a short SQLite
-    // one committed at once; inside one, a savepoint (the overlay's tables are
-    // temporary: the file is only read), rolled back with the overlay's state when fn
-    // fails.
+    // Runs fn as one write: outside a logical transaction inside a short SQLite write
+    // transaction committed at once; inside one, on the overlay, whose versions fn wrote
+    // are taken out again when it fails.
     void write(const std::function<void()>& fn);
+    // Runs fn inside one read of the file (a savepoint), so what it reads is one state of
+    // the file and the file's lock is taken once.
+    void oneRead(const std::function<void()>& fn);
     // Runs fn where the session's pending writes are visible (the overlay settled).
     void read(const std::function<void()>& fn);
+    // The same, inside one read of the file whatever fn runs (the schema check
+    // included), so the file's lock is taken once.
+    void readOnce(const std::function<void()>& fn);
     long run(const std::string& sql, const std::vector<Variant>& params);
     void beginImmediate();
     void rollbackSqlite();
@@ -136,6 +142,16 @@ private:
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
+    // What a query's result looks like (its columns, whether its rows have keys), by
+    // translated text, until the schema changes.
+    struct QueryShape {
+        std::vector<ResultColumn> columns;
+        std::string baseTable;
+        bool oneTable = true;
+        bool plainSelect = false;
+    };
+    std::map<std::string, QueryShape> queryShapes_;
+    const QueryShape& queryShape(const fu::db::sql::Translation& tr);
     std::optional<std::vector<RelationDef>> relationCache_;
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
@@ -143,13 +159,27 @@ private:
 
     // --- pending writes (SessionPending.cpp)
     // Makes the table's pending writes (and those of the tables its relations cascade
-    // to) show in the session; done before the savepoint of a write.
+    // to) show in the session; done before a write starts, so the temporary schema's
+    // changes are never inside one that is undone.
     void openOverlay(const std::string& table);
     // Checks the versions the table got after seq: unique and required indexes,
     // relations (cascading as they say), the key column left alone. What wrote them
     // (and for a row update, the columns it set) tells which rules can apply.
     enum class Written { Statement, Insert, Update, Delete };
     void checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns = -1);
+    struct Rule {
+        RelationDef relation;             // a relation's rule: the relation
+        std::vector<std::string> fields;  // the table's columns the rule reads
+        std::int64_t mask = 0;
+    };
+    // A table's rules, kept while the transaction lasts (or a schema change).
+    struct TableRules {
+        std::vector<Rule> unique, required, children, parents;
+        std::int64_t read = 0;  // every column a rule reads
+    };
+    std::map<std::string, TableRules> rules_;
+    const TableRules& rulesOf(const std::string& table);
+    void checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules);
     // Rows an INSERT statement added: their keys (AutoNumber, given or new; a number of
     // the session's own for a table without one).
     void keyPending(const std::string& table, std::int64_t seq);
@@ -202,7 +232,7 @@ private:
     void ensureBookkeeping();
 
     sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> prepared_;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
     std::unique_ptr<LockFile> locks_;
     std::unique_ptr<Overlay> overlay_;
     std::string path_, user_, computer_;

@@ -61,6 +61,8 @@ const std::vector<RelationDef>& SessionCore::relationsKept() {
 }
 
 void SessionCore::openOverlay(const std::string& tableName) {
+    // A table is opened with every table its writes cascade to.
+    if (overlay_->covers(tableName)) return;
     std::vector<std::string> todo{tableInfo(tableName).name};
     std::set<std::string> seen;
     while (!todo.empty()) {
@@ -93,73 +95,86 @@ void SessionCore::refuseSchemaChange(const std::string& table) {
 
 void SessionCore::keyPending(const std::string& table, std::int64_t seq) {
     const OverlayTable& shape = overlay_->shape(table);
+    // Every new row gets its key first, so the checks below read no row without one.
+    std::vector<std::int64_t> given;
     for (const PendingWrite& w : overlay_->since(table, seq)) {
-        if (w.key != 0 || w.op != Overlay::Insert) continue;
-        std::int64_t key = 0;
+        if (w.op != Overlay::Insert) continue;
         if (shape.keyColumn < 0) {
-            key = nextOwnKey_++;
-        } else if (const Variant& given = w.values[static_cast<std::size_t>(shape.keyColumn)]; !given.isNull()) {
-            key = given.toLong();
-            claimKey(table, key);
-            Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"), Stmt::Borrowed{});
-            st.bind(1, Variant(static_cast<long long>(key)));
-            if (st.step() && st.columnInt(0) > 0) raise(ErrorCode::DuplicateKey);
-        } else {
-            key = reserveKey(table);
+            overlay_->assignKey(table, w.seq, nextOwnKey_++);
+        } else if (w.key == 0) {
+            overlay_->assignKey(table, w.seq, reserveKey(table));
+        } else if (!claimKey(table, w.key)) {
+            given.push_back(w.key);
         }
-        overlay_->assignKey(table, w.seq, key);
+    }
+    for (auto key : given) {
+        Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"), Stmt::Borrowed{});
+        st.bind(1, Variant(static_cast<long long>(key)));
+        if (st.step() && st.columnInt(0) > 1) raise(ErrorCode::DuplicateKey);
     }
 }
 
-void SessionCore::checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns) {
+const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
+    const std::string k = lower(table);
+    if (auto it = rules_.find(k); it != rules_.end()) return it->second;
     const OverlayTable& shape = overlay_->shape(table);
     const auto& cols = shape.columns;
-    struct Rule {
-        const IndexDef* index = nullptr;
-        const RelationDef* relation = nullptr;
-        std::vector<std::string> fields;  // the table's columns the rule reads
-        std::int64_t mask = 0;
-    };
-    std::vector<Rule> unique, required, children, parents;
+    TableRules rules;
     for (const auto& ix : shape.indexes) {
         std::vector<std::string> fields;
         for (const auto& f : ix.fields) fields.push_back(f.name);
         const bool keyAlias = fields.size() == 1 && shape.keyColumn >= 0 && iequals(fields[0], cols[static_cast<std::size_t>(shape.keyColumn)].name);
-        if ((ix.unique || ix.primary) && !keyAlias) unique.push_back(Rule{&ix, nullptr, fields, maskOf(cols, fields)});
-        if ((ix.required || ix.primary) && !keyAlias) required.push_back(Rule{&ix, nullptr, fields, maskOf(cols, fields)});
+        if (keyAlias) continue;  // the key is unique and never Null by itself
+        if (ix.unique || ix.primary) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
+        if (ix.required || ix.primary) rules.required.push_back(Rule{{}, fields, maskOf(cols, fields)});
     }
     for (const auto& r : relationsKept()) {
         if (!enforced(r)) continue;
         std::vector<std::string> mine, theirs;
         if (iequals(r.foreignTable, table)) {
             for (const auto& f : r.fields) mine.push_back(f.foreignName);
-            children.push_back(Rule{nullptr, &r, mine, maskOf(cols, mine)});
+            rules.children.push_back(Rule{r, mine, maskOf(cols, mine)});
         }
         if (iequals(r.table, table)) {
             for (const auto& f : r.fields) theirs.push_back(f.name);
-            parents.push_back(Rule{nullptr, &r, theirs, maskOf(cols, theirs)});
+            rules.parents.push_back(Rule{r, theirs, maskOf(cols, theirs)});
         }
     }
-    std::int64_t read = 0;
-    for (const auto* rules : {&unique, &required, &children, &parents}) {
-        for (const auto& r : *rules) read |= r.mask;
+    for (const auto* list : {&rules.unique, &rules.required, &rules.children, &rules.parents}) {
+        for (const auto& r : *list) rules.read |= r.mask;
     }
+    return rules_.emplace(k, std::move(rules)).first->second;
+}
+
+void SessionCore::checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns) {
+    const OverlayTable& shape = overlay_->shape(table);
+    const TableRules& rules = rulesOf(table);
     const std::int64_t keyBit = shape.keyColumn >= 0 && shape.keyColumn < 62 ? std::int64_t{1} << shape.keyColumn : 0;
     // Most writes meet no rule: they stay within the session's temporary schema.
     bool needed = false;
     switch (written) {
-        case Written::Statement: needed = read != 0 || keyBit != 0; break;
-        case Written::Insert: needed = read != 0; break;
-        case Written::Update: needed = (read & columns) != 0; break;
-        case Written::Delete: needed = !parents.empty(); break;
+        case Written::Statement: needed = rules.read != 0 || keyBit != 0; break;
+        case Written::Insert: needed = rules.read != 0; break;
+        case Written::Update: needed = (rules.read & columns) != 0; break;
+        case Written::Delete: needed = !rules.parents.empty(); break;
     }
     if (!needed) return;
+    oneRead([&] { checkWrites(table, seq, rules); });
+}
+
+void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules) {
+    const auto& unique = rules.unique;
+    const auto& required = rules.required;
+    const auto& children = rules.children;
+    const auto& parents = rules.parents;
+    const OverlayTable& shape = overlay_->shape(table);
+    const auto& cols = shape.columns;
+    const std::int64_t keyBit = shape.keyColumn >= 0 && shape.keyColumn < 62 ? std::int64_t{1} << shape.keyColumn : 0;
     // The rules read the views: every pending row complete first.
     overlay_->settle();
     const std::vector<PendingWrite> writes = overlay_->since(table, seq);
     for (const PendingWrite& w : writes) {
-        if (w.op == Overlay::Update && keyBit != 0 && (w.changed & keyBit) != 0 &&
-            w.values[static_cast<std::size_t>(shape.keyColumn)].toLong() != w.key) {
+        if (w.op == Overlay::Update && keyBit != 0 && (w.changed & keyBit) != 0) {
             raise(ErrorCode::OperationNotSupported);  // an AutoNumber is never changed
         }
         if (w.op != Overlay::Delete) {
@@ -180,14 +195,14 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
                 if ((w.changed & r.mask) == 0 || anyNull(r.fields, cols, w.values)) continue;
                 std::vector<Variant> params;
                 std::string where;
-                for (const auto& f : r.relation->fields) {
+                for (const auto& f : r.relation.fields) {
                     where += (where.empty() ? "" : " AND ") + quoteIdent(f.name) + " = ?";
                     params.push_back(w.values[static_cast<std::size_t>(position(cols, f.foreignName))]);
                 }
-                Stmt st(db_, prepared("SELECT 1 FROM " + quoteIdent(r.relation->table) + " WHERE " + where + " LIMIT 1"),
+                Stmt st(db_, prepared("SELECT 1 FROM " + quoteIdent(r.relation.table) + " WHERE " + where + " LIMIT 1"),
                         Stmt::Borrowed{});
                 st.bindAll(params);
-                if (!st.step()) raise(ErrorCode::RelatedRecordRequired, {r.relation->table});
+                if (!st.step()) raise(ErrorCode::RelatedRecordRequired, {r.relation.table});
             }
         }
         for (const auto& r : parents) {
@@ -208,7 +223,7 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
                 }
                 if (same) continue;
             }
-            const RelationDef& rel = *r.relation;
+            const RelationDef& rel = r.relation;
             std::vector<Variant> params;
             std::string where;
             for (const auto& f : rel.fields) {

@@ -44,13 +44,15 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
 std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
-    checkOpen();
-    const std::string table = tableInfo(tableName).name;
-    std::vector<std::string> names;
-    for (const auto& c : columns(table)) names.push_back(c.name);
-    auto rows = fetchRows(table, names, {key});
-    if (rows.empty()) return std::nullopt;
-    return rows.begin()->second;
+    std::optional<Row> row;
+    readOnce([&] {
+        const std::string table = tableInfo(tableName).name;
+        std::vector<std::string> names;
+        for (const auto& c : columns(table)) names.push_back(c.name);
+        auto rows = fetchRows(table, names, {key});
+        if (!rows.empty()) row = std::move(rows.begin()->second);
+    });
+    return row;
 }
 
 namespace {
@@ -115,7 +117,8 @@ std::int64_t SessionCore::reserveKey(const std::string& table) {
         b.size = b.size == 0 ? 1 : std::min<std::int64_t>(b.size * 8, 512);
         std::int64_t first = 0;
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-            const std::int64_t base = high ? *high : fileKeyHigh(table);
+            // The file too: a row another program added is never given its key again.
+            const std::int64_t base = std::max(high.value_or(0), fileKeyHigh(table));
             first = base + 1;
             high = base + b.size;
         });
@@ -196,8 +199,9 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
-    const std::string table = tableInfo(tableName).name;
-    const auto cols = columns(table);
+    const TableInfo& info = tableInfo(tableName);
+    const std::string table = info.name;
+    const auto& cols = info.columns;  // used before anything may read the schema again
     const int autoCol = autoColumn(cols);
     auto stored = storedValues(cols, values);
     std::optional<std::int64_t> key;
@@ -260,9 +264,10 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
-    const std::string table = tableInfo(tableName).name;
+    const TableInfo& info = tableInfo(tableName);
+    const std::string table = info.name;
     if (values.empty()) return;
-    const auto cols = columns(table);
+    const auto& cols = info.columns;  // used before anything may read the schema again
     const auto stored = storedValues(cols, values);
     if (!levels_.empty()) {
         openOverlay(table);
@@ -356,7 +361,14 @@ SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std
             // takes its rows one by one, as a short statement would.
         } else if (held) {
             held->table = true;
-            for (auto k : held->rows) locks_->unlockRow(t, k);
+            const bool onlyThese = editLocks_.empty() && std::all_of(txLocks_.begin(), txLocks_.end(), [&](const auto& e) {
+                return e.first == t || e.second.rows.empty();
+            });
+            if (onlyThese) {
+                locks_->unlockAllRows();  // one call instead of one per row
+            } else {
+                for (auto k : held->rows) locks_->unlockRow(t, k);
+            }
             held->rows.clear();
             return taken;
         } else {
@@ -422,10 +434,13 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
     std::vector<Variant> params;
     for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
         const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
-        sql += (i ? " AND " : "") + quoteIdent(def.name) + " IS ?";
-        params.push_back(toStorage(values[i], def));
+        // "=" (with the column's collation) rather than IS, so the index of a table with
+        // pending writes serves it too.
+        const Variant v = toStorage(values[i], def);
+        sql += (i ? " AND " : "") + quoteIdent(def.name) + (v.isNull() ? " IS NULL" : " = ?");
+        if (!v.isNull()) params.push_back(v);
     }
-    if (params.empty()) sql += "1";
+    if (found->fields.empty() || values.empty()) sql += "1";
     sql += " ORDER BY rowid LIMIT 1";
     std::optional<std::int64_t> key;
     read([&] {

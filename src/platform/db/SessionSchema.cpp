@@ -58,6 +58,7 @@ void SessionCore::ensureBookkeeping() {
 
 void SessionCore::schemaWrite(const std::function<void()>& fn) {
     checkWritable();
+    rules_.clear();
     beginImmediate();
     try {
         ensureBookkeeping();

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -211,7 +212,11 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool iequals(const std::string& a, const std::string& b) { return a.size() == b.size() && lower(a) == lower(b); }
+bool iequals(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 namespace {
 // Sums kept in ten-thousandths while every value has at most four decimals, so
