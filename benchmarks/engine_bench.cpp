@@ -32,6 +32,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SessionCore.h"
+#include "platform/system/Heap.h"
 
 namespace {
 
@@ -519,6 +520,7 @@ BENCHMARK(OtherWorkstationDuringALongTransaction)->Iterations(1)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
