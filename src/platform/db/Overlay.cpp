@@ -39,8 +39,8 @@ std::string versionColumnSql(const OverlayTable& s, int i) {
         sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + guard + "(" + check.condition + "))";
     }
     if (c.required) {
-        sql += " CONSTRAINT " + quoteIdent("fu_req:" + s.name + "." + c.name) + " CHECK (" + guard + quoteIdent(c.name) +
-               " IS NOT NULL)";
+        sql += " CONSTRAINT " + quoteIdent("fu_req:" + s.name + "." + c.name) + " CHECK (" + guard +
+               quoteIdent(c.name) + " IS NOT NULL)";
     }
     const std::string dflt = defaultSql(c);
     if (!dflt.empty()) sql += " DEFAULT " + dflt;
@@ -48,9 +48,12 @@ std::string versionColumnSql(const OverlayTable& s, int i) {
 }
 
 std::string versionsTableSql(const OverlayTable& s, const std::string& versions) {
-    std::string sql = "CREATE TEMP TABLE " + versions + " (__fu_seq INTEGER PRIMARY KEY, __fu_op INTEGER NOT NULL DEFAULT 1,";
+    std::string sql =
+        "CREATE TEMP TABLE " + versions + " (__fu_seq INTEGER PRIMARY KEY, __fu_op INTEGER NOT NULL DEFAULT 1,";
     if (s.keyColumn < 0) sql += " __fu_k INTEGER NOT NULL DEFAULT 0,";
-    sql += " __fu_live INTEGER NOT NULL DEFAULT 1, __fu_known INTEGER NOT NULL DEFAULT -1, __fu_changed INTEGER NOT NULL DEFAULT -1";
+    sql +=
+        " __fu_live INTEGER NOT NULL DEFAULT 1, __fu_known INTEGER NOT NULL DEFAULT -1, __fu_changed INTEGER NOT NULL "
+        "DEFAULT -1";
     for (int i = 0; i < static_cast<int>(s.columns.size()); ++i) sql += ", " + versionColumnSql(s, i);
     return sql + ")";
 }
@@ -92,8 +95,9 @@ void Overlay::open(const OverlayTable& shape) {
         t.plainVersions = quoteIdent("__fu_v:" + shape.name);
         t.versions = "temp." + t.plainVersions;
     }
-    const std::string k =
-        shape.keyColumn >= 0 ? quoteIdent(shape.columns[static_cast<std::size_t>(shape.keyColumn)].name) : std::string("__fu_k");
+    const std::string k = shape.keyColumn >= 0
+                              ? quoteIdent(shape.columns[static_cast<std::size_t>(shape.keyColumn)].name)
+                              : std::string("__fu_k");
     std::string signature = versionsTableSql(shape, t.versions);
     for (std::size_t i = 0; i < shape.indexes.size(); ++i) {
         const IndexDef& ix = shape.indexes[i];
@@ -102,13 +106,15 @@ void Overlay::open(const OverlayTable& shape) {
             continue;  // the key has its own index below
         }
         std::string fields;
-        for (const auto& f : ix.fields) fields += (fields.empty() ? "" : ", ") + quoteIdent(f.name) + (f.descending ? " DESC" : "");
+        for (const auto& f : ix.fields)
+            fields += (fields.empty() ? "" : ", ") + quoteIdent(f.name) + (f.descending ? " DESC" : "");
         // Lookups name the first field's value (never Null): versions that do not hold
         // it (a partial update of other columns, say) need no entry.
         signature += ";CREATE INDEX temp." + quoteIdent("__fu_v:" + shape.name + ":" + std::to_string(i)) + " ON " +
                      t.plainVersions + " (" + fields + ") WHERE " + quoteIdent(ix.fields.front().name) + " IS NOT NULL";
     }
-    signature += ";CREATE INDEX temp." + quoteIdent("__fu_v:" + shape.name + ":k") + " ON " + t.plainVersions + " (" + k + ")";
+    signature +=
+        ";CREATE INDEX temp." + quoteIdent("__fu_v:" + shape.name + ":k") + " ON " + t.plainVersions + " (" + k + ")";
 
     if (t.created && t.signature != signature) {
         exec("DROP TABLE " + t.versions);
@@ -129,9 +135,10 @@ void Overlay::open(const OverlayTable& shape) {
 
     const std::string name = quoteIdent(shape.name);
     const std::string& cols = t.columns;
-    std::string sql = "CREATE TEMP VIEW " + name + " (\"rowid\", " + cols + ") AS SELECT rowid, " + cols + " FROM main." + name +
-                      " WHERE rowid NOT IN (SELECT " + k + " FROM " + t.versions + ") UNION ALL SELECT " + k + ", " + cols +
-                      " FROM " + t.versions + " WHERE __fu_live AND __fu_op <> 3;";
+    std::string sql = "CREATE TEMP VIEW " + name + " (\"rowid\", " + cols + ") AS SELECT rowid, " + cols +
+                      " FROM main." + name + " WHERE rowid NOT IN (SELECT " + k + " FROM " + t.versions +
+                      ") UNION ALL SELECT " + k + ", " + cols + " FROM " + t.versions +
+                      " WHERE __fu_live AND __fu_op <> 3;";
     // Statements write through the view: a version per row, the row's earlier ones no
     // longer live. The columns a statement changed are told by value (the key column
     // too, which the checks then refuse), so the commit sets only those.
@@ -139,8 +146,8 @@ void Overlay::open(const OverlayTable& shape) {
     if (partialUpdates(shape)) {
         for (int i = 0; i < static_cast<int>(shape.columns.size()); ++i) {
             const std::string q = quoteIdent(shape.columns[static_cast<std::size_t>(i)].name);
-            mask += (mask.empty() ? "" : " | ") + std::string("((NEW.") + q + " IS NOT OLD." + q + " COLLATE BINARY) << " +
-                    std::to_string(i) + ")";
+            mask += (mask.empty() ? "" : " | ") + std::string("((NEW.") + q + " IS NOT OLD." + q +
+                    " COLLATE BINARY) << " + std::to_string(i) + ")";
         }
     } else {
         mask = "-1";
@@ -150,18 +157,21 @@ void Overlay::open(const OverlayTable& shape) {
         std::string out;
         if (shape.keyColumn < 0) out = "OLD.rowid, ";
         for (int i = 0; i < static_cast<int>(shape.columns.size()); ++i) {
-            out += (i ? ", " : "") +
-                   (i == shape.keyColumn ? std::string("OLD.rowid") : prefix + quoteIdent(shape.columns[static_cast<std::size_t>(i)].name));
+            out += (i ? ", " : "") + (i == shape.keyColumn
+                                          ? std::string("OLD.rowid")
+                                          : prefix + quoteIdent(shape.columns[static_cast<std::size_t>(i)].name));
         }
         return out;
     };
-    const std::string target = t.plainVersions + " (__fu_op, __fu_changed, " + (shape.keyColumn < 0 ? "__fu_k, " : "") + cols + ")";
+    const std::string target =
+        t.plainVersions + " (__fu_op, __fu_changed, " + (shape.keyColumn < 0 ? "__fu_k, " : "") + cols + ")";
     const std::string retireOld = "UPDATE " + t.plainVersions + " SET __fu_live = 0 WHERE " + k +
-                                  " = OLD.rowid AND __fu_live AND __fu_seq < (SELECT max(__fu_seq) FROM " + t.plainVersions + ");";
-    sql += "CREATE TEMP TRIGGER " + quoteIdent("__fu_vu:" + shape.name) + " INSTEAD OF UPDATE ON temp." + name + " BEGIN INSERT INTO " +
-           target + " VALUES (2, " + mask + ", " + values("NEW.") + "); " + retireOld + " END;";
-    sql += "CREATE TEMP TRIGGER " + quoteIdent("__fu_vd:" + shape.name) + " INSTEAD OF DELETE ON temp." + name + " BEGIN INSERT INTO " +
-           target + " VALUES (3, 0, " + values("OLD.") + "); " + retireOld + " END;";
+                                  " = OLD.rowid AND __fu_live AND __fu_seq < (SELECT max(__fu_seq) FROM " +
+                                  t.plainVersions + ");";
+    sql += "CREATE TEMP TRIGGER " + quoteIdent("__fu_vu:" + shape.name) + " INSTEAD OF UPDATE ON temp." + name +
+           " BEGIN INSERT INTO " + target + " VALUES (2, " + mask + ", " + values("NEW.") + "); " + retireOld + " END;";
+    sql += "CREATE TEMP TRIGGER " + quoteIdent("__fu_vd:" + shape.name) + " INSTEAD OF DELETE ON temp." + name +
+           " BEGIN INSERT INTO " + target + " VALUES (3, 0, " + values("OLD.") + "); " + retireOld + " END;";
     exec(sql);
     open_.insert(key);
 }
@@ -206,7 +216,8 @@ std::int64_t Overlay::appended(Table& t, std::int64_t seq) {
     return seq;
 }
 
-std::int64_t Overlay::insert(const std::string& name, std::int64_t key, const std::vector<std::pair<int, Variant>>& values) {
+std::int64_t Overlay::insert(const std::string& name, std::int64_t key,
+                             const std::vector<std::pair<int, Variant>>& values) {
     Table& t = table(name);
     const auto& cols = t.shape.columns;
     std::string sql = "INSERT INTO " + t.versions + " (" + t.k, marks = "?";
@@ -225,7 +236,8 @@ std::int64_t Overlay::insert(const std::string& name, std::int64_t key, const st
 
 namespace {
 // The operation of the row's live version, 0 when it has none.
-int liveOp(sqlite3* db, const Overlay::Prepare& prepare, const std::string& versions, const std::string& k, std::int64_t key) {
+int liveOp(sqlite3* db, const Overlay::Prepare& prepare, const std::string& versions, const std::string& k,
+           std::int64_t key) {
     Stmt st(db, prepare("SELECT __fu_op FROM " + versions + " WHERE " + k + " = ? AND __fu_live"), Stmt::Borrowed{});
     st.bind(1, number(key));
     return st.step() ? static_cast<int>(st.columnInt(0)) : 0;
@@ -234,7 +246,9 @@ int liveOp(sqlite3* db, const Overlay::Prepare& prepare, const std::string& vers
 
 std::int64_t Overlay::written(Table& t, std::int64_t key, std::int64_t seq, bool retireEarlier) {
     if (retireEarlier) {
-        Stmt st(db_, prepare_("UPDATE " + t.versions + " SET __fu_live = 0 WHERE " + t.k + " = ? AND __fu_live AND __fu_seq < ?"),
+        Stmt st(db_,
+                prepare_("UPDATE " + t.versions + " SET __fu_live = 0 WHERE " + t.k +
+                         " = ? AND __fu_live AND __fu_seq < ?"),
                 Stmt::Borrowed{});
         st.bindAll({number(key), number(seq)});
         st.step();
@@ -243,7 +257,8 @@ std::int64_t Overlay::written(Table& t, std::int64_t key, std::int64_t seq, bool
     return appended(t, seq);
 }
 
-std::int64_t Overlay::update(const std::string& name, std::int64_t key, const std::vector<std::pair<int, Variant>>& values) {
+std::int64_t Overlay::update(const std::string& name, std::int64_t key,
+                             const std::vector<std::pair<int, Variant>>& values) {
     Table& t = table(name);
     const auto& cols = t.shape.columns;
     const bool partial = partialUpdates(t.shape);
@@ -273,11 +288,12 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key, const st
                 fresh += ", " + value;
             }
         }
-        const std::string into = "INSERT INTO " + t.versions + " (__fu_op, " + (keyless ? "__fu_k, " : "") + "__fu_known, __fu_changed";
+        const std::string into =
+            "INSERT INTO " + t.versions + " (__fu_op, " + (keyless ? "__fu_k, " : "") + "__fu_known, __fu_changed";
         const std::string k = keyless ? "?1, " : "";
         // The new version starts from the row's live one.
-        sql.fromLive = into + ", " + t.columns + ") SELECT 2, " + k + "__fu_known | ?2, ?2" + fromRow + " FROM " + t.versions +
-                       " WHERE " + t.k + " = ?1 AND __fu_live AND __fu_op <> 3";
+        sql.fromLive = into + ", " + t.columns + ") SELECT 2, " + k + "__fu_known | ?2, ?2" + fromRow + " FROM " +
+                       t.versions + " WHERE " + t.k + " = ?1 AND __fu_live AND __fu_op <> 3";
         if (partial) {
             // A row's first write keeps only what it sets, without reading the file;
             // settle() completes it before anything reads it.
@@ -285,8 +301,8 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key, const st
             sql.fresh = into + freshCols + ") VALUES (2, " + k + "?2 | " + keyBit + ", ?2" + fresh + ")";
         } else {
             // A table too wide for the masks reads the whole row from the file.
-            sql.fresh = into + ", " + t.columns + ") SELECT 2, " + k + "-1, ?2" + fromRow + " FROM main." + quoteIdent(t.shape.name) +
-                        " WHERE rowid = ?1";
+            sql.fresh = into + ", " + t.columns + ") SELECT 2, " + k + "-1, ?2" + fromRow + " FROM main." +
+                        quoteIdent(t.shape.name) + " WHERE rowid = ?1";
         }
     }
     auto run = [&](const std::string& text) {
@@ -326,11 +342,11 @@ std::int64_t Overlay::remove(const std::string& name, std::int64_t key, bool wit
     const bool touched = t.touched.count(key) > 0;
     if (touched && liveOp(db_, prepare_, t.versions, t.k, key) == Delete) return 0;  // deleted already
     const std::string keyless = t.shape.keyColumn < 0 ? "__fu_k, " : "";
-    const std::string sql =
-        withImage ? "INSERT INTO " + t.versions + " (__fu_op, " + keyless + "__fu_changed, " + t.columns + ") SELECT 3, " +
-                        (keyless.empty() ? "" : "rowid, ") + "0, " + t.columns + " FROM temp." + quoteIdent(t.shape.name) +
-                        " WHERE rowid = ?1"
-                  : "INSERT INTO " + t.versions + " (__fu_op, " + t.k + ", __fu_known, __fu_changed) VALUES (3, ?1, 0, 0)";
+    const std::string sql = withImage ? "INSERT INTO " + t.versions + " (__fu_op, " + keyless + "__fu_changed, " +
+                                            t.columns + ") SELECT 3, " + (keyless.empty() ? "" : "rowid, ") + "0, " +
+                                            t.columns + " FROM temp." + quoteIdent(t.shape.name) + " WHERE rowid = ?1"
+                                      : "INSERT INTO " + t.versions + " (__fu_op, " + t.k +
+                                            ", __fu_known, __fu_changed) VALUES (3, ?1, 0, 0)";
     Stmt st(db_, prepare_(sql), Stmt::Borrowed{});
     st.bind(1, number(key));
     st.step();
@@ -354,8 +370,8 @@ std::vector<PendingWrite> Overlay::since(const std::string& name, std::int64_t s
     Table& t = table(name);
     std::vector<PendingWrite> out;
     Stmt st(db_,
-            prepare_("SELECT __fu_seq, __fu_op, " + t.k + ", __fu_changed, __fu_known, " + t.columns + " FROM " + t.versions +
-                     " WHERE __fu_seq > ? ORDER BY __fu_seq"),
+            prepare_("SELECT __fu_seq, __fu_op, " + t.k + ", __fu_changed, __fu_known, " + t.columns + " FROM " +
+                     t.versions + " WHERE __fu_seq > ? ORDER BY __fu_seq"),
             Stmt::Borrowed{});
     st.bind(1, number(seq));
     while (st.step()) {
@@ -365,7 +381,8 @@ std::vector<PendingWrite> Overlay::since(const std::string& name, std::int64_t s
         w.key = st.columnInt(2);
         w.changed = st.columnInt(3);
         w.known = st.columnInt(4);
-        for (std::size_t i = 0; i < t.shape.columns.size(); ++i) w.values.push_back(st.column(static_cast<int>(i) + 5, &t.shape.columns[i].type));
+        for (std::size_t i = 0; i < t.shape.columns.size(); ++i)
+            w.values.push_back(st.column(static_cast<int>(i) + 5, &t.shape.columns[i].type));
         out.push_back(std::move(w));
     }
     return out;
@@ -397,7 +414,8 @@ std::optional<Row> Overlay::before(const std::string& name, std::int64_t key, st
         }
     }
     if (known == -1) return row;
-    Stmt st(db_, prepare_("SELECT " + t.columns + " FROM main." + quoteIdent(t.shape.name) + " WHERE rowid = ?"), Stmt::Borrowed{});
+    Stmt st(db_, prepare_("SELECT " + t.columns + " FROM main." + quoteIdent(t.shape.name) + " WHERE rowid = ?"),
+            Stmt::Borrowed{});
     st.bind(1, number(key));
     if (!st.step()) return known != 0 ? std::optional<Row>(row) : std::nullopt;
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -419,11 +437,12 @@ void Overlay::settle() {
         std::string set;
         for (int i = 0; i < static_cast<int>(t.shape.columns.size()); ++i) {
             const std::string q = quoteIdent(t.shape.columns[static_cast<std::size_t>(i)].name);
-            set += (set.empty() ? "" : ", ") + q + " = iif(v.__fu_known & " + std::to_string(bit(i)) + ", v." + q + ", m." + q + ")";
+            set += (set.empty() ? "" : ", ") + q + " = iif(v.__fu_known & " + std::to_string(bit(i)) + ", v." + q +
+                   ", m." + q + ")";
         }
         Stmt fill(db_,
-                  prepare_("UPDATE " + t.versions + " AS v SET " + set + ", __fu_known = -1 FROM main." + quoteIdent(t.shape.name) +
-                           " AS m WHERE m.rowid = v." + t.k + " AND v." + which),
+                  prepare_("UPDATE " + t.versions + " AS v SET " + set + ", __fu_known = -1 FROM main." +
+                           quoteIdent(t.shape.name) + " AS m WHERE m.rowid = v." + t.k + " AND v." + which),
                   Stmt::Borrowed{});
         fill.bind(1, Variant(seqs));
         fill.step();
@@ -436,9 +455,7 @@ void Overlay::settle() {
     partial_.clear();
 }
 
-Overlay::Mark Overlay::mark() const {
-    return Mark{segments_.size(), segments_.empty() ? 0 : segments_.back().to};
-}
+Overlay::Mark Overlay::mark() const { return Mark{segments_.size(), segments_.empty() ? 0 : segments_.back().to}; }
 
 std::map<std::string, std::int64_t> Overlay::lastSeqAt(const Mark& m) const {
     std::map<std::string, std::int64_t> out;
@@ -467,7 +484,8 @@ void Overlay::rollbackTo(const Mark& m) {
         if (!t.created || t.lastSeq <= from) continue;
         std::vector<std::int64_t> keys;
         {
-            Stmt st(db_, prepare_("SELECT DISTINCT " + t.k + " FROM " + t.versions + " WHERE __fu_seq > ?"), Stmt::Borrowed{});
+            Stmt st(db_, prepare_("SELECT DISTINCT " + t.k + " FROM " + t.versions + " WHERE __fu_seq > ?"),
+                    Stmt::Borrowed{});
             st.bind(1, number(from));
             while (st.step()) keys.push_back(st.columnInt(0));
         }
@@ -477,10 +495,11 @@ void Overlay::rollbackTo(const Mark& m) {
         // Each row's latest remaining version is its live one again (and may be one a
         // read has not completed yet).
         for (auto k : keys) {
-            Stmt st(db_,
-                    prepare_("UPDATE " + t.versions + " SET __fu_live = 1 WHERE __fu_seq = (SELECT max(__fu_seq) FROM " + t.versions +
-                             " WHERE " + t.k + " = ?1)"),
-                    Stmt::Borrowed{});
+            Stmt st(
+                db_,
+                prepare_("UPDATE " + t.versions + " SET __fu_live = 1 WHERE __fu_seq = (SELECT max(__fu_seq) FROM " +
+                         t.versions + " WHERE " + t.k + " = ?1)"),
+                Stmt::Borrowed{});
             st.bind(1, number(k));
             st.step();
         }
@@ -491,7 +510,8 @@ void Overlay::rollbackTo(const Mark& m) {
 
 void Overlay::remember(Table& t) {
     t.partials.clear();
-    Stmt st(db_, prepare_("SELECT __fu_seq FROM " + t.versions + " WHERE __fu_live AND __fu_known <> -1"), Stmt::Borrowed{});
+    Stmt st(db_, prepare_("SELECT __fu_seq FROM " + t.versions + " WHERE __fu_live AND __fu_known <> -1"),
+            Stmt::Borrowed{});
     while (st.step()) t.partials.push_back(st.columnInt(0));
     if (!t.partials.empty()) partial_.insert(lower(t.shape.name));
 }
@@ -545,8 +565,8 @@ void Overlay::apply() {
                     set += (set.empty() ? "" : ", ") + q + " = v." + q;
                 }
                 if (set.empty()) continue;
-                sql = "UPDATE " + name + " AS m SET " + set + " FROM " + t.versions + " AS v WHERE v.__fu_seq BETWEEN ? AND ? AND m.rowid = v." +
-                      t.k;
+                sql = "UPDATE " + name + " AS m SET " + set + " FROM " + t.versions +
+                      " AS v WHERE v.__fu_seq BETWEEN ? AND ? AND m.rowid = v." + t.k;
             } else {
                 applyOneByOne(t, run.from, run.to);
                 continue;

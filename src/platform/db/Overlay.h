@@ -127,7 +127,7 @@ private:
         // rollback to a mark): a row not among them has none to start from or retire.
         std::unordered_set<std::int64_t> touched;
         std::unordered_map<std::int64_t, std::int64_t> assigned;  // apply(): own numbers -> the file's
-        std::vector<std::int64_t> partials;  // partial versions written since the last settle()
+        std::vector<std::int64_t> partials;                       // partial versions written since the last settle()
         bool created = false;
         std::int64_t lastSeq = 0;
     };
@@ -157,8 +157,8 @@ private:
     std::map<std::string, Table> tables_;  // by lower-case name (never removed)
     std::string lastName_;                 // the name table() looked up last, as given
     Table* last_ = nullptr;
-    std::set<std::string> open_;           // tables with a view this transaction
-    std::set<std::string> partial_;        // tables that may hold partial live versions
+    std::set<std::string> open_;     // tables with a view this transaction
+    std::set<std::string> partial_;  // tables that may hold partial live versions
     std::vector<Segment> segments_;
     std::vector<std::string> viewCopies_;
     bool viewsCopied_ = false;

@@ -81,7 +81,8 @@ void SessionCore::openOverlay(const std::string& tableName) {
         }
         // A write here may cascade to the rows of these tables.
         for (const auto& r : relationsKept()) {
-            if (enforced(r) && (r.attributes & (256 | 4096)) != 0 && iequals(r.table, table)) todo.push_back(r.foreignTable);
+            if (enforced(r) && (r.attributes & (256 | 4096)) != 0 && iequals(r.table, table))
+                todo.push_back(r.foreignTable);
         }
     }
 }
@@ -123,7 +124,8 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
     for (const auto& ix : shape.indexes) {
         std::vector<std::string> fields;
         for (const auto& f : ix.fields) fields.push_back(f.name);
-        const bool keyAlias = fields.size() == 1 && shape.keyColumn >= 0 && iequals(fields[0], cols[static_cast<std::size_t>(shape.keyColumn)].name);
+        const bool keyAlias = fields.size() == 1 && shape.keyColumn >= 0 &&
+                              iequals(fields[0], cols[static_cast<std::size_t>(shape.keyColumn)].name);
         if (keyAlias) continue;  // the key is unique and never Null by itself
         if (ix.unique || ix.primary) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
         if (ix.required || ix.primary) rules.required.push_back(Rule{{}, fields, maskOf(cols, fields)});
@@ -153,10 +155,18 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
     // Most writes meet no rule: they stay within the session's temporary schema.
     bool needed = false;
     switch (written) {
-        case Written::Statement: needed = rules.read != 0 || keyBit != 0; break;
-        case Written::Insert: needed = rules.read != 0; break;
-        case Written::Update: needed = (rules.read & columns) != 0; break;
-        case Written::Delete: needed = !rules.parents.empty(); break;
+        case Written::Statement:
+            needed = rules.read != 0 || keyBit != 0;
+            break;
+        case Written::Insert:
+            needed = rules.read != 0;
+            break;
+        case Written::Update:
+            needed = (rules.read & columns) != 0;
+            break;
+        case Written::Delete:
+            needed = !rules.parents.empty();
+            break;
     }
     if (!needed) return;
     oneRead([&] { checkWrites(table, seq, rules); });
@@ -183,7 +193,8 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                 std::vector<Variant> params;
                 const std::string where = matching(r.fields, cols, w.values, params);
                 params.emplace_back(static_cast<long long>(w.key));
-                Stmt st(db_, prepared("SELECT 1 FROM " + quoteIdent(table) + " WHERE " + where + " AND rowid <> ? LIMIT 1"),
+                Stmt st(db_,
+                        prepared("SELECT 1 FROM " + quoteIdent(table) + " WHERE " + where + " AND rowid <> ? LIMIT 1"),
                         Stmt::Borrowed{});
                 st.bindAll(params);
                 if (st.step()) raise(ErrorCode::DuplicateKey);

@@ -95,17 +95,19 @@ TEST_F(PendingWritesTest, ASessionsReadsSeeItsPendingWritesThroughEveryPathAndAn
              return k ? std::to_string(*k) : std::string("no match");
          },
          "no match", "3"},
-        {"keyset cursor keys", [](Session& s) { return keysOf(s.query("SELECT * FROM Vehicles ORDER BY ID")); }, "1,2,4", "1,2,3"},
+        {"keyset cursor keys", [](Session& s) { return keysOf(s.query("SELECT * FROM Vehicles ORDER BY ID")); },
+         "1,2,4", "1,2,3"},
         {"keyset cursor rows",
          [](Session& s) { return rowsOf(s.query("SELECT Code, Description FROM Vehicles WHERE ID > 1 ORDER BY ID")); },
          "C2=changed;C4=added", "C2=Vehicle 2;C3=Vehicle 3"},
-        {"table-type cursor on an index",
-         [](Session& s) { return keysOf(s.openTable("Vehicles", "ByCode")); }, "1,2,4", "1,2,3"},
+        {"table-type cursor on an index", [](Session& s) { return keysOf(s.openTable("Vehicles", "ByCode")); }, "1,2,4",
+         "1,2,3"},
         {"join with a grouped aggregate",
          [](Session& s) {
-             return rowsOf(s.query("SELECT Vehicles.Code, Sum(Trips.Km) AS Total, Count(*) AS N FROM Vehicles INNER JOIN Trips "
-                                   "ON Trips.Vehicle = Vehicles.ID GROUP BY Vehicles.Code ORDER BY Vehicles.Code",
-                                   {}, CursorKind::Snapshot));
+             return rowsOf(
+                 s.query("SELECT Vehicles.Code, Sum(Trips.Km) AS Total, Count(*) AS N FROM Vehicles INNER JOIN Trips "
+                         "ON Trips.Vehicle = Vehicles.ID GROUP BY Vehicles.Code ORDER BY Vehicles.Code",
+                         {}, CursorKind::Snapshot));
          },
          "C1=10=1;C2=20=1;C4=40=1", "C1=10=1;C2=20=1"},
         {"aggregate with a condition",
@@ -120,7 +122,8 @@ TEST_F(PendingWritesTest, ASessionsReadsSeeItsPendingWritesThroughEveryPathAndAn
         EXPECT_EQ(p.read(*theirs), p.theirs) << p.what;
     }
     // Columns read through the session's view still name the table they come from.
-    auto c = mine->query("SELECT Vehicles.Code, Trips.Km FROM Vehicles INNER JOIN Trips ON Trips.Vehicle = Vehicles.ID");
+    auto c =
+        mine->query("SELECT Vehicles.Code, Trips.Km FROM Vehicles INNER JOIN Trips ON Trips.Vehicle = Vehicles.ID");
     EXPECT_EQ(c.columns()[0].table, "Vehicles");
     EXPECT_EQ(c.columns()[1].table, "Trips");
     auto keyed = mine->query("SELECT * FROM Vehicles");
@@ -144,17 +147,41 @@ TEST_F(PendingWritesTest, UniqueRelationAndValueRefusalsComeBackAtTheWriteAndThe
         std::function<void()> write;
         int number;  // 0: accepted
     } cases[] = {
-        {"added row repeating a code", [&] { s->insertRow("Vehicles", {{"Code", Variant("C1")}}); }, 3022},
-        {"changed row repeating a code in other case", [&] { s->updateRow("Vehicles", 2, {{"Code", Variant("c1")}}); }, 3022},
+        {"added row repeating a code",
+         [&] {
+             s->insertRow("Vehicles", {{"Code", Variant("C1")}});
+         },
+         3022},
+        {"changed row repeating a code in other case",
+         [&] {
+             s->updateRow("Vehicles", 2, {{"Code", Variant("c1")}});
+         },
+         3022},
         {"statement repeating a code", [&] { s->execute("UPDATE Vehicles SET Code = 'C2' WHERE ID = 1"); }, 3022},
         {"statement adding a repeated code", [&] { s->execute("INSERT INTO Vehicles (Code) VALUES ('C2')"); }, 3022},
-        {"code of the row deleted in the transaction", [&] { added = s->insertRow("Vehicles", {{"Code", Variant("C3")}}); }, 0},
-        {"code too long", [&] { s->updateRow("Vehicles", 1, {{"Code", Variant("TOO LONG")}}); }, 3163},
-        {"trip of no vehicle", [&] { s->insertRow("Trips", {{"Vehicle", Variant(99)}, {"Km", Variant(1)}}); }, 3201},
+        {"code of the row deleted in the transaction",
+         [&] {
+             added = s->insertRow("Vehicles", {{"Code", Variant("C3")}});
+         },
+         0},
+        {"code too long",
+         [&] {
+             s->updateRow("Vehicles", 1, {{"Code", Variant("TOO LONG")}});
+         },
+         3163},
+        {"trip of no vehicle",
+         [&] {
+             s->insertRow("Trips", {{"Vehicle", Variant(99)}, {"Km", Variant(1)}});
+         },
+         3201},
         {"trip moved to no vehicle", [&] { s->execute("UPDATE Trips SET Vehicle = 98 WHERE Vehicle = 1"); }, 3201},
         {"vehicle with trips", [&] { s->deleteRow("Vehicles", 1); }, 3200},
         {"vehicles with trips by a statement", [&] { s->execute("DELETE FROM Vehicles WHERE ID < 3"); }, 3200},
-        {"trip of the vehicle added in the transaction", [&] { s->insertRow("Trips", {{"Vehicle", Variant(added)}}); }, 0},
+        {"trip of the vehicle added in the transaction",
+         [&] {
+             s->insertRow("Trips", {{"Vehicle", Variant(added)}});
+         },
+         0},
     };
     for (const auto& c : cases) {
         auto e = errorOf(c.write);
@@ -190,11 +217,13 @@ TEST_F(PendingWritesTest, StatementsInsideATransactionWorkOnThePendingRowsAndThe
     auto other = Session::open(path);
     s->createView("Coded", "SELECT ID, Code FROM Vehicles WHERE Code LIKE 'C*'");
     s->beginTrans();
-    EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code, Description) SELECT 'D' & ID, 'copy' FROM Vehicles WHERE ID < 3"), 2);
+    EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code, Description) SELECT 'D' & ID, 'copy' FROM Vehicles WHERE ID < 3"),
+              2);
     EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'copied' WHERE Description = 'copy'"), 2);
     EXPECT_EQ(s->execute("DELETE * FROM Vehicles WHERE Code = 'C3'"), 1);
     EXPECT_EQ(s->execute("INSERT INTO Vehicles (Code) VALUES ('C9')"), 1);
-    EXPECT_EQ(rowsOf(s->query("SELECT Code, Description FROM Vehicles WHERE ID > 3 ORDER BY ID")), "D1=copied;D2=copied;C9=");
+    EXPECT_EQ(rowsOf(s->query("SELECT Code, Description FROM Vehicles WHERE ID > 3 ORDER BY ID")),
+              "D1=copied;D2=copied;C9=");
     EXPECT_EQ(rowsOf(s->query("SELECT Code FROM Coded ORDER BY Code")), "C1;C2;C9");
     EXPECT_EQ(rowsOf(other->query("SELECT Code FROM Coded ORDER BY Code")), "C1;C2;C3");
     s->commitTrans();
@@ -214,7 +243,8 @@ TEST_F(PendingWritesTest, RollbackOfTenThousandPendingWritesLeavesNothing) {
     EXPECT_EQ(s->transactionLevel(), 0);
     for (Session* reader : {s.get(), other.get()}) {
         EXPECT_EQ(rowsOf(reader->query("SELECT Count(*) FROM Trips", {}, CursorKind::Snapshot)), "2");
-        EXPECT_EQ(rowsOf(reader->query("SELECT Description FROM Vehicles ORDER BY ID")), "Vehicle 1;Vehicle 2;Vehicle 3");
+        EXPECT_EQ(rowsOf(reader->query("SELECT Description FROM Vehicles ORDER BY ID")),
+                  "Vehicle 1;Vehicle 2;Vehicle 3");
     }
     // The rows it changed are free, and the session goes on writing.
     EXPECT_NO_THROW(other->lockRow("Vehicles", 2));
@@ -236,7 +266,8 @@ TEST_F(PendingWritesTest, AKilledSessionsPendingWritesVanishAndItsLocksAreFreed)
     auto s = Session::open(path);
     EXPECT_TRUE(errorOf([&] { s->lockRow("Vehicles", 2); }));
     a.kill();
-    EXPECT_EQ(rowsOf(s->query("SELECT ID, Description FROM Vehicles ORDER BY ID")), "1=Vehicle 1;2=Vehicle 2;3=Vehicle 3");
+    EXPECT_EQ(rowsOf(s->query("SELECT ID, Description FROM Vehicles ORDER BY ID")),
+              "1=Vehicle 1;2=Vehicle 2;3=Vehicle 3");
     EXPECT_NO_THROW(s->lockRow("Vehicles", 1));
     EXPECT_NO_THROW(s->lockRow("Vehicles", 2));
     // The number the dead session was given is not given again.
@@ -254,7 +285,8 @@ protected:
     }
 };
 
-TEST_F(WholeTableStatementTest, AStatementOverMoreRowsThanTheLimitIsRefusedWhileAnotherProcessHoldsOneRowAndRunsOnceItLetsGo) {
+TEST_F(WholeTableStatementTest,
+       AStatementOverMoreRowsThanTheLimitIsRefusedWhileAnotherProcessHoldsOneRowAndRunsOnceItLetsGo) {
     HelperProcess a("engine", "WS-A");
     ASSERT_EQ(a.call("open " + path), "ok");
     ASSERT_EQ(a.call("lock Trips 1"), "ok");
@@ -283,7 +315,8 @@ TEST_F(WholeTableStatementTest, AStatementOverMoreRowsThanTheLimitIsRefusedWhile
     EXPECT_EQ(a.call("set Vehicles 1 Description other tables stay free"), "ok");
     s->commitTrans();
     EXPECT_EQ(a.call("lock Trips 3"), "ok");
-    EXPECT_EQ(rowsOf(s->query("SELECT Count(*) FROM Trips WHERE Km = 5", {}, CursorKind::Snapshot)), std::to_string(rows));
+    EXPECT_EQ(rowsOf(s->query("SELECT Count(*) FROM Trips WHERE Km = 5", {}, CursorKind::Snapshot)),
+              std::to_string(rows));
 }
 
 TEST_F(WholeTableStatementTest, ATransactionHoldingManyRowsOfATableHoldsTheTableInsteadUnlessAnotherSessionHoldsOne) {
