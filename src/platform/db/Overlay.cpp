@@ -116,12 +116,10 @@ void Overlay::open(const OverlayTable& shape) {
     signature +=
         ";CREATE INDEX temp." + quoteIdent("__fu_v:" + shape.name + ":k") + " ON " + t.plainVersions + " (" + k + ")";
 
-    if (t.created && t.signature != signature) {
-        exec("DROP TABLE " + t.versions);
-        t.created = false;
-    }
+    if (t.created && t.signature != signature) t.created = false;
     if (!t.created) {
-        exec(signature);
+        // (Also whatever an earlier attempt that failed half way left.)
+        exec("DROP TABLE IF EXISTS " + t.versions + ";" + signature);
         t.updateSql.clear();
         t.created = true;
         t.signature = signature;
@@ -135,9 +133,9 @@ void Overlay::open(const OverlayTable& shape) {
 
     const std::string name = quoteIdent(shape.name);
     const std::string& cols = t.columns;
-    std::string sql = "CREATE TEMP VIEW " + name + " (\"rowid\", " + cols + ") AS SELECT rowid, " + cols +
-                      " FROM main." + name + " WHERE rowid NOT IN (SELECT " + k + " FROM " + t.versions +
-                      ") UNION ALL SELECT " + k + ", " + cols + " FROM " + t.versions +
+    std::string sql = "DROP VIEW IF EXISTS temp." + name + ";CREATE TEMP VIEW " + name + " (\"rowid\", " + cols +
+                      ") AS SELECT rowid, " + cols + " FROM main." + name + " WHERE rowid NOT IN (SELECT " + k +
+                      " FROM " + t.versions + ") UNION ALL SELECT " + k + ", " + cols + " FROM " + t.versions +
                       " WHERE __fu_live AND __fu_op <> 3;";
     // Statements write through the view: a version per row, the row's earlier ones no
     // longer live. The columns a statement changed are told by value (the key column
@@ -187,8 +185,8 @@ void Overlay::copyViews() {
     const std::string prefix = "CREATE VIEW ";
     for (const auto& [name, sql] : views) {
         if (sql.size() <= prefix.size() || !iequals(sql.substr(0, prefix.size()), prefix)) continue;
-        exec("CREATE TEMP VIEW " + sql.substr(prefix.size()));
         viewCopies_.push_back(name);
+        exec("DROP VIEW IF EXISTS temp." + quoteIdent(name) + ";CREATE TEMP VIEW " + sql.substr(prefix.size()));
     }
     viewsCopied_ = true;
 }
@@ -629,19 +627,30 @@ void Overlay::applyOneByOne(Table& t, std::int64_t from, std::int64_t to) {
 }
 
 void Overlay::close() {
-    std::string sql;
-    for (const auto& key : open_) sql += "DROP VIEW IF EXISTS temp." + quoteIdent(tables_.at(key).shape.name) + ";";
+    // Each step on its own, so one that fails leaves none of the others undone: a view
+    // left behind would go on showing the session rows that are no longer pending.
+    std::optional<EngineError> failed;
+    auto step = [&](const std::string& sql) {
+        try {
+            exec(sql);
+        } catch (const EngineError& e) {
+            if (!failed) failed = e;
+        }
+    };
+    for (const auto& key : open_) step("DROP VIEW IF EXISTS temp." + quoteIdent(tables_.at(key).shape.name));
     for (auto& [key, t] : tables_) {
-        if (t.created && t.lastSeq > 0) sql += "DELETE FROM " + t.versions + ";";
+        if (t.created && t.lastSeq > 0) step("DELETE FROM " + t.versions);
         t.lastSeq = 0;
         t.touched.clear();
         t.partials.clear();
     }
+    for (const auto& name : viewCopies_) step("DROP VIEW IF EXISTS temp." + quoteIdent(name));
+    viewCopies_.clear();
+    viewsCopied_ = false;
     open_.clear();
     partial_.clear();
     segments_.clear();
-    if (!sql.empty()) exec(sql);
-    dropViewCopies();
+    if (failed) throw *failed;
 }
 
 }  // namespace fu::db

@@ -346,7 +346,6 @@ void SessionCore::rollback() {
 void SessionCore::endTransaction() {
     levels_.clear();
     rules_.clear();
-    overlay_->close();
     returnUnusedKeys();
     // With no edit holding a row, every row lock is the transaction's: one call ends them.
     if (editLocks_.empty()) locks_->unlockAllRows();
@@ -357,6 +356,7 @@ void SessionCore::endTransaction() {
         if (held.table) locks_->unlockTable(table);
     }
     txLocks_.clear();
+    overlay_->close();  // last: it is the one step that may fail, and it reports it
 }
 
 // --- SQL ----------------------------------------------------------------------

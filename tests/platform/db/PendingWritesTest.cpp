@@ -212,6 +212,28 @@ TEST_F(PendingWritesTest, ACascadingRelationCarriesAPendingDeleteToTheReferringR
     EXPECT_EQ(rowsOf(other->query("SELECT Vehicle FROM Trips ORDER BY ID")), "2");
 }
 
+TEST_F(PendingWritesTest, RowsOfATableWithoutAKeyAreNumberedByTheFileAtTheCommitInTheOrderTheyWereWritten) {
+    auto s = Session::open(path);
+    TableDef notes;
+    notes.name = "Notes";
+    notes.columns = {col("Vehicle", JetType::Long), col("Note", JetType::Text, 20)};
+    s->createTable(notes);
+    s->insertRow("Notes", {{"Vehicle", Variant(1)}, {"Note", Variant("on file")}});
+    auto other = Session::open(path);
+    s->beginTrans();
+    const auto first = s->insertRow("Notes", {{"Vehicle", Variant(2)}, {"Note", Variant("first")}});
+    s->updateRow("Vehicles", 2, {{"Description", Variant("between")}});  // another table's write in between
+    const auto second = s->insertRow("Notes", {{"Vehicle", Variant(3)}, {"Note", Variant("second")}});
+    s->updateRow("Notes", first, {{"Note", Variant("first, changed")}});
+    s->deleteRow("Notes", second);
+    s->updateRow("Notes", second, {{"Note", Variant("deleted rows stay deleted")}});
+    EXPECT_EQ(rowsOf(s->query("SELECT Vehicle, Note FROM Notes")), "1=on file;2=first, changed");
+    EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Note FROM Notes")), "1=on file");
+    s->commitTrans();
+    EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Note FROM Notes")), "1=on file;2=first, changed");
+    EXPECT_EQ(description(*other, 2), "between");
+}
+
 TEST_F(PendingWritesTest, StatementsInsideATransactionWorkOnThePendingRowsAndTheFilesViewsShowThem) {
     auto s = Session::open(path);
     auto other = Session::open(path);
