@@ -20,21 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "builder/DeliveredSchema.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/system/Heap.h"
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenanceData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fu::db::ColumnDef;
-using fu::db::IndexDef;
-using fu::db::IndexField;
-using fu::db::JetType;
 using fu::db::Session;
-using fu::db::TableDef;
 using fu::sys::DateTime;
 
 constexpr int kAssets = 5000;
@@ -45,61 +41,12 @@ constexpr int kTransactionsPerAsset = 20;
 fs::path g_dir;
 std::string g_path;
 
-ColumnDef column(const std::string& name, JetType type, int size = 0) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    return c;
-}
-ColumnDef counter() {
-    ColumnDef c = column("ID", JetType::Long);
-    c.autoIncrement = true;
-    c.required = true;
-    return c;
-}
-IndexDef index(const std::string& name, std::initializer_list<const char*> fields, bool unique = false) {
-    IndexDef ix;
-    ix.name = name;
-    for (const char* f : fields) ix.fields.push_back(IndexField{f});
-    ix.unique = unique;
-    return ix;
-}
-IndexDef primaryKey() {
-    IndexDef ix = index("PrimaryKey", {"ID"}, true);
-    ix.primary = true;
-    ix.required = true;
-    return ix;
-}
-
-// The tables the rules read, with the indexes the delivered main database declares.
+// The tables the rules read, as the delivered main database declares them.
 void createTables(Session& s) {
-    s.createTable(TableDef{"Vehicles",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Description", JetType::Text, 30),
-                            column("Purchase Date", JetType::Date), column("No_Longer_In_Service", JetType::Boolean)},
-                           {primaryKey(), index("Asset ID", {"Asset ID"}, true)}});
-    s.createTable(TableDef{"Odometer Entries",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Date", JetType::Date),
-                            column("Mileage", JetType::Single)},
-                           {primaryKey(), index("Asset ID", {"Asset ID", "Date"})}});
-    s.createTable(TableDef{"Maintenance Schedule",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Line Item", JetType::Integer),
-                            column("Type ID", JetType::Long), column("Monthly Frequently", JetType::Integer),
-                            column("Usage Frequency", JetType::Long)},
-                           {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})}});
-    s.createTable(TableDef{"Maintenance Transactions",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Transaction Date", JetType::Date),
-                            column("Mileage", JetType::Single), column("Type_ID", JetType::Long)},
-                           {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true),
-                            index("Asset ID", {"Asset ID", "Transaction Date"})}});
-    s.createTable(TableDef{"Maintenance_Performed",
-                           {counter(), column("Maintenance_Entry_ID", JetType::Long),
-                            column("Maintenance_Type_ID", JetType::Long)},
-                           {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true),
-                            index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true)}});
-    s.createTable(TableDef{"Maintenance Types",
-                           {counter(), column("Description", JetType::Text, 40)},
-                           {primaryKey(), index("Description", {"Description"})}});
+    const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
+    for (const char* table : {"Vehicles", "Odometer Entries", "Maintenance Schedule", "Maintenance Transactions",
+                              "Maintenance_Performed", "Maintenance Types"})
+        s.createTable(*kd->table(table));
 }
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -212,8 +159,8 @@ void BM_FleetMaintenanceDue(benchmark::State& state) {
     std::size_t dueLines = 0;
     for (auto _ : state) {
         dueLines = 0;
-        const auto n = KDGlobals::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
-                                                      [&](const KDGlobals::AssetDueReport& r) { dueLines += r.due.due.size(); });
+        const auto n = fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
+                                                      [&](const fu::rules::AssetDueReport& r) { dueLines += r.due.due.size(); });
         benchmark::DoNotOptimize(n);
     }
     state.counters["due_lines"] = static_cast<double>(dueLines);
@@ -248,7 +195,7 @@ struct Bare {
 // reading, highest-mileage transaction, performances.
 void BM_FleetBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
     sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
     std::vector<sqlite3_stmt*> perAsset;
@@ -277,7 +224,7 @@ void BM_AssetMaintenanceDue(benchmark::State& state) {
     auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
     int a = 0;
     for (auto _ : state) {
-        const auto r = KDGlobals::AssetMaintenanceDue(*s, assetIdOf(1 + a++ % kAssets), kDueBy, 500.0F, kToday);
+        const auto r = fu::rules::AssetMaintenanceDue(*s, assetIdOf(1 + a++ % kAssets), kDueBy, 500.0F, kToday);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -286,7 +233,7 @@ void BM_AssetMaintenanceDue(benchmark::State& state) {
 // transaction, schedule lines, performances.
 void BM_AssetBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     std::vector<sqlite3_stmt*> perAsset;
     for (const char* q : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances})
         perAsset.push_back(b.prepare(translated(q)));
@@ -307,7 +254,7 @@ void BM_AssetBareQueries(benchmark::State& state) {
 // type in the whole fleet: the shape the rules avoid.
 void BM_AssetBarePerLineHistory(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* schedule = b.prepare(translated(kScheduleLines));
     sqlite3_stmt* history = b.prepare(translated(
         "SELECT [Maintenance Transactions].[Transaction Date], [Maintenance Transactions].[Mileage] "
@@ -336,14 +283,14 @@ void BM_EstimateExtraUsage(benchmark::State& state) {
     auto s = Session::open(g_path, fu::db::OpenOptions{false, true, "Admin"});
     int a = 0;
     for (auto _ : state) {
-        const auto e = KDGlobals::EstimateExtraUsage(*s, assetIdOf(1 + a++ % kAssets));
+        const auto e = fu::rules::EstimateExtraUsage(*s, assetIdOf(1 + a++ % kAssets));
         benchmark::DoNotOptimize(e);
     }
 }
 
 void BM_EstimateBareQueries(benchmark::State& state) {
     Bare b;
-    using namespace KDGlobals::DueSql;
+    using namespace fu::rules::DueSql;
     sqlite3_stmt* readings = b.prepare(translated(kEstimateReadings));
     sqlite3_stmt* transactions = b.prepare(translated(kEstimateTransactions));
     int a = 0;

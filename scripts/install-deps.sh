@@ -22,6 +22,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window screenshots
   xvfb xauth
+  # reports: PDF text for the output tests, a CUPS scheduler and PDF queue for printing
+  poppler-utils cups cups-client printer-driver-cups-pdf
+  # fuzzing: clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # fonts for offscreen and Xvfb rendering
   fonts-dejavu-core
   # libwmf draws metafile text with the URW base fonts (only a recommendation of its package)

@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "builder/DeliveredSchema.h"
-#include "builder/DemoRow.h"
-#include "platform/db/Schema.h"
-#include "platform/db/Variant.h"
 #include "platform/system/DateTime.h"
 
 namespace fu::release {
@@ -23,8 +19,10 @@ std::string mediumFolderOf(const std::string& fileName);
 
 // Writes the five delivered database files into `folder` (created when missing)
 // through the engine: each file is created empty, then given its tables with their
-// columns and named indexes, then its views, then its demonstration rows in one
-// transaction. Every demonstration date follows from `referenceDate`.
+// columns and named indexes, then its views, then its demonstration rows; then the
+// main database's demonstration transactions that are to be posted are posted, in ID
+// order, by the program's own posting step, which fills the cost roll-ups. Every
+// demonstration date follows from `referenceDate`.
 //
 // Never overwrites: when the folder already holds any of the five files (its name in
 // any case) nothing is written and DatabaseExists is raised. A file that fails half
@@ -38,9 +36,5 @@ std::vector<std::string> writeDeliveredDatabases(const std::string& folder, cons
 // kSystemDataFolder with TBSYS.MDB. Refuses like writeDeliveredDatabases when any of
 // them is there already. Returns the paths written.
 std::vector<std::string> writeReleaseMedium(const std::string& mediaRoot, const fu::sys::DateTime& referenceDate);
-
-// The engine's form of a delivered table and of a demonstration value.
-fu::db::TableDef toEngineTable(const TableDef& table);
-fu::db::Variant toEngineValue(const Value& value);
 
 }  // namespace fu::release

@@ -1,15 +1,22 @@
 #include "builder/DeliveredSchema.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <utility>
 
+#include "platform/system/TextCase.h"
+
 namespace fu::release {
+
+using fu::db::ColumnDef;
+using fu::db::IndexDef;
+using fu::db::IndexField;
+using fu::db::JetType;
+using fu::db::TableDef;
 
 // Every text column compares and sorts without regard to case, and every AutoNumber
 // key is never reused: both are properties of the engine's declared types, so the
-// schema below only has to declare TEXT and COUNTER.
+// schema below only has to declare text and AutoNumber columns.
 //
 // Text widths. Where a window fixes the longest text it accepts, the column is that
 // wide; the others are our choice:
@@ -45,15 +52,19 @@ constexpr int kObjectNameWidth = 64;
 constexpr int kCriterionWidth = 255;
 constexpr int kSymbolWidth = 10;
 
+// Only text columns take the empty text; the engine looks at the flag for those alone.
 ColumnDef col(std::string name, JetType type, int width = 0) {
     ColumnDef c;
     c.name = std::move(name);
     c.type = type;
-    c.width = width;
+    c.size = width;
+    c.allowZeroLength = false;
     return c;
 }
+// An AutoNumber key: a Long the engine numbers itself and never reuses.
 ColumnDef counter(std::string name) {
-    ColumnDef c = col(std::move(name), JetType::Counter);
+    ColumnDef c = col(std::move(name), JetType::Long);
+    c.autoIncrement = true;
     c.required = true;
     return c;
 }
@@ -67,7 +78,7 @@ ColumnDef memo(std::string name) {
     c.allowZeroLength = true;
     return c;
 }
-ColumnDef boolean(std::string name, std::optional<std::string> defaultValue = std::nullopt) {
+ColumnDef boolean(std::string name, std::string defaultValue = "") {
     ColumnDef c = col(std::move(name), JetType::Boolean);
     c.defaultValue = std::move(defaultValue);
     return c;
@@ -100,9 +111,9 @@ IndexDef primaryKey(std::initializer_list<const char*> fields = {"ID"}) {
 // The four audit fields in the order most tables carry them.
 void addAudit(std::vector<ColumnDef>& cols) {
     cols.push_back(text("Created By", kUserNameWidth));
-    cols.push_back(of("Date Created", JetType::DateTime));
+    cols.push_back(of("Date Created", JetType::Date));
     cols.push_back(text("Updated By", kUserNameWidth));
-    cols.push_back(of("Last Updated", JetType::DateTime));
+    cols.push_back(of("Last Updated", JetType::Date));
 }
 
 TableDef table(std::string name, std::vector<ColumnDef> columns, std::vector<IndexDef> indexes) {
@@ -123,11 +134,11 @@ TableDef parameters() {
         {required(of("ID", JetType::Long)), text("Licensee", kOrganisationWidth), text("Contact", kOrganisationWidth),
          text("Contact Phone", kPhoneWidth), text("Address Line 1", kOrganisationWidth),
          text("Address Line 2", kOrganisationWidth), text("Address Line 3", kOrganisationWidth),
-         of("Major Version Number", JetType::Integer16), of("Minor Version Number", JetType::Integer16),
-         of("Revision Number", JetType::Integer16), boolean("Data Initialized"), boolean("Internal_Fuel_Available"),
+         of("Major Version Number", JetType::Integer), of("Minor Version Number", JetType::Integer),
+         of("Revision Number", JetType::Integer), boolean("Data Initialized"), boolean("Internal_Fuel_Available"),
          of("Deleted Inventory ID", JetType::Long),
          // A date or empty; the lookup treats anything else as no limit.
-         of("Transaction Close Out Date", JetType::DateTime)},
+         of("Transaction Close Out Date", JetType::Date)},
         {primaryKey()});
 }
 
@@ -139,10 +150,10 @@ TableDef vehicles() {
                                 text("Division ID", kCodeWidth),
                                 text("Location ID", 4),
                                 text("Class ID", kCodeWidth),
-                                of("Entry Date", JetType::DateTime),
-                                of("Purchase Date", JetType::DateTime),
+                                of("Entry Date", JetType::Date),
+                                of("Purchase Date", JetType::Date),
                                 of("Purchase Price", JetType::Currency),
-                                of("Replacement Date", JetType::DateTime),
+                                of("Replacement Date", JetType::Date),
                                 of("Fuel Type", JetType::Long),
                                 text("Meter Type", 1),
                                 text("Model Year", 4),
@@ -164,7 +175,7 @@ TableDef vehicles() {
 
 TableDef odometerEntries() {
     return withAudit("Odometer Entries",
-                     {counter("ID"), text("Asset ID", kAssetIdWidth), of("Date", JetType::DateTime),
+                     {counter("ID"), text("Asset ID", kAssetIdWidth), of("Date", JetType::Date),
                       of("Mileage", JetType::Single), text("Notes", kShortNotesWidth)},
                      {primaryKey(), index("Asset ID", {"Asset ID", "Date"})});
 }
@@ -172,8 +183,8 @@ TableDef odometerEntries() {
 TableDef maintenanceSchedule() {
     return withAudit(
         "Maintenance Schedule",
-        {counter("ID"), text("Asset ID", kAssetIdWidth), of("Line Item", JetType::Integer16), text("Description", 30),
-         of("Type ID", JetType::Long), of("Monthly Frequently", JetType::Integer16),  // up to 4 digits
+        {counter("ID"), text("Asset ID", kAssetIdWidth), of("Line Item", JetType::Integer), text("Description", 30),
+         of("Type ID", JetType::Long), of("Monthly Frequently", JetType::Integer),  // up to 4 digits
          of("Usage Frequency", JetType::Long),                                        // up to 6 digits
          of("Estimated Cost", JetType::Currency), memo("Notes")},
         {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})});
@@ -182,7 +193,7 @@ TableDef maintenanceSchedule() {
 TableDef maintenanceTransactions() {
     std::vector<ColumnDef> cols{counter("ID"),
                                 text("Asset ID", kAssetIdWidth),
-                                of("Transaction Date", JetType::DateTime),
+                                of("Transaction Date", JetType::Date),
                                 text("Work Order Number", 6),
                                 of("Mileage", JetType::Single),
                                 of("Time", JetType::Single),
@@ -195,9 +206,9 @@ TableDef maintenanceTransactions() {
                                 of("Oil Cost", JetType::Currency),
                                 of("Internal Time Cost", JetType::Currency),
                                 memo("Notes"),
-                                of("Period", JetType::Integer16),
-                                of("Year", JetType::Integer16),
-                                of("When Posted", JetType::DateTime),
+                                of("Period", JetType::Integer),
+                                of("Year", JetType::Integer),
+                                of("When Posted", JetType::Date),
                                 of("Parts Cost", JetType::Currency),
                                 of("Total Internal Cost", JetType::Currency),
                                 of("Total Outside Cost", JetType::Currency)};
@@ -217,8 +228,8 @@ TableDef maintenancePerformed() {
     ColumnDef updatedBy = text("Updated_By", 20);
     return table("Maintenance_Performed",
                  {counter("ID"), of("Maintenance_Entry_ID", JetType::Long), of("Maintenance_Type_ID", JetType::Long),
-                  of("Cost", JetType::Currency), of("Date_Created", JetType::DateTime), createdBy,
-                  of("Last_Updated", JetType::DateTime), updatedBy},
+                  of("Cost", JetType::Currency), of("Date_Created", JetType::Date), createdBy,
+                  of("Last_Updated", JetType::Date), updatedBy},
                  {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true, true),
                   index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true, true)});
 }
@@ -259,7 +270,7 @@ TableDef rollUp(std::string name, std::vector<const char*> keys, std::string ind
         else if (key == "Fuel Type ID")
             cols.push_back(of(key, JetType::Long));
         else
-            cols.push_back(of(key, JetType::Integer16));
+            cols.push_back(of(key, JetType::Integer));
     }
     if (fuel)
         addFuelAmounts(cols);
@@ -277,8 +288,8 @@ TableDef fiscalPeriods() {
     // Neither index is unique: the period windows check nothing and rely on none.
     return withAudit(
         "Fiscal Periods",
-        {counter("ID"), of("Fiscal Year", JetType::Integer16), of("Period", JetType::Integer16),
-         of("Start Date", JetType::DateTime), of("End Date", JetType::DateTime)},
+        {counter("ID"), of("Fiscal Year", JetType::Integer), of("Period", JetType::Integer),
+         of("Start Date", JetType::Date), of("End Date", JetType::Date)},
         {primaryKey(), index("Fiscal Year", {"Fiscal Year", "Period"}), index("Start Date", {"Start Date"})});
 }
 
@@ -296,14 +307,14 @@ TableDef describedReference(std::string name) {
 
 TableDef internalPricingLog() {
     return withAudit("Internal Pricing Log",
-                     {counter("ID"), of("Effective Date", JetType::DateTime), of("Hourly Rate", JetType::Currency),
+                     {counter("ID"), of("Effective Date", JetType::Date), of("Hourly Rate", JetType::Currency),
                       of("Oil Price", JetType::Currency), memo("Notes")},
                      {primaryKey(), index("Effective Date", {"Effective Date"})});
 }
 
 TableDef internalFuelPricingLog() {
     return withAudit("Internal Fuel Pricing Log",
-                     {counter("ID"), of("Fuel Type", JetType::Long), of("Effective Date", JetType::DateTime),
+                     {counter("ID"), of("Fuel Type", JetType::Long), of("Effective Date", JetType::Date),
                       of("Fuel Price", JetType::Currency), memo("Notes")},
                      {primaryKey(), index("Fuel Type", {"Fuel Type", "Effective Date"})});
 }
@@ -311,7 +322,7 @@ TableDef internalFuelPricingLog() {
 TableDef odometerEntryWorkTable() {
     return table("Odometer Entry Work Table",
                  {counter("ID"), text("User Name", kUserNameWidth), text("Asset ID", kAssetIdWidth),
-                  of("Mileage", JetType::Single), of("Date", JetType::DateTime)},
+                  of("Mileage", JetType::Single), of("Date", JetType::Date)},
                  {primaryKey(), index("User Name", {"User Name", "Asset ID"})});
 }
 
@@ -327,20 +338,20 @@ ColumnDef viewColumn(std::string name, JetType type, int width = 0) {
     return c;
 }
 
-ViewDef assetClassesView() {
-    return ViewDef{
+ReportView assetClassesView() {
+    return ReportView{
         "Asset Classes",
         "SELECT [Inventory Classes].[ID], [Inventory Classes].[Class ID], [Inventory Classes].[Description], "
         "[Inventory Classes].[Notes], [Inventory Classes].[Created By], [Inventory Classes].[Date Created], "
         "[Inventory Classes].[Updated By], [Inventory Classes].[Last Updated] FROM [Inventory Classes]",
         {viewColumn("ID", JetType::Long), viewColumn("Class ID", JetType::Text, kCodeWidth),
          viewColumn("Description", JetType::Text, 30), viewColumn("Notes", JetType::Text, kShortNotesWidth),
-         viewColumn("Created By", JetType::Text, kUserNameWidth), viewColumn("Date Created", JetType::DateTime),
-         viewColumn("Updated By", JetType::Text, kUserNameWidth), viewColumn("Last Updated", JetType::DateTime)}};
+         viewColumn("Created By", JetType::Text, kUserNameWidth), viewColumn("Date Created", JetType::Date),
+         viewColumn("Updated By", JetType::Text, kUserNameWidth), viewColumn("Last Updated", JetType::Date)}};
 }
 
-ViewDef assetMaintenanceScheduleView() {
-    return ViewDef{
+ReportView assetMaintenanceScheduleView() {
+    return ReportView{
         "Asset Maintenance Schedule",
         "SELECT [Maintenance Schedule].[ID], [Maintenance Schedule].[Asset ID], "
         "[Vehicles].[Description] AS [Asset Description], [Vehicles].[Division ID], [Vehicles].[Class ID], "
@@ -354,9 +365,9 @@ ViewDef assetMaintenanceScheduleView() {
         {viewColumn("ID", JetType::Long), viewColumn("Asset ID", JetType::Text, kAssetIdWidth),
          viewColumn("Asset Description", JetType::Text, 30), viewColumn("Division ID", JetType::Text, kCodeWidth),
          viewColumn("Class ID", JetType::Text, kCodeWidth), viewColumn("No_Longer_In_Service", JetType::Boolean),
-         viewColumn("Line Item", JetType::Integer16), viewColumn("Type ID", JetType::Long),
+         viewColumn("Line Item", JetType::Integer), viewColumn("Type ID", JetType::Long),
          viewColumn("Maintenance Type", JetType::Text, 40), viewColumn("Description", JetType::Text, 30),
-         viewColumn("Monthly Frequently", JetType::Integer16), viewColumn("Usage Frequency", JetType::Long),
+         viewColumn("Monthly Frequently", JetType::Integer), viewColumn("Usage Frequency", JetType::Long),
          viewColumn("Estimated Cost", JetType::Currency), viewColumn("Notes", JetType::Memo)}};
 }
 
@@ -404,13 +415,13 @@ DatabaseDef usersDatabase() {
     // an activity are the columns a log needs.
     db.tables.push_back(table(
         "Activity Log",
-        {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::DateTime), text("Activity", 255)},
+        {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::Date), text("Activity", 255)},
         {primaryKey(), index("User ID", {"User ID"})}));
     db.tables.push_back(table(
         "Access Log",
         {counter("ID"), of("User ID", JetType::Long), of("Computer ID", JetType::Long),
-         of("Time In", JetType::DateTime), of("Time Out", JetType::DateTime), boolean("Terminated", "False"),
-         text("Updated By", kUserNameWidth), of("Last Updated", JetType::DateTime)},
+         of("Time In", JetType::Date), of("Time Out", JetType::Date), boolean("Terminated", "False"),
+         text("Updated By", kUserNameWidth), of("Last Updated", JetType::Date)},
         {primaryKey(), index("User ID", {"User ID", "Time In"}), index("Computer ID", {"Computer ID", "Time In"})}));
     // A new workstation is refused until an administrator allows it.
     db.tables.push_back(withAudit("Application Workstation List",
@@ -427,13 +438,13 @@ DatabaseDef listsDatabase() {
     db.fileName = kListsDatabase;
     db.tables.push_back(table(
         "List Definitions",
-        {required(text("Name", 50)), text("Description", 100), of("Type", JetType::Integer16),
-         boolean("User Modifiable", "True"), of("Date Created", JetType::DateTime), text("Created By", kUserNameWidth),
-         of("Last Updated", JetType::DateTime), text("Updated By", kUserNameWidth)},
+        {required(text("Name", 50)), text("Description", 100), of("Type", JetType::Integer),
+         boolean("User Modifiable", "True"), of("Date Created", JetType::Date), text("Created By", kUserNameWidth),
+         of("Last Updated", JetType::Date), text("Updated By", kUserNameWidth)},
         {primaryKey({"Name"})}));
     // An entry is addressed by its list and position, so the pair is the key.
     db.tables.push_back(table("Lists",
-                              {required(text("Table Name", 50)), required(of("Position", JetType::Integer16)),
+                              {required(text("Table Name", 50)), required(of("Position", JetType::Integer)),
                                of("Value", JetType::Long), text("Description", 50), text("Abbreviation", 50)},
                               {primaryKey({"Table Name", "Position"})}));
     return db;
@@ -475,59 +486,24 @@ DatabaseDef systemDatabase() {
 
 template <typename T>
 const T* findByName(const std::vector<T>& items, const std::string& name) {
-    auto it = std::find_if(items.begin(), items.end(), [&](const T& t) { return sameName(t.name, name); });
+    auto it = std::find_if(items.begin(), items.end(),
+                           [&](const T& t) { return fu::sys::equalsIgnoringCase(t.name, name); });
     return it == items.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+const ColumnDef* columnOf(const TableDef& table, const std::string& columnName) {
+    return findByName(table.columns, columnName);
 }
-
-std::string jetTypeName(JetType type, int width) {
-    switch (type) {
-        case JetType::Counter:
-            return "COUNTER";
-        case JetType::Text:
-            return "TEXT(" + std::to_string(width) + ")";
-        case JetType::Memo:
-            return "MEMO";
-        case JetType::Boolean:
-            return "BOOLEAN";
-        case JetType::Byte:
-            return "BYTE";
-        case JetType::Integer16:
-            return "INTEGER16";
-        case JetType::Long:
-            return "LONG";
-        case JetType::Single:
-            return "SINGLE";
-        case JetType::Double:
-            return "DOUBLE";
-        case JetType::Currency:
-            return "CURRENCY";
-        case JetType::DateTime:
-            return "DATETIME";
-        case JetType::LongBinary:
-            return "LONGBINARY";
-    }
-    return "";
+const ColumnDef* columnOf(const ReportView& view, const std::string& columnName) {
+    return findByName(view.columns, columnName);
 }
-
-bool isTextType(JetType type) { return type == JetType::Text || type == JetType::Memo; }
-
-bool isIntegerType(JetType type) {
-    return type == JetType::Counter || type == JetType::Byte || type == JetType::Integer16 || type == JetType::Long;
+const IndexDef* indexOf(const TableDef& table, const std::string& indexName) {
+    return findByName(table.indexes, indexName);
 }
-
-const ColumnDef* TableDef::column(const std::string& columnName) const { return findByName(columns, columnName); }
-const IndexDef* TableDef::index(const std::string& indexName) const { return findByName(indexes, indexName); }
-const ColumnDef* ViewDef::column(const std::string& columnName) const { return findByName(columns, columnName); }
 const TableDef* DatabaseDef::table(const std::string& tableName) const { return findByName(tables, tableName); }
-const ViewDef* DatabaseDef::view(const std::string& viewName) const { return findByName(views, viewName); }
+const ReportView* DatabaseDef::view(const std::string& viewName) const { return findByName(views, viewName); }
 
 const std::vector<DatabaseDef>& deliveredDatabases() {
     static const std::vector<DatabaseDef> databases{mainDatabase(), usersDatabase(), listsDatabase(), queriesDatabase(),
@@ -537,7 +513,7 @@ const std::vector<DatabaseDef>& deliveredDatabases() {
 
 const DatabaseDef* deliveredDatabase(const std::string& fileName) {
     for (const DatabaseDef& db : deliveredDatabases()) {
-        if (sameName(db.fileName, fileName)) return &db;
+        if (fu::sys::equalsIgnoringCase(db.fileName, fileName)) return &db;
     }
     return nullptr;
 }

@@ -1,96 +1,41 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/db/Schema.h"
+
+// The schema of the delivered database files, in the engine's own terms: tables,
+// columns and named indexes are the engine's definitions (fu::db::TableDef,
+// fu::db::ColumnDef with its JetType, fu::db::IndexDef), written to the files as they
+// stand.
 namespace fu::release {
-
-// The column types the engine declares and reads back, by their Jet names.
-enum class JetType {
-    Counter,
-    Text,
-    Memo,
-    Boolean,
-    Byte,
-    Integer16,
-    Long,
-    Single,
-    Double,
-    Currency,
-    DateTime,
-    LongBinary
-};
-
-// "COUNTER", "TEXT(30)", "MEMO", "BOOLEAN", "BYTE", "INTEGER16", "LONG", "SINGLE",
-// "DOUBLE", "CURRENCY", "DATETIME", "LONGBINARY": the declared type as the engine takes it.
-std::string jetTypeName(JetType type, int width = 0);
-bool isTextType(JetType type);     // TEXT or MEMO
-bool isIntegerType(JetType type);  // COUNTER, BYTE, INTEGER16, LONG
-
-struct ColumnDef {
-    std::string name;
-    JetType type = JetType::Text;
-    int width = 0;  // characters, TEXT only
-    bool required = false;
-    bool allowZeroLength = false;             // TEXT and MEMO
-    std::optional<std::string> defaultValue;  // in Jet's own form: "False", "0"
-
-    std::string declaredType() const { return jetTypeName(type, width); }
-};
-
-struct IndexField {
-    std::string name;
-    bool descending = false;
-};
-
-struct IndexDef {
-    std::string name;
-    std::vector<IndexField> fields;
-    bool primary = false;
-    bool unique = false;
-    bool required = false;
-    bool ignoreNulls = false;
-};
-
-struct TableDef {
-    std::string name;
-    std::vector<ColumnDef> columns;
-    std::vector<IndexDef> indexes;
-
-    // Found without regard to case, as the engine finds names; nullptr when missing.
-    const ColumnDef* column(const std::string& columnName) const;
-    const IndexDef* index(const std::string& indexName) const;
-};
 
 // A read-only source that reports read like a table: a stored SELECT over tables of
 // the same database, with the columns it yields.
-struct ViewDef {
+struct ReportView {
     std::string name;
     std::string selectSql;  // Jet SQL, bracketed names
-    std::vector<ColumnDef> columns;
-
-    const ColumnDef* column(const std::string& columnName) const;
+    std::vector<fu::db::ColumnDef> columns;
 };
 
-// Kept for the file writer's sake; the delivered databases declare none: every link
-// between fleet tables goes through codes the program maintains itself.
-struct RelationDef {
-    std::string name;
-    std::string table;
-    std::string foreignTable;
-    std::vector<std::pair<std::string, std::string>> fields;  // (field, foreign field)
-};
-
+// One database file. The delivered databases declare no relation: every link between
+// fleet tables goes through codes the program maintains itself.
 struct DatabaseDef {
     std::string fileName;  // "KD.MDB"
-    std::vector<TableDef> tables;
-    std::vector<ViewDef> views;
-    std::vector<RelationDef> relations;
+    std::vector<fu::db::TableDef> tables;
+    std::vector<ReportView> views;
 
-    const TableDef* table(const std::string& tableName) const;
-    const ViewDef* view(const std::string& viewName) const;
+    // Found without regard to case, as the engine finds names; nullptr when missing.
+    const fu::db::TableDef* table(const std::string& tableName) const;
+    const ReportView* view(const std::string& viewName) const;
 };
+
+// A column or named index of a table or view, found without regard to case; nullptr
+// when missing.
+const fu::db::ColumnDef* columnOf(const fu::db::TableDef& table, const std::string& columnName);
+const fu::db::ColumnDef* columnOf(const ReportView& view, const std::string& columnName);
+const fu::db::IndexDef* indexOf(const fu::db::TableDef& table, const std::string& indexName);
 
 // The five database files in the order the build writes them: KD.MDB, KD_USERS.MDB,
 // KD_LISTS.MDB, KD_SANDS.MDB, TBSYS.MDB (the last one holds no table).
@@ -103,7 +48,5 @@ inline constexpr const char* kUsersDatabase = "KD_USERS.MDB";
 inline constexpr const char* kListsDatabase = "KD_LISTS.MDB";
 inline constexpr const char* kQueriesDatabase = "KD_SANDS.MDB";
 inline constexpr const char* kSystemDatabase = "TBSYS.MDB";
-
-bool sameName(const std::string& a, const std::string& b);  // without regard to case
 
 }  // namespace fu::release

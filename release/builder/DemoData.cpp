@@ -5,23 +5,27 @@
 #include <optional>
 #include <stdexcept>
 
-#include "builder/CostPosting.h"
 #include "builder/DeliveredSchema.h"
+#include "platform/db/RowValues.h"
+#include "platform/system/TextCase.h"
+#include "rules/Money.h"
 
 namespace fu::release {
 
+using fu::db::Variant;
+using fu::rules::Money;
 using fu::sys::DateTime;
 
 ProgramVersion programVersion() {
     return ProgramVersion{FU_PROGRAM_VERSION_MAJOR, FU_PROGRAM_VERSION_MINOR, FU_PROGRAM_VERSION_REVISION};
 }
 
-std::vector<Row> DemoData::rowsOf(const std::string& fileName, const std::string& table) const {
-    std::vector<Row> out;
+std::vector<TableRow> DemoData::rowsOf(const std::string& fileName, const std::string& table) const {
+    std::vector<TableRow> out;
     for (const DemoDatabase& db : databases) {
-        if (!sameName(db.fileName, fileName)) continue;
-        for (const Row& r : db.rows) {
-            if (sameName(r.table, table)) out.push_back(r);
+        if (!fu::sys::equalsIgnoringCase(db.fileName, fileName)) continue;
+        for (const TableRow& r : db.rows) {
+            if (fu::sys::equalsIgnoringCase(r.table, table)) out.push_back(r);
         }
     }
     return out;
@@ -30,22 +34,29 @@ std::vector<Row> DemoData::rowsOf(const std::string& fileName, const std::string
 namespace {
 
 // Values of the demonstration rows; whole numbers and texts spelled out so that no
-// literal lands on the wrong alternative of the value type.
-Value I(std::int64_t v) { return Value{v}; }
-Value N(double v) { return Value{v}; }
-Value T(std::string v) { return Value{std::move(v)}; }
-Value B(bool v) { return Value{v}; }
-Value D(const DateTime& v) { return Value{v}; }
-Value C(std::int64_t cents) { return Value{Currency::cents(cents)}; }
-const Value kNull{};
+// literal lands on the wrong kind of value.
+Variant I(std::int64_t v) { return Variant(static_cast<long long>(v)); }
+Variant N(double v) { return Variant(v); }
+Variant T(std::string v) { return Variant(std::move(v)); }
+Variant B(bool v) { return Variant(v); }
+Variant D(const DateTime& v) { return Variant(v); }
+Variant C(std::int64_t cents) { return Money::fromCents(cents).toVariant(); }
+Variant M(Money amount) { return amount.toVariant(); }
+const Variant kNull{};
 
-Row row(std::string table, std::vector<std::pair<std::string, Value>> values) {
-    return Row{std::move(table), std::move(values)};
-}
+TableRow row(std::string table, fu::db::Values values) { return TableRow{std::move(table), std::move(values)}; }
 
-void stampCreated(Row& r, const DateTime& when) {
-    r.set("Created By", T(kDemoUserName));
-    r.set("Date Created", D(when));
+void set(TableRow& r, const std::string& column, Variant value) { fu::db::setValue(r.values, column, std::move(value)); }
+
+// Reads of the rows built so far; a column the row does not set reads as Null.
+Variant valueOf(const TableRow& r, const std::string& column) { return fu::db::valueOf(r.values, column); }
+std::int64_t integerOf(const TableRow& r, const std::string& column) { return valueOf(r, column).toLong(); }
+DateTime dateOf(const TableRow& r, const std::string& column) { return valueOf(r, column).toDate(); }
+Money moneyOf(const TableRow& r, const std::string& column) { return Money::fromVariant(valueOf(r, column)); }
+
+void stampCreated(TableRow& r, const DateTime& when) {
+    set(r, "Created By", T(kDemoUserName));
+    set(r, "Date Created", D(when));
 }
 
 // The calendar of the demonstration year: twelve monthly periods, the last one holding
@@ -172,7 +183,6 @@ public:
         append(mainDb.rows, schedule_);
         append(mainDb.rows, transactions_);
         append(mainDb.rows, taskLines_);
-        append(mainDb.rows, rollUps_.rows());
         append(mainDb.rows, periods_);
         append(mainDb.rows, divisions_);
         append(mainDb.rows, classes_);
@@ -184,15 +194,16 @@ public:
         data.databases.push_back(usersDatabase());
         data.databases.push_back(listsDatabase());
         data.databases.push_back(queriesDatabase());
+        data.postings = postings_;
         return data;
     }
 
 private:
-    static void append(std::vector<Row>& to, const std::vector<Row>& rows) {
+    static void append(std::vector<TableRow>& to, const std::vector<TableRow>& rows) {
         to.insert(to.end(), rows.begin(), rows.end());
     }
 
-    Row parametersRow() const {
+    TableRow parametersRow() const {
         ProgramVersion v = programVersion();
         return row("Parameters", {{"ID", I(1)},
                                   {"Licensee", T("Demonstration Fleet Services")},
@@ -223,7 +234,7 @@ private:
                                    {"UTIL", "Water Utilities", "Water and sewer operations"}};
         std::int64_t id = 0;
         for (const Coded& d : divisions) {
-            Row r = row("Divisions", {{"ID", I(++id)},
+            TableRow r = row("Divisions", {{"ID", I(++id)},
                                       {"Division ID", T(d.code)},
                                       {"Description", T(d.description)},
                                       {"Notes", T(d.notes)}});
@@ -236,7 +247,7 @@ private:
                                  {"EQP", "Off-Road Equipment", "Metered in hours"}};
         id = 0;
         for (const Coded& c : classes) {
-            Row r = row(
+            TableRow r = row(
                 "Inventory Classes",
                 {{"ID", I(++id)}, {"Class ID", T(c.code)}, {"Description", T(c.description)}, {"Notes", T(c.notes)}});
             stampCreated(r, setUp);
@@ -244,17 +255,17 @@ private:
         }
         id = 0;
         for (const char* name : maintenanceTypeNames()) {
-            Row r = row("Maintenance Types", {{"ID", I(++id)}, {"Description", T(name)}, {"Notes", T("")}});
+            TableRow r = row("Maintenance Types", {{"ID", I(++id)}, {"Description", T(name)}, {"Notes", T("")}});
             stampCreated(r, setUp);
             maintenanceTypes_.push_back(std::move(r));
         }
         for (const DemoFuel& f : demoFuels()) {
-            Row r = row("Fuel Types", {{"ID", I(f.id)}, {"Description", T(f.description)}, {"Notes", T("")}});
+            TableRow r = row("Fuel Types", {{"ID", I(f.id)}, {"Description", T(f.description)}, {"Notes", T("")}});
             stampCreated(r, setUp);
             fuelTypes_.push_back(std::move(r));
         }
         for (int p = 1; p <= 12; ++p) {
-            Row r = row("Fiscal Periods", {{"ID", I(p)},
+            TableRow r = row("Fiscal Periods", {{"ID", I(p)},
                                            {"Fiscal Year", I(cal_.fiscalYear())},
                                            {"Period", I(p)},
                                            {"Start Date", D(cal_.periodStart(p))},
@@ -273,10 +284,10 @@ private:
                       {cal_.periodEnd(12), 4500, 45000, "Rates after the mid-year review"}};
         id = 0;
         for (const auto& l : labour) {
-            Row r = row("Internal Pricing Log", {{"ID", I(++id)},
+            TableRow r = row("Internal Pricing Log", {{"ID", I(++id)},
                                                  {"Effective Date", D(l.effective)},
                                                  {"Hourly Rate", C(l.hourlyCents)},
-                                                 {"Oil Price", Value{Currency{l.oilTenThousandths}}},
+                                                 {"Oil Price", M(Money::fromScaled(l.oilTenThousandths))},
                                                  {"Notes", T(l.notes)}});
             stampCreated(r, setUp);
             labourLog_.push_back(std::move(r));
@@ -286,12 +297,12 @@ private:
         id = 0;
         for (int half = 0; half < 2; ++half) {
             for (const DemoFuel& f : demoFuels()) {
-                Row r = row("Internal Fuel Pricing Log",
+                TableRow r = row("Internal Fuel Pricing Log",
                             {{"ID", I(++id)},
                              {"Fuel Type", I(f.id)},
                              {"Effective Date", D(cal_.periodStart(half == 0 ? 1 : 7))},
                              {"Fuel Price",
-                              Value{Currency{half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths}}},
+                              M(Money::fromScaled(half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths))},
                              {"Notes", T(half == 0 ? "Opening price" : "Bulk contract renewal")}});
                 stampCreated(r, setUp);
                 fuelLog_.push_back(std::move(r));
@@ -301,7 +312,7 @@ private:
 
     void buildAssets() {
         const DateTime setUp = cal_.setUp();
-        Row deleted = row("Vehicles", {{"ID", I(kDeletedAssetId)},
+        TableRow deleted = row("Vehicles", {{"ID", I(kDeletedAssetId)},
                                        {"Asset ID", T("DELETED")},
                                        {"Description", T("Reserved For Deleted Assets")},
                                        {"Notes", T("Stands for assets that have been deleted; never delete it.")},
@@ -313,7 +324,7 @@ private:
         std::int64_t scheduleId = 0;
         for (const DemoAsset& a : demoAssets()) {
             const DateTime purchased = cal_.periodStart(1).addMonths(-12 * a.ageYears + static_cast<int>(a.id % 5));
-            Row v = row("Vehicles", {{"ID", I(a.id)},
+            TableRow v = row("Vehicles", {{"ID", I(a.id)},
                                      {"Asset ID", T(a.assetId)},
                                      {"Description", T(a.description)},
                                      {"VIN/Serial Number", T(a.vin)},
@@ -336,7 +347,7 @@ private:
 
             const int lastPeriod = a.retired ? kRetiredAfterPeriod : 12;
             for (int p = 1; p <= lastPeriod; ++p) {
-                Row o = row("Odometer Entries", {{"ID", I(++odometerId)},
+                TableRow o = row("Odometer Entries", {{"ID", I(++odometerId)},
                                                  {"Asset ID", T(a.assetId)},
                                                  {"Date", D(readingDate(a, p))},
                                                  {"Mileage", N(mileageOn(a, readingDate(a, p)))},
@@ -347,7 +358,7 @@ private:
 
             std::int64_t line = 0;
             for (const ScheduleLinePlan& s : scheduleFor(a)) {
-                Row r = row("Maintenance Schedule",
+                TableRow r = row("Maintenance Schedule",
                             {{"ID", I(++scheduleId)},
                              {"Asset ID", T(a.assetId)},
                              {"Line Item", I(++line)},
@@ -377,38 +388,38 @@ private:
 
     // The fiscal year and period that hold a date, as the transaction window finds them.
     std::pair<std::int64_t, std::int64_t> fiscalPeriodOf(const DateTime& date) const {
-        for (const Row& p : periods_) {
-            if (p.date("Start Date") <= date && date <= p.date("End Date"))
-                return {p.integer("Fiscal Year"), p.integer("Period")};
+        for (const TableRow& p : periods_) {
+            if (dateOf(p, "Start Date") <= date && date <= dateOf(p, "End Date"))
+                return {integerOf(p, "Fiscal Year"), integerOf(p, "Period")};
         }
         throw std::logic_error("demonstration date " + date.toIso() + " lies in no fiscal period");
     }
 
     // Fuel: the newest entry of the fuel type dated on or before the date.
-    Currency fuelPrice(std::int64_t fuelType, const DateTime& date) const {
-        const Row* best = nullptr;
-        for (const Row& e : fuelLog_) {
-            if (e.integer("Fuel Type") != fuelType || e.date("Effective Date") > date) continue;
-            if (!best || e.date("Effective Date") >= best->date("Effective Date")) best = &e;
+    Money fuelPrice(std::int64_t fuelType, const DateTime& date) const {
+        const TableRow* best = nullptr;
+        for (const TableRow& e : fuelLog_) {
+            if (integerOf(e, "Fuel Type") != fuelType || dateOf(e, "Effective Date") > date) continue;
+            if (!best || dateOf(e, "Effective Date") >= dateOf(*best, "Effective Date")) best = &e;
         }
         if (!best) throw std::logic_error("no demonstration fuel price for " + date.toIso());
-        return best->currency("Fuel Price");
+        return moneyOf(*best, "Fuel Price");
     }
 
     // Labour and oil: the earliest entry dated on or after the date.
-    const Row& labourEntry(const DateTime& date) const {
-        const Row* best = nullptr;
-        for (const Row& e : labourLog_) {
-            if (e.date("Effective Date") < date) continue;
-            if (!best || e.date("Effective Date") < best->date("Effective Date")) best = &e;
+    const TableRow& labourEntry(const DateTime& date) const {
+        const TableRow* best = nullptr;
+        for (const TableRow& e : labourLog_) {
+            if (dateOf(e, "Effective Date") < date) continue;
+            if (!best || dateOf(e, "Effective Date") < dateOf(*best, "Effective Date")) best = &e;
         }
         if (!best) throw std::logic_error("no demonstration labour price for " + date.toIso());
         return *best;
     }
 
-    Row newTransaction(const DemoAsset& a, const DateTime& date) {
+    TableRow newTransaction(const DemoAsset& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
-        Row t = row("Maintenance Transactions", {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
+        TableRow t = row("Maintenance Transactions", {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
                                                  {"Asset ID", T(a.assetId)},
                                                  {"Transaction Date", D(date)},
                                                  {"Work Order Number", T("")},
@@ -441,25 +452,25 @@ private:
 
     void addFuelTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 2 + static_cast<int>(a.id % 5));
-        Row t = newTransaction(a, date);
+        TableRow t = newTransaction(a, date);
         const double units = a.fuelPerMonth + 2.5 * (p % 3);
-        const Currency price = fuelPrice(a.fuelType, date);
+        const Money price = fuelPrice(a.fuelType, date);
         if ((p + a.id) % 3 == 0) {
             // Filled up at an outside station.
-            t.set("Outside Fuel Units", N(units));
-            t.set("Outside Fuel Cost", Value{multiply(price + Currency{kOutsideFuelMarkup}, units)});
-            t.set("Notes", T("Fuel bought on the road"));
+            set(t, "Outside Fuel Units", N(units));
+            set(t, "Outside Fuel Cost", M(fu::rules::multiply(price + Money::fromScaled(kOutsideFuelMarkup), units)));
+            set(t, "Notes", T("Fuel bought on the road"));
         } else {
-            t.set("Internal Fuel Units", N(units));
-            t.set("Internal Fuel Cost", Value{multiply(price, units)});
+            set(t, "Internal Fuel Units", N(units));
+            set(t, "Internal Fuel Cost", M(fu::rules::multiply(price, units)));
         }
         transactions_.push_back(std::move(t));
     }
 
     void addMaintenanceTransaction(const DemoAsset& a, int p) {
         const DateTime date = cal_.dayIn(p, 12 + static_cast<int>(a.id % 9));
-        Row t = newTransaction(a, date);
-        const std::int64_t id = t.integer("ID");
+        TableRow t = newTransaction(a, date);
+        const std::int64_t id = integerOf(t, "ID");
         const std::vector<ScheduleLinePlan> lines = scheduleFor(a);
         std::vector<std::int64_t> types{lines[static_cast<std::size_t>(p / 4) % lines.size()].typeId};
         if (p % 2 == 0) {
@@ -468,42 +479,42 @@ private:
         }
         const bool oilChange = std::find(types.begin(), types.end(), 1) != types.end();
 
-        const Row& labour = labourEntry(date);
+        const TableRow& labour = labourEntry(date);
         const double hours = 1.5 + 0.25 * static_cast<double>((p + a.id) % 6);
         const double oilUnits = oilChange ? 5.0 + 0.5 * static_cast<double>(a.id % 4) : 0.0;
-        t.set("Work Order Number", T(std::to_string(10000 + id)));
-        t.set("Time", N(hours));
-        t.set("Internal Time Cost", Value{multiply(labour.currency("Hourly Rate"), hours)});
-        t.set("Oil", N(oilUnits));
-        t.set("Oil Cost", Value{multiply(labour.currency("Oil Price"), oilUnits)});
-        t.set("Parts Cost", C(2500 + 375 * ((a.id * p) % 7)));
-        if ((p + a.id) % 3 == 0) t.set("Outside Cost", C(18500 + 1250 * a.id));
+        set(t, "Work Order Number", T(std::to_string(10000 + id)));
+        set(t, "Time", N(hours));
+        set(t, "Internal Time Cost", M(fu::rules::multiply(moneyOf(labour, "Hourly Rate"), hours)));
+        set(t, "Oil", N(oilUnits));
+        set(t, "Oil Cost", M(fu::rules::multiply(moneyOf(labour, "Oil Price"), oilUnits)));
+        set(t, "Parts Cost", C(2500 + 375 * ((a.id * p) % 7)));
+        if ((p + a.id) % 3 == 0) set(t, "Outside Cost", C(18500 + 1250 * a.id));
         if (a.id % 5 == 0) {
-            t.set("Outside Oil Units", N(2.0));
-            t.set("Outside Oil Cost", C(1798));
+            set(t, "Outside Oil Units", N(2.0));
+            set(t, "Outside Oil Cost", C(1798));
         }
         std::string notes;
         for (std::int64_t type : types) {
             if (!notes.empty()) notes += "; ";
             notes += maintenanceTypeNames()[static_cast<std::size_t>(type - 1)];
         }
-        t.set("Notes", T(notes));
+        set(t, "Notes", T(notes));
 
         // The task lines share out the cost of the work (everything but fuel).
-        const Currency work = t.currency("Internal Time Cost") + t.currency("Oil Cost") + t.currency("Parts Cost") +
-                              t.currency("Outside Cost") + t.currency("Outside Oil Cost");
-        Currency remaining = work;
+        const Money work = moneyOf(t, "Internal Time Cost") + moneyOf(t, "Oil Cost") + moneyOf(t, "Parts Cost") +
+                              moneyOf(t, "Outside Cost") + moneyOf(t, "Outside Oil Cost");
+        Money remaining = work;
         for (std::size_t i = 0; i < types.size(); ++i) {
-            Currency cost = remaining;
+            Money cost = remaining;
             if (i + 1 < types.size()) {
-                cost = Currency{work.tenThousandths * 6 / 10 / 100 * 100};  // 60 %, whole cents
+                cost = Money::fromScaled(work.scaled() * 6 / 10 / 100 * 100);  // 60 %, whole cents
                 remaining = remaining - cost;
             }
-            Row line = row("Maintenance_Performed", {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
+            TableRow line = row("Maintenance_Performed", {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
                                                      {"Maintenance_Entry_ID", I(id)},
                                                      {"Maintenance_Type_ID", I(types[i])},
-                                                     {"Cost", Value{cost}},
-                                                     {"Date_Created", t.get("Date Created")},
+                                                     {"Cost", M(cost)},
+                                                     {"Date_Created", valueOf(t, "Date Created")},
                                                      {"Created_By", T(kDemoUserName)},
                                                      {"Last_Updated", kNull},
                                                      {"Updated_By", T("")}});
@@ -522,16 +533,13 @@ private:
             }
         }
         // Periods up to the tenth have been through the month-end posting run, two days
-        // into the following period; the last two periods are still open.
-        for (Row& t : transactions_) {
-            const int p = static_cast<int>(t.integer("Period"));
+        // into the following period; the last two periods are still open. The rows stay
+        // unposted here: the writer posts them, in ID order, with the posting step.
+        for (const TableRow& t : transactions_) {
+            const int p = static_cast<int>(integerOf(t, "Period"));
             if (p > kLastPostedPeriod) continue;
-            const Row* asset = nullptr;
-            for (const Row& v : vehicles_) {
-                if (sameName(v.text("Asset ID"), t.text("Asset ID"))) asset = &v;
-            }
-            if (!asset) throw std::logic_error("demonstration transaction without its asset");
-            rollUps_.post(t, *asset, cal_.periodStart(p + 1).addDays(2).addSeconds(17 * 3600));
+            postings_.push_back(
+                DemoPosting{integerOf(t, "ID"), cal_.periodStart(p + 1).addDays(2).addSeconds(17 * 3600)});
         }
     }
 
@@ -539,14 +547,14 @@ private:
         const DateTime setUp = cal_.setUp();
         DemoDatabase db{kUsersDatabase, {}};
         // No password (Null): the first login takes an empty password box.
-        Row user = row("Application User List", {{"ID", I(1)},
+        TableRow user = row("Application User List", {{"ID", I(1)},
                                                  {"User Name", T(kDemoUserName)},
                                                  {"Password", kNull},
                                                  {"Allow Access", B(true)},
                                                  {"Administrator", B(true)}});
         stampCreated(user, setUp);
         db.rows.push_back(std::move(user));
-        Row ws = row("Application Workstation List",
+        TableRow ws = row("Application Workstation List",
                      {{"ID", I(1)},
                       {"Workstation Name", T(kDemoWorkstationName)},
                       {"Notes", T("The name to give at the first start. Add your own workstations under "
@@ -602,7 +610,7 @@ private:
     DemoDatabase queriesDatabase() const {
         const DateTime created = cal_.setUp().addDays(1);
         DemoDatabase db{kQueriesDatabase, {}};
-        Row q = row("Select and Sort Queries", {{"ID", I(1)},
+        TableRow q = row("Select and Sort Queries", {{"ID", I(1)},
                                                 {"Primary Table", T("Vehicles")},
                                                 {"Description", T("Public Works Assets In Service")},
                                                 {"Permanent", B(true)}});
@@ -616,7 +624,7 @@ private:
         } selections[] = {{10, "Division ID", "'PW'", "AND"}, {20, "No_Longer_In_Service", "False", ""}};
         std::int64_t id = 0;
         for (const auto& s : selections) {
-            Row r = row("Selection Criteria", {{"ID", I(++id)},
+            TableRow r = row("Selection Criteria", {{"ID", I(++id)},
                                                {"Query ID", I(1)},
                                                {"Line Number", I(s.line)},
                                                {"Open Parentheses", T("")},
@@ -632,7 +640,7 @@ private:
             stampCreated(r, created);
             db.rows.push_back(std::move(r));
         }
-        Row sort = row("Sort Criteria", {{"ID", I(1)},
+        TableRow sort = row("Sort Criteria", {{"ID", I(1)},
                                          {"Query ID", I(1)},
                                          {"Line Number", I(10)},
                                          {"Table Name", T("Vehicles")},
@@ -644,9 +652,9 @@ private:
     }
 
     DemoCalendar cal_;
-    std::vector<Row> vehicles_, odometers_, schedule_, transactions_, taskLines_, periods_, divisions_, classes_,
+    std::vector<TableRow> vehicles_, odometers_, schedule_, transactions_, taskLines_, periods_, divisions_, classes_,
         maintenanceTypes_, fuelTypes_, labourLog_, fuelLog_;
-    CostRollUps rollUps_;
+    std::vector<DemoPosting> postings_;
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "builder/DemoRow.h"
+#include "platform/db/Session.h"
 #include "platform/system/DateTime.h"
 
 namespace fu::release {
@@ -22,22 +23,43 @@ ProgramVersion programVersion();
 inline constexpr const char* kDemoUserName = "Admin";
 inline constexpr const char* kDemoWorkstationName = "WORKSTATION1";
 
+// One row to insert: its table and its values as the engine takes them. A row carries
+// its AutoNumber key where it has one, so the rows that refer to it are written with
+// the same value.
+struct TableRow {
+    std::string table;
+    fu::db::Values values;
+
+    bool operator==(const TableRow&) const = default;
+};
+
 struct DemoDatabase {
     std::string fileName;
-    std::vector<Row> rows;  // tables in the schema's order, rows in key order
+    std::vector<TableRow> rows;  // tables in the schema's order, rows in key order
 
     bool operator==(const DemoDatabase&) const = default;
+};
+
+// A transaction of the main database that the month-end posting run has posted, and
+// when. The transactions are written unposted; posting them afterwards with the
+// program's own posting step fills the cost roll-ups and stamps them.
+struct DemoPosting {
+    std::int64_t transactionId = 0;
+    fu::sys::DateTime when;
+
+    bool operator==(const DemoPosting&) const = default;
 };
 
 // The demonstration data of the four product databases: a small fleet with a fiscal
 // year of twelve monthly periods ending with the reference date's month, a year of
 // odometer readings, schedule lines, price logs and transactions with task lines, the
-// older ones posted into the cost roll-ups, the last two months' not yet posted.
+// older ones to be posted into the cost roll-ups, the last two months' not yet.
 struct DemoData {
     std::vector<DemoDatabase> databases;
+    std::vector<DemoPosting> postings;  // in transaction ID order
 
     // Rows of one table of one database file, in order; empty when there are none.
-    std::vector<Row> rowsOf(const std::string& fileName, const std::string& table) const;
+    std::vector<TableRow> rowsOf(const std::string& fileName, const std::string& table) const;
 
     bool operator==(const DemoData&) const = default;
 };

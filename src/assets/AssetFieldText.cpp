@@ -4,27 +4,15 @@
 #include <cstdio>
 
 #include "platform/system/DateTime.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/TextTrim.h"
+#include "platform/system/ValueFormat.h"
 
 namespace AssetFieldText {
 
-std::string DateText(const fu::db::Variant& v) {
-    if (v.isNull()) return "";
-    const auto d = v.toDate();
-    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/" + std::to_string(d.year());
-}
+std::string DateText(const fu::db::Variant& v) { return v.isNull() ? "" : v.toDate().toShortDate(); }
 
-std::string DateTimeText(const fu::db::Variant& v) {
-    if (v.isNull()) return "";
-    const auto d = v.toDate();
-    std::string out = DateText(v);
-    if (d.hour() || d.minute() || d.second()) {
-        const int h12 = d.hour() % 12 == 0 ? 12 : d.hour() % 12;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, " %d:%02d:%02d %s", h12, d.minute(), d.second(), d.hour() < 12 ? "AM" : "PM");
-        out += buf;
-    }
-    return out;
-}
+std::string DateTimeText(const fu::db::Variant& v) { return v.isNull() ? "" : fu::sys::generalDate(v.toDate()); }
 
 std::string NumberText(const fu::db::Variant& v) {
     if (v.isNull()) return "";
@@ -59,20 +47,8 @@ bool IsDecimal(const std::string& text) {
 }
 
 std::optional<double> ParseAmount(const std::string& text) {
-    std::string s;
-    bool negative = false;
-    for (char c : text) {
-        if (c == '$' || c == ',' || c == ' ') continue;
-        if (c == '(' || c == ')' || c == '-') {
-            negative = true;
-            continue;
-        }
-        s += c;
-    }
-    if (s.empty()) return 0.0;
-    if (!IsDecimal(s)) return std::nullopt;
-    const double value = std::stod(s);
-    return negative ? -value : value;
+    if (fu::sys::trimmedView(text).empty()) return 0.0;
+    return fu::sys::readNumber(text, fu::sys::NumberStyle::Display);
 }
 
 }  // namespace AssetFieldText

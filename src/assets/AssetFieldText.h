@@ -17,7 +17,8 @@ std::string NumberText(const fu::db::Variant& v);
 bool IsDigits(const std::string& text);
 // Digits with at most one decimal point and at least one digit.
 bool IsDecimal(const std::string& text);
-// A typed amount ("$1,234.50", "(12.00)", "12"); nothing when it is not one.
+// A typed amount, also as the box shows it ("$1,234.50", "($12.00)", "12"); 0 for a
+// blank text; nothing when it is not one.
 std::optional<double> ParseAmount(const std::string& text);
 
 }  // namespace AssetFieldText

@@ -1,12 +1,14 @@
 #include "assets/MaintenanceDueText.h"
 
-#include "platform/forms/ValueFormat.h"
+#include "platform/system/ValueFormat.h"
 
 namespace Assets {
 
-std::string MaintenanceDueText(const KDGlobals::AssetDueReport& report, const fu::sys::DateTime& now) {
+namespace DueMaintenance = fu::rules::DueMaintenance;
+
+std::string MaintenanceDueText(const fu::rules::AssetDueReport& report, const fu::sys::DateTime& now) {
     const std::string eol = "\r\n";
-    std::string text = "Maintenance Schedule as of " + fu::forms::generalDate(now.toIso()) + eol;
+    std::string text = "Maintenance Schedule as of " + fu::sys::generalDate(now) + eol;
     const DueMaintenance::LatestMileage& latest = report.due.latest;
     if (latest.purchaseDateMissing) text += "ERROR: Purchase date missing." + eol;
     text += "Latest mileage on file is " + DueMaintenance::mileageText(latest.mileage) + " on " +

@@ -24,6 +24,7 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/TempFileName.h"
+#include "platform/system/TextTrim.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -38,12 +39,6 @@ bool EndsWithSeparator(const std::string& path) {
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -249,7 +244,7 @@ void frmGetPictureFile::ScanPicture() {
         Unload();
         return;
     }
-    name = fu::imaging::lowerCaseFileName(Trim(name));
+    name = fu::imaging::lowerCaseFileName(fu::sys::trim(name));
     trace("Retrieved destination file name of '" + name + "'");
     std::string bmpPath = name;
     ReplaceAll(bmpPath, ".tmp", ".bmp");

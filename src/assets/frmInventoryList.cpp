@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "assets/frmInventoryMaint.h"
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
@@ -15,6 +16,7 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/KDGlobals.h"
+#include "shared/LockWait.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
@@ -34,20 +36,6 @@ namespace {
 constexpr const char* kMoney = "\"$\"#,##0.00";
 
 using ConnectionPtr = std::shared_ptr<fu::ado::Connection>;
-using RecordsetPtr = std::shared_ptr<fu::ado::Recordset>;
-
-// Closes what a delete opened, recordset first, whatever way the delete ends.
-struct DeleteObjects {
-    RecordsetPtr rs;
-    ConnectionPtr conn;
-    ~DeleteObjects() {
-        try {
-            if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
-            if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
-        } catch (...) {
-        }
-    }
-};
 
 // Whether the asset has a row in table, read on conn.
 bool hasRows(const ConnectionPtr& conn, const std::string& table, const std::string& assetId) {
@@ -59,44 +47,15 @@ bool hasRows(const ConnectionPtr& conn, const std::string& table, const std::str
     return any;
 }
 
-const fu::ado::AdoError* asAdo(const fu::sys::RuntimeError& e) { return dynamic_cast<const fu::ado::AdoError*>(&e); }
-
-enum class LockResult { Locked, Failed };
-
 // Takes the asset row's lock inside the delete's transaction by starting an edit of
 // it, so that the Asset ID read afterwards is the one no other session can change
-// before the commit. Another workstation's lock is waited out in one-second pauses
-// with the usual notice after every eleventh conflict; a lock that a window of this
-// program holds cannot go away while we wait and is reported at once.
-LockResult lockAssetRow(fu::ado::Recordset& rs) {
-    int tries = 0;
-    for (;;) {
-        try {
-            rs.Fields("Description").setValue(rs.Fields("Description").Value());
-            return LockResult::Locked;
-        } catch (const fu::sys::RuntimeError& e) {
-            const auto* ado = asAdo(e);
-            if (!ado || !ado->isLockConflict()) {
-                GenericTools::ReportError(e);
-                return LockResult::Failed;
-            }
-            if (ado->heldByThisProgram()) {
-                MsgBox(GenericADO::kOwnLockMessage, MbExclamation);
-                return LockResult::Failed;
-            }
-            setScreenPointer(PointerHourglass);
-            Sleep(1000);
-            if (tries == 10) {
-                tries = 0;
-                MsgBox(e.description() + "\nCheck other " + programTitle() +
-                           " workstations to make sure they exit their update.Then click OK to continue.",
-                       MbInformation);
-            } else {
-                ++tries;
-            }
-            setScreenPointer(PointerDefault);
-        }
-    }
+// before the commit. Another workstation's lock is waited out; a lock that a window of
+// this program holds cannot go away while we wait and is reported at once.
+bool lockAssetRow(fu::ado::Recordset& rs) {
+    const LockWait::Policy policy{{}, LockWait::CheckOtherWorkstations()};
+    return !LockWait::WaitOutLocks([&rs] { rs.Fields("Description").setValue(rs.Fields("Description").Value()); },
+                                   policy, [](const fu::sys::RuntimeError& e) { GenericTools::ReportError(e); })
+                .has_value();
 }
 
 }  // namespace
@@ -186,10 +145,8 @@ void frmInventoryList::RequeryList(const std::string& sql) {
 }
 
 void frmInventoryList::RefreshAssetList() {
-    const MousePointer remembered = screenPointer();
-    setScreenPointer(PointerHourglass);
+    HourglassScope hourglass;
     RequeryList(ListQuery());
-    setScreenPointer(remembered);
 }
 
 long frmInventoryList::RecordCount() const {
@@ -205,7 +162,7 @@ bool frmInventoryList::DeleteGuardsAllow(long id) {
         return false;
     }
     const std::string assetId = InventoryGrid->ColumnText(1);
-    DeleteObjects objects;
+    GenericTools::AdoObjects objects;
     objects.conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
     if (hasRows(objects.conn, "Odometer Entries", assetId) &&
@@ -220,7 +177,7 @@ bool frmInventoryList::DeleteGuardsAllow(long id) {
 // True when the list must be read again: after a commit and after a roll-back alike.
 bool frmInventoryList::DeleteRecord(long id) {
     const bool jet = TollbrakenGlobals::IsAccessDB;
-    DeleteObjects objects;
+    GenericTools::AdoObjects objects;
     objects.conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
     auto& conn = *objects.conn;
@@ -231,13 +188,10 @@ bool frmInventoryList::DeleteRecord(long id) {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return false;
     }
-    conn.BeginTrans();
-    bool committed = false;
     try {
-        if (lockAssetRow(*objects.rs) != LockResult::Locked) {
-            conn.RollbackTrans();
-            return true;
-        }
+        // Every way out short of the commit rolls the whole removal back.
+        fu::db::TransactionScope transaction(conn);
+        if (!lockAssetRow(*objects.rs)) return true;
         // The Asset ID as the locked row holds it: a rename elsewhere cannot change it
         // any more, so the children removed are this asset's own.
         const fu::db::Variant held = objects.rs->Fields("Asset ID").Value();
@@ -256,27 +210,16 @@ bool frmInventoryList::DeleteRecord(long id) {
         for (const Step& s : steps) {
             if (GenericADO::ExecuteSql(conn, s.sql + key) != 0) {
                 MsgBox(s.failure, MbInformation);
-                conn.RollbackTrans();
                 return true;
             }
         }
         MsgBox("WARNING: Accumulating rermoved Asset costs into the Deleted Asset in not yet functional. This data "
                "will be permanently lost.",
                MbInformation);
-        if (!GenericADO::AdoDelete(*objects.rs, false, jet)) {
-            conn.RollbackTrans();
-            return true;
-        }
+        if (!GenericADO::AdoDelete(*objects.rs, false, jet)) return true;
         GenericADO::RefreshJetCache(objects.conn, jet);
-        conn.CommitTrans();
-        committed = true;
+        transaction.commit();
     } catch (const fu::sys::RuntimeError& e) {
-        if (!committed) {
-            try {
-                conn.RollbackTrans();
-            } catch (...) {
-            }
-        }
         GenericTools::ReportError(e);
     }
     return true;

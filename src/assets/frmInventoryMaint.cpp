@@ -4,6 +4,7 @@
 #include "assets/frmInventoryMaint.h"
 
 #include "assets/AssetLookups.h"
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
@@ -19,6 +20,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/imaging/Picture.h"
 #include "platform/system/RuntimeError.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsOpeners.h"
@@ -30,19 +32,6 @@ using namespace fu::forms;
 namespace {
 
 constexpr const char* kData1Empty = "SELECT * FROM Vehicles WHERE ID = -1";
-
-// The screen's pointer shows the hourglass for as long as this lives, then the
-// remembered one again.
-class ScreenHourglass {
-public:
-    ScreenHourglass() : remembered_(screenPointer()) { setScreenPointer(PointerHourglass); }
-    ~ScreenHourglass() { setScreenPointer(remembered_); }
-    ScreenHourglass(const ScreenHourglass&) = delete;
-    ScreenHourglass& operator=(const ScreenHourglass&) = delete;
-
-private:
-    MousePointer remembered_;
-};
 
 }  // namespace
 
@@ -118,10 +107,7 @@ void frmInventoryMaint::BindAssetControls() {
         c.combo->setRowSource(c.list);
         adoData1->bind(c.combo, c.field);
     }
-    adoData1->bind(Label4(0), "Created By");
-    adoData1->bind(Label4(1), "Date Created");
-    adoData1->bind(Label4(2), "Updated By");
-    adoData1->bind(Label4(3), "Last Updated");
+    DetailControls::BindAudit(*adoData1, Label4, DetailControls::AuditOrder::UserFirst);
 }
 
 // ---------------------------------------------------------------- Activate
@@ -198,7 +184,7 @@ void frmInventoryMaint::updatePhotoButtons() {
 // ---------------------------------------------------------------- LoadAssetRecord
 
 void frmInventoryMaint::SetAssetSources(long& dataId) {
-    ScreenHourglass hourglass;
+    HourglassScope hourglass;
     adoFuelTypes->setRecordSource("SELECT ID, Description FROM [Fuel Types] ORDER BY Description");
     adoFuelTypes->Refresh();
     adoClasses->setRecordSource("SELECT [Class ID], Description FROM [Inventory Classes] ORDER BY Description");
@@ -232,7 +218,7 @@ std::string frmInventoryMaint::assetKey() const {
 }
 
 void frmInventoryMaint::SetMaintenanceSource() {
-    ScreenHourglass hourglass;
+    HourglassScope hourglass;
     const std::string key = GenericTools::SqlQuote(assetKey());
     if (chkNonFuelOnly->Value() == Checked) {
         adoMaintenance->setRecordSource("SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" + key +
@@ -252,14 +238,15 @@ bool frmInventoryMaint::writePlaceholder() {
     auto rs = assetRecord();
     if (!rs) return false;
     auto conn = rs->ActiveConnection();
-    conn->BeginTrans();
-    if (!GenericADO::AdoAutoAddRS(*rs) || !GenericADO::AdoUpdate(*rs, true, jet)) {
-        GenericADO::AdoCancelUpdate(*rs);
-        conn->RollbackTrans();
-        return false;
+    {
+        fu::db::TransactionScope transaction(*conn);
+        if (!GenericADO::AdoAutoAddRS(*rs) || !GenericADO::AdoUpdate(*rs, true, jet)) {
+            GenericADO::AdoCancelUpdate(*rs);
+            return false;
+        }
+        DataID = static_cast<long>(rs->Fields("ID").Value().toLong());
+        transaction.commit();
     }
-    DataID = static_cast<long>(rs->Fields("ID").Value().toLong());
-    conn->CommitTrans();
     GenericADO::RefreshJetCache(conn, jet);
     GenericTools::CloseObject(conn);
     return true;
@@ -315,7 +302,7 @@ void frmInventoryMaint::LoadAssetRecord() {
         fillDateBoxes();
         const fu::db::Variant assetId = rs->Fields("Asset ID").Value();
         setCaption(assetId.isNull() ? "Detail for New Asset" : "Detail for Asset ID " + assetId.toText());
-        setScreenPointer(PointerHourglass);
+        HourglassScope hourglass;
         updatePostingState();
         SSIndexTab1->setTab(0);
         SSIndexTab1->update();
@@ -327,9 +314,7 @@ void frmInventoryMaint::LoadAssetRecord() {
             assetConnection_ = rs->ActiveConnection();
             assetConnection_->BeginTrans();
         }
-        setScreenPointer(PointerDefault);
     } catch (const fu::sys::RuntimeError& e) {
-        setScreenPointer(PointerDefault);
         GenericTools::ReportError(e);
         recordReady_ = false;
         endHeldTransaction(false);
@@ -509,21 +494,19 @@ void frmInventoryMaint::ViewPhoto() {
         MsgBox("No photograph available.  ", MbInformation);
         return;
     }
-    setScreenPointer(PointerHourglass);
+    HourglassScope hourglass;
     if (Form* viewer = Forms::open("frmAssetPicture")) {
         viewer->Load();
         if (auto* p = dynamic_cast<DetailProperties*>(viewer)) p->setDataID(DataID);
         viewer->Show();
     }
-    setScreenPointer(PointerDefault);
 }
 
 void frmInventoryMaint::GetPhoto() {
-    setScreenPointer(PointerHourglass);
+    HourglassScope hourglass;
     if (Form* picker = Forms::open("frmGetPictureFile")) {
         picker->Load();
         if (auto* caller = dynamic_cast<PhotoCaller*>(picker)) caller->setCallingForm(this);
         picker->Show();
     }
-    setScreenPointer(PointerDefault);
 }

@@ -10,12 +10,13 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
-#include "shared/DueMaintenanceData.h"
+#include "rules/DueMaintenanceData.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+namespace DueMaintenance = fu::rules::DueMaintenance;
 
 namespace {
 
@@ -48,7 +49,7 @@ void frmInventoryMaint::EstimateExtraUsage() {
     auto conn = openReader();
     if (!conn) return;
     try {
-        const DueMaintenance::UsageEstimate estimate = KDGlobals::EstimateExtraUsage(conn->session(), assetId);
+        const DueMaintenance::UsageEstimate estimate = fu::rules::EstimateExtraUsage(conn->session(), assetId);
         txtUsage->setText(std::to_string(estimate.extraUsage));
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
@@ -57,11 +58,7 @@ void frmInventoryMaint::EstimateExtraUsage() {
 }
 
 void frmInventoryMaint::RecalcMaintenanceDue() {
-    struct Hourglass {
-        Form& f;
-        explicit Hourglass(Form& form) : f(form) { f.setMousePointer(PointerHourglass); }
-        ~Hourglass() { f.setMousePointer(PointerDefault); }
-    } hourglass(*this);
+    HourglassScope hourglass(this);
     txtDue->setText("");
     const std::string assetId = AssetText->Text();
     // A new asset without an Asset ID is not on file yet: nothing to report, and no
@@ -83,7 +80,7 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
     if (!conn) return;
     try {
         const fu::sys::DateTime now = Now();
-        const auto report = KDGlobals::AssetMaintenanceDue(conn->session(), assetId, *dueBy, *usage, now.date());
+        const auto report = fu::rules::AssetMaintenanceDue(conn->session(), assetId, *dueBy, *usage, now.date());
         if (!report) {
             MsgBox("Unable to find asset to report.\r\nThis should never happen.", MbInformation);
         } else {

@@ -14,6 +14,7 @@
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 
@@ -37,11 +38,7 @@ void frmInventoryMaint::connectEvents() {
     connect(AssetText, &TextBox::KeyPress, this, upperCase);
     connect(Text12, &TextBox::KeyPress, this, upperCase);
     connect(Text9, &TextBox::Change, this, [this] { GenericTools::CapitalizeWords(*Text9); });
-    connect(Text14, &TextBox::KeyPress, this, [](int& key) {
-        if (key == KeyBack || (key >= '0' && key <= '9')) return;
-        key = 0;
-        Beep();
-    });
+    DetailControls::FilterNumberKeys(Text14, DetailControls::NumberKeys::Digits);
     WatchTextField(Text1);
     WatchTextField(Text14);
     for (TextBox* box : {Text3, Text16, Text17})

@@ -2,6 +2,7 @@
 // window (after the asset is saved) and removing one.
 #include "assets/frmInventoryMaint.h"
 
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
@@ -10,6 +11,7 @@
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -26,32 +28,8 @@ bool HasRows(AdoDataControl& data) {
 }
 
 long KeyOfRow(DataGrid& grid) {
-    try {
-        return std::stol(grid.ColumnText(0));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return static_cast<long>(fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
 }
-
-// The window's own pointer is the hourglass while a removal runs, whichever way it ends.
-struct WindowHourglass {
-    Form& form;
-    explicit WindowHourglass(Form& f) : form(f) { form.setMousePointer(PointerHourglass); }
-    ~WindowHourglass() { form.setMousePointer(PointerDefault); }
-};
-
-// The private connection of a removal and the row it reads; closed at the end.
-struct RemovalRow {
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
-    std::shared_ptr<fu::ado::Recordset> rs;
-    ~RemovalRow() {
-        try {
-            GenericTools::CloseObject(rs);
-            GenericTools::CloseObject(conn);
-        } catch (...) {
-        }
-    }
-};
 
 }  // namespace
 
@@ -112,7 +90,8 @@ void frmInventoryMaint::ShowOdometerEntry() {
 }
 
 void frmInventoryMaint::RemoveOdometerEntry() {
-    WindowHourglass hourglass(*this);
+    // The window's own pointer shows the hourglass while a removal runs.
+    HourglassScope hourglass(this);
     OdometerRow = OdometerGrid->Row();
     if (!HasRows(*adoOdometers)) {
         GenericTools::ShowNoRecordsMessage();
@@ -121,7 +100,8 @@ void frmInventoryMaint::RemoveOdometerEntry() {
     if (MsgBox("Are you sure you want to remove this entry?", MbYesNo | MbQuestion) != IdYes) return;
     const long id = KeyOfRow(*OdometerGrid);
     try {
-        RemovalRow r;
+        GenericTools::AdoObjects r;
+        r.conn = std::make_shared<fu::ado::Connection>();
         if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return;
         r.rs = std::make_shared<fu::ado::Recordset>();
         r.rs->Open("SELECT * FROM [Odometer Entries] WHERE [ID] = " + std::to_string(id), r.conn,
@@ -130,13 +110,11 @@ void frmInventoryMaint::RemoveOdometerEntry() {
             MsgBox("That ID is no longer on file.", MbExclamation);
             return;
         }
-        r.conn->BeginTrans();
-        const bool deleted = GenericADO::AdoDelete(*r.rs, true, true);
-        // A delete that failed has changed nothing: its message has been shown.
-        if (deleted)
-            r.conn->CommitTrans();
-        else
-            r.conn->RollbackTrans();
+        {
+            fu::db::TransactionScope transaction(*r.conn);
+            // A delete that failed has changed nothing: its message has been shown.
+            if (GenericADO::AdoDelete(*r.rs, true, true)) transaction.commit();
+        }
         GenericADO::RefreshJetCache(r.conn, true);
         adoOdometers->Refresh();
     } catch (const fu::sys::RuntimeError& e) {
@@ -145,7 +123,7 @@ void frmInventoryMaint::RemoveOdometerEntry() {
 }
 
 void frmInventoryMaint::RemoveScheduleEntry() {
-    WindowHourglass hourglass(*this);
+    HourglassScope hourglass(this);
     ScheduleRow = grdSchedule->Row();
     if (!HasRows(*adoSchedule)) {
         GenericTools::ShowNoRecordsMessage();
@@ -155,7 +133,8 @@ void frmInventoryMaint::RemoveScheduleEntry() {
     const long id = KeyOfRow(*grdSchedule);
     bool deleted = false;
     try {
-        RemovalRow r;
+        GenericTools::AdoObjects r;
+        r.conn = std::make_shared<fu::ado::Connection>();
         if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return;
         r.rs = std::make_shared<fu::ado::Recordset>();
         r.rs->Open("SELECT * FROM [Maintenance Schedule] WHERE [ID] = " + std::to_string(id), r.conn,

@@ -13,6 +13,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericToolsWindows.h"
 
 using namespace fu::forms;
@@ -223,13 +224,8 @@ void frmInventoryMaint::createTabs() {
 }
 
 void frmInventoryMaint::createButtons() {
-    OKButton = add<CommandButton>("OKButton");
-    OKButton->setCaption("&OK");
-    OKButton->Move(6600, 120, 900, 300);
+    DetailControls::AddButtons(*this, OKButton, CancelButton, {6600, 120, 900, 300, 7500, 120});
     OKButton->setTabIndex(27);
-    CancelButton = add<CommandButton>("CancelButton");
-    CancelButton->setCaption("Cancel");
-    CancelButton->Move(7500, 120, 900, 300);
     CancelButton->setTabIndex(28);
     cmdUnpost = add<CommandButton>("cmdUnpost");
     cmdUnpost->setCaption("Un&post");

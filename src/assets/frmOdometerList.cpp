@@ -76,20 +76,16 @@ long frmOdometerList::RecordCount() const {
 Form& frmOdometerList::DetailWindow() { return Forms::get<frmOdometerMaint>(); }
 
 bool frmOdometerList::AssetsOnFile() {
-    auto conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return false;
-    auto rs = std::make_shared<fu::ado::Recordset>();
     bool any = false;
-    try {
-        rs->Open("SELECT TOP 1 * FROM [Vehicles]", conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
-        any = !rs->Eof();
-    } catch (...) {
-        GenericTools::CloseObject(rs);
-        GenericTools::CloseObject(conn);
-        throw;
+    {
+        GenericTools::AdoObjects objects;
+        objects.conn = std::make_shared<fu::ado::Connection>();
+        if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
+        objects.rs = std::make_shared<fu::ado::Recordset>();
+        objects.rs->Open("SELECT TOP 1 * FROM [Vehicles]", objects.conn, fu::ado::adOpenForwardOnly,
+                         fu::ado::adLockReadOnly);
+        any = !objects.rs->Eof();
     }
-    GenericTools::CloseObject(rs);
-    GenericTools::CloseObject(conn);
     if (!any) MsgBox("You must first define some Assets.", MbExclamation);
     return any;
 }

@@ -1,6 +1,5 @@
 #include "assets/frmOdometerMaint.h"
 
-#include "assets/AssetChildControls.h"
 #include "assets/AssetFieldText.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
@@ -12,20 +11,19 @@
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
-using namespace AssetChildControls;
+using namespace DetailControls;
 
 frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     setCaption("Odometer Entry");
     resize(520, 330);
-    AddPrompt(*this, "lblPrompts", "Database ID", 0, 0);
-    Text1 = add<TextBox>("Text1");
-    Text1->Move(kBoxLeft, RowTop(0), 1200, 315);
+    Text1 = AddBox(*this, "Text1", "Database ID", 0, 0, 0, 1200, {"lblPrompts", 0});
     Text1->setEnabled(false);
-    Text1->setTabIndex(0);
     AddPrompt(*this, "lblPrompts", "Asset ID", 1, 1);
     AssetCombo = add<DataCombo>("AssetCombo");
     AssetCombo->Move(kBoxLeft, RowTop(1), 3600, 315);
@@ -35,17 +33,9 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     MaskedEdit1->Move(kBoxLeft, RowTop(2), 1500, 315);
     MaskedEdit1->setFormat("#####0.0");
     MaskedEdit1->setTabIndex(2);
-    AddPrompt(*this, "lblPrompts", "Date", 3, 3);
-    Text8 = add<TextBox>("Text8");
-    Text8->Move(kBoxLeft, RowTop(3), 1500, 315);
-    Text8->setTabIndex(3);
-    Frame1 = add<Frame>("Frame1");
-    Frame1->setCaption("Notes");
-    Frame1->Move(120, RowTop(4), 5500, 1000);
-    Text3 = new TextBox(Frame1, "Text3", TextBox::MultiLine, TextBox::ScrollVertical);
-    Text3->Move(120, 240, 5200, 660);
-    Text3->setTabIndex(4);
-    Label4 = AddAuditLabels(*this, 7);
+    Text8 = AddBox(*this, "Text8", "Date", 3, 3, 0, 1500, {"lblPrompts", 3});
+    Text3 = AddNotes(*this, "Frame1", "Notes", "Text3", 4, 4, 0, &Frame1);
+    Label4 = AddAuditLabels(*this, 7, AuditOrder::DateFirst);
     AddButtons(*this, OKButton, CancelButton);
     OKButton->setTabIndex(5);
     CancelButton->setTabIndex(6);
@@ -60,23 +50,16 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     WatchTextField(Text8);
 
     // Digits, Backspace and one decimal point: anything else never reaches the box.
-    connect(MaskedEdit1, &MaskedBox::KeyPress, this, [this](int& key) {
-        if (key == 8 || (key >= '0' && key <= '9')) return;
-        if (key == '.') {
-            const std::string text = MaskedEdit1->DisplayText();
-            const std::string selected = MaskedEdit1->selectedText().toStdString();
-            if (text.find('.') == std::string::npos || selected.find('.') != std::string::npos) return;
-        }
-        key = 0;
-        Beep();
-    });
+    FilterNumberKeys(MaskedEdit1, NumberKeys::OneDecimalPoint);
     connect(Text8, &TextBox::LostFocus, this, [this] {
         if (Cancelling()) return;
         if (!GenericTools::ValidateDate(Text8->Text(), false)) Text8->setFocus();
     });
 }
 
-bool frmOdometerMaint::IsMileageText(const std::string& text) { return AssetFieldText::IsDecimal(text); }
+bool frmOdometerMaint::IsMileageText(const std::string& text) {
+    return AssetFieldText::IsDecimal(text) && fu::sys::readNumber(text).has_value();
+}
 
 void frmOdometerMaint::Form_Load() {
     DaoDetailForm::Form_Load();
@@ -121,7 +104,7 @@ void frmOdometerMaint::ShowRecord(fu::dao::Recordset& rs) {
     MaskedEdit1->setText(AssetFieldText::NumberText(rs.value("Mileage")));
     Text8->setText(AssetFieldText::DateText(rs.value("Date")));
     Text3->setText(text("Notes"));
-    ShowAudit(Label4, rs);
+    ShowAudit(Label4, rs, AuditOrder::DateFirst);
 }
 
 bool frmOdometerMaint::ValidateFields() {
@@ -147,7 +130,7 @@ bool frmOdometerMaint::ValidateFields() {
 void frmOdometerMaint::StoreFields(fu::dao::Recordset& rs) {
     if (AssetCombo->isEnabled() && !AssetCombo->BoundText().empty())
         rs.Fields("Asset ID").setValue(fu::db::Variant(AssetCombo->BoundText()));
-    rs.Fields("Mileage").setValue(fu::db::Variant(std::stod(MaskedEdit1->Text())));
+    rs.Fields("Mileage").setValue(fu::db::Variant(fu::sys::readNumber(MaskedEdit1->Text()).value_or(0.0)));
     const auto date = GenericTools::ParseTypedDate(Text8->Text());
     rs.Fields("Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
     const std::string notes = Text3->Text();

@@ -1,6 +1,5 @@
 #include "assets/frmSchedMaintAsset.h"
 
-#include "assets/AssetChildControls.h"
 #include "assets/AssetFieldText.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/CommandButton.h"
@@ -12,31 +11,26 @@
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
-using namespace AssetChildControls;
+using namespace DetailControls;
 
 namespace {
 
-TextBox* AddBox(Form& form, const std::string& name, const std::string& prompt, int row, int maxLength, int width) {
-    AddPrompt(form, "lblPrompts", prompt, row, row);
-    auto* box = form.add<TextBox>(name);
-    box->Move(kBoxLeft, RowTop(row), width, 315);
-    box->setMaxLength(maxLength);
-    box->setTabIndex(row);
-    return box;
+// A box of the window: its prompt is lblPrompts(row), its tab stop its row.
+TextBox* AddLineBox(Form& form, const std::string& name, const std::string& prompt, int row, int maxLength, int width) {
+    return AddBox(form, name, prompt, row, row, maxLength, width, {"lblPrompts", row});
 }
 
-// Only digits and Backspace pass.
-void DigitsOnly(Form& form, TextBox* box) {
-    QObject::connect(box, &TextBox::KeyPress, &form, [](int& key) {
-        if (key == 8 || (key >= '0' && key <= '9')) return;
-        key = 0;
-        Beep();
-    });
+// The number in a digits-only box, when it is one the field can hold.
+std::optional<std::int64_t> WholeNumberIn(const std::string& text, std::int64_t most) {
+    if (!AssetFieldText::IsDigits(text)) return std::nullopt;
+    return fu::sys::readWholeNumber(text, 0, most);
 }
 
 // Reads the schedule lines of one asset through a read-only session of its own.
@@ -63,28 +57,23 @@ void ReadLines(const std::string& sql, Fn&& fn) {
 frmSchedMaintAsset::frmSchedMaintAsset() : DaoDetailForm("frmSchedMaintAsset") {
     setCaption("Scheduled Maintenance Line Item");
     resize(520, 420);
-    Text1 = AddBox(*this, "Text1", "Database ID", 0, 8, 1200);
+    Text1 = AddLineBox(*this, "Text1", "Database ID", 0, 8, 1200);
     Text1->setEnabled(false);
-    Text8 = AddBox(*this, "Text8", "Line Item Number", 1, 4, 800);
+    Text8 = AddLineBox(*this, "Text8", "Line Item Number", 1, 4, 800);
     AddPrompt(*this, "lblPrompts", "Maintenance Type", 2, 2);
     DBCombo1 = add<DataCombo>("DBCombo1");
     DBCombo1->Move(kBoxLeft, RowTop(2), 3600, 315);
     DBCombo1->setTabIndex(2);
-    Text2 = AddBox(*this, "Text2", "Description", 3, 30, 3600);
-    Text11 = AddBox(*this, "Text11", "Usage Frequency", 4, 6, 1000);
-    Text10 = AddBox(*this, "Text10", "Monthly Frequency", 5, 4, 800);
+    Text2 = AddLineBox(*this, "Text2", "Description", 3, 30, 3600);
+    Text11 = AddLineBox(*this, "Text11", "Usage Frequency", 4, 6, 1000);
+    Text10 = AddLineBox(*this, "Text10", "Monthly Frequency", 5, 4, 800);
     AddPrompt(*this, "lblPrompts", "Estimated Cost", 6, 6);
     MaskEdBox1 = add<MaskedBox>("MaskEdBox1");
     MaskEdBox1->Move(kBoxLeft, RowTop(6), 1500, 315);
     MaskEdBox1->setFormat("$#,##0.00;($#,##0.00);#");
     MaskEdBox1->setTabIndex(6);
-    Frame1 = add<Frame>("Frame1");
-    Frame1->setCaption("Notes ");
-    Frame1->Move(120, RowTop(7), 5500, 1000);
-    Text9 = new TextBox(Frame1, "Text9", TextBox::MultiLine, TextBox::ScrollVertical);
-    Text9->Move(120, 240, 5200, 660);
-    Text9->setTabIndex(7);
-    Label4 = AddAuditLabels(*this, 10);
+    Text9 = AddNotes(*this, "Frame1", "Notes ", "Text9", 7, 7, 0, &Frame1);
+    Label4 = AddAuditLabels(*this, 10, AuditOrder::DateFirst);
     AddButtons(*this, OKButton, CancelButton);
     Data2 = add<DaoDataControl>("Data2");
     Data2->setVisible(false);
@@ -94,7 +83,7 @@ frmSchedMaintAsset::frmSchedMaintAsset() : DaoDetailForm("frmSchedMaintAsset") {
 
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text9);
-    for (auto* box : {Text8, Text10, Text11}) DigitsOnly(*this, box);
+    for (auto* box : {Text8, Text10, Text11}) FilterNumberKeys(box, NumberKeys::Digits);
     connect(Text8, &TextBox::GotFocus, this, [this] { GenericTools::SelectAllText(*Text8); });
     for (auto* box : {Text10, Text11})
         connect(box, &TextBox::GotFocus, this, [box] {
@@ -168,7 +157,7 @@ void frmSchedMaintAsset::ShowRecord(fu::dao::Recordset& rs) {
     const fu::db::Variant cost = rs.value("Estimated Cost");
     MaskEdBox1->setText(cost.isNull() ? "" : AssetFieldText::NumberText(cost));
     Text9->setText(text("Notes"));
-    ShowAudit(Label4, rs);
+    ShowAudit(Label4, rs, AuditOrder::DateFirst);
 }
 
 bool frmSchedMaintAsset::ValidateLineItem() {
@@ -182,13 +171,14 @@ bool frmSchedMaintAsset::ValidateLineItem() {
             NextLineItem(assetId, next);
             Text8->setText(std::to_string(next));
         }
-        if (!AssetFieldText::IsDigits(Text8->Text())) {
+        const auto lineNumber = WholeNumberIn(Text8->Text(), fu::sys::kIntegerMax);
+        if (!lineNumber) {
             MsgBox("The Line Number is not numeric. Please check.", MbCritical);
             Text8->setFocus();
             return false;
         }
         const long rowId = static_cast<long>(rs->value("ID").toLong());
-        const short line = static_cast<short>(std::stoi(Text8->Text()));
+        const short line = static_cast<short>(*lineNumber);
         bool inUse = false;
         LineItemInUse(rowId, assetId, line, inUse);
         if (inUse) {
@@ -206,13 +196,14 @@ bool frmSchedMaintAsset::ValidateLineItem() {
     return true;
 }
 
-bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& message) {
+bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& message, std::int64_t most) {
     if (box->Text().empty()) {
         box->setText("0");
         return true;
     }
-    // Text may arrive by pasting, past the key check: only digits are a number here.
-    if (!AssetFieldText::IsDigits(box->Text())) {
+    // Text may arrive by pasting, past the key check: only digits are a number here,
+    // and only as many as the field holds.
+    if (!WholeNumberIn(box->Text(), most)) {
         MsgBox(message, MbCritical);
         box->setFocus();
         return false;
@@ -221,11 +212,11 @@ bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& mess
 }
 
 bool frmSchedMaintAsset::ValidateUsageFrequency() {
-    return ValidateFrequency(Text11, "The Usage Frequency is not numeric. Please check.");
+    return ValidateFrequency(Text11, "The Usage Frequency is not numeric. Please check.", fu::sys::kLongMax);
 }
 
 bool frmSchedMaintAsset::ValidateMonthlyFrequency() {
-    return ValidateFrequency(Text10, "The Monthly Frequency is not numeric. Please check.");
+    return ValidateFrequency(Text10, "The Monthly Frequency is not numeric. Please check.", fu::sys::kIntegerMax);
 }
 
 bool frmSchedMaintAsset::ValidateCost() {
@@ -240,13 +231,13 @@ bool frmSchedMaintAsset::ValidateScheduleLine() {
 }
 
 void frmSchedMaintAsset::StoreFields(fu::dao::Recordset& rs) {
-    rs.Fields("Line Item").setValue(fu::db::Variant(std::stoi(Text8->Text())));
+    rs.Fields("Line Item").setValue(fu::db::Variant(WholeNumberIn(Text8->Text(), fu::sys::kIntegerMax).value_or(0)));
     const std::string type = DBCombo1->BoundText();
-    rs.Fields("Type ID").setValue(fu::db::Variant(type.empty() ? 0L : std::stol(type)));
+    rs.Fields("Type ID").setValue(fu::db::Variant(WholeNumberIn(type, fu::sys::kLongMax).value_or(0)));
     const std::string description = Text2->Text();
     rs.Fields("Description").setValue(description.empty() ? fu::db::Variant() : fu::db::Variant(description));
-    rs.Fields("Usage Frequency").setValue(fu::db::Variant(std::stol(Text11->Text())));
-    rs.Fields("Monthly Frequently").setValue(fu::db::Variant(std::stoi(Text10->Text())));
+    rs.Fields("Usage Frequency").setValue(fu::db::Variant(WholeNumberIn(Text11->Text(), fu::sys::kLongMax).value_or(0)));
+    rs.Fields("Monthly Frequently").setValue(fu::db::Variant(WholeNumberIn(Text10->Text(), fu::sys::kIntegerMax).value_or(0)));
     const std::string costText = MaskEdBox1->Text();
     rs.Fields("Estimated Cost")
         .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*AssetFieldText::ParseAmount(costText)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,6 @@ protected:
     void Form_Load() override;
 
 private:
-    bool ValidateFrequency(fu::forms::TextBox* box, const std::string& message);
+    bool ValidateFrequency(fu::forms::TextBox* box, const std::string& message, std::int64_t most);
     bool ValidateCost();
 };

@@ -8,9 +8,9 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
-#include "reference/ReferenceControls.h"
 #include "reference/ReferenceValues.h"
 #include "shared/DaoRecordHold.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -45,13 +45,13 @@ std::string textOf(fu::dao::Recordset& rs, const std::string& field) {
 ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
     setCaption("List Entry Detail");
     resize(520, 260);
-    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
     OKButton->setTabIndex(0);
     CancelButton->setTabIndex(1);
-    Text1 = ReferenceControls::AddField(*this, "Text1", "Position", 0, 2, 2);
-    Text2 = ReferenceControls::AddField(*this, "Text2", "Numeric Code Value", 1, 2, 3);
-    Text3 = ReferenceControls::AddField(*this, "Text3", "Description", 2, 50, 4);
-    Text4 = ReferenceControls::AddField(*this, "Text4", "Abbreviated Value", 3, 50, 5);
+    Text1 = DetailControls::AddBox(*this, "Text1", "Position", 0, 2, 2);
+    Text2 = DetailControls::AddBox(*this, "Text2", "Numeric Code Value", 1, 3, 2);
+    Text3 = DetailControls::AddBox(*this, "Text3", "Description", 2, 4, 50);
+    Text4 = DetailControls::AddBox(*this, "Text4", "Abbreviated Value", 3, 5, 50);
     int index = 0;
     for (auto* box : {Text1, Text2, Text3, Text4}) {
         auto* prompt = qobject_cast<Label*>(control("lbl" + box->Name()));
@@ -152,32 +152,26 @@ void ListEntryDetail::showEntry() {
 }
 
 void ListEntryDetail::showParts() {
-    auto conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::ListsConnect, false)) return;
-    auto def = std::make_shared<fu::ado::Recordset>();
-    try {
-        const fu::db::Variant name = rs_->value("Table Name");
-        def->Open("SELECT * FROM [List Definitions] WHERE [Name] = '" +
-                      GenericTools::SqlQuote(name.isNull() ? "" : name.toText()) + "'",
-                  conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
-        long type = 0;
-        if (def->Eof()) {
-            MsgBox("Could not re-read list definition. This should never occur.", MbCritical);
-        } else {
-            const fu::db::Variant t = def->Fields("Type").Value();
-            type = t.isNull() ? 0 : static_cast<long>(t.toLong());
-        }
-        Text2->setVisible(type != 2);
-        lblPrompts[1]->setVisible(type != 2);
-        Text4->setVisible(type != 1);
-        lblPrompts[3]->setVisible(type != 1);
-    } catch (...) {
-        GenericTools::CloseObject(def);
-        GenericTools::CloseObject(conn);
-        throw;
+    GenericTools::AdoObjects objects;
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::ListsConnect, false)) return;
+    auto& def = objects.rs;
+    def = std::make_shared<fu::ado::Recordset>();
+    const fu::db::Variant name = rs_->value("Table Name");
+    def->Open("SELECT * FROM [List Definitions] WHERE [Name] = '" +
+                  GenericTools::SqlQuote(name.isNull() ? "" : name.toText()) + "'",
+              objects.conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+    long type = 0;
+    if (def->Eof()) {
+        MsgBox("Could not re-read list definition. This should never occur.", MbCritical);
+    } else {
+        const fu::db::Variant t = def->Fields("Type").Value();
+        type = t.isNull() ? 0 : static_cast<long>(t.toLong());
     }
-    GenericTools::CloseObject(def);
-    GenericTools::CloseObject(conn);
+    Text2->setVisible(type != 2);
+    lblPrompts[1]->setVisible(type != 2);
+    Text4->setVisible(type != 1);
+    lblPrompts[3]->setVisible(type != 1);
 }
 
 void ListEntryDetail::OKButton_Click() {

@@ -1,12 +1,14 @@
 #include "reference/ListsMaint.h"
 
-#include "platform/db/dao/Dao.h"
 #include "platform/db/ado/Ado.h"
+#include "platform/db/dao/Dao.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "reference/ListEntryDetail.h"
 #include "shared/GenericADO.h"
@@ -91,11 +93,9 @@ void ListsMaint::EditEntry() {
     const bool hasRows = recordCount() > 0;
     int position = 0;
     if (hasRows) {
-        try {
-            position = std::stoi(ListEntriesGrid->ColumnText(kPositionColumn));
-        } catch (const std::exception&) {
-            position = 0;
-        }
+        position = static_cast<int>(
+            fu::sys::readWholeNumber(ListEntriesGrid->ColumnText(kPositionColumn), fu::sys::kLongMin, fu::sys::kLongMax)
+                .value_or(0));
     }
     GenericTools::ShowListEntryDetailForm(*ListEntriesGrid, Forms::get<ListEntryDetail>(), false, DataID, position, row_,
                                           hasRows);
@@ -107,28 +107,28 @@ void ListsMaint::AddEntry() {
 }
 
 void ListsMaint::RemoveIt() {
-    struct Hourglass {
-        Form& f;
-        explicit Hourglass(Form& form) : f(form) { f.setMousePointer(PointerHourglass); }
-        ~Hourglass() { f.setMousePointer(PointerDefault); }
-    } hourglass(*this);
+    HourglassScope hourglass(this);
     row_ = ListEntriesGrid->Row();
     if (recordCount() < 1) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }
     if (MsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion) != IdYes) return;
-    const std::string position = ListEntriesGrid->ColumnText(kPositionColumn);
+    const auto pos =
+        fu::sys::readWholeNumber(ListEntriesGrid->ColumnText(kPositionColumn), fu::sys::kLongMin, fu::sys::kLongMax);
+    if (!pos) {
+        MsgBox("That ID is no longer on file.", MbExclamation);
+        return;
+    }
     std::shared_ptr<fu::dao::Workspace> ws;
     std::shared_ptr<fu::dao::Database> db;
     std::shared_ptr<fu::dao::Recordset> rs;
     try {
-        long pos = std::stol(position);
         if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, TollbrakenGlobals::DBUserID,
                                            TollbrakenGlobals::DBPassword, ws, db))
             return;
         rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(DataID) +
-                                   "' AND [Position] = " + std::to_string(pos),
+                                   "' AND [Position] = " + std::to_string(*pos),
                                fu::dao::dbOpenDynaset);
         if (rs->Eof())
             MsgBox("That ID is no longer on file.", MbExclamation);

@@ -11,6 +11,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
 #include "reference/ReferenceValues.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -80,11 +81,7 @@ void ReferenceDetailForm::ShowRecord(fu::dao::Recordset& rs) {
         if (auto* t = qobject_cast<TextBox*>(b.box)) t->setText(text);
         if (auto* m = qobject_cast<MaskedBox*>(b.box)) m->setText(text);
     }
-    static const char* const kAudit[] = {"Created By", "Date Created", "Updated By", "Last Updated"};
-    for (std::size_t i = 0; i < audit_.size() && i < 4; ++i) {
-        const fu::db::Variant v = rs.value(kAudit[i]);
-        audit_[i]->setCaption(v.isNull() ? "" : (i % 2 ? ReferenceValues::ShortDateTime(v.toDate()) : v.toText()));
-    }
+    DetailControls::ShowAudit(audit_, rs, DetailControls::AuditOrder::UserFirst);
 }
 
 void ReferenceDetailForm::StoreFields(fu::dao::Recordset& rs) {

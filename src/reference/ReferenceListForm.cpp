@@ -69,19 +69,10 @@ long ReferenceListForm::RecordCount() const {
 }
 
 std::optional<bool> ReferenceListForm::AnyRow(const std::string& sql) const {
-    auto conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return std::nullopt;
-    auto rs = std::make_shared<fu::ado::Recordset>();
-    bool any = false;
-    try {
-        rs->Open(sql, conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
-        any = !rs->Eof();
-    } catch (...) {
-        GenericTools::CloseObject(rs);
-        GenericTools::CloseObject(conn);
-        throw;
-    }
-    GenericTools::CloseObject(rs);
-    GenericTools::CloseObject(conn);
-    return any;
+    GenericTools::AdoObjects objects;
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(objects.conn, ListConnectString(), false)) return std::nullopt;
+    objects.rs = std::make_shared<fu::ado::Recordset>();
+    objects.rs->Open(sql, objects.conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+    return !objects.rs->Eof();
 }

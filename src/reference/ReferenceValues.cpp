@@ -2,26 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/system/NumberRead.h"
+#include "platform/system/ValueFormat.h"
+
 namespace ReferenceValues {
 
-std::string ShortDate(const fu::sys::DateTime& d) {
-    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/" + std::to_string(d.year());
-}
+std::string ShortDate(const fu::sys::DateTime& d) { return d.toShortDate(); }
 
-std::string ShortDateTime(const fu::sys::DateTime& d) {
-    std::string out = ShortDate(d);
-    if (d.hour() == 0 && d.minute() == 0 && d.second() == 0) return out;
-    const int h12 = d.hour() % 12 == 0 ? 12 : d.hour() % 12;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, " %d:%02d:%02d %s", h12, d.minute(), d.second(), d.hour() < 12 ? "AM" : "PM");
-    return out + buf;
-}
-
-std::string MediumDate(const fu::sys::DateTime& d) {
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return std::to_string(d.day()) + "-" + kMonths[(d.month() - 1) % 12] + "-" + std::to_string(d.year());
-}
+std::string MediumDate(const fu::sys::DateTime& d) { return fu::sys::formatDate(d, "d-mmm-yyyy"); }
 
 std::string NumberText(const fu::db::Variant& v) {
     if (v.isNull()) return "";
@@ -34,28 +22,7 @@ std::string NumberText(const fu::db::Variant& v) {
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ') ++i;
-    std::size_t end = n;
-    while (end > i && text[end - 1] == ' ') --end;
-    if (i == end) return std::nullopt;
-    std::string body = text.substr(i, end - i);
-    std::size_t p = 0;
-    if (body[0] == '-' || body[0] == '+') p = 1;
-    bool digits = false;
-    int points = 0;
-    for (std::size_t k = p; k < body.size(); ++k) {
-        if (body[k] >= '0' && body[k] <= '9') {
-            digits = true;
-        } else if (body[k] == '.') {
-            if (++points > 1) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) return std::nullopt;
-    return std::stod(body);
+    return fu::sys::readNumber(text, fu::sys::NumberStyle::Display);
 }
 
 }  // namespace ReferenceValues

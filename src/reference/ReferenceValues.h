@@ -11,14 +11,13 @@ namespace ReferenceValues {
 
 // M/d/yyyy.
 std::string ShortDate(const fu::sys::DateTime& d);
-// M/d/yyyy, followed by h:mm:ss AM/PM when the value has a time of day.
-std::string ShortDateTime(const fu::sys::DateTime& d);
 // Day, abbreviated month name and year ("5-Mar-2024").
 std::string MediumDate(const fu::sys::DateTime& d);
 // A number as a box shows it: no exponent, no trailing zeros after the point.
 std::string NumberText(const fu::db::Variant& v);
-// A number typed into a box: optional blanks around one optional sign, digits with at
-// most one decimal point. Anything else (two points, letters, nothing at all) is not one.
+// A number typed into a box, also as the program shows amounts ("$1,234.50",
+// "($5.00)"): the checked reader's display style. Anything else (two points, letters,
+// nothing at all, more than a double holds) is not one.
 std::optional<double> ParseNumber(const std::string& text);
 
 }  // namespace ReferenceValues

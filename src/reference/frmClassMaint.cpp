@@ -1,5 +1,6 @@
 #include "reference/frmClassMaint.h"
 
+#include "platform/db/ado/Ado.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
@@ -7,21 +8,20 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
-#include "reference/ReferenceControls.h"
-#include "platform/db/ado/Ado.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericToolsGrid.h"
 
 using namespace fu::forms;
 
 frmClassMaint::frmClassMaint() : ReferenceDetailForm("frmClassMaint", "") {
-    Text1 = ReferenceControls::AddField(*this, "Text1", "ID", 0, 8, 0);
+    Text1 = DetailControls::AddBox(*this, "Text1", "ID", 0, 0, 8);
     Text1->setEnabled(false);
-    Text2 = ReferenceControls::AddField(*this, "Text2", "Class ID", 1, 4, 1);
-    Text3 = ReferenceControls::AddField(*this, "Text3", "Description", 2, 30, 2);
-    Text8 = ReferenceControls::AddNotes(*this, "Frame1", "Notes ", "Text8", 3, 0, 3, &Frame1);
-    Label4 = ReferenceControls::AddAuditLabels(*this, 6);
-    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    Text2 = DetailControls::AddBox(*this, "Text2", "Class ID", 1, 1, 4);
+    Text3 = DetailControls::AddBox(*this, "Text3", "Description", 2, 2, 30);
+    Text8 = DetailControls::AddNotes(*this, "Frame1", "Notes ", "Text8", 3, 3, 0, &Frame1);
+    Label4 = DetailControls::AddAuditLabels(*this, 6, DetailControls::AuditOrder::UserFirst);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text8);
     BindBox(Text1, "ID", FieldKind::Display);

@@ -6,18 +6,18 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
-#include "reference/ReferenceControls.h"
+#include "shared/DetailControls.h"
 
 using namespace fu::forms;
 
 frmDivisionMaint::frmDivisionMaint() : ReferenceDetailForm("frmDivisionMaint", "Division Detail") {
-    Text1 = ReferenceControls::AddField(*this, "Text1", "Database ID", 0, 0, 0);
+    Text1 = DetailControls::AddBox(*this, "Text1", "Database ID", 0, 0);
     Text1->setEnabled(false);
-    Text2 = ReferenceControls::AddField(*this, "Text2", "Division Code", 1, 4, 1);
-    Text3 = ReferenceControls::AddField(*this, "Text3", "Description", 2, 30, 2);
-    Text8 = ReferenceControls::AddNotes(*this, "Frame1", "Notes", "Text8", 3, 30, 3, &Frame1);
-    Label4 = ReferenceControls::AddAuditLabels(*this, 6);
-    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    Text2 = DetailControls::AddBox(*this, "Text2", "Division Code", 1, 1, 4);
+    Text3 = DetailControls::AddBox(*this, "Text3", "Description", 2, 2, 30);
+    Text8 = DetailControls::AddNotes(*this, "Frame1", "Notes", "Text8", 3, 3, 30, &Frame1);
+    Label4 = DetailControls::AddAuditLabels(*this, 6, DetailControls::AuditOrder::UserFirst);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text8);
     BindBox(Text1, "ID", FieldKind::Display);

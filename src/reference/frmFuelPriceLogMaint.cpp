@@ -9,9 +9,9 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/PriceBoxes.h"
-#include "reference/ReferenceControls.h"
 #include "reference/ReferenceValues.h"
+#include "platform/system/NumberRead.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -19,29 +19,25 @@ using namespace fu::forms;
 
 frmFuelPriceLogMaint::frmFuelPriceLogMaint() : ReferenceDetailForm("frmFuelPriceLogMaint", "Internal Fuel Log Detail") {
     dtaFuelTypes = add<DaoDataControl>("dtaFuelTypes");
-    auto* typePrompt = add<Label>("lblFuelType");
-    typePrompt->setCaption("Fuel Type");
-    typePrompt->Move(120, 120, 1800, 300);
+    DetailControls::AddPrompt(*this, "lblFuelType", "Fuel Type", 0);
     DBCombo1 = add<DataCombo>("DBCombo1");
-    DBCombo1->Move(2000, 120, 3600, 315);
+    DBCombo1->Move(DetailControls::kBoxLeft, DetailControls::RowTop(0), 3600, 315);
     DBCombo1->setTabIndex(0);
     DBCombo1->ListField = "Description";
     DBCombo1->BoundColumn = "ID";
-    Text1 = ReferenceControls::AddField(*this, "Text1", "Effective Date", 1, 0, 1);
-    auto* pricePrompt = add<Label>("lblUnitPrice");
-    pricePrompt->setCaption("Unit Price");
-    pricePrompt->Move(120, 960, 1800, 300);
+    Text1 = DetailControls::AddBox(*this, "Text1", "Effective Date", 1, 1);
+    DetailControls::AddPrompt(*this, "lblUnitPrice", "Unit Price", 2);
     MaskEdBox2 = add<MaskedBox>("MaskEdBox2");
-    MaskEdBox2->Move(2000, 960, 1500, 315);
+    MaskEdBox2->Move(DetailControls::kBoxLeft, DetailControls::RowTop(2), 1500, 315);
     MaskEdBox2->setFormat("##.####");
     MaskEdBox2->setTabIndex(2);
-    Text2 = ReferenceControls::AddNotes(*this, "Frame1", "Notes", "Text2", 3, 0, 3, &Frame1);
-    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    Text2 = DetailControls::AddNotes(*this, "Frame1", "Notes", "Text2", 3, 3, 0, &Frame1);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
     OKButton->setTabIndex(4);
     CancelButton->setTabIndex(5);
-    Text3 = ReferenceControls::AddField(*this, "Text3", "Database ID", 6, 0, 6);
+    Text3 = DetailControls::AddBox(*this, "Text3", "Database ID", 6, 6);
     Text3->setEnabled(false);
-    Label4 = ReferenceControls::AddAuditLabels(*this, 7);
+    Label4 = DetailControls::AddAuditLabels(*this, 7, DetailControls::AuditOrder::UserFirst);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text2);
     BindBox(Text1, "Effective Date", FieldKind::Date);
@@ -49,7 +45,7 @@ frmFuelPriceLogMaint::frmFuelPriceLogMaint() : ReferenceDetailForm("frmFuelPrice
     BindBox(Text2, "Notes");
     BindBox(Text3, "ID", FieldKind::Display);
     BindAuditLabels(Label4);
-    PriceBoxes::FilterKeys(MaskEdBox2);
+    DetailControls::FilterNumberKeys(MaskEdBox2, DetailControls::NumberKeys::DigitsAndPoint);
     // Leaving the date checks it, unless the user has started to cancel.
     connect(Text1, &TextBox::LostFocus, this, [this] {
         if (Cancelling()) return;
@@ -74,7 +70,9 @@ void frmFuelPriceLogMaint::ShowRecord(fu::dao::Recordset& rs) {
 void frmFuelPriceLogMaint::StoreFields(fu::dao::Recordset& rs) {
     ReferenceDetailForm::StoreFields(rs);
     const std::string type = DBCombo1->BoundText();
-    rs.Fields("Fuel Type").setValue(type.empty() ? fu::db::Variant() : fu::db::Variant(std::stol(type)));
+    rs.Fields("Fuel Type")
+        .setValue(type.empty() ? fu::db::Variant()
+                               : fu::db::Variant(fu::sys::readWholeNumber(type, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
     if (AddMode) {
         rs.Fields("Updated By").setValue(fu::db::Variant(""));
         rs.Fields("Last Updated").setValue(fu::db::Variant());

@@ -13,9 +13,11 @@
 #include "platform/forms/FileList.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/SettingsCatalog.h"
 #include "reference/ReferenceValues.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -66,14 +68,9 @@ frmOptions::frmOptions() : PatternForm("frmOptions") {
     Check1->setCaption("Internal Fuel Available");
     Check1->Move(120, 4140, 3000, 300);
     Check1->setTabIndex(6);
-    OKButton = add<CommandButton>("OKButton");
-    OKButton->setCaption("&OK");
-    OKButton->Move(5800, 420, 1100, 375);
+    DetailControls::AddButtons(*this, OKButton, CancelButton, {5800, 420, 1100, 375, 5800, 900});
     OKButton->setTabIndex(7);
     OKButton->setDefault(true);
-    CancelButton = add<CommandButton>("CancelButton");
-    CancelButton->setCaption("Cancel");
-    CancelButton->Move(5800, 900, 1100, 375);
     CancelButton->setTabIndex(8);
     CancelButton->setCancel(true);
 
@@ -192,7 +189,8 @@ void frmOptions::OKButton_Click() {
         rs_->Fields("Transaction Close Out Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
         const std::string deleted = DBCombo1->BoundText();
         rs_->Fields("Deleted Inventory ID")
-            .setValue(deleted.empty() ? fu::db::Variant() : fu::db::Variant(std::stol(deleted)));
+            .setValue(deleted.empty() ? fu::db::Variant()
+                                      : fu::db::Variant(fu::sys::readWholeNumber(deleted, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
         rs_->Fields("Internal_Fuel_Available").setValue(fu::db::Variant(Check1->Value() == Checked));
         // A save that failed keeps the window and what was typed.
         if (!GenericDAO::DaoUpdate(*rs_)) return;

@@ -6,15 +6,14 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/PriceBoxes.h"
-#include "reference/ReferenceControls.h"
 #include "reference/ReferenceValues.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 
 using namespace fu::forms;
 
 frmPricingMaint::frmPricingMaint() : ReferenceDetailForm("frmPricingMaint", "Internal Pricing Entry") {
-    Text2 = ReferenceControls::AddField(*this, "Text2", "Effective Date", 0, 0, 0);
+    Text2 = DetailControls::AddBox(*this, "Text2", "Effective Date", 0, 0);
     Frame2 = add<Frame>("Frame2");
     Frame2->setCaption("Internal Pricing");
     Frame2->Move(120, 540, 5500, 1000);
@@ -32,13 +31,13 @@ frmPricingMaint::frmPricingMaint() : ReferenceDetailForm("frmPricingMaint", "Int
     MaskEdBox1->Move(1400, 600, 1500, 315);
     MaskEdBox1->setFormat("$#,##0.00;($#,##0.00)");
     MaskEdBox1->setTabIndex(2);
-    Text3 = ReferenceControls::AddNotes(*this, "Frame1", "Notes", "Text3", 4, 0, 3, &Frame1);
-    ReferenceControls::AddButtons(*this, OKButton, CancelButton);
+    Text3 = DetailControls::AddNotes(*this, "Frame1", "Notes", "Text3", 4, 3, 0, &Frame1);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
     OKButton->setTabIndex(4);
     CancelButton->setTabIndex(5);
-    IDText = ReferenceControls::AddField(*this, "IDText", "Database ID", 7, 8, 6);
+    IDText = DetailControls::AddBox(*this, "IDText", "Database ID", 7, 6, 8);
     IDText->setEnabled(false);
-    Label4 = ReferenceControls::AddAuditLabels(*this, 8);
+    Label4 = DetailControls::AddAuditLabels(*this, 8, DetailControls::AuditOrder::UserFirst);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text3);
     BindBox(Text2, "Effective Date", FieldKind::Date);
@@ -47,8 +46,8 @@ frmPricingMaint::frmPricingMaint() : ReferenceDetailForm("frmPricingMaint", "Int
     BindBox(Text3, "Notes");
     BindBox(IDText, "ID", FieldKind::Display);
     BindAuditLabels(Label4);
-    PriceBoxes::FilterKeys(MaskEdBox6);
-    PriceBoxes::FilterKeys(MaskEdBox1);
+    DetailControls::FilterNumberKeys(MaskEdBox6, DetailControls::NumberKeys::DigitsAndPoint);
+    DetailControls::FilterNumberKeys(MaskEdBox1, DetailControls::NumberKeys::DigitsAndPoint);
     // Leaving the date always checks it; the date is required.
     connect(Text2, &TextBox::LostFocus, this, [this] {
         if (!GenericTools::ValidateDate(Text2->Text(), true)) Text2->SetFocus();

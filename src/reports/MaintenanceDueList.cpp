@@ -1,11 +1,13 @@
 #include "reports/MaintenanceDueList.h"
 
 #include "platform/db/Session.h"
-#include "platform/forms/ValueFormat.h"
-#include "shared/DueMaintenance.h"
-#include "shared/DueMaintenanceData.h"
+#include "platform/system/ValueFormat.h"
+#include "rules/DueMaintenance.h"
+#include "rules/DueMaintenanceData.h"
 
 namespace Reports {
+
+namespace DueMaintenance = fu::rules::DueMaintenance;
 
 namespace {
 
@@ -18,14 +20,14 @@ void line(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::string ListDateText(const fu::sys::DateTime& value) { return fu::forms::generalDate(value.toIso()); }
+std::string ListDateText(const fu::sys::DateTime& value) { return fu::sys::generalDate(value); }
 
 MaintenanceDueList BuildMaintenanceDueList(fu::db::Session& session, const MaintenanceDueListRequest& request) {
     MaintenanceDueList list;
     std::string body;
     const fu::sys::DateTime today = request.now.date();
-    list.assets = KDGlobals::FleetMaintenanceDue(
-        session, request.reportDate, request.usageWindow, today, [&body](const KDGlobals::AssetDueReport& r) {
+    list.assets = fu::rules::FleetMaintenanceDue(
+        session, request.reportDate, request.usageWindow, today, [&body](const fu::rules::AssetDueReport& r) {
             line(body, kRule);
             line(body, "Asset ID: " + r.asset.assetId);
             line(body, r.asset.description);

@@ -17,7 +17,8 @@
 #include "platform/system/DesktopLauncher.h"
 #include "platform/system/RuntimeError.h"
 #include "reports/MaintenanceDueList.h"
-#include "shared/DueMaintenanceReportFile.h"
+#include "rules/DueMaintenanceReportFile.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -25,8 +26,6 @@
 using namespace fu::forms;
 
 namespace {
-
-constexpr int kBackspace = 8;
 
 // Replaces the list file with the whole text at once: the old file goes only once the
 // new one is complete under a name of its own, so a failed write never leaves half a
@@ -86,7 +85,8 @@ frmMaintenanceDueReport::frmMaintenanceDueReport() : PatternForm("frmMaintenance
     cmdCancel->setCancel(true);
     Move(Left(), Top(), 4000, 1500);
 
-    connect(txtUsage, &TextBox::KeyPress, this, [this](int& key) { txtUsage_KeyPress(key); });
+    // Backspace, "." and the digits pass.
+    DetailControls::FilterNumberKeys(txtUsage, DetailControls::NumberKeys::DigitsAndPoint);
     connect(Text1, &TextBox::GotFocus, this, [this] { Text1_GotFocus(); });
     connect(cmdProceed, &CommandButton::Click, this, [this] { cmdProceed_Click(); });
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
@@ -96,16 +96,6 @@ void frmMaintenanceDueReport::Form_Load() {
     PatternForm::Form_Load();
     txtUsage->setText("500");
     Text1->setText(fu::sys::clock().now().date().addDays(14).toShortDate());
-}
-
-bool frmMaintenanceDueReport::UsageKeyAllowed(int keyAscii) {
-    return keyAscii == kBackspace || keyAscii == '.' || (keyAscii >= '0' && keyAscii <= '9');
-}
-
-void frmMaintenanceDueReport::txtUsage_KeyPress(int& keyAscii) {
-    if (UsageKeyAllowed(keyAscii)) return;
-    Beep();
-    keyAscii = 0;
 }
 
 void frmMaintenanceDueReport::Text1_GotFocus() {
@@ -195,10 +185,10 @@ void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& re
         MsgBox("There are no assets in service to report.", MbInformation);
         return;
     }
-    const std::string path = KDGlobals::MaintenanceReportLogPath();
+    const std::string path = fu::rules::MaintenanceReportLogPath();
     if (path.empty() || !WriteListFile(path, list.text)) {
         MsgBox("Unable to write the maintenance due report to \"" +
-                   (path.empty() ? std::string(KDGlobals::kMaintenanceReportFileName) : path) + "\".",
+                   (path.empty() ? std::string(fu::rules::kMaintenanceReportFileName) : path) + "\".",
                MbExclamation);
         return;
     }

@@ -29,8 +29,6 @@ public:
     void cmdProceed_Click();
     void cmdCancel_Click();
 
-    // The usage box's key filter: backspace, "." and the digits pass.
-    static bool UsageKeyAllowed(int keyAscii);
     // The usage text as a number of miles: digits with at most one decimal point and at
     // least one digit; nothing otherwise (an empty box included).
     static std::optional<float> ParseUsage(const std::string& text);
@@ -39,7 +37,6 @@ protected:
     void Form_Load() override;
 
 private:
-    void txtUsage_KeyPress(int& keyAscii);
     void Text1_GotFocus();
     // Checks both boxes; on a refusal the message has been shown and the focus is back
     // in the box. Nothing has been opened or written then.

@@ -58,11 +58,7 @@ void WriteAccessLog() {
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    try {
-        GenericTools::CloseObject(rs);
-        GenericTools::CloseObject(conn);
-    } catch (const fu::sys::RuntimeError&) {
-    }
+    GenericTools::CloseQuietly(rs, conn);
 }
 
 void LogOff() {
@@ -92,11 +88,7 @@ void LogOff() {
         } catch (const fu::sys::RuntimeError& e) {
             GenericTools::ReportError(e);
         }
-        try {
-            GenericTools::CloseObject(rs);
-            GenericTools::CloseObject(conn);
-        } catch (const fu::sys::RuntimeError&) {
-        }
+        GenericTools::CloseQuietly(rs, conn);
         HelpInitialized = false;
     }
     // Logged off: the log-on row is stamped once, whatever closes afterwards.

@@ -1,5 +1,6 @@
 #include "shared/AdoDetailForm.h"
 
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
@@ -39,19 +40,17 @@ bool AdoDetailForm::selectRow(bool& found) {
 bool AdoDetailForm::writePlaceholder() {
     const bool jet = TollbrakenGlobals::IsAccessDB;
     auto conn = rs_->ActiveConnection();
-    conn->BeginTrans();
-    if (!GenericADO::AdoAutoAddRS(*rs_)) {
-        conn->RollbackTrans();
-        return false;
+    {
+        fu::db::TransactionScope transaction(*conn);
+        if (!GenericADO::AdoAutoAddRS(*rs_)) return false;
+        SetNeutralValues(*rs_);
+        if (!GenericADO::AdoUpdate(*rs_, false, jet)) {
+            GenericADO::AdoCancelUpdate(*rs_);
+            return false;
+        }
+        DataID = static_cast<long>(rs_->Fields("ID").Value().toLong());
+        transaction.commit();
     }
-    SetNeutralValues(*rs_);
-    if (!GenericADO::AdoUpdate(*rs_, false, jet)) {
-        GenericADO::AdoCancelUpdate(*rs_);
-        conn->RollbackTrans();
-        return false;
-    }
-    DataID = static_cast<long>(rs_->Fields("ID").Value().toLong());
-    conn->CommitTrans();
     GenericADO::RefreshJetCache(conn, jet);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/GenericToolsGrid.h"
+#include "shared/LockWait.h"
 
 namespace fu::ado {
 class Connection;
@@ -63,8 +64,7 @@ bool AdoInsertWithId(const std::string& DataSourceType, fu::ado::Connection& Con
 // up with False). True once saved.
 bool AdoUpdate(fu::ado::Recordset& Rs, bool Refresh, bool IsJet);
 
-inline constexpr const char* kOwnLockMessage =
-    "That record is open in another window of this program. Close it and try again.";
+inline constexpr const char* kOwnLockMessage = LockWait::kOwnLockMessage;
 
 // Schema probes through an ADOX catalogue; names compare exactly.
 bool AdoTableExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName);

@@ -4,7 +4,9 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/system/TextTrim.h"
 #include "shared/GenericADO.h"
+#include "shared/LockWait.h"
 #include "shared/TollbrakenGlobals.h"
 
 namespace GenericADO {
@@ -17,25 +19,6 @@ const std::int32_t kRowLockedOnWrite = code(0x80040E20u);
 const std::int32_t kFail = code(0x80004005u);
 const std::int32_t kCantConvert = code(0x80040E21u);
 const std::int32_t kTimeout = code(0x80040E31u);
-
-const fu::ado::AdoError* asAdo(const fu::sys::RuntimeError& e) { return dynamic_cast<const fu::ado::AdoError*>(&e); }
-
-// A delete that met another session's row lock. The provider's numbers of a lock are
-// also those of other refusals; only a failure that names a holder is waited on, so no
-// loop waits on a refusal that will never go away.
-bool isDeleteLock(const fu::sys::RuntimeError& e) {
-    const long n = e.number();
-    if (n != 3186 && n != 3188 && n != 3260 && n != kFail && n != kCantConvert) return false;
-    const auto* ado = asAdo(e);
-    return ado && ado->isLockConflict();
-}
-
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    const auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 }  // namespace
 
@@ -66,7 +49,7 @@ void ShowUserRoster(fu::ado::Connection& Conn) {
     for (; !roster->Eof(); roster->MoveNext()) {
         const auto connected = roster->Fields("CONNECTED").Value();
         if (connected.isNull() || !connected.toBool()) continue;
-        std::string name = trim(roster->Fields("COMPUTER_NAME").Value().toText());
+        std::string name = fu::sys::trim(roster->Fields("COMPUTER_NAME").Value().toText(), " ");
         if (!name.empty()) name.pop_back();  // the provider ends each name with a NUL
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
@@ -94,39 +77,16 @@ long ExecuteSql(fu::ado::Connection& Conn, const std::string& Sql) {
 }
 
 bool AdoDelete(fu::ado::Recordset& Rs, bool Refresh, bool IsJet) {
-    bool result = true;
-    int tries = 0;
-    for (;;) {
-        try {
-            Rs.Delete(fu::ado::adAffectCurrent);
-            break;
-        } catch (const fu::sys::RuntimeError& e) {
-            if (!isDeleteLock(e)) {
-                result = false;
-                MsgBox("Unknown error #" + std::to_string(e.number()) + " during record delete." + e.description() +
-                           "\n\n** Delete Failed **\nContact your System Administrator if this continues.",
-                       MbCritical);
-                break;
-            }
-            if (asAdo(e)->heldByThisProgram()) {
-                // The holder is a window of this program, which cannot run while we wait.
-                MsgBox(kOwnLockMessage, MbExclamation);
-                result = false;
-                break;
-            }
-            setScreenPointer(PointerHourglass);
-            Sleep(1000);
-            if (tries == 10) {
-                tries = 0;
-                MsgBox(e.description() + "\nCheck other " + programTitle() +
-                           " workstations to make sure they exit their update.Then click OK to continue.",
-                       MbInformation);
-            } else {
-                ++tries;
-            }
-            setScreenPointer(PointerDefault);
-        }
-    }
+    // The provider's numbers of a lock are also those of other refusals; only a failure
+    // that names a holder is waited on, so no wait goes on for a refusal that stays.
+    const LockWait::Policy policy{{3186, 3188, 3260, kFail, kCantConvert}, LockWait::CheckOtherWorkstations()};
+    const auto report = [](const fu::sys::RuntimeError& e) {
+        MsgBox("Unknown error #" + std::to_string(e.number()) + " during record delete." + e.description() +
+                   "\n\n** Delete Failed **\nContact your System Administrator if this continues.",
+               MbCritical);
+    };
+    const bool result =
+        !LockWait::WaitOutLocks([&Rs] { Rs.Delete(fu::ado::adAffectCurrent); }, policy, report).has_value();
     if (Refresh) RefreshJetCache(Rs.ActiveConnection(), IsJet);
     return result;
 }
@@ -146,12 +106,14 @@ bool AdoUpdate(fu::ado::Recordset& Rs, bool Refresh, bool IsJet) {
                        MbCritical);
                 break;
             }
-            setScreenPointer(PointerHourglass);
-            const int answer = MsgBox(e.description() +
-                                          "\n\nContact your System Administrator about performing this function."
-                                          "Then click OK to continue or click Cancel to quit.",
-                                      MbOKCancel | MbInformation);
-            setScreenPointer(PointerDefault);
+            int answer = IdOK;
+            {
+                HourglassScope hourglass;
+                answer = MsgBox(e.description() +
+                                    "\n\nContact your System Administrator about performing this function."
+                                    "Then click OK to continue or click Cancel to quit.",
+                                MbOKCancel | MbInformation);
+            }
             if (answer != IdOK) return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/GenericToolsGrid.h"
+#include "shared/LockWait.h"
 
 namespace fu::dao {
 class Database;
@@ -58,8 +59,7 @@ bool DaoUpdate(fu::dao::Recordset& Rs);
 bool DaoDelete(fu::dao::Recordset& Rs);
 
 // The message of a lock wait on another window of this same program.
-inline constexpr const char* kOwnLockMessage =
-    "That record is open in another window of this program. Close it and try again.";
+inline constexpr const char* kOwnLockMessage = LockWait::kOwnLockMessage;
 
 // Compacts the file in place: the compacted copy is made under a unique work name in
 // the database's own folder and takes the database's name in one rename, only when

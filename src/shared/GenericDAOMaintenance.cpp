@@ -92,15 +92,10 @@ Outcome compactInPlace(const std::string& dbPath, const std::string& prefix, int
     }
 }
 
-struct PointerGuard {
-    PointerGuard() { setScreenPointer(PointerHourglass); }
-    ~PointerGuard() { setScreenPointer(PointerDefault); }
-};
-
 }  // namespace
 
 void CompactDb(const std::string& DbPath, const std::string& TempPrefix) {
-    PointerGuard hourglass;
+    HourglassScope hourglass;
     switch (compactInPlace(DbPath, TempPrefix, 0, false)) {
         case Outcome::InUse:
             MsgBox("Cannot compact at this time. Currently in use.", MbInformation);
@@ -114,7 +109,7 @@ void CompactDb(const std::string& DbPath, const std::string& TempPrefix) {
 }
 
 void RepairDb(const std::string& DbPath) {
-    PointerGuard hourglass;
+    HourglassScope hourglass;
     bool inUse = false;
     if (fu::dao::DBEngine().Version() < "3.6") {
         try {

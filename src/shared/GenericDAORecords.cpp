@@ -1,12 +1,12 @@
 #include <functional>
 
-#include "platform/db/Errors.h"
 #include "platform/db/dao/DBEngine.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericDAO.h"
+#include "shared/LockWait.h"
 
 namespace GenericDAO {
 namespace {
@@ -15,49 +15,19 @@ using namespace fu::forms;
 
 void releaseReadLocks() { fu::dao::DBEngine().Idle(fu::dao::dbFreeLocks); }
 
-bool isWaitLock(long n) { return n == 3186 || n == 3188 || n == 3260; }
-
-// A lock held by another session of this same program: waiting on it would never end,
-// since the holder's window cannot run while this loop waits.
-bool heldByThisProgram(const fu::sys::RuntimeError& e) {
-    const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e);
-    return engine && engine->isLockConflict() && engine->holder().sameProgram;
-}
-
 // The wait policy shared by edit, update and delete. Returns 0 when the operation ran,
 // else the number of the failure that ended it (already reported).
 long waitOutLocks(const std::function<void()>& operation, const std::string& ending, bool letEventsRun) {
-    int tries = 0;
-    for (;;) {
-        try {
-            operation();
-            return 0;
-        } catch (const fu::sys::RuntimeError& e) {
-            if (!isWaitLock(e.number())) {
-                MsgBox("Unknown error #" + std::to_string(e.number()) + ending + e.description() +
-                           "\n\n** Update Failed **\nContact your System Administrator if this continues.",
-                       MbCritical);
-                return e.number();
-            }
-            if (heldByThisProgram(e)) {
-                MsgBox(kOwnLockMessage, MbExclamation);
-                return e.number();
-            }
-            setScreenPointer(PointerHourglass);
-            Sleep(1000);
-            if (tries == 10) {
-                tries = 0;
-                MsgBox(e.description() +
-                           "\nCheck this person's workstation to make sure they exit their update."
-                           "Then click OK to continue.",
-                       MbInformation);
-            } else {
-                ++tries;
-            }
-            setScreenPointer(PointerDefault);
-            if (letEventsRun) DoEvents();
-        }
-    }
+    const LockWait::Policy policy{
+        {3186, 3188, 3260},
+        "\nCheck this person's workstation to make sure they exit their update.Then click OK to continue.",
+        letEventsRun};
+    const auto failed = LockWait::WaitOutLocks(operation, policy, [&ending](const fu::sys::RuntimeError& e) {
+        MsgBox("Unknown error #" + std::to_string(e.number()) + ending + e.description() +
+                   "\n\n** Update Failed **\nContact your System Administrator if this continues.",
+               MbCritical);
+    });
+    return failed.value_or(0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,14 +16,19 @@ namespace fu::sys {
 class RuntimeError;
 }
 
+namespace fu::ado {
+class Connection;
+class Recordset;
+}  // namespace fu::ado
+
 // Small services used all over the program: dates typed by the user, quoting of text
 // for SQL, names in brackets, files, drives, text fields, closing database objects and
 // the read-only state of a detail window.
 namespace GenericTools {
 
-// The one reader of dates typed by the user: M/d/yyyy, M/d/yy (00-29 are 20xx, 30-99
-// are 19xx) and yyyy-mm-dd, blanks around the date allowed. A time alone, blanks alone
-// and anything else are not dates. Months and days must exist (no 2/30/2021).
+// The date a user typed, by the program's one reader (fu::sys::readTypedDate):
+// M/d/yyyy, M/d/yy or yyyy-m-d, a time of day after it dropped. A time alone, blanks
+// alone and anything else are not dates; months and days must exist.
 std::optional<fu::sys::DateTime> ParseTypedDate(const std::string& text);
 
 // The check of every date field: an empty text passes unless required; a text that is
@@ -78,6 +84,23 @@ void CloseObjects(RsPtr& Rs, DbPtr& Db, WsPtr& Ws) {
     CloseObject(Db);
     CloseObject(Ws);
 }
+
+// Closes a recordset and then its connection, both references empty afterwards (an
+// edit left open on the recordset is given up with it). A failure on the way is of no
+// interest any more, since the work is done or given up, and is not reported.
+void CloseQuietly(std::shared_ptr<fu::ado::Recordset>& Rs, std::shared_ptr<fu::ado::Connection>& Conn);
+
+// The recordset and connection one procedure opens, closed as CloseQuietly closes them
+// however the procedure ends. A transaction scope on the connection is made after this,
+// so that it ends before the connection closes.
+struct AdoObjects {
+    std::shared_ptr<fu::ado::Connection> conn;
+    std::shared_ptr<fu::ado::Recordset> rs;
+    AdoObjects() = default;
+    ~AdoObjects() { CloseQuietly(rs, conn); }
+    AdoObjects(const AdoObjects&) = delete;
+    AdoObjects& operator=(const AdoObjects&) = delete;
+};
 
 // Disables the window's text boxes, check boxes, option buttons and data combos (a
 // detail window whose row is held elsewhere); buttons, grids, plain combos, masked

@@ -5,6 +5,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
 
 namespace GenericTools {
 
@@ -19,24 +20,6 @@ std::optional<KeepRowPlan> KeepRowPositions(long row, long count, long visibleRo
     return plan;
 }
 
-namespace {
-
-// The pointer of the window that is active now (not the screen's), set back at the end.
-class ActiveWindowHourglass {
-public:
-    ActiveWindowHourglass() : form_(fu::forms::Forms::lastActive()) {
-        if (form_) form_->setMousePointer(fu::forms::PointerHourglass);
-    }
-    ~ActiveWindowHourglass() {
-        if (form_) form_->setMousePointer(fu::forms::PointerDefault);
-    }
-
-private:
-    QPointer<fu::forms::Form> form_;
-};
-
-}  // namespace
-
 void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& requery,
                         const std::function<long()>& recordCount, bool showBeforePositioning, bool& Reposition,
                         long& Row, bool giveFocus) {
@@ -44,7 +27,8 @@ void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& 
         Row = Grid.Row();
         Reposition = true;
     } else {
-        ActiveWindowHourglass hourglass;
+        // The pointer of the window that is active now, not the screen's.
+        fu::forms::HourglassScope hourglass(fu::forms::Forms::lastActive());
         Grid.setVisible(false);
         try {
             requery();

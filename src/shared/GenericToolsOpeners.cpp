@@ -15,12 +15,6 @@ namespace {
 
 using fu::forms::Form;
 
-// Puts the default pointer back however the opening ends.
-struct HourglassGuard {
-    HourglassGuard() { fu::forms::setScreenPointer(fu::forms::PointerHourglass); }
-    ~HourglassGuard() { fu::forms::setScreenPointer(fu::forms::PointerDefault); }
-};
-
 bool alreadyOpen(const Form& detail) {
     for (Form* f : fu::forms::Forms::loaded())
         if (f->Name() == detail.Name()) return true;
@@ -38,7 +32,7 @@ void open(fu::forms::DataGrid& grid, Form& detail, bool addMode, long& row, bool
         ShowNoRecordsMessage();
         return;
     }
-    HourglassGuard hourglass;
+    fu::forms::HourglassScope hourglass;
     detail.Load();
     auto* props = dynamic_cast<DetailProperties*>(&detail);
     if (!props)

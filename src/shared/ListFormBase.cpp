@@ -7,6 +7,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -43,15 +44,8 @@ void ListFormBase::SetListControls(DataGrid* grid, CommandButton* closeButton) {
 }
 
 void ListFormBase::refreshList() {
-    const MousePointer remembered = screenPointer();
-    setScreenPointer(PointerHourglass);
-    try {
-        RequeryList(ListQuery());
-    } catch (...) {
-        setScreenPointer(remembered);
-        throw;
-    }
-    setScreenPointer(remembered);
+    HourglassScope hourglass;
+    RequeryList(ListQuery());
 }
 
 void ListFormBase::Form_Activate() {
@@ -70,11 +64,8 @@ void ListFormBase::OpenDetail(bool addMode, long id, bool hasRecords) {
 }
 
 long ListFormBase::CurrentKey() const {
-    try {
-        return std::stol(grid_->ColumnText(KeyColumn()));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return static_cast<long>(
+        fu::sys::readWholeNumber(grid_->ColumnText(KeyColumn()), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
 }
 
 void ListFormBase::Add() { OpenDetail(true, -1, RecordCount() > 0); }
@@ -89,11 +80,7 @@ void ListFormBase::Edit() {
 
 void ListFormBase::Delete() {
     // Every way out of here gives the pointer back.
-    struct Hourglass {
-        Form& f;
-        explicit Hourglass(Form& form) : f(form) { f.setMousePointer(PointerHourglass); }
-        ~Hourglass() { f.setMousePointer(PointerDefault); }
-    } hourglass(*this);
+    HourglassScope hourglass(this);
     const int row = grid_->Row();
     if (RecordCount() < 1) {
         GenericTools::ShowNoRecordsMessage();

@@ -11,6 +11,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsOpeners.h"
@@ -42,10 +44,8 @@ void AdminDetailForm::AddStampsAndButtons(int firstPrompt, int promptLeft, int s
     place(lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts")), promptLeft, 960, 1300, 300)
         ->setCaption("Last Updated:");
     for (int i = 0; i < 4; ++i) place(Label4.add(i, add<Label>("Label4")), stampLeft, 150 + i * 405, stampWidth, 300);
-    OKButton = place(add<CommandButton>("OKButton"), stampLeft, buttonTop, 1000, 360);
-    OKButton->setCaption("&OK");
-    CancelButton = place(add<CommandButton>("CancelButton"), stampLeft + 1100, buttonTop, 1000, 360);
-    CancelButton->setCaption("Cancel");
+    DetailControls::AddButtons(*this, OKButton, CancelButton,
+                               {stampLeft, buttonTop, 1000, 360, stampLeft + 1100, buttonTop});
 }
 
 DataGrid* AdminDetailForm::AddLogGrid(const char* captionName, const char* caption, int top, const char* gridName,
@@ -82,10 +82,7 @@ void AdminDetailForm::ConfigureDataControls(AdoDataControl& record, const std::s
 }
 
 void AdminDetailForm::BindStamps(AdoDataControl& record) {
-    record.bind(Label4(0), "Date Created");
-    record.bind(Label4(1), "Created By");
-    record.bind(Label4(2), "Last Updated");
-    record.bind(Label4(3), "Updated By");
+    DetailControls::BindAudit(record, Label4, DetailControls::AuditOrder::DateFirst);
 }
 
 std::shared_ptr<fu::ado::Recordset> AdminDetailForm::ReadWithLog(AdoDataControl& record, const std::string& recordSql,
@@ -121,11 +118,7 @@ void AdminDetailForm::OpenLogEntry(AdoDataControl& log, DataGrid& grid, long use
         GenericTools::ShowNoRecordsMessage();
         return;
     }
-    long id = 0;
-    try {
-        id = std::stol(grid.ColumnText(0));
-    } catch (const std::exception&) {
-        id = 0;
-    }
+    const long id =
+        static_cast<long>(fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
     GenericTools::ShowAccessDetailForm(grid, Forms::get<frmAccessMaint>(), false, id, userId, workstationId, row, true);
 }

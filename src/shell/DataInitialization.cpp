@@ -18,14 +18,6 @@ namespace TG = TollbrakenGlobals;
 namespace KDGlobals {
 namespace {
 
-class PointerScope {
-public:
-    PointerScope() { setScreenPointer(PointerHourglass); }
-    ~PointerScope() { setScreenPointer(PointerDefault); }
-    PointerScope(const PointerScope&) = delete;
-    PointerScope& operator=(const PointerScope&) = delete;
-};
-
 // Opens the database, empties each table with one statement, and closes it.
 void emptyTables(std::string& path, std::initializer_list<const char*> tables) {
     std::shared_ptr<fu::dao::Workspace> ws;
@@ -43,7 +35,7 @@ void emptyTables(std::string& path, std::initializer_list<const char*> tables) {
 }
 
 void compact(const std::string& path, const std::string& what) {
-    PointerScope pointer;
+    HourglassScope pointer;
     SharedHooks::WaitMessage wait("Compacting " + programTitle() + what, "Compacting... Please wait...");
     GenericDAO::CompactDb(path, "KD");
 }
@@ -65,7 +57,7 @@ void ClearQueryDatabase() {
 bool ClearApplicationTables() {
     if (TG::MainDBPath.empty()) return false;
     if (MsgBox("Do you wish to clear your application data?", MbYesNo) != IdYes) return true;
-    PointerScope pointer;
+    HourglassScope pointer;
     emptyTables(TG::MainDBPath,
                 {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs", "Fuel Annual Costs",
                  "Fuel Period Costs", "Internal Fuel Pricing Log", "Internal Pricing Log", "Maintenance Schedule",

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/db/Errors.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
@@ -18,6 +17,7 @@
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/KDGlobals.h"
+#include "shared/LockWait.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/DataInitialization.h"
@@ -105,14 +105,6 @@ bool ensureBackup(CheckRun& run) {
     return run.BackupMade;
 }
 
-class PointerScope {
-public:
-    PointerScope() { setScreenPointer(PointerHourglass); }
-    ~PointerScope() { setScreenPointer(PointerDefault); }
-    PointerScope(const PointerScope&) = delete;
-    PointerScope& operator=(const PointerScope&) = delete;
-};
-
 bool openMain(std::shared_ptr<fu::dao::Workspace>& ws, std::shared_ptr<fu::dao::Database>& db) {
     return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db);
 }
@@ -131,7 +123,7 @@ bool DiffersFromProgram(const Version& s, const Version& p) {
 
 bool MakeBackupCopy(fu::forms::Form& /*Window*/) {
     SharedHooks::WaitMessage wait(updateCaption(), "Creating 'Copy of KD.MDB' for backup. Please wait...");
-    PointerScope pointer;
+    HourglassScope pointer;
     const std::string source = TG::DataPath + "KD.mdb";
     const std::string target = TG::DataPath + "Copy of KD.mdb";
     int code = 0;
@@ -241,9 +233,8 @@ void RetryWhileTableInUse(const std::function<void()>& operation) {
             if (e.number() == 3262) {
                 // A table held by another window of this program would never come free
                 // while this loop runs on the user interface: report it once and stop.
-                const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e);
-                if (engine && engine->isLockConflict() && engine->holder().sameProgram) {
-                    MsgBox(GenericDAO::kOwnLockMessage, MbExclamation);
+                if (LockWait::HeldByThisProgram(e)) {
+                    MsgBox(LockWait::kOwnLockMessage, MbExclamation);
                     throw ChecksAbandoned();
                 }
                 Sleep(1000);
@@ -274,7 +265,7 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
         // Version fields of the settings row.
         bool hasVersion = false;
         {
-            PointerScope pointer;
+            HourglassScope pointer;
             showStatus(lblStatus, "Checking for [Major Version Number] Field in Parameters");
             if (!openMain(ws, db)) return false;
             hasVersion = GenericDAO::FieldExists(*db->TableDefs()["Parameters"], "Major Version Number");

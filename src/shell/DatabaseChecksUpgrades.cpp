@@ -220,53 +220,48 @@ bool CheckMaintenancePerformed(CheckRun& run) {
 }
 
 bool CheckInServiceAndCosts(CheckRun& run) {
-    std::shared_ptr<fu::ado::Connection> conn;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     if (!GenericADO::OpenConnection(conn, TG::MainConnect, false)) return false;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    try {
-        showStatus(run.lblStatus, "Checking for [Vehicles.No_Longer_In_Service] Field");
-        if (!GenericADO::AdoFieldExists(conn, "Vehicles", "No_Longer_In_Service")) {
-            auto catalog = std::make_shared<fu::ado::Catalog>();
-            catalog->setActiveConnection(conn);
-            auto table = catalog->Tables()["Vehicles"];
-            auto column = std::make_shared<fu::ado::Column>();
-            column->setName("No_Longer_In_Service");
-            column->setType(fu::ado::adBoolean);
-            column->setDefinedSize(0);
-            table->Columns().Append(column, fu::ado::adBoolean, 0);
-            column->Properties("Default") = false;
-        }
-
-        showStatus(run.lblStatus, "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.");
-        static const char* const amounts[] = {"Internal Fuel Cost", "Internal Fuel Units", "Outside Cost",
-                                              "Outside Fuel Cost",  "Outside Fuel Units",  "Outside Oil Cost",
-                                              "Outside Oil Units",  "Oil Cost",            "Internal Time Cost",
-                                              "Parts Cost",         "Total Internal Cost", "Total Outside Cost"};
-        long count = 0;
-        rs = std::make_shared<fu::ado::Recordset>();
-        rs->Open("SELECT * FROM [Maintenance Transactions] ORDER BY [Internal Fuel Cost]", conn, fu::ado::adOpenKeyset,
-                 fu::ado::adLockPessimistic);
-        while (!rs->Eof()) {
-            bool changed = false;
-            for (const char* name : amounts) {
-                if (rs->Fields(name).Value().isNull()) {
-                    rs->Fields(name).setValue(0);
-                    changed = true;
-                }
-            }
-            if (changed) {
-                ++count;
-                GenericADO::AdoUpdate(*rs, false, true);
-            }
-            rs->MoveNext();
-        }
-        GenericTools::CloseObject(rs);
-        MsgBox("Total of " + std::to_string(count) + " [Maintenance Transactions] updated.", MbInformation);
-    } catch (...) {
-        GenericTools::CloseObject(rs);
-        GenericTools::CloseObject(conn);
-        throw;
+    showStatus(run.lblStatus, "Checking for [Vehicles.No_Longer_In_Service] Field");
+    if (!GenericADO::AdoFieldExists(conn, "Vehicles", "No_Longer_In_Service")) {
+        auto catalog = std::make_shared<fu::ado::Catalog>();
+        catalog->setActiveConnection(conn);
+        auto table = catalog->Tables()["Vehicles"];
+        auto column = std::make_shared<fu::ado::Column>();
+        column->setName("No_Longer_In_Service");
+        column->setType(fu::ado::adBoolean);
+        column->setDefinedSize(0);
+        table->Columns().Append(column, fu::ado::adBoolean, 0);
+        column->Properties("Default") = false;
     }
+
+    showStatus(run.lblStatus, "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.");
+    static const char* const amounts[] = {
+        "Internal Fuel Cost", "Internal Fuel Units", "Outside Cost",        "Outside Fuel Cost",
+        "Outside Fuel Units", "Outside Oil Cost",    "Outside Oil Units",   "Oil Cost",
+        "Internal Time Cost", "Parts Cost",          "Total Internal Cost", "Total Outside Cost"};
+    long count = 0;
+    rs = std::make_shared<fu::ado::Recordset>();
+    rs->Open("SELECT * FROM [Maintenance Transactions] ORDER BY [Internal Fuel Cost]", conn, fu::ado::adOpenKeyset,
+             fu::ado::adLockPessimistic);
+    while (!rs->Eof()) {
+        bool changed = false;
+        for (const char* name : amounts) {
+            if (rs->Fields(name).Value().isNull()) {
+                rs->Fields(name).setValue(0);
+                changed = true;
+            }
+        }
+        if (changed) {
+            ++count;
+            GenericADO::AdoUpdate(*rs, false, true);
+        }
+        rs->MoveNext();
+    }
+    GenericTools::CloseObject(rs);
+    MsgBox("Total of " + std::to_string(count) + " [Maintenance Transactions] updated.", MbInformation);
     GenericTools::CloseObject(conn);
     showStatus(run.lblStatus, "");
     return true;

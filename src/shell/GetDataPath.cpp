@@ -21,6 +21,7 @@
 #include "platform/system/FileOperations.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/SettingsCatalog.h"
+#include "platform/system/TextCase.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
@@ -40,13 +41,6 @@ const char* kSetupTitle = "Tollbraken Software Solutions Setup";
 // The release medium's folder of a product's initial databases, below a CD-ROM root.
 std::string releaseFolder(const std::string& root, const std::string& app) {
     return Shell::Location::withSeparator(root) + programTitle() + " Release/" + app + " Initialized Data Files/";
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
 }
 
 // The device of a folder, not following a symbolic link; nothing when it cannot be read.
@@ -249,7 +243,7 @@ void GetDataPath::cmdLocate_Click() {
     }
     if (chosen == 0) {
         for (const auto& [root, type] : list) {
-            if (type == fu::sys::DriveCdRom) MsgBox("CD drive found at " + upper(root), MbOKOnly);
+            if (type == fu::sys::DriveCdRom) MsgBox("CD drive found at " + fu::sys::upperAscii(root), MbOKOnly);
         }
     }
     if (isLoaded()) setButtonsEnabled(true);

@@ -4,6 +4,7 @@
 
 #include "platform/system/HelpViewer.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/TextTrim.h"
 #include "shared/KDGlobals.h"
 
 namespace ShellHelp {
@@ -26,17 +27,10 @@ void callEngine(const HelpCall& call) {
         fu::sys::Help::showSearch(call.helpFile, call.key);
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::string HelpFileIn(const std::string& programFolder) {
-    const std::string folder = trimmed(programFolder);
+    const std::string folder = fu::sys::trim(programFolder, " ");
     const std::string name = "kd.HLP";
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + "/" + name;

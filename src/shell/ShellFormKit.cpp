@@ -1,24 +1,15 @@
 #include "shell/ShellFormKit.h"
 
-#include "platform/db/ado/Ado.h"
+#include <optional>
+
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileOperations.h"
 #include "platform/system/RuntimeError.h"
-#include "shared/GenericTools.h"
 
 using namespace fu::forms;
 
 namespace ShellFormKit {
-
-void CloseQuietly(std::shared_ptr<fu::ado::Recordset>& rs, std::shared_ptr<fu::ado::Connection>& conn) {
-    try {
-        if (rs && rs->State() == fu::ado::adStateOpen && rs->EditMode() != fu::ado::adEditNone) rs->CancelUpdate();
-        GenericTools::CloseObject(rs);
-        GenericTools::CloseObject(conn);
-    } catch (const fu::sys::RuntimeError&) {
-    }
-}
 
 namespace {
 
@@ -49,9 +40,12 @@ int copying(const std::string& exitedWord, Copy&& copy) {
 
 CopyEnd CopyWithProgress(const std::string& source, const std::string& target, const std::string& exitedWord,
                          bool hourglass) {
-    if (hourglass) setScreenPointer(PointerHourglass);
-    const int code = copying(exitedWord, [&] { return fu::sys::shellFileCopy(source, target); });
-    if (hourglass) setScreenPointer(PointerDefault);
+    int code = 0;
+    {
+        std::optional<HourglassScope> pointer;
+        if (hourglass) pointer.emplace();
+        code = copying(exitedWord, [&] { return fu::sys::shellFileCopy(source, target); });
+    }
     if (code == fu::sys::FileOpResult::Done) return CopyEnd::Copied;
     if (code == fu::sys::FileOpResult::Cancelled) {
         MsgBox("Copy of " + source + " to " + target + " cancelled.", MbInformation);

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-namespace fu::ado {
-class Connection;
-class Recordset;
-}  // namespace fu::ado
-
-// Small pieces the shell's windows share when they lay out controls and when they
-// let go of what they opened.
+// Small pieces the shell's windows share when they lay out controls and copy files.
 namespace ShellFormKit {
 
 // Puts a control at its place and size (in twips) and hands it back for chaining.
@@ -21,10 +14,6 @@ T* place(T* c, int left, int top, int width, int height) {
     c->setHeight(height);
     return c;
 }
-
-// An edit left open on the recordset is given up, then the recordset and the
-// connection are closed; a failure on the way is of no interest any more.
-void CloseQuietly(std::shared_ptr<fu::ado::Recordset>& rs, std::shared_ptr<fu::ado::Connection>& conn);
 
 // Copies one file with the system's copy (its own progress window), asking again while
 // the file is in use and ending the program on any other error; a failed system copy

@@ -250,13 +250,7 @@ void TBLogon::OKButton_Click() {
     DisableLoginControls();
     std::shared_ptr<fu::ado::Connection> conn;
     std::shared_ptr<fu::ado::Recordset> rs;
-    const auto closeAll = [&] {
-        try {
-            GenericTools::CloseObject(rs);
-            GenericTools::CloseObject(conn);
-        } catch (const fu::sys::RuntimeError&) {
-        }
-    };
+    const auto closeAll = [&] { GenericTools::CloseQuietly(rs, conn); };
 
     if (!GenericADO::OpenConnection(conn, G::UsersConnect, false)) {
         MsgBox("There is a problem with the registry entry for opening the connection '" +

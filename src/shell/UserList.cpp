@@ -1,5 +1,6 @@
 #include "shell/UserList.h"
 
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
@@ -80,22 +81,9 @@ bool UserList::DeleteGuardsAllow(long id) {
 // The user's activity rows and the user's row go together or not at all: a row that could
 // not be deleted (the user gave up waiting for it) keeps its activity rows too.
 bool UserList::DeleteRecord(long id) {
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    bool inTransaction = false;
-    struct Closer {
-        std::shared_ptr<fu::ado::Recordset>& rs;
-        std::shared_ptr<fu::ado::Connection>& conn;
-        bool& inTransaction;
-        ~Closer() {
-            try {
-                if (inTransaction && conn) conn->RollbackTrans();
-                if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
-                if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
-            } catch (...) {
-            }
-        }
-    } closer{rs, conn, inTransaction};
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
@@ -105,8 +93,7 @@ bool UserList::DeleteRecord(long id) {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return true;  // the list shows the users left
     }
-    conn->BeginTrans();
-    inTransaction = true;
+    fu::db::TransactionScope transaction(*conn);
     const long failed =
         GenericADO::ExecuteSql(*conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(id));
     if (failed != 0) {
@@ -114,8 +101,7 @@ bool UserList::DeleteRecord(long id) {
         return false;
     }
     if (!GenericADO::AdoDelete(*rs, true, TollbrakenGlobals::IsAccessDB)) return false;
-    inTransaction = false;
-    conn->CommitTrans();
+    transaction.commit();
     GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
     return true;
 }

@@ -8,7 +8,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/ValueFormat.h"
+#include "platform/system/ValueFormat.h"
+#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
@@ -25,8 +26,8 @@ constexpr const char* kTimeFormat = "m/d/yy h:nn AM/PM";
 std::string shownValue(const fu::db::Variant& v, bool isTime) {
     if (v.isNull()) return "";
     if (!isTime) return v.toText();
-    const auto shown = formatDate(v.toText(), kTimeFormat);
-    return shown ? *shown : v.toText();
+    const auto stored = fu::sys::DateTime::fromIso(v.toText());
+    return stored ? fu::sys::formatDate(*stored, kTimeFormat) : v.toText();
 }
 
 }  // namespace
@@ -46,10 +47,7 @@ frmAccessMaint::frmAccessMaint() : AdoDetailForm("frmAccessMaint") {
     place(add<Label>("lblLastUpdated"), 4900, 150, 1300, 300)->setText("Last Updated:");
     Label1 = place(add<Label>("Label1"), 4900, 450, 2000, 300);
     Label2 = place(add<Label>("Label2"), 4900, 750, 2000, 300);
-    OKButton = place(add<CommandButton>("OKButton"), 4900, 1380, 1000, 360);
-    OKButton->setCaption("&OK");
-    CancelButton = place(add<CommandButton>("CancelButton"), 5950, 1380, 1000, 360);
-    CancelButton->setCaption("Cancel");
+    DetailControls::AddButtons(*this, OKButton, CancelButton, {4900, 1380, 1000, 360, 5950, 1380});
     dtaAccess = add<AdoDataControl>("dtaAccess");
     dtaUsers = add<AdoDataControl>("dtaUsers");
     dtaWorkstations = add<AdoDataControl>("dtaWorkstations");

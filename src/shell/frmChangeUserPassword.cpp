@@ -56,7 +56,7 @@ void frmChangeUserPassword::cmdCancel_Click() { Unload(); }
 void frmChangeUserPassword::ChangeUserPassword() {
     std::shared_ptr<fu::ado::Connection> conn;
     std::shared_ptr<fu::ado::Recordset> rs;
-    auto closeAll = [&] { ShellFormKit::CloseQuietly(rs, conn); };
+    auto closeAll = [&] { GenericTools::CloseQuietly(rs, conn); };
     conn = std::make_shared<fu::ado::Connection>();
     // The failure has been reported; the window stays for another try.
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;

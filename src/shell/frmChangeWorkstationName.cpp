@@ -52,7 +52,7 @@ void frmChangeWorkstationName::cmdCancel_Click() { Unload(); }
 void frmChangeWorkstationName::ChangeWorkstationName() {
     std::shared_ptr<fu::ado::Connection> conn;
     std::shared_ptr<fu::ado::Recordset> rs;
-    auto closeAll = [&] { ShellFormKit::CloseQuietly(rs, conn); };
+    auto closeAll = [&] { GenericTools::CloseQuietly(rs, conn); };
     const std::string name = txtWorkstation->Text();
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;

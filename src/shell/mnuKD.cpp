@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include <optional>
 #include <vector>
 
 #include "platform/forms/Dialogs.h"
@@ -231,8 +232,9 @@ void mnuKD::Form_Resize() {
 void mnuKD::Form_Unload(bool& /*cancel*/) { KDGlobals::MainWindowActivated = false; }
 
 void mnuKD::ShowWindowByName(const std::string& className, int pointer, bool modal) {
-    if (pointer == ScreenPointer) fu::forms::setScreenPointer(fu::forms::PointerHourglass);
-    if (pointer == WindowPointer) setMousePointer(fu::forms::PointerHourglass);
+    std::optional<fu::forms::HourglassScope> hourglass;
+    if (pointer == ScreenPointer) hourglass.emplace();
+    if (pointer == WindowPointer) hourglass.emplace(this);
     if (fu::forms::Form* window = fu::forms::Forms::open(className)) {
         if (modal) {
             window->Show(fu::forms::Modal);
@@ -240,8 +242,6 @@ void mnuKD::ShowWindowByName(const std::string& className, int pointer, bool mod
             window->Show(fu::forms::Modeless);
         }
     }
-    if (pointer == ScreenPointer) fu::forms::setScreenPointer(fu::forms::PointerDefault);
-    if (pointer == WindowPointer) setMousePointer(fu::forms::PointerDefault);
 }
 
 void mnuKD::ItemClick(const std::string& name) {
@@ -258,12 +258,11 @@ void mnuKD::ItemClick(const std::string& name) {
                 } else if (name == "CompactDB") {
                     CompactDB_Click();
                 } else if (name == "KD_Contents" || name == "KD_Search") {
-                    fu::forms::setScreenPointer(fu::forms::PointerHourglass);
+                    fu::forms::HourglassScope hourglass;
                     if (name == "KD_Contents")
                         ShellHelp::ShowHelpContents();
                     else
                         ShellHelp::ShowHelpSearch();
-                    fu::forms::setScreenPointer(fu::forms::PointerDefault);
                 }
                 break;
             default: break;
@@ -276,17 +275,8 @@ void mnuKD::ItemClick(const std::string& name) {
 }
 
 void mnuKD::CompactDB_Click() {
-    fu::forms::setScreenPointer(fu::forms::PointerHourglass);
-    {
-        // Closed again in every case, also when the compaction fails.
-        SharedHooks::WaitMessage wait("Compacting " + fu::forms::programTitle() + " Data Base", "Please wait...");
-        try {
-            GenericDAO::CompactDb(TollbrakenGlobals::MainDBPath, KDGlobals::ProductCode);
-        } catch (...) {
-            wait.close();
-            fu::forms::setScreenPointer(fu::forms::PointerDefault);
-            throw;
-        }
-    }
-    fu::forms::setScreenPointer(fu::forms::PointerDefault);
+    fu::forms::HourglassScope hourglass;
+    // Closed again in every case, also when the compaction fails.
+    SharedHooks::WaitMessage wait("Compacting " + fu::forms::programTitle() + " Data Base", "Please wait...");
+    GenericDAO::CompactDb(TollbrakenGlobals::MainDBPath, KDGlobals::ProductCode);
 }

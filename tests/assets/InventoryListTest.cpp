@@ -210,6 +210,48 @@ TEST_F(InventoryList, DeletingAnAssetOpenInThisProgramsAssetWindowIsReportedAtOn
     EXPECT_GT(readings("PW-401"), 0) << "rolled back";
 }
 
+// The asset row held by another workstation is waited for a second at a time, with the
+// notice after every eleventh conflict, and removed once that workstation lets it go.
+TEST_F(InventoryList, AnAssetHeldByAnotherWorkstationIsWaitedForThenRemoved) {
+    const std::string notice =
+        "Could not update; currently locked by user 'Admin' on machine 'WS-B'.\nCheck other Fleet "
+        "Upkeep workstations to make sure they exit their update.Then click OK to continue.";
+    struct Case {
+        int pauses;
+        int notices;
+    } cases[] = {{10, 0}, {11, 1}, {22, 2}};
+    for (const auto& c : cases)
+        execute("INSERT INTO Vehicles ([Asset ID], Description) VALUES ('HELD-" + std::to_string(c.pauses) +
+                "', 'Held Trailer')");
+    fu::test::HelperProcess other("workstation", "WS-B");
+    ASSERT_EQ(other.call("data " + folder), "ok");
+    auto* list = showList();
+    for (const auto& c : cases) {
+        const std::string assetId = "HELD-" + std::to_string(c.pauses);
+        const std::string id = valueOf("SELECT * FROM Vehicles WHERE [Asset ID] = '" + assetId + "'", "ID");
+        ASSERT_EQ(other.call("lock Vehicles " + id), "ok");
+        select(*list, assetId);
+        const int sleepsBefore = fakeClock().sleepCount();
+        fakeClock().onSleep([&](int count) {
+            if (count - sleepsBefore == c.pauses) {
+                EXPECT_EQ(other.call("release"), "ok");
+            }
+        });
+        dialogs->expectMsgBox(kSureQuestion, MbYesNo | MbQuestion, IdYes);
+        for (int i = 0; i < c.notices; ++i) dialogs->expectMsgBox(notice, MbInformation, IdOK);
+        dialogs->expectMsgBox(kWarning, MbInformation, IdOK);
+        list->DeleteAsset();
+        settle();
+        fakeClock().onSleep({});
+        EXPECT_EQ(fakeClock().sleepCount() - sleepsBefore, c.pauses) << "removed on the first try after the release";
+        EXPECT_EQ(dialogs->pending(), 0u) << c.pauses;
+        EXPECT_EQ(assets(assetId), 0) << c.pauses;
+        EXPECT_EQ(other.call("exists Vehicles " + id), "no") << "seen from the other workstation";
+        EXPECT_EQ(screenPointer(), PointerDefault);
+        EXPECT_EQ(list->mousePointer(), PointerDefault);
+    }
+}
+
 // Another workstation renamed the asset after the list was read and a new reading
 // was filed under the old ID: the delete takes the children of the row it locked.
 TEST_F(InventoryList, TheDeleteRemovesTheChildrenOfTheRowItLocked) {

@@ -6,11 +6,11 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/PriceBoxes.h"
 #include "reference/frmFuelPriceLogMaint.h"
 #include "reference/frmPriceLogList.h"
 #include "reference/frmPricingList.h"
 #include "reference/frmPricingMaint.h"
+#include "shared/DetailControls.h"
 
 namespace reference_test {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(PriceLogWindows, PriceBoxesTakeOnlyDigitsPointAndBackspace) {
             EXPECT_EQ(key != 0, c.passes) << c.key;
             EXPECT_EQ(beepCount() - beeps, c.passes ? 0 : 1) << c.key;
         }
-        EXPECT_EQ(PriceBoxes::KeyAllowed(c.key), c.passes);
+        EXPECT_EQ(DetailControls::NumberKeyAllowed(c.key, DetailControls::NumberKeys::DigitsAndPoint), c.passes);
     }
     maint->CancelButton_Click();
     settle();

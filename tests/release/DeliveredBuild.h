@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedSchema.h"
 #include "builder/DeliveredFiles.h"
 #include "platform/db/Session.h"
 #include "platform/system/DateTime.h"
@@ -77,38 +78,6 @@ inline std::vector<Record> readTable(fu::db::Session& session, const std::string
     return out;
 }
 
-// The declared type of a column as the engine reads it back: "COUNTER", "TEXT(12)",
-// "MEMO", "BOOLEAN", "BYTE", "INTEGER16", "LONG", "SINGLE", "DOUBLE", "CURRENCY",
-// "DATETIME", "LONGBINARY".
-inline std::string declaredType(const fu::db::ColumnDef& c) {
-    using fu::db::JetType;
-    switch (c.type) {
-        case JetType::Long:
-            return c.autoIncrement ? "COUNTER" : "LONG";
-        case JetType::Text:
-            return "TEXT(" + std::to_string(c.size) + ")";
-        case JetType::Memo:
-            return "MEMO";
-        case JetType::Boolean:
-            return "BOOLEAN";
-        case JetType::Byte:
-            return "BYTE";
-        case JetType::Integer:
-            return "INTEGER16";
-        case JetType::Single:
-            return "SINGLE";
-        case JetType::Double:
-            return "DOUBLE";
-        case JetType::Currency:
-            return "CURRENCY";
-        case JetType::Date:
-            return "DATETIME";
-        case JetType::LongBinary:
-            return "LONGBINARY";
-    }
-    return "?";
-}
-
 // Everything the engine's catalogue tells of one file, as text: tables with their
 // columns and named indexes, then the views.
 inline std::string catalogueOf(const std::filesystem::path& file) {
@@ -117,7 +86,7 @@ inline std::string catalogueOf(const std::filesystem::path& file) {
     for (const std::string& table : session->tables()) {
         out << "table " << table << "\n";
         for (const fu::db::ColumnDef& c : session->columns(table)) {
-            out << "  column " << c.name << " " << declaredType(c) << (c.required ? " required" : "")
+            out << "  column " << c.name << " " << expected::declaredType(c) << (c.required ? " required" : "")
                 << (c.allowZeroLength ? "" : " non-empty") << " default[" << c.defaultValue << "]\n";
         }
         for (const fu::db::IndexDef& ix : session->indexes(table)) {

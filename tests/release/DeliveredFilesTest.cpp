@@ -69,30 +69,30 @@ TEST(DeliveredFiles, CatalogueEqualsTheDeliveredSchemaExactly) {
         SCOPED_TRACE(def.fileName);
         auto session = openReadOnly(SharedBuild::folder() / def.fileName);
         std::set<std::string> expectedTables, tables;
-        for (const TableDef& t : def.tables) expectedTables.insert(t.name);
+        for (const fu::db::TableDef& t : def.tables) expectedTables.insert(t.name);
         for (const std::string& t : session->tables()) tables.insert(t);
         EXPECT_EQ(tables, expectedTables);
 
-        for (const TableDef& t : def.tables) {
+        for (const fu::db::TableDef& t : def.tables) {
             SCOPED_TRACE(t.name);
             const std::vector<fu::db::ColumnDef> columns = session->columns(t.name);
             ASSERT_EQ(columns.size(), t.columns.size());
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                const ColumnDef& want = t.columns[i];
+                const fu::db::ColumnDef& want = t.columns[i];
                 EXPECT_EQ(columns[i].name, want.name);
-                EXPECT_EQ(declaredType(columns[i]), want.declaredType()) << want.name;
-                if (want.type != JetType::Counter) {
+                EXPECT_EQ(declaredType(columns[i]), declaredType(want)) << want.name;
+                if (!want.autoIncrement) {
                     EXPECT_EQ(columns[i].required, want.required) << want.name;
                 }
-                if (isTextType(want.type)) {
+                if (want.type == fu::db::JetType::Text || want.type == fu::db::JetType::Memo) {
                     EXPECT_EQ(columns[i].allowZeroLength, want.allowZeroLength) << want.name;
                 }
-                EXPECT_EQ(columns[i].defaultValue, want.defaultValue.value_or("")) << want.name;
+                EXPECT_EQ(columns[i].defaultValue, want.defaultValue) << want.name;
             }
             const std::vector<fu::db::IndexDef> indexes = session->indexes(t.name);
             ASSERT_EQ(indexes.size(), t.indexes.size());
             for (std::size_t i = 0; i < indexes.size(); ++i) {
-                const IndexDef& want = t.indexes[i];
+                const fu::db::IndexDef& want = t.indexes[i];
                 EXPECT_EQ(indexes[i].name, want.name);
                 ASSERT_EQ(indexes[i].fields.size(), want.fields.size()) << want.name;
                 for (std::size_t f = 0; f < want.fields.size(); ++f) {

@@ -159,15 +159,27 @@ TEST(DeliveredRows, RollUpsHoldExactlyThePostedTransactions) {
 
 TEST(DeliveredRows, PostedTransactionsCarryTheirTotals) {
     auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    std::size_t posted = 0, unposted = 0;
     for (const Record& t : readTable(*session, "Maintenance Transactions")) {
-        if (t.at("When Posted").isNull()) continue;
         SCOPED_TRACE(t.at("ID").toLong());
+        if (t.at("When Posted").isNull()) {
+            ++unposted;
+            // Totals are only ever set by posting.
+            EXPECT_EQ(cents(t, "Total Internal Cost"), 0);
+            EXPECT_EQ(cents(t, "Total Outside Cost"), 0);
+            continue;
+        }
+        ++posted;
         EXPECT_EQ(cents(t, "Total Internal Cost"),
                   cents(t, "Internal Fuel Cost") + cents(t, "Oil Cost") + cents(t, "Internal Time Cost") +
                       cents(t, "Parts Cost"));
         EXPECT_EQ(cents(t, "Total Outside Cost"),
                   cents(t, "Outside Oil Cost") + cents(t, "Outside Fuel Cost") + cents(t, "Outside Cost"));
     }
+    EXPECT_GE(posted, 50u);
+    EXPECT_GE(unposted, 10u);
+    // Every fuel type has been bought in the posted months.
+    EXPECT_EQ(readTable(*session, "Fuel Annual Costs").size(), readTable(*session, "Fuel Types").size());
 }
 
 class DeliveredAutoNumberTest : public fu::test::FuTest {};
@@ -179,10 +191,10 @@ TEST_F(DeliveredAutoNumberTest, NewRowsGetKeysAboveEveryDeliveredKey) {
     for (const DatabaseDef& def : deliveredDatabases()) {
         fs::copy_file(SharedBuild::folder() / def.fileName, dataDir() / def.fileName);
         auto session = fu::db::Session::open(dataPath(def.fileName));
-        for (const TableDef& table : def.tables) {
-            const ColumnDef* counter = nullptr;
-            for (const ColumnDef& c : table.columns)
-                if (c.type == JetType::Counter) counter = &c;
+        for (const fu::db::TableDef& table : def.tables) {
+            const fu::db::ColumnDef* counter = nullptr;
+            for (const fu::db::ColumnDef& c : table.columns)
+                if (c.autoIncrement) counter = &c;
             if (!counter) continue;
             SCOPED_TRACE(def.fileName + " " + table.name);
             std::int64_t highest = 0;

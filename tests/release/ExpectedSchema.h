@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/Schema.h"
+
 namespace fu::release::expected {
 
 inline std::string trim(std::string s) {
@@ -227,6 +229,38 @@ inline std::vector<ExpectedIndex> indexesOf(const ExpectedTable& table) {
         out.push_back(ix);
     }
     return out;
+}
+
+// The declared type of a column in the Jet names the texts above use: "COUNTER",
+// "TEXT(12)", "MEMO", "BOOLEAN", "BYTE", "INTEGER16", "LONG", "SINGLE", "DOUBLE",
+// "CURRENCY", "DATETIME", "LONGBINARY".
+inline std::string declaredType(const fu::db::ColumnDef& c) {
+    using fu::db::JetType;
+    switch (c.type) {
+        case JetType::Long:
+            return c.autoIncrement ? "COUNTER" : "LONG";
+        case JetType::Text:
+            return "TEXT(" + std::to_string(c.size) + ")";
+        case JetType::Memo:
+            return "MEMO";
+        case JetType::Boolean:
+            return "BOOLEAN";
+        case JetType::Byte:
+            return "BYTE";
+        case JetType::Integer:
+            return "INTEGER16";
+        case JetType::Single:
+            return "SINGLE";
+        case JetType::Double:
+            return "DOUBLE";
+        case JetType::Currency:
+            return "CURRENCY";
+        case JetType::Date:
+            return "DATETIME";
+        case JetType::LongBinary:
+            return "LONGBINARY";
+    }
+    return "?";
 }
 
 // Whether a declared type ("TEXT(12)", "LONG", "COUNTER" ...) satisfies an expected

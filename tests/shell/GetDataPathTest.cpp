@@ -10,6 +10,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/SettingsCatalog.h"
+#include "platform/system/TextCase.h"
 #include "shared/GenericDAO.h"
 #include "shell/GetDataPath.h"
 
@@ -23,11 +24,6 @@ namespace G = TollbrakenGlobals;
 
 constexpr int kFixed = 3;
 constexpr int kCdRom = 5;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class GetDataPathTest : public LocationTest {
 protected:
@@ -182,8 +178,8 @@ TEST_F(GetDataPathTest, LocateDeclinedEverywhereNamesEachCdDrive) {
     dialogs->expectMsgBox("Use copy at " + yz + "?", MbYesNo, IdNo);
     dialogs->expectMsgBox("Found one copy at " + other + " on drive " + root2 + ".\n\nUse this database location?",
                           MbYesNo, IdNo);
-    dialogs->expectMsgBox("CD drive found at " + upper(cd1), MbOKOnly, IdOK);
-    dialogs->expectMsgBox("CD drive found at " + upper(cd2), MbOKOnly, IdOK);
+    dialogs->expectMsgBox("CD drive found at " + fu::sys::upperAscii(cd1), MbOKOnly, IdOK);
+    dialogs->expectMsgBox("CD drive found at " + fu::sys::upperAscii(cd2), MbOKOnly, IdOK);
     w.cmdLocate->click();
     EXPECT_EQ(w.txtDataPath->Text(), "");
     EXPECT_TRUE(buttonsEnabled(w));

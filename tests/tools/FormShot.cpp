@@ -2,6 +2,9 @@
 //   fu-formshot --form frmKitShowcase --out window.png
 //   fu-formshot --form mnuKD --data <folder with the delivered databases> --out menu.png
 //   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
+//   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
+//     (the report engine's preview window of that definition on the folder's KD.MDB,
+//     opened as the report window opens it: 75% of the screen's width, 90% of its height)
 // With --data, the program's own windows see that folder as the data folder and a
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
@@ -25,6 +28,7 @@
 #include "assets/ChildWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/print/PrintEngine.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
     std::string formName = "frmKitShowcase";
     std::string out = "window.png";
     std::string data;
+    std::string report;
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
         else if (a == "--out") out = argv[++i];
         else if (a == "--data") data = argv[++i];
         else if (a == "--row") row = std::stoi(argv[++i]);
+        else if (a == "--report") report = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     registerWindows();
@@ -86,39 +92,68 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no databases in %s\n", data.c_str());
         return 2;
     }
-    // A detail window is shown as its user reaches it: from its list, on the list's row
-    // given by --row (0-based).
-    const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
-    if (!viaList.empty()) {
-        auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
-        if (!list) return 2;
-        list->Show();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
-        list->Edit();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QWidget* target = nullptr;
+    if (!report.empty()) {
+        // The report engine's preview, set up as the report window sets it up.
+        namespace pe = fu::print;
+        std::int16_t job = 0;
+        if (!pe::PEOpenEngine() || !(job = pe::PEOpenPrintJob(report))) {
+            std::fprintf(stderr, "cannot open %s\n", report.c_str());
+            return 2;
+        }
+        pe::PETableLocation location;
+        location.Location = data + "/KD.MDB";
+        for (std::int16_t i = 0; i < pe::PEGetNTables(job); ++i) pe::PESetNthTableLocation(job, i, location);
+        pe::PEWindowOptions options;
+        options.hasZoomControl = 0;
+        options.hasCloseButton = 0;
+        pe::PESetWindowOptions(job, options);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        pe::PEOutputToWindow(job, "Inventory By Class Listing", 1, 1, screen.width() * 3 / 4, screen.height() * 9 / 10, 0, 0);
+        pe::PEShowPrintControls(job, 1);
+        if (!pe::PEStartPrintJob(job, 1)) {
+            std::fprintf(stderr, "the report could not run\n");
+            return 2;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ReportPreview" && w->isVisible()) target = w;
+        if (!target) return 2;
+    } else {
+        // A detail window is shown as its user reaches it: from its list, on the list's row
+        // given by --row (0-based).
+        const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+        if (!viaList.empty()) {
+            auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
+            if (!list) return 2;
+            list->Show();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+            list->Edit();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        }
+        fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
+        if (!form) {
+            std::fprintf(stderr, "no window class named %s\n", formName.c_str());
+            return 2;
+        }
+        form->Show();
+        target = form;
     }
-    fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
-    if (!form) {
-        std::fprintf(stderr, "no window class named %s\n", formName.c_str());
-        return 2;
-    }
-    form->Show();
 
     int rc = 1;
     int tries = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWindow* w = form->windowHandle();
+        QWindow* w = target->windowHandle();
         // Exposed, then a few more turns of the event loop so the first paint is done.
         if (!w || !w->isExposed() || ++tries < 10) {
             if (tries > 300) app.exit(3);
             return;
         }
         poll.stop();
-        form->repaint();
+        target->repaint();
         QCoreApplication::processEvents();
-        const QRect frame = form->frameGeometry();
+        const QRect frame = target->frameGeometry();
         QPixmap shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         if (shot.isNull() || !shot.save(QString::fromStdString(out), "PNG")) {
             std::fprintf(stderr, "could not save %s\n", out.c_str());
@@ -131,6 +166,7 @@ int main(int argc, char** argv) {
     });
     poll.start(20);
     const int loop = app.exec();
+    fu::print::PECloseEngine();
     fu::forms::Forms::releaseAll();
     return loop != 0 ? loop : rc;
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Saves a PNG of one window of the program as a real X server draws it.
 #   tests/tools/xvfb-shot.sh [window class] [out.png] [build dir] [data folder] [list row]
+# A report definition (a file ending in .rpt) in place of the window class shows the
+# report engine's preview window of it on the data folder's KD.MDB.
 # Runs build/bin/fu-formshot under a private Xvfb display (xvfb-run -a) at 1024x768.
 set -eu
 form="${1:-frmKitShowcase}"
@@ -15,4 +17,6 @@ if [ ! -x "$tool" ]; then
     exit 2
 fi
 case "$out" in /*) ;; *) out="$(pwd)/$out" ;; esac
-QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1024x768x24" "$tool" --form "$form" --out "$out" ${data:+--data "$data"} --row "$row"
+what="--form"
+case "$form" in *.rpt) what="--report" ;; esac
+QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1024x768x24" "$tool" "$what" "$form" --out "$out" ${data:+--data "$data"} --row "$row"

@@ -1,20 +1,19 @@
 #include "platform/db/ColumnTypes.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::db {
 
 namespace {
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using fu::sys::upperAscii;
 
 std::string integerCheck(const std::string& q, long long lo, long long hi) {
     return "typeof(" + q + ") IN ('integer','null') AND (" + q + " IS NULL OR " + q + " BETWEEN " + std::to_string(lo) +
@@ -23,11 +22,9 @@ std::string integerCheck(const std::string& q, long long lo, long long hi) {
 }  // namespace
 
 std::string defaultSql(const ColumnDef& c) {
-    std::string d = c.defaultValue;
-    while (!d.empty() && d.front() == ' ') d.erase(d.begin());
-    while (!d.empty() && d.back() == ' ') d.pop_back();
+    const std::string d = fu::sys::trim(c.defaultValue, " ");
     if (d.empty()) return {};
-    const std::string u = upper(d);
+    const std::string u = upperAscii(d);
     if (u == "TRUE" || u == "YES" || u == "ON") return "1";
     if (u == "FALSE" || u == "NO" || u == "OFF") return "0";
     if (u == "NULL") return {};
@@ -38,9 +35,7 @@ std::string defaultSql(const ColumnDef& c) {
     if (d.size() >= 2 && (d.front() == '"' || d.front() == '\'') && d.back() == d.front()) {
         return quoteText(d.substr(1, d.size() - 2));
     }
-    char* end = nullptr;
-    std::strtod(d.c_str(), &end);
-    if (end && *end == '\0') return d;
+    if (fu::sys::readNumber(d)) return d;
     return quoteText(d);
 }
 
@@ -115,13 +110,15 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
     c.name = name;
     c.required = notNull;
     c.ordinal = ordinal;
-    std::string t = upper(declType);
+    std::string t = upperAscii(declType);
     int size = 0;
     if (auto p = t.find('('); p != std::string::npos) {
-        size = std::atoi(t.c_str() + p + 1);
+        const auto close = t.find(')', p);
+        const auto width = close == std::string::npos ? std::string() : t.substr(p + 1, close - p - 1);
+        size = static_cast<int>(fu::sys::readWholeNumber(width, 0, 2147483647).value_or(0));
         t = t.substr(0, p);
     }
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    t = fu::sys::trimRight(t, " ");
     if (t == "INTEGER" && primaryKeyAlias) {
         c.type = JetType::Long;
         c.autoIncrement = true;

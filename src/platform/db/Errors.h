@@ -8,6 +8,9 @@
 
 namespace fu::db {
 
+// The name errors of our engine go by where an interface names their source.
+inline constexpr const char* kEngineName = "Fleet Upkeep Database Engine";
+
 // Every error the two database interfaces raise, in one table. The enum names the
 // case; errorInfo() gives the DAO number, the ADO error number (an HRESULT, as a
 // signed 32-bit value), the provider's native code and the description template, in

@@ -1,8 +1,9 @@
 #include "platform/db/JetType.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
+
+#include "platform/system/TextCase.h"
 
 namespace fu::db {
 
@@ -46,8 +47,7 @@ std::optional<JetType> fromAdoType(int n) {
 }
 
 std::optional<JetTypeName> parseJetTypeName(const std::string& name) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string n = fu::sys::upperAscii(name);
     static const std::map<std::string, JetTypeName> names = {
         {"BIT", {JetType::Boolean}},        {"BOOLEAN", {JetType::Boolean}},   {"YESNO", {JetType::Boolean}},
         {"LOGICAL", {JetType::Boolean}},    {"LOGICAL1", {JetType::Boolean}},  {"BYTE", {JetType::Byte}},

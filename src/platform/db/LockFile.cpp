@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/system/TextCase.h"
+
 namespace fu::db {
 
 namespace {
@@ -36,7 +38,7 @@ std::uint64_t fnv(const std::string& table, const std::string& extra) {
         h ^= c;
         h *= 1099511628211ull;
     };
-    for (char c : table) mix(static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : table) mix(static_cast<unsigned char>(fu::sys::lowerAscii(c)));
     mix(0x1f);
     for (char c : extra) mix(static_cast<unsigned char>(c));
     return h;

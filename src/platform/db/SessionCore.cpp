@@ -14,6 +14,7 @@
 #include "platform/db/SqlDdl.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::db {
 
@@ -595,8 +596,7 @@ const SessionCore::QueryShape& SessionCore::queryShape(const fu::db::sql::Transl
             shape.columns.push_back(rc);
         }
     });
-    std::string upperSql = tr.sql;
-    for (auto& ch : upperSql) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string upperSql = fu::sys::upperAscii(tr.sql);
     shape.plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
                         upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
     return queryShapes_.emplace(tr.sql, std::move(shape)).first->second;

@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Sqlite.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::db {
 
@@ -100,7 +101,11 @@ ColumnDef column(const std::vector<Tok>& t, std::size_t& i, std::size_t end, Tab
     c.autoIncrement = type->autoIncrement;
     c.size = c.type == JetType::Text ? 255 : defaultSize(c.type);
     if (isPunct(t, i, "(")) {
-        if (i + 1 < end && t[i + 1].kind == Tok::Number) c.size = std::stoi(t[i + 1].text);
+        if (i + 1 < end && t[i + 1].kind == Tok::Number) {
+            const auto size = fu::sys::readWholeNumber(t[i + 1].text, 0, 2147483647);
+            if (!size) syntax(t[i + 1].text);
+            c.size = static_cast<int>(*size);
+        }
         while (i < end && !isPunct(t, i, ")")) ++i;
         ++i;
     }

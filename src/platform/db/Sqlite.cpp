@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/system/TextCase.h"
+
 namespace fu::db {
 
 Stmt::Stmt(sqlite3* db, const std::string& sql) : db_(db) {
@@ -207,16 +209,9 @@ std::string quoteText(const std::string& text) {
     return out + "'";
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string lower(std::string s) { return fu::sys::lowerAscii(s); }
 
-bool iequals(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool iequals(const std::string& a, const std::string& b) { return fu::sys::equalsIgnoringAsciiCase(a, b); }
 
 namespace {
 // Sums kept in ten-thousandths while every value has at most four decimals, so

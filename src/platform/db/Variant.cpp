@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/db/Errors.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::db {
 
@@ -88,7 +88,7 @@ std::int64_t Variant::toLong() const {
             return roundHalfEven(d);
         }
         case Kind::Currency: return roundHalfEven(static_cast<double>(std::get<Money>(v_).scaled) / 10000.0);
-        case Kind::Text: return roundHalfEven(toDouble());
+        case Kind::Text: return Variant(toDouble()).toLong();
         default: raise(ErrorCode::TypeConversion);
     }
 }
@@ -101,15 +101,9 @@ double Variant::toDouble() const {
         case Kind::Double: return std::get<double>(v_);
         case Kind::Currency: return static_cast<double>(std::get<Money>(v_).scaled) / 10000.0;
         case Kind::Text: {
-            const std::string& s = std::get<std::string>(v_);
-            const char* begin = s.c_str();
-            while (*begin == ' ') ++begin;
-            if (*begin == '\0') raise(ErrorCode::TypeConversion);
-            char* end = nullptr;
-            const double d = std::strtod(begin, &end);
-            while (end && *end == ' ') ++end;
-            if (end == begin || (end && *end != '\0')) raise(ErrorCode::TypeConversion);
-            return d;
+            const auto d = fu::sys::readNumber(std::get<std::string>(v_));
+            if (!d) raise(ErrorCode::TypeConversion);
+            return *d;
         }
         default: raise(ErrorCode::TypeConversion);
     }

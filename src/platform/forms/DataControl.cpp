@@ -8,20 +8,18 @@
 #include "platform/forms/FieldBinding.h"
 #include "platform/forms/RecordSourceRows.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::forms {
 namespace {
 
 // A bare table name (optionally bracketed) rather than an SQL text.
 std::optional<std::string> bareTableName(const std::string& source) {
-    std::string s = source;
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    while (!s.empty() && (s.back() == ' ' || s.back() == ';')) s.pop_back();
+    const std::string s = fu::sys::trimRight(fu::sys::trimLeft(source, " "), " ;");
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']' && s.find(']') == s.size() - 1)
         return s.substr(1, s.size() - 2);
-    std::string lower = s;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (s.empty() || lower.rfind("select", 0) == 0 || lower.rfind("transform", 0) == 0 ||
+    if (s.empty() || fu::sys::startsWithIgnoringAsciiCase(s, "select") || fu::sys::startsWithIgnoringAsciiCase(s, "transform") ||
         s.find_first_of("()[],=*'\"") != std::string::npos)
         return std::nullopt;
     return s;

@@ -7,8 +7,10 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/ValueFormat.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TypedDate.h"
+#include "platform/system/ValueFormat.h"
 
 namespace fu::forms {
 
@@ -28,7 +30,7 @@ std::string FieldBinding::displayText(const Variant& v) {
     switch (v.kind()) {
         case Variant::Kind::Null:
         case Variant::Kind::Binary: return {};
-        case Variant::Kind::Date: return generalDate(v.toText());
+        case Variant::Kind::Date: return fu::sys::generalDate(v.toDate());
         default: return v.toText();
     }
 }
@@ -37,7 +39,12 @@ Variant FieldBinding::valueOf(const std::string& text, std::optional<JetType> ty
     const bool textField = !type || *type == JetType::Text || *type == JetType::Memo;
     if (text.empty()) return textField ? Variant(std::string()) : Variant();
     if (type && *type == JetType::Date) {
-        if (auto iso = parseTypedDate(text)) return Variant(*fu::sys::DateTime::fromIso(*iso));
+        if (auto date = fu::sys::readDateTime(text)) return Variant(*date);
+    }
+    // A number box may hold the amount as it was shown ("$1,234.50"); what is no
+    // number goes to the engine as typed, which refuses it with its conversion error.
+    if (!textField && *type != JetType::Date && *type != JetType::LongBinary && *type != JetType::Boolean) {
+        if (auto number = fu::sys::readNumber(text, fu::sys::NumberStyle::Display)) return Variant(*number);
     }
     return Variant(text);
 }

@@ -31,8 +31,9 @@ public:
     // time when it is not midnight), booleans "True"/"False".
     static std::string displayText(const fu::db::Variant& v);
     // What a box's text stores in a field of that type: an empty box is Null, except
-    // in a text field; a typed date is read month first; anything else is given to
-    // the engine as typed, which refuses it at Update when it does not fit.
+    // in a text field; a typed date (and time) is read by the program's date reader; a
+    // number field takes a number also as it was shown ("$1,234.50"); anything else is
+    // given to the engine as typed, which refuses it at Update when it does not fit.
     static fu::db::Variant valueOf(const std::string& text, std::optional<fu::db::JetType> type);
 
 private:

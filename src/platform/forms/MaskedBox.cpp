@@ -5,7 +5,8 @@
 #include <QTimer>
 
 #include "platform/forms/KeyCodes.h"
-#include "platform/forms/ValueFormat.h"
+#include "platform/system/TextTrim.h"
+#include "platform/system/ValueFormat.h"
 
 namespace fu::forms {
 
@@ -26,7 +27,7 @@ void MaskedBox::setText(const std::string& raw) {
 }
 
 std::string MaskedBox::FormattedText() const {
-    return format_.empty() ? raw_.toStdString() : formatValue(raw_.trimmed().toStdString(), format_);
+    return format_.empty() ? raw_.toStdString() : fu::sys::formatText(fu::sys::trim(raw_.toStdString()), format_);
 }
 
 void MaskedBox::setFormat(const std::string& format) {

@@ -3,22 +3,12 @@
 // The members of RecordsetDataControl; included only where a control instantiates it.
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/forms/RecordsetDataControl.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::forms {
-
-namespace recordset_control {
-
-inline bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace recordset_control
 
 template <class Rs>
 long RecordsetDataControl<Rs>::RecordCount() {
@@ -30,10 +20,10 @@ int RecordsetDataControl<Rs>::fieldIndex(const std::string& field) const {
     if (!recordset_ || !isOpen(*recordset_)) return -1;
     const int n = recordset_->FieldCount();
     for (int i = 0; i < n; ++i)
-        if (recordset_control::sameName(recordset_->column(i).name, field)) return i;
+        if (fu::sys::equalsIgnoringAsciiCase(recordset_->column(i).name, field)) return i;
     for (int i = 0; i < n; ++i) {
         const auto& c = recordset_->column(i);
-        if (!c.table.empty() && recordset_control::sameName(c.table + "." + c.column, field)) return i;
+        if (!c.table.empty() && fu::sys::equalsIgnoringAsciiCase(c.table + "." + c.column, field)) return i;
     }
     return -1;
 }

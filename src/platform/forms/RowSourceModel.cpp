@@ -4,18 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/forms/ValueFormat.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/ValueFormat.h"
 
 namespace fu::forms {
-namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 RowSourceModel::RowSourceModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -47,10 +39,10 @@ void RowSourceModel::bindColumns() {
     for (const auto& c : columns_) {
         int found = -1;
         for (std::size_t i = 0; i < names.size() && found < 0; ++i)
-            if (sameName(names[i], c.dataField)) found = static_cast<int>(i);
+            if (fu::sys::equalsIgnoringAsciiCase(names[i], c.dataField)) found = static_cast<int>(i);
         // "Table.Field" also finds a column whose bare name is not repeated.
         for (std::size_t i = 0; i < qualified.size() && found < 0; ++i)
-            if (!qualified[i].empty() && sameName(qualified[i], c.dataField)) found = static_cast<int>(i);
+            if (!qualified[i].empty() && fu::sys::equalsIgnoringAsciiCase(qualified[i], c.dataField)) found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
 }
@@ -111,9 +103,11 @@ std::string RowSourceModel::text(int r, int column) const {
     if (!v) return {};
     const std::string fmt = column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format
                                                                        : std::string();
-    if (fmt.empty() && source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)]))
-        return generalDate(*v);
-    return formatValue(*v, fmt);
+    if (!fmt.empty()) return fu::sys::formatText(*v, fmt);
+    if (source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)])) {
+        if (const auto stored = fu::sys::DateTime::fromIso(*v)) return fu::sys::generalDate(*stored);
+    }
+    return *v;
 }
 
 int RowSourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

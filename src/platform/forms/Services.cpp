@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/forms/Form.h"
 #include "platform/system/Clock.h"
 
 namespace fu::forms {
@@ -40,6 +41,21 @@ void setScreenPointer(MousePointer pointer) {
 }
 
 MousePointer screenPointer() { return g_pointer; }
+
+HourglassScope::HourglassScope() : onScreen_(true), previous_(g_pointer) { setScreenPointer(PointerHourglass); }
+
+HourglassScope::HourglassScope(Form* form) : onScreen_(false), form_(form) {
+    if (!form_) return;
+    previous_ = form_->mousePointer();
+    form_->setMousePointer(PointerHourglass);
+}
+
+HourglassScope::~HourglassScope() {
+    if (onScreen_)
+        setScreenPointer(previous_);
+    else if (form_)
+        form_->setMousePointer(previous_);
+}
 
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,26 @@ std::string programTitle();
 // a stack, so setting the hourglass twice and the default once leaves the default.
 void setScreenPointer(MousePointer pointer);
 MousePointer screenPointer();
+
+class Form;
+
+// The hourglass for as long as the scope lives, on the screen's pointer or on one
+// window's own pointer; the pointer that was there before comes back on every way out
+// (a return, a refusal, an exception). A window that is gone by then is left alone,
+// and so is a scope made for no window at all.
+class HourglassScope {
+public:
+    HourglassScope();
+    explicit HourglassScope(Form* form);
+    ~HourglassScope();
+    HourglassScope(const HourglassScope&) = delete;
+    HourglassScope& operator=(const HourglassScope&) = delete;
+
+private:
+    bool onScreen_;
+    QPointer<Form> form_;
+    MousePointer previous_ = PointerDefault;
+};
 
 // Lets pending window messages run.
 void DoEvents();

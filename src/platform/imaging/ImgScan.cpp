@@ -7,19 +7,9 @@
 #include "platform/imaging/ImagingError.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/ScanSetupDialog.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::imaging {
-
-namespace {
-
-bool endsWithNoCase(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
-}
-
-}  // namespace
 
 ImgScan::ImgScan(QWidget* parent, const std::string& name) : QObject(parent), window_(parent) {
     setObjectName(QString::fromStdString(name));
@@ -94,7 +84,7 @@ void ImgScan::StartScan() {
     delete progress;
 
     if (toFile) {
-        const bool jpeg = endsWithNoCase(image_, ".jpg") || endsWithNoCase(image_, ".jpeg");
+        const bool jpeg = fu::sys::endsWithIgnoringAsciiCase(image_, ".jpg") || fu::sys::endsWithIgnoringAsciiCase(image_, ".jpeg");
         savePicture(picture, image_, jpeg ? PictureFormat::Jpeg : PictureFormat::Bmp, 100);
     }
     if (dest) dest->receiveScan(picture, image_);

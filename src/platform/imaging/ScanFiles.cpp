@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include "platform/system/FileNames.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::imaging {
 
@@ -31,10 +31,8 @@ std::string scanFolder(const std::string& preferredFolder) {
 
 std::string lowerCaseFileName(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
-    std::string result = path;
-    for (size_t i = cut == std::string::npos ? 0 : cut + 1; i < result.size(); ++i)
-        result[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(result[i])));
-    return result;
+    const size_t name = cut == std::string::npos ? 0 : cut + 1;
+    return path.substr(0, name) + fu::sys::lowerAscii(path.substr(name));
 }
 
 }  // namespace fu::imaging

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "platform/imaging/ImagingError.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::imaging {
 
@@ -107,11 +109,6 @@ std::vector<int> resolutionList(const SANE_Option_Descriptor* d) {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     return list;
-}
-
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // ---- one scan, run on a thread of its own so that a hanging backend never holds the
@@ -268,43 +265,45 @@ struct Scanner::Impl {
         if (!usable(d)) throw imagingError(err::ScanSettingRefused, optName + " cannot be set now");
         SANE_Status s = SANE_STATUS_INVAL;
         SANE_Int info = 0;
-        try {
-            switch (d->type) {
-            case SANE_TYPE_BOOL: {
-                const std::string v = lowered(value);
-                SANE_Bool b = (v == "yes" || v == "true" || v == "1" || v == "on") ? SANE_TRUE : SANE_FALSE;
-                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &b, &info);
-                break;
-            }
-            case SANE_TYPE_INT: {
-                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
-                                             static_cast<SANE_Word>(std::stol(value)));
-                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
-                break;
-            }
-            case SANE_TYPE_FIXED: {
-                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
-                                             SANE_FIX(std::stod(value)));
-                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
-                break;
-            }
-            case SANE_TYPE_STRING: {
-                // The device's own spelling of a listed value, whatever the case given.
-                std::string chosen = value;
-                for (const std::string& offered : stringList(d))
-                    if (lowered(offered) == lowered(value)) chosen = offered;
-                std::vector<char> text(std::max<size_t>(static_cast<size_t>(d->size), chosen.size() + 1), '\0');
-                std::memcpy(text.data(), chosen.data(), chosen.size());
-                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, text.data(), &info);
-                break;
-            }
-            case SANE_TYPE_BUTTON:
-                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, nullptr, &info);
-                break;
-            default: break;
-            }
-        } catch (const std::logic_error&) {  // stol/stod on a text that is no number
-            throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+        switch (d->type) {
+        case SANE_TYPE_BOOL: {
+            const std::string v = fu::sys::lowerAscii(value);
+            SANE_Bool b = (v == "yes" || v == "true" || v == "1" || v == "on") ? SANE_TRUE : SANE_FALSE;
+            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &b, &info);
+            break;
+        }
+        case SANE_TYPE_INT: {
+            const auto number = fu::sys::readWholeNumber(value, fu::sys::kLongMin, fu::sys::kLongMax);
+            if (!number) throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+            std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
+                                         static_cast<SANE_Word>(*number));
+            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+            break;
+        }
+        case SANE_TYPE_FIXED: {
+            // A fixed-point word holds 16 bits of whole number.
+            const auto number = fu::sys::readNumber(value);
+            if (!number || *number <= -32768.0 || *number >= 32768.0)
+                throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+            std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
+                                         SANE_FIX(*number));
+            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+            break;
+        }
+        case SANE_TYPE_STRING: {
+            // The device's own spelling of a listed value, whatever the case given.
+            std::string chosen = value;
+            for (const std::string& offered : stringList(d))
+                if (fu::sys::equalsIgnoringAsciiCase(offered, value)) chosen = offered;
+            std::vector<char> text(std::max<size_t>(static_cast<size_t>(d->size), chosen.size() + 1), '\0');
+            std::memcpy(text.data(), chosen.data(), chosen.size());
+            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, text.data(), &info);
+            break;
+        }
+        case SANE_TYPE_BUTTON:
+            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, nullptr, &info);
+            break;
+        default: break;
         }
         if (s != SANE_STATUS_GOOD)
             throw imagingError(err::ScanSettingRefused, optName + " = " + value + " (" + statusText(s) + ")");
@@ -414,7 +413,7 @@ ScanSettings Scanner::settings() const {
     s.source = d_->value(SANE_NAME_SCAN_SOURCE);
     s.mode = d_->value(SANE_NAME_SCAN_MODE);
     const std::string dpi = d_->value(SANE_NAME_SCAN_RESOLUTION);
-    s.resolution = dpi.empty() ? 0 : static_cast<int>(std::stod(dpi) + 0.5);
+    s.resolution = static_cast<int>(fu::sys::readNumber(dpi).value_or(0) + 0.5);
     return s;
 }
 
@@ -513,7 +512,7 @@ QImage Scanner::scan() {
     QImage image = assemble(job->frames);
     const std::string dpi = d_->value(SANE_NAME_SCAN_RESOLUTION);
     if (!dpi.empty()) {
-        const int dotsPerMeter = static_cast<int>(std::stod(dpi) / 0.0254 + 0.5);
+        const int dotsPerMeter = static_cast<int>(fu::sys::readNumber(dpi).value_or(0) / 0.0254 + 0.5);
         if (dotsPerMeter > 0) {
             image.setDotsPerMeterX(dotsPerMeter);
             image.setDotsPerMeterY(dotsPerMeter);

@@ -1,7 +1,9 @@
 #include "platform/system/DateTime.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace fu::sys {
 namespace {
@@ -35,18 +37,36 @@ DateTime DateTime::fromParts(int y, int m, int d, int hh, int mm, int ss) {
 }
 
 std::optional<DateTime> DateTime::fromIso(const std::string& text) {
-    int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
-    char tail = 0;
-    if (text.size() == 10) {
-        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
-    } else if (text.size() == 19) {
-        if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &m, &d, &hh, &mi, &ss, &tail) != 6)
-            return std::nullopt;
-    } else {
-        return std::nullopt;
+    // Exactly "dddd-dd-dd" or "dddd-dd-dd dd:dd:dd": no sign, blank or missing digit.
+    static constexpr std::string_view kShape = "0000-00-00 00:00:00";
+    if (text.size() != 10 && text.size() != kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return std::nullopt;
     }
-    if (!isValidDate(y, m, d) || hh > 23 || mi > 59 || ss > 59 || hh < 0 || mi < 0 || ss < 0) return std::nullopt;
+    const auto at = [&text](std::size_t i, std::size_t n) {
+        int v = 0;
+        for (std::size_t k = i; k < i + n && k < text.size(); ++k) v = v * 10 + (text[k] - '0');
+        return v;
+    };
+    const int y = at(0, 4), m = at(5, 2), d = at(8, 2);
+    const int hh = text.size() > 10 ? at(11, 2) : 0, mi = text.size() > 10 ? at(14, 2) : 0,
+              ss = text.size() > 10 ? at(17, 2) : 0;
+    if (!isValidDate(y, m, d) || hh > 23 || mi > 59 || ss > 59) return std::nullopt;
     return fromParts(y, m, d, hh, mi, ss);
+}
+
+std::optional<DateTime> DateTime::fromSerial(double serial) {
+    if (!std::isfinite(serial) || serial < -657434.0 || serial > 2958465.99999) return std::nullopt;
+    const double whole = std::trunc(serial);
+    const auto secs = static_cast<std::int64_t>(std::llround(std::fabs(serial - whole) * 86400.0));
+    return fromParts(1899, 12, 30).addDays(static_cast<std::int64_t>(whole)).addSeconds(secs);
+}
+
+double DateTime::serial() const {
+    const auto days = static_cast<double>(fromParts(1899, 12, 30).daysUntil(*this));
+    const double dayPart = static_cast<double>(secondOfDay(secs_)) / 86400.0;
+    return days < 0 ? days - dayPart : days + dayPart;
 }
 
 int DateTime::year() const { return static_cast<int>(ymdOf(secs_).year()); }
@@ -59,6 +79,15 @@ int DateTime::second() const { return static_cast<int>(secondOfDay(secs_) % 60);
 int DateTime::weekday() const {
     const std::chrono::sys_days dayCount{std::chrono::days{floorDiv(secs_, 86400)}};
     return static_cast<int>(std::chrono::weekday{dayCount}.c_encoding()) + 1;
+}
+
+int DateTime::dayOfYear() const { return static_cast<int>(fromParts(year(), 1, 1).daysUntil(*this)) + 1; }
+
+int DateTime::weekOfYear(int firstDayOfWeek) const {
+    const auto weekStart = [firstDayOfWeek](const DateTime& d) {
+        return d.date().addDays(-((d.weekday() - firstDayOfWeek + 7) % 7));
+    };
+    return static_cast<int>(weekStart(fromParts(year(), 1, 1)).daysUntil(weekStart(*this)) / 7) + 1;
 }
 
 DateTime DateTime::date() const { return DateTime(floorDiv(secs_, 86400) * 86400); }

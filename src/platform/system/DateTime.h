@@ -16,6 +16,11 @@ public:
     // Parses "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"; nothing else.
     static std::optional<DateTime> fromIso(const std::string& text);
     static bool isValidDate(int year, int month, int day);
+    // A serial date as the VB runtime counts: days since 1899-12-30, the fraction the
+    // time of day (taken as a positive part of the day also before day zero: -1.25 is
+    // 1899-12-29 06:00). Nothing outside the years 100 to 9999 or for NaN.
+    static std::optional<DateTime> fromSerial(double serial);
+    double serial() const;
 
     int year() const;
     int month() const;
@@ -25,6 +30,10 @@ public:
     int second() const;
     // 1 = Sunday ... 7 = Saturday
     int weekday() const;
+    int dayOfYear() const;  // 1 = 1 January
+    // The week of the year holding the date, the week of 1 January the first; weeks
+    // begin on firstDayOfWeek (1 = Sunday ... 7 = Saturday).
+    int weekOfYear(int firstDayOfWeek = 1) const;
 
     DateTime date() const;  // midnight of the same day
     DateTime addDays(std::int64_t days) const { return DateTime(secs_ + days * 86400); }

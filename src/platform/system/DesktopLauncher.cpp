@@ -1,5 +1,6 @@
 #include "platform/system/DesktopLauncher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +11,27 @@
 
 namespace fu::sys {
 namespace {
+
+// Starts a desktop command that hands its work to another program and ends; true unless
+// it ends at once with a failure (xdg-email, say, where no mail program is set up). A
+// command still running after a short while is left to run (a mail program started in
+// its place) and counts as started.
+bool startAndCheck(const QString& program, const QStringList& args) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, args);
+    if (!process->waitForStarted(5000)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(3000)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return ok;
+}
 
 // The desktop's handlers: the file's default application, and xdg-email (which can
 // attach a file) or a mailto: link as the fall-back.
@@ -31,7 +53,7 @@ public:
             QStringList args{"--subject", QString::fromStdString(subject), "--body", QString::fromStdString(body)};
             if (!file.isEmpty()) args << "--attach" << file;
             if (!to.empty()) args << QString::fromStdString(to);
-            if (QProcess::startDetached(xdgEmail, args)) return true;
+            if (startAndCheck(xdgEmail, args)) return true;
         }
         QUrl url;
         url.setScheme("mailto");

@@ -1,8 +1,8 @@
 #include "platform/system/FileNames.h"
 
-#include <strings.h>
-
 #include <filesystem>
+
+#include "platform/system/TextCase.h"
 
 namespace fu::sys {
 
@@ -19,7 +19,7 @@ std::string resolveFileName(const std::string& path) {
     for (; it != end; it.increment(ec)) {
         if (ec) break;
         const std::string name = it->path().filename().string();
-        if (name.size() == wanted.size() && strcasecmp(name.c_str(), wanted.c_str()) == 0) {
+        if (equalsIgnoringAsciiCase(name, wanted)) {
             return p.has_parent_path() ? (p.parent_path() / name).string() : name;
         }
     }

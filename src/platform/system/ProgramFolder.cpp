@@ -1,5 +1,8 @@
 #include "platform/system/ProgramFolder.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,6 +38,10 @@ std::string programFolder() {
 std::string programName() {
     const auto exe = executable();
     return exe.empty() ? std::string("fleet-upkeep") : exe.stem().string();
+}
+
+std::string userDataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
 }
 
 void setProgramFolderForTests(const std::string& folder) { overridden() = folder; }

@@ -12,6 +12,10 @@ std::string programFolder();
 // The executable's file name without folder and extension.
 std::string programName();
 
+// The user's own application-data folder ("~/.local/share/<organisation>/<program>"),
+// for files that belong to one user on one workstation. Not created here.
+std::string userDataFolder();
+
 // Test-only: points programFolder() at a private folder so that a test never writes
 // beside the real executable; an empty text restores the executable's folder.
 void setProgramFolderForTests(const std::string& folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace fu::sys {
 
@@ -11,5 +12,18 @@ std::string upperCase(const std::string& text);
 
 // True when the two texts are equal without regard to case.
 bool equalsIgnoringCase(const std::string& a, const std::string& b);
+
+// The ASCII fold: A-Z and a-z only, every other byte (UTF-8 included) left as it is.
+// For what is ASCII by nature: table, column and index names, SQL keywords, format
+// characters, interval names, file extensions, connection-string keywords.
+char lowerAscii(char c);
+char upperAscii(char c);
+std::string lowerAscii(std::string_view text);
+std::string upperAscii(std::string_view text);
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Negative, zero or positive as a sorts before, with or after b once both are folded.
+int compareIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix);
 
 }  // namespace fu::sys

@@ -134,6 +134,43 @@ TEST_F(Services, ScreenPointerIsOneValueNotAStack) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The pointer as it was before the scope, on the screen and on a window, whichever way
+// the scope is left.
+TEST_F(Services, AnHourglassScopePutsBackThePreviousPointerAlsoWhenLeftByAnException) {
+    Form f("frmPointer");
+    for (const MousePointer before : {PointerDefault, PointerHourglass}) {
+        setScreenPointer(before);
+        f.setMousePointer(before);
+        try {
+            HourglassScope onScreen;
+            HourglassScope onWindow(&f);
+            EXPECT_EQ(screenPointer(), PointerHourglass);
+            EXPECT_EQ(f.mousePointer(), PointerHourglass);
+            EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
+            throw std::runtime_error("the operation failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(screenPointer(), before) << before;
+        EXPECT_EQ(f.mousePointer(), before) << before;
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, before == PointerHourglass) << before;
+        EXPECT_EQ(f.cursor().shape(), before == PointerHourglass ? Qt::WaitCursor : Qt::ArrowCursor) << before;
+    }
+    setScreenPointer(PointerDefault);
+}
+
+TEST_F(Services, AnHourglassScopeOnAWindowLeavesTheScreenAloneAndOutlivesTheWindow) {
+    setScreenPointer(PointerDefault);
+    auto* f = new Form("frmGone");
+    {
+        HourglassScope onWindow(f);
+        EXPECT_EQ(f->mousePointer(), PointerHourglass);
+        EXPECT_EQ(screenPointer(), PointerDefault);
+        delete f;
+    }
+    HourglassScope noWindow(nullptr);
+    EXPECT_EQ(screenPointer(), PointerDefault);
+}
+
 TEST_F(Services, SleepAndNowGoThroughTheClock) {
     const auto before = Now();
     Sleep(1000);

@@ -14,7 +14,7 @@ struct Error {
     std::int32_t Number = 0;       // the HRESULT
     std::int32_t NativeError = 0;  // the provider's own code
     std::string Description;
-    std::string Source = "Microsoft JET Database Engine";
+    std::string Source = fu::db::kEngineName;
     std::string SQLState;
 };
 

@@ -1,10 +1,9 @@
 #include "platform/db/ado/Catalog.h"
 
-#include <cctype>
-
 #include "platform/db/Session.h"
 #include "platform/db/ado/AdoError.h"
 #include "platform/db/ado/Connection.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::ado {
 
@@ -22,14 +21,7 @@ std::shared_ptr<Table> Tables::Item(long index) const {
 
 std::shared_ptr<Table> Tables::Item(const std::string& name) const {
     for (const auto& t : items_) {
-        if (t->Name().size() == name.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < name.size() && same; ++i) {
-                same = std::tolower(static_cast<unsigned char>(name[i])) ==
-                       std::tolower(static_cast<unsigned char>(t->Name()[i]));
-            }
-            if (same) return t;
-        }
+        if (fu::sys::equalsIgnoringAsciiCase(t->Name(), name)) return t;
     }
     notFound();
 }

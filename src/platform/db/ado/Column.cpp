@@ -5,16 +5,11 @@
 #include "platform/db/Session.h"
 #include "platform/db/ado/AdoError.h"
 #include "platform/db/ado/Connection.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::ado {
 
 namespace {
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 
 // A value as a default expression of the dialect.
 std::string defaultExpression(const fu::db::Variant& v) {
@@ -88,7 +83,7 @@ void Column::bindStored(const std::shared_ptr<Connection>& conn, const std::stri
 }
 
 fu::db::Variant Column::property(const std::string& name) const {
-    const std::string n = lower(name);
+    const std::string n = fu::sys::lowerAscii(name);
     if (n == "default") return defaultValue_.empty() ? fu::db::Variant() : fu::db::Variant(defaultValue_);
     if (n == "nullable") return fu::db::Variant((attributes_ & adColNullable) != 0);
     if (n == "autoincrement") return fu::db::Variant(autoIncrement_);
@@ -97,7 +92,7 @@ fu::db::Variant Column::property(const std::string& name) const {
 }
 
 void Column::setProperty(const std::string& name, const fu::db::Variant& v) {
-    const std::string n = lower(name);
+    const std::string n = fu::sys::lowerAscii(name);
     if (n == "default") {
         defaultValue_ = defaultExpression(v);
         if (!table_.empty()) storeDefault();
@@ -125,7 +120,7 @@ void Column::storeDefault() {
         fu::db::ColumnDef stored;
         bool found = false;
         for (const auto& c : s.columns(table_)) {
-            if (lower(c.name) == lower(name_)) {
+            if (fu::sys::equalsIgnoringAsciiCase(c.name, name_)) {
                 stored = c;
                 found = true;
             }

@@ -4,17 +4,10 @@
 #include "platform/db/ado/ConnectionString.h"
 #include "platform/db/ado/Recordset.h"
 #include "platform/db/ado/SqlServerProvider.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::ado {
-
-namespace {
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-}  // namespace
 
 Connection::~Connection() {
     try {
@@ -68,7 +61,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
         fail(AdoError(adErrObjectOpen, adErrObjectOpen, "Operation is not allowed when the object is open."));
     if (!connectionString.empty()) connectionString_ = connectionString;
     const fu::ado::ConnectionString cs(connectionString_);
-    persistSecurity_ = lower(cs.value("Persist Security Info")) == "true";
+    persistSecurity_ = fu::sys::lowerAscii(cs.value("Persist Security Info")) == "true";
     const std::string provider = cs.value("Provider");
     if (sqlServerProviderEnabled() && isSqlServerConnection(cs)) {
         try {
@@ -91,7 +84,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
         fail(AdoError(adErrFail, fu::db::errorInfo(fu::db::ErrorCode::InvalidPath).adoNative,
                       fu::db::describe(fu::db::ErrorCode::InvalidPath, {""})));
     }
-    const std::string mode = lower(cs.value("Mode"));
+    const std::string mode = fu::sys::lowerAscii(cs.value("Mode"));
     fu::db::OpenOptions o;
     o.exclusive = mode.find("share exclusive") != std::string::npos;
     // "Read" alone opens read-only; "ReadWrite" and the share modes do not.
@@ -131,14 +124,11 @@ void Connection::Close() {
 }
 
 long Connection::Execute(const std::string& sql, const std::vector<fu::db::Variant>& params, long /*options*/) {
-    std::string text = sql;
-    while (!text.empty() && (text.back() == ' ' || text.back() == ';' || text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
+    const std::string text = fu::sys::trimRight(sql, " ;\r\n");
     auto& s = session();
     return guard([&]() -> long {
         const auto start = text.find_first_not_of(" \t\r\n(");
-        if (start != std::string::npos && lower(text.substr(start, 6)) == "select") {
+        if (start != std::string::npos && fu::sys::lowerAscii(text.substr(start, 6)) == "select") {
             // A query: run it, discard its rows.
             s.query(text, params, fu::db::CursorKind::Snapshot);
             return 0;
@@ -166,7 +156,7 @@ void Connection::RollbackTrans() {
 std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const std::vector<fu::db::Variant>& /*criteria*/,
                                                   const std::string& schemaId) {
     auto& s = session();
-    if (schema != adSchemaProviderSpecific || lower(schemaId) != JET_SCHEMA_USERROSTER) {
+    if (schema != adSchemaProviderSpecific || fu::sys::lowerAscii(schemaId) != JET_SCHEMA_USERROSTER) {
         fail(AdoError(adErrFeatureNotAvailable, adErrFeatureNotAvailable,
                       "Object or provider is not capable of performing requested operation."));
     }

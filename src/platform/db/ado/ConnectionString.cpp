@@ -1,27 +1,18 @@
 #include "platform/db/ado/ConnectionString.h"
 
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
+
 namespace fu::ado {
 
 namespace {
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
-std::string lower(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+using fu::sys::trim;
 
 // Blanks inside a keyword count as one ("Data  Source" = "Data Source").
 std::string normalKey(const std::string& k) {
     std::string out;
-    for (char c : lower(trim(k))) {
+    for (char c : fu::sys::lowerAscii(trim(k))) {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out += c;
     }
@@ -109,7 +100,7 @@ std::string ConnectionString::textWithoutSecrets() const {
 }
 
 bool ConnectionString::isOurProvider(const std::string& provider) {
-    const std::string p = lower(trim(provider));
+    const std::string p = fu::sys::lowerAscii(trim(provider));
     return p.rfind("microsoft.jet.oledb.", 0) == 0 || p == "microsoft.jet.oledb";
 }
 

@@ -5,25 +5,17 @@
 #include "platform/db/Session.h"
 #include "platform/db/ado/AdoError.h"
 #include "platform/db/ado/Connection.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::ado {
 
 namespace {
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 // A bare table name (optionally bracketed) rather than an SQL text.
 std::optional<std::string> bareName(const std::string& source) {
-    std::string s = source;
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    while (!s.empty() && (s.back() == ' ' || s.back() == ';')) s.pop_back();
+    const std::string s = fu::sys::trimRight(fu::sys::trimLeft(source, " "), " ;");
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') return s.substr(1, s.size() - 2);
-    const std::string l = lower(s);
-    if (l.rfind("select", 0) == 0 || s.find_first_of("(),=*'\"") != std::string::npos) return std::nullopt;
+    if (fu::sys::startsWithIgnoringAsciiCase(s, "select") || s.find_first_of("(),=*'\"") != std::string::npos) return std::nullopt;
     return s;
 }
 }  // namespace
@@ -133,7 +125,7 @@ void Recordset::reload() {
                 for (const auto& rc : columns_) {
                     int found = -1;
                     for (std::size_t j = 0; j < tableCols.size(); ++j) {
-                        if (lower(tableCols[j].name) == lower(rc.column)) found = static_cast<int>(j);
+                        if (fu::sys::equalsIgnoringAsciiCase(tableCols[j].name, rc.column)) found = static_cast<int>(j);
                     }
                     tableIndex_.push_back(found);
                 }
@@ -244,15 +236,16 @@ const fu::db::ResultColumn& Recordset::column(int index) const {
 
 int Recordset::indexOf(const std::string& name) const {
     checkOpen();
-    const std::string n = lower(name);
+    using fu::sys::equalsIgnoringAsciiCase;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (lower(columns_[i].name) == n) return static_cast<int>(i);
+        if (equalsIgnoringAsciiCase(columns_[i].name, name)) return static_cast<int>(i);
     }
     // "Table.Field" for a column whose name alone is not repeated.
-    if (const auto dot = n.find('.'); dot != std::string::npos) {
-        const std::string t = n.substr(0, dot), f = n.substr(dot + 1);
+    if (const auto dot = name.find('.'); dot != std::string::npos) {
+        const std::string t = name.substr(0, dot), f = name.substr(dot + 1);
         for (std::size_t i = 0; i < columns_.size(); ++i) {
-            if (lower(columns_[i].table) == t && lower(columns_[i].column) == f) return static_cast<int>(i);
+            if (equalsIgnoringAsciiCase(columns_[i].table, t) && equalsIgnoringAsciiCase(columns_[i].column, f))
+                return static_cast<int>(i);
         }
     }
     itemNotFound();

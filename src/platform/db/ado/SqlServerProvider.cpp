@@ -8,16 +8,10 @@
 #include "platform/db/ado/AdoConstants.h"
 #include "platform/db/ado/AdoError.h"
 #include "platform/db/ado/ConnectionString.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::ado {
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 
 // The client library keeps its error report in one place per process; a connection
 // attempt runs on the user-interface thread, one at a time.
@@ -83,9 +77,9 @@ void enableSqlServerProvider() { g_enabled = true; }
 bool sqlServerProviderEnabled() { return g_enabled; }
 
 bool isSqlServerConnection(const ConnectionString& cs) {
-    const std::string provider = lower(cs.value("Provider"));
+    const std::string provider = fu::sys::lowerAscii(cs.value("Provider"));
     if (provider == "sqloledb" || provider.rfind("sqloledb.", 0) == 0) return true;
-    return provider.empty() && lower(cs.value("Driver")) == "{sql server}";
+    return provider.empty() && fu::sys::lowerAscii(cs.value("Driver")) == "{sql server}";
 }
 
 std::unique_ptr<SqlServerLink> connectSqlServer(const ConnectionString& cs, int timeoutSeconds) {
@@ -100,7 +94,7 @@ std::unique_ptr<SqlServerLink> connectSqlServer(const ConnectionString& cs, int 
 
     LOGINREC* login = dblogin();
     if (!login) failConnect(0, "Out of memory.");
-    const bool integrated = lower(cs.value("Integrated Security")) == "sspi";
+    const bool integrated = fu::sys::lowerAscii(cs.value("Integrated Security")) == "sspi";
     if (!integrated) {
         const std::string user = cs.value("User ID", cs.value("UID"));
         const std::string password = cs.value("Password", cs.value("Pwd"));

@@ -4,16 +4,11 @@
 #include "platform/db/ado/AdoError.h"
 #include "platform/db/ado/Catalog.h"
 #include "platform/db/ado/Connection.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::ado {
 
 namespace {
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 [[noreturn]] void notFound() {
     throw AdoError(adErrItemNotFound, adErrItemNotFound,
                    "Item cannot be found in the collection corresponding to the requested name or ordinal.");
@@ -27,7 +22,7 @@ std::shared_ptr<Column> Columns::Item(long index) const {
 
 std::shared_ptr<Column> Columns::Item(const std::string& name) const {
     for (const auto& c : items_) {
-        if (lower(c->Name()) == lower(name)) return c;
+        if (fu::sys::equalsIgnoringAsciiCase(c->Name(), name)) return c;
     }
     notFound();
 }

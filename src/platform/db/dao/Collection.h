@@ -7,6 +7,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::dao {
 
@@ -71,16 +72,7 @@ public:
     void assign(std::vector<Ptr> items) { items_ = std::move(items); }
     void addLoaded(const Ptr& item) { items_.push_back(item); }
 
-    static bool sameName(const std::string& a, const std::string& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-            if (x != y) return false;
-        }
-        return true;
-    }
+    static bool sameName(const std::string& a, const std::string& b) { return fu::sys::equalsIgnoringAsciiCase(a, b); }
 
 private:
     std::vector<Ptr> items_;

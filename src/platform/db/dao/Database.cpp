@@ -3,23 +3,21 @@
 #include "platform/db/Errors.h"
 #include "platform/db/dao/DaoConstants.h"
 #include "platform/db/dao/Recordset.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::dao {
 
 namespace {
 // A bare table name (optionally in brackets) rather than an SQL text.
 bool isBareName(const std::string& source, std::string& name) {
-    std::string s = source;
-    while (!s.empty() && (s.front() == ' ')) s.erase(s.begin());
-    while (!s.empty() && (s.back() == ' ' || s.back() == ';')) s.pop_back();
+    const std::string s = fu::sys::trimRight(fu::sys::trimLeft(source, " "), " ;");
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
         name = s.substr(1, s.size() - 2);
         return name.find(']') == std::string::npos;
     }
-    std::string upper;
-    for (char c : s) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     for (const char* kw : {"SELECT ", "SELECT\t", "SELECT\n", "TRANSFORM ", "PARAMETERS "}) {
-        if (upper.rfind(kw, 0) == 0) return false;
+        if (fu::sys::startsWithIgnoringAsciiCase(s, kw)) return false;
     }
     if (s.find(' ') != std::string::npos && s.find_first_of("()=,'\"") != std::string::npos) return false;
     name = s;

@@ -1,10 +1,12 @@
 #include "platform/db/dao/Recordset.h"
 
+#include <cstdint>
 #include <set>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/dao/DaoError.h"
+#include "platform/system/NumberRead.h"
 #include "platform/db/dao/Database.h"
 
 namespace fu::dao {
@@ -382,12 +384,9 @@ void Recordset::setBookmark(const std::string& bookmark) {
     checkOpen();
     discardEdit();
     if (bookmark.size() < 2) throw DaoError(3159, "Not a valid bookmark.");
-    long long n = 0;
-    try {
-        n = std::stoll(bookmark.substr(1));
-    } catch (const std::exception&) {
-        throw DaoError(3159, "Not a valid bookmark.");
-    }
+    const auto number = fu::sys::readWholeNumber(bookmark.substr(1), INT64_MIN, INT64_MAX);
+    if (!number) throw DaoError(3159, "Not a valid bookmark.");
+    const long long n = *number;
     std::optional<std::size_t> pos;
     if (bookmark[0] == 'K' && keyed()) {
         pos = cursor_.positionOfKey(n);

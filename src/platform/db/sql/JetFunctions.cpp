@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,9 @@
 #include "platform/db/sql/JetFunctionsImpl.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/db/sql/JetSqlErrors.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/TextTrim.h"
+#include "platform/system/ValueFormat.h"
 
 namespace fu::db::sql {
 
@@ -57,15 +59,8 @@ std::optional<double> number(sqlite3_value* v) {
         return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
-    case SQLITE_TEXT: {
-        const std::string s = text(v);
-        char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        if (end == s.c_str()) return std::nullopt;
-        while (*end == ' ') ++end;
-        if (*end) return std::nullopt;
-        return d;
-    }
+    case SQLITE_TEXT:
+        return fu::sys::readNumber(text(v));
     default:
         return std::nullopt;
     }
@@ -75,7 +70,7 @@ std::optional<fu::sys::DateTime> date(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return dateFromSerial(sqlite3_value_double(v));
+        return fu::sys::DateTime::fromSerial(sqlite3_value_double(v));
     case SQLITE_TEXT:
         return dateFromText(text(v));
     default:
@@ -121,19 +116,12 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(utf8Length(valueText(a[0]))));
 }
-void trimWith(sqlite3_context* ctx, sqlite3_value* v, bool left, bool right) {
-    if (isNull(v)) return sqlite3_result_null(ctx);
-    std::string s = valueText(v);
-    std::size_t b = 0, e = s.size();
-    if (left)
-        while (b < e && s[b] == ' ') ++b;
-    if (right)
-        while (e > b && s[e - 1] == ' ') --e;
-    resultText(ctx, s.substr(b, e - b));
+// Jet's Trim, LTrim and RTrim take off spaces only, not tabs or line ends.
+template <std::string (*Trim)(std::string_view, std::string_view)>
+void trimSpaces(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (isNull(a[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, Trim(valueText(a[0]), " "));
 }
-void fnTrim(sqlite3_context* ctx, int, sqlite3_value** a) { trimWith(ctx, a[0], true, true); }
-void fnLtrim(sqlite3_context* ctx, int, sqlite3_value** a) { trimWith(ctx, a[0], true, false); }
-void fnRtrim(sqlite3_context* ctx, int, sqlite3_value** a) { trimWith(ctx, a[0], false, true); }
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
@@ -214,28 +202,27 @@ void fnStr(sqlite3_context* ctx, int, sqlite3_value** a) {
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
     if (sqlite3_value_type(a[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, a[0]);
-    resultNumber(ctx, jetVal(text(a[0])));
+    const auto n = jetVal(text(a[0]));
+    if (!n) return mismatch(ctx);
+    resultNumber(ctx, *n);
 }
 void fnCstr(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
     resultText(ctx, valueText(a[0]));
 }
+// Format: the program's one Format (platform/system/ValueFormat.h). Dates arrive as
+// their stored text, currency as a number.
 void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return resultText(ctx, "");
     const std::string fmt = argc > 1 && !isNull(a[1]) ? text(a[1]) : std::string();
-    const int type = sqlite3_value_type(a[0]);
-    if (type == SQLITE_TEXT) {
-        if (auto d = dateFromText(text(a[0])); d && (fmt.empty() || !looksNumericFormat(fmt)))
-            return resultText(ctx, formatDate(*d, fmt));
-        if (auto n = number(a[0]); n && !fmt.empty()) return resultText(ctx, formatNumber(*n, fmt));
-        return resultText(ctx, text(a[0]));
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_INTEGER:
+        return resultText(ctx, fu::sys::formatWholeNumber(sqlite3_value_int64(a[0]), fmt));
+    case SQLITE_FLOAT:
+        return resultText(ctx, fu::sys::formatNumber(sqlite3_value_double(a[0]), fmt));
+    default:
+        return resultText(ctx, fu::sys::formatText(text(a[0]), fmt));
     }
-    const double d = sqlite3_value_double(a[0]);
-    if (fmt.empty()) return resultText(ctx, valueText(a[0]));
-    if (!looksNumericFormat(fmt) && isDateFormat(fmt)) {
-        if (auto dt = dateFromSerial(d)) return resultText(ctx, formatDate(*dt, fmt));
-    }
-    resultText(ctx, formatNumber(d, fmt));
 }
 
 // --- conversions and numbers --------------------------------------------------------
@@ -405,9 +392,9 @@ void registerJetFunctions(sqlite3* db) {
         {"jet_ucase", 1, fnUcase, true},
         {"jet_lcase", 1, fnLcase, true},
         {"jet_len", 1, fnLen, true},
-        {"jet_trim", 1, fnTrim, true},
-        {"jet_ltrim", 1, fnLtrim, true},
-        {"jet_rtrim", 1, fnRtrim, true},
+        {"jet_trim", 1, trimSpaces<fu::sys::trim>, true},
+        {"jet_ltrim", 1, trimSpaces<fu::sys::trimLeft>, true},
+        {"jet_rtrim", 1, trimSpaces<fu::sys::trimRight>, true},
         {"jet_left", 2, fnLeft, true},
         {"jet_right", 2, fnRight, true},
         {"jet_mid", -1, fnMid, true},

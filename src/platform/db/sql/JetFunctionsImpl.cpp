@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/db/sql/JetTokens.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::db::sql::impl {
 
@@ -240,7 +242,7 @@ std::string jetReplace(const std::string& s, const std::string& find, const std:
     return out;
 }
 
-double jetVal(const std::string& s) {
+std::optional<double> jetVal(const std::string& s) {
     std::string t;
     for (char c : s)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
@@ -248,7 +250,7 @@ double jetVal(const std::string& s) {
         const int base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
         long long v = 0;
         for (std::size_t i = 2; i < t.size(); ++i) {
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+            const char c = fu::sys::upperAscii(t[i]);
             int d = -1;
             if (c >= '0' && c <= '9') d = c - '0';
             else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
@@ -273,7 +275,7 @@ double jetVal(const std::string& s) {
             digits = true;
         }
     }
-    if (!digits) return 0;
+    if (!digits) return 0.0;
     if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
         std::string exp = "e";
         std::size_t k = i + 1;
@@ -285,7 +287,7 @@ double jetVal(const std::string& s) {
         }
         if (expDigits) num += exp;
     }
-    return std::strtod(num.c_str(), nullptr);
+    return fu::sys::readNumber(num);
 }
 
 std::string numberText(double d) {
@@ -316,13 +318,6 @@ double roundHalfEven(double d, int places) {
 
 // --- dates --------------------------------------------------------------------------
 
-std::optional<DateTime> dateFromSerial(double serial) {
-    if (!std::isfinite(serial) || serial < -657434.0 || serial > 2958465.99999) return std::nullopt;
-    const double whole = std::trunc(serial);
-    const auto secs = static_cast<std::int64_t>(std::llround(std::fabs(serial - whole) * 86400.0));
-    return DateTime::fromParts(1899, 12, 30).addDays(static_cast<std::int64_t>(whole)).addSeconds(secs);
-}
-
 std::optional<DateTime> dateFromText(const std::string& s) {
     if (auto d = DateTime::fromIso(s)) return d;
     if (auto iso = parseJetDateLiteral(s)) return DateTime::fromIso(*iso);
@@ -344,11 +339,6 @@ int weekdayFrom(const DateTime& d, int firstDayOfWeek) {
 
 namespace {
 
-std::string lowerAscii(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -357,17 +347,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 int quarter(const DateTime& d) { return (d.month() - 1) / 3 + 1; }
 
-int dayOfYear(const DateTime& d) {
-    return static_cast<int>(DateTime::fromParts(d.year(), 1, 1).daysUntil(d.date())) + 1;
-}
-
 // The start of the week holding d.
 DateTime weekStart(const DateTime& d, int firstDayOfWeek) { return d.date().addDays(-(weekdayFrom(d, firstDayOfWeek) - 1)); }
 
 }  // namespace
 
 std::optional<DateTime> dateAdd(const std::string& intervalIn, long n, const DateTime& d) {
-    const std::string interval = lowerAscii(intervalIn);
+    const std::string interval = fu::sys::lowerAscii(intervalIn);
     std::optional<DateTime> r;
     if (interval == "yyyy") r = d.addMonths(static_cast<int>(n * 12));
     else if (interval == "q") r = d.addMonths(static_cast<int>(n * 3));
@@ -384,7 +370,7 @@ std::optional<DateTime> dateAdd(const std::string& intervalIn, long n, const Dat
 
 std::optional<std::int64_t> dateDiff(const std::string& intervalIn, const DateTime& a, const DateTime& b,
                                      int firstDayOfWeek) {
-    const std::string interval = lowerAscii(intervalIn);
+    const std::string interval = fu::sys::lowerAscii(intervalIn);
     if (interval == "yyyy") return b.year() - a.year();
     if (interval == "q") return (b.year() * 4 + quarter(b)) - (a.year() * 4 + quarter(a));
     if (interval == "m") return (b.year() * 12 + b.month()) - (a.year() * 12 + a.month());
@@ -399,292 +385,18 @@ std::optional<std::int64_t> dateDiff(const std::string& intervalIn, const DateTi
 }
 
 std::optional<std::int64_t> datePart(const std::string& intervalIn, const DateTime& d, int firstDayOfWeek) {
-    const std::string interval = lowerAscii(intervalIn);
+    const std::string interval = fu::sys::lowerAscii(intervalIn);
     if (interval == "yyyy") return d.year();
     if (interval == "q") return quarter(d);
     if (interval == "m") return d.month();
-    if (interval == "y") return dayOfYear(d);
+    if (interval == "y") return d.dayOfYear();
     if (interval == "d") return d.day();
     if (interval == "w") return weekdayFrom(d, firstDayOfWeek);
-    if (interval == "ww")
-        return weekStart(DateTime::fromParts(d.year(), 1, 1), firstDayOfWeek).daysUntil(weekStart(d, firstDayOfWeek)) / 7 +
-               1;
+    if (interval == "ww") return d.weekOfYear(firstDayOfWeek < 1 || firstDayOfWeek > 7 ? 1 : firstDayOfWeek);
     if (interval == "h") return d.hour();
     if (interval == "n") return d.minute();
     if (interval == "s") return d.second();
     return std::nullopt;
-}
-
-// --- Format -------------------------------------------------------------------------
-
-namespace {
-
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-bool startsWithI(const std::string& s, std::size_t i, const char* w) {
-    for (std::size_t k = 0; w[k]; ++k)
-        if (i + k >= s.size() || std::tolower(static_cast<unsigned char>(s[i + k])) != std::tolower(static_cast<unsigned char>(w[k])))
-            return false;
-    return true;
-}
-
-std::string two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-std::string namedDateFormat(const std::string& f) {
-    const std::string l = lowerAscii(f);
-    if (l == "general date") return "\x01";
-    if (l == "long date") return "dddd, mmmm d, yyyy";
-    if (l == "medium date") return "dd-mmm-yy";
-    if (l == "short date") return "m/d/yyyy";
-    if (l == "long time") return "h:nn:ss AM/PM";
-    if (l == "medium time") return "hh:nn AM/PM";
-    if (l == "short time") return "hh:nn";
-    return {};
-}
-
-}  // namespace
-
-bool isDateFormat(const std::string& format) {
-    if (!namedDateFormat(format).empty()) return true;
-    for (char c : format) {
-        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's' || l == 'q') return true;
-    }
-    return false;
-}
-
-bool looksNumericFormat(const std::string& format) {
-    const std::string l = lowerAscii(format);
-    if (l == "general number" || l == "currency" || l == "fixed" || l == "standard" || l == "percent" ||
-        l == "scientific" || l == "yes/no" || l == "true/false" || l == "on/off")
-        return true;
-    if (!namedDateFormat(format).empty()) return false;
-    bool quoted = false;
-    for (char c : format) {
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == '0' || c == '#')) return true;
-    }
-    return false;
-}
-
-std::string formatDate(const DateTime& d, const std::string& formatIn) {
-    std::string format = formatIn;
-    if (format.empty()) format = "\x01";
-    const std::string named = namedDateFormat(format);
-    if (!named.empty()) format = named;
-    if (format == "\x01") {
-        const bool hasTime = d.hour() || d.minute() || d.second();
-        const bool hasDate = !(d.year() == 1899 && d.month() == 12 && d.day() == 30);
-        std::string s;
-        if (hasDate || !hasTime) s = formatDate(d, "m/d/yyyy");
-        if (hasTime) s += (s.empty() ? "" : " ") + formatDate(d, "h:nn:ss AM/PM");
-        return s;
-    }
-    const bool twelve = lowerAscii(format).find("am/pm") != std::string::npos ||
-                        lowerAscii(format).find("a/p") != std::string::npos;
-    std::string out;
-    bool lastWasHour = false;
-    for (std::size_t i = 0; i < format.size();) {
-        const char c = format[i];
-        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        auto run = [&](char ch) {
-            std::size_t n = 0;
-            while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == ch) ++n;
-            return n;
-        };
-        if (c == '"') {
-            const std::size_t j = format.find('"', i + 1);
-            out += format.substr(i + 1, (j == std::string::npos ? format.size() : j) - i - 1);
-            i = j == std::string::npos ? format.size() : j + 1;
-            continue;
-        }
-        if (c == '\\' && i + 1 < format.size()) {
-            out += format[i + 1];
-            i += 2;
-            continue;
-        }
-        if (startsWithI(format, i, "am/pm")) {
-            const bool upperCase = std::isupper(static_cast<unsigned char>(c));
-            out += d.hour() < 12 ? (upperCase ? "AM" : "am") : (upperCase ? "PM" : "pm");
-            i += 5;
-            continue;
-        }
-        if (startsWithI(format, i, "a/p")) {
-            const bool upperCase = std::isupper(static_cast<unsigned char>(c));
-            out += d.hour() < 12 ? (upperCase ? "A" : "a") : (upperCase ? "P" : "p");
-            i += 3;
-            continue;
-        }
-        if (l == 'd') {
-            const std::size_t n = run('d');
-            if (n == 1) out += std::to_string(d.day());
-            else if (n == 2) out += two(d.day());
-            else if (n == 3) out += std::string(kDays[d.weekday() - 1]).substr(0, 3);
-            else out += kDays[d.weekday() - 1];
-            i += n;
-            lastWasHour = false;
-        } else if (l == 'm') {
-            const std::size_t n = run('m');
-            if (lastWasHour && n <= 2) {
-                out += n == 1 ? std::to_string(d.minute()) : two(d.minute());
-            } else if (n == 1) {
-                out += std::to_string(d.month());
-            } else if (n == 2) {
-                out += two(d.month());
-            } else if (n == 3) {
-                out += std::string(kMonths[d.month() - 1]).substr(0, 3);
-            } else {
-                out += kMonths[d.month() - 1];
-            }
-            i += n;
-            lastWasHour = false;
-        } else if (l == 'y') {
-            const std::size_t n = run('y');
-            if (n >= 3) out += std::to_string(d.year());
-            else if (n == 2) out += two(d.year() % 100);
-            else out += std::to_string(dayOfYear(d));
-            i += n;
-            lastWasHour = false;
-        } else if (l == 'q') {
-            out += std::to_string(quarter(d));
-            ++i;
-            lastWasHour = false;
-        } else if (l == 'h') {
-            const std::size_t n = run('h');
-            int h = d.hour();
-            if (twelve) {
-                h %= 12;
-                if (h == 0) h = 12;
-            }
-            out += n == 1 ? std::to_string(h) : two(h);
-            i += n;
-            lastWasHour = true;
-        } else if (l == 'n') {
-            const std::size_t n = run('n');
-            out += n == 1 ? std::to_string(d.minute()) : two(d.minute());
-            i += n;
-            lastWasHour = false;
-        } else if (l == 's') {
-            const std::size_t n = run('s');
-            out += n == 1 ? std::to_string(d.second()) : two(d.second());
-            i += n;
-            lastWasHour = false;
-        } else if (l == 'w') {
-            const std::size_t n = run('w');
-            out += std::to_string(n >= 2 ? *datePart("ww", d, 1) : d.weekday());
-            i += n;
-            lastWasHour = false;
-        } else {
-            out += c;  // separators keep "m after h" reading as minutes
-            ++i;
-        }
-    }
-    return out;
-}
-
-namespace {
-
-std::string group(const std::string& digits) {
-    std::string out;
-    const std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[i];
-        if ((n - i - 1) % 3 == 0 && i + 1 < n) out += ',';
-    }
-    return out;
-}
-
-// One section of a custom number format applied to a non-negative value.
-std::string formatSection(double v, const std::string& f) {
-    std::string prefix, suffix;
-    int minInt = 0, minDec = 0, maxDec = 0;
-    bool grouping = false, percent = false, seenPoint = false, seenDigit = false;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        const char c = f[i];
-        std::string lit;
-        if (c == '"') {
-            const std::size_t j = f.find('"', i + 1);
-            lit = f.substr(i + 1, (j == std::string::npos ? f.size() : j) - i - 1);
-            i = j == std::string::npos ? f.size() : j;
-        } else if (c == '\\' && i + 1 < f.size()) {
-            lit = std::string(1, f[++i]);
-        } else if (c == '0' || c == '#') {
-            seenDigit = true;
-            if (seenPoint) {
-                ++maxDec;
-                if (c == '0') minDec = maxDec;
-            } else if (c == '0') {
-                ++minInt;
-            }
-            continue;
-        } else if (c == '.') {
-            seenPoint = true;
-            continue;
-        } else if (c == ',') {
-            if (!seenPoint) grouping = true;
-            continue;
-        } else {
-            if (c == '%') percent = true;
-            lit = std::string(1, c);
-        }
-        (seenDigit ? suffix : prefix) += lit;
-    }
-    if (percent) v *= 100;
-    // away from zero at the last place, as Format rounds
-    const double scale = std::pow(10.0, maxDec);
-    v = std::floor(v * scale + 0.5 + 1e-9) / scale;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDec, v);
-    std::string s = buf;
-    std::string intPart = s.substr(0, s.find('.'));
-    std::string decPart = maxDec > 0 ? s.substr(s.find('.') + 1) : std::string();
-    while (static_cast<int>(decPart.size()) > minDec && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
-    if (intPart == "0" && minInt == 0) intPart.clear();
-    while (static_cast<int>(intPart.size()) < minInt) intPart = "0" + intPart;
-    if (grouping) intPart = group(intPart);
-    return prefix + intPart + (seenPoint ? "." : "") + decPart + suffix;
-}
-
-}  // namespace
-
-std::string formatNumber(double d, const std::string& format) {
-    const std::string l = lowerAscii(format);
-    if (l.empty() || l == "general number") return numberText(d);
-    if (l == "currency") {
-        const std::string s = formatSection(std::fabs(d), "$#,##0.00");
-        return d < 0 ? "(" + s + ")" : s;
-    }
-    if (l == "fixed") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "0.00");
-    if (l == "standard") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "#,##0.00");
-    if (l == "percent") return (d < 0 ? "-" : "") + formatSection(std::fabs(d), "0.00%");
-    if (l == "scientific") {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2E", d);
-        return buf;
-    }
-    if (l == "yes/no") return d != 0 ? "Yes" : "No";
-    if (l == "true/false") return d != 0 ? "True" : "False";
-    if (l == "on/off") return d != 0 ? "On" : "Off";
-    // sections: positive;negative
-    std::vector<std::string> sections(1);
-    bool quoted = false;
-    for (char c : format) {
-        if (c == '"') quoted = !quoted;
-        if (c == ';' && !quoted) {
-            sections.emplace_back();
-            continue;
-        }
-        sections.back() += c;
-    }
-    if (d < 0 && sections.size() > 1) return formatSection(-d, sections[1]);
-    const std::string s = formatSection(std::fabs(d), sections[0]);
-    return d < 0 ? "-" + s : s;
 }
 
 }  // namespace fu::db::sql::impl

@@ -23,15 +23,15 @@ std::string utf8Substr(const std::string& s, std::size_t start, std::size_t coun
 std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t start, bool binary);
 std::string jetReplace(const std::string& s, const std::string& find, const std::string& with, std::size_t start,
                        long count, bool binary);
-// Val: the number at the start of the text, blanks ignored, 0 when none; &H and &O
-double jetVal(const std::string& s);
+// Val: the number at the start of the text, blanks ignored, 0 when none; &H and &O.
+// Nothing when the number is beyond a double (Val's overflow).
+std::optional<double> jetVal(const std::string& s);
 // A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros
 std::string numberText(double d);
 double roundHalfEven(double d, int places);
 
-// Dates. A serial is days since 1899-12-30, its fraction the time of day.
-std::optional<fu::sys::DateTime> dateFromSerial(double serial);
-// "yyyy-mm-dd[ hh:mm:ss]" or a month-first m/d/yyyy [time] text
+// Dates; a number stands for its serial date (DateTime::fromSerial).
+// A text: "yyyy-mm-dd[ hh:mm:ss]" or any form a Jet date literal takes, month first.
 std::optional<fu::sys::DateTime> dateFromText(const std::string& s);
 std::optional<fu::sys::DateTime> dateSerial(int year, int month, int day);
 int weekdayFrom(const fu::sys::DateTime& d, int firstDayOfWeek);
@@ -40,16 +40,5 @@ std::optional<fu::sys::DateTime> dateAdd(const std::string& interval, long n, co
 std::optional<std::int64_t> dateDiff(const std::string& interval, const fu::sys::DateTime& a,
                                      const fu::sys::DateTime& b, int firstDayOfWeek);
 std::optional<std::int64_t> datePart(const std::string& interval, const fu::sys::DateTime& d, int firstDayOfWeek);
-
-// Format: named formats (General Date, Long Date, Medium Date, Short Date, Long Time,
-// Medium Time, Short Time; General Number, Currency, Fixed, Standard, Percent,
-// Scientific, Yes/No, True/False, On/Off) and the custom characters of date
-// (d dd ddd dddd m mm mmm mmmm q y yy yyyy h hh n nn s ss AM/PM am/pm A/P a/p,
-// "text", \c) and number formats (0 # . , % and literal text; up to two sections
-// "positive;negative"), in the en_US locale.
-std::string formatDate(const fu::sys::DateTime& d, const std::string& format);
-std::string formatNumber(double d, const std::string& format);
-bool looksNumericFormat(const std::string& format);
-bool isDateFormat(const std::string& format);
 
 }  // namespace fu::db::sql::impl

@@ -15,14 +15,15 @@
 #include "platform/db/sql/JetSql.h"
 #include "platform/db/sql/JetSqlErrors.h"
 #include "platform/db/sql/JetTokens.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::db::sql::translator {
 
 using TT = TokenType;
 
-// Text helpers (JetExpressions.cpp).
-std::string upper(std::string s);
-bool ieq(const std::string& a, const std::string& b);
+// Text helpers (JetExpressions.cpp); keywords and names fold as ASCII.
+inline std::string upper(const std::string& s) { return fu::sys::upperAscii(s); }
+inline bool ieq(const std::string& a, const std::string& b) { return fu::sys::equalsIgnoringAsciiCase(a, b); }
 std::string quoteName(const std::string& name);
 std::string quoteString(const std::string& value);
 // Appends a piece of SQL, with a blank before it where the source had one or where

@@ -138,6 +138,7 @@ TEST_F(AdoTest, StatementsTheDialectRefusesFailWithAdoNumbersAndFillErrors) {
         EXPECT_EQ(e->number(), hr(k.number)) << k.sql;
         ASSERT_GE(c->Errors().Count(), 1) << k.sql;
         EXPECT_EQ(c->Errors()[c->Errors().Count() - 1].Number, hr(k.number)) << k.sql;
+        EXPECT_EQ(c->Errors()[c->Errors().Count() - 1].Source, "Fleet Upkeep Database Engine") << k.sql;
         auto x = adoErrorOf([&] { c->Execute(k.sql); });
         ASSERT_TRUE(x) << k.sql;
         EXPECT_EQ(x->number(), hr(k.number)) << k.sql;

@@ -74,16 +74,9 @@ TEST(JetTokens, LikePatterns) {
     EXPECT_FALSE(jetLike("abc", "[abc"));
 }
 
-TEST(JetTokens, NumberFormats) {
-    using fu::db::sql::impl::formatNumber;
-    EXPECT_EQ(formatNumber(1234567.891, "#,##0.00"), "1,234,567.89");
-    EXPECT_EQ(formatNumber(0.5, "#.##"), ".5");
-    EXPECT_EQ(formatNumber(0.5, "0.00"), "0.50");
-    EXPECT_EQ(formatNumber(-2.5, "0.0;(0.0)"), "(2.5)");
-    EXPECT_EQ(formatNumber(2.5, "0"), "3");
-    EXPECT_EQ(formatNumber(1234.5, "Standard"), "1,234.50");
-    EXPECT_EQ(formatNumber(0.125, "Percent"), "12.50%");
-    EXPECT_EQ(formatNumber(12, "\"No. \"000"), "No. 012");
+// Format's cases run through the SQL function and the window kit together
+// (tests/platform/forms/FormatAgreementTest.cpp); here the text Jet makes of a number.
+TEST(JetTokens, NumberText) {
     EXPECT_EQ(fu::db::sql::impl::numberText(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(fu::db::sql::impl::numberText(2.5), "2.5");
     EXPECT_EQ(fu::db::sql::impl::numberText(-3), "-3");

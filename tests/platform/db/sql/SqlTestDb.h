@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/sql/JetSql.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::test::sql {
 
@@ -79,12 +80,8 @@ inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() 
 // The fake ColumnLookup: the schema above, names matched without regard to case.
 inline fu::db::sql::ColumnLookup fakeColumns() {
     return [](const std::string& table) -> std::optional<std::vector<std::string>> {
-        auto lower = [](std::string s) {
-            for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return s;
-        };
         for (const auto& [name, cols] : schema()) {
-            if (lower(name) == lower(table)) {
+            if (fu::sys::equalsIgnoringAsciiCase(name, table)) {
                 std::vector<std::string> out;
                 for (const auto& c : cols) out.push_back(c.name);
                 return out;

@@ -1,0 +1,113 @@
+#pragma once
+
+// The report engine's formula language: selection formulas and formula fields.
+//
+//   {Table.Field}            a field of a table (or view) of the report
+//   {@Name}                  another formula field of the report
+//   'text' "text"            text; '' inside '...' and "" inside "..." stand for one quote
+//   12  3.5                  numbers
+//   Date(2008,1,19)          a date (the only function)
+//   True False               truth values
+//   = <> < <= > >=           comparisons; AND, OR, NOT (AND binds tighter than OR)
+//   + - * / &                arithmetic, and & (or + between texts) to join texts
+//
+// Keywords are read without regard to case, whitespace of any kind separates tokens.
+// A formula is parsed and type-checked once, against the report's tables, and then
+// evaluated per row. A Null field makes a comparison unknown (Null); AND and OR follow
+// three-valued logic. Text compares without regard to case; dates compare on their
+// date part.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Variant.h"
+
+namespace fu::print {
+
+enum class ValueType { Boolean, Number, Currency, Date, Text, Other };
+
+std::string describeType(ValueType type);
+
+// Limits that keep a formula from costing without bound.
+inline constexpr std::size_t kMaxFormulaLength = 65536;
+inline constexpr int kMaxFormulaNesting = 64;
+
+// What a formula may refer to, asked while it is parsed.
+class FormulaScope {
+public:
+    struct Field {
+        int column = -1;  // position in the rows the formula is evaluated on
+        ValueType type = ValueType::Text;
+    };
+    virtual ~FormulaScope() = default;
+    virtual bool hasTable(const std::string& table) const = 0;
+    virtual std::optional<Field> field(const std::string& table, const std::string& field) const = 0;
+    // A formula field by name: its index and result type; nothing when there is none
+    // (or when using it would make formulas refer to themselves).
+    virtual std::optional<std::pair<int, ValueType>> formula(const std::string& name) const {
+        (void)name;
+        return std::nullopt;
+    }
+};
+
+// The row a formula is evaluated on, and the values of the other formula fields.
+struct FormulaRow {
+    const std::vector<fu::db::Variant>* values = nullptr;
+    std::function<fu::db::Variant(int)> formula;
+};
+
+// A refused formula: the text says what is wrong and where (1-based character).
+class FormulaError : public std::exception {
+public:
+    FormulaError(std::string message, std::size_t position);
+    const char* what() const noexcept override { return text_.c_str(); }
+    const std::string& message() const { return message_; }
+    std::size_t position() const { return position_; }
+
+private:
+    std::string message_;
+    std::size_t position_;
+    std::string text_;
+};
+
+class Formula {
+public:
+    struct Node;
+
+    // Parses and checks a formula; throws FormulaError. An empty or blank text gives
+    // an empty formula (isEmpty()).
+    static Formula parse(const std::string& text, const FormulaScope& scope);
+    // A selection formula: as parse(), and the result must be a condition.
+    static Formula parseCondition(const std::string& text, const FormulaScope& scope);
+
+    Formula();
+    ~Formula();
+    Formula(Formula&&) noexcept;
+    Formula& operator=(Formula&&) noexcept;
+    Formula(const Formula&) = delete;
+    Formula& operator=(const Formula&) = delete;
+
+    bool isEmpty() const { return root_ == nullptr; }
+    ValueType type() const { return type_; }
+    // Whether any field of a row takes part (a formula without fields is a constant).
+    bool usesRow() const { return usesRow_; }
+    const std::string& text() const { return text_; }
+
+    fu::db::Variant evaluate(const FormulaRow& row) const;
+    // For conditions: true only when the result is True (Null and False do not select).
+    bool selects(const FormulaRow& row) const;
+
+private:
+    std::unique_ptr<Node> root_;
+    ValueType type_ = ValueType::Boolean;
+    bool usesRow_ = false;
+    std::string text_;
+};
+
+// A text as a formula string literal: in double quotes, each inner double quote doubled.
+std::string quoteFormulaText(const std::string& text);
+
+}  // namespace fu::print

@@ -1,0 +1,178 @@
+#include "rules/CostRollUps.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/RowValues.h"
+#include "platform/system/TextCase.h"
+
+namespace fu::rules {
+
+namespace {
+
+using fu::db::Values;
+using fu::db::Variant;
+
+const std::vector<RollUpAmount> kAssetAmounts{
+    {"Internal Fuel Units", "Internal Fuel Units"},
+    {"Internal Fuel Cost", "Internal Fuel Cost"},
+    {"Oil Units", "Oil"},
+    {"Oil Cost", "Oil Cost"},
+    {"Internal Time", "Time"},
+    {"Internal Time Cost", "Internal Time Cost"},
+    {"Outside Fuel Units", "Outside Fuel Units"},
+    {"Outside Fuel Cost", "Outside Fuel Cost"},
+    {"Outside Parts Cost", "Outside Cost"},
+    {"Internal Parts Cost", "Parts Cost"},
+    {"Total Internal Cost", "Total Internal Cost"},
+    {"Total Outside Cost", "Total Outside Cost"},
+};
+
+const std::vector<RollUpAmount> kFuelAmounts{
+    {"Internal Units", "Internal Fuel Units"},
+    {"Internal Cost", "Internal Fuel Cost"},
+    {"Outside Units", "Outside Fuel Units"},
+    {"Outside Cost", "Outside Fuel Cost"},
+};
+
+const fu::db::ColumnDef& columnOf(const std::vector<fu::db::ColumnDef>& columns, const std::string& name) {
+    for (const fu::db::ColumnDef& c : columns) {
+        if (fu::sys::equalsIgnoringCase(c.name, name)) return c;
+    }
+    fu::db::raise(fu::db::ErrorCode::NoSuchField);
+}
+
+// One amount of a transaction as the roll-up column takes it: money exactly, any
+// other type as a number; Null as 0.
+Variant amountFor(const fu::db::ColumnDef& column, const Variant& value) {
+    if (column.type == fu::db::JetType::Currency) return Money::fromVariant(value).toVariant();
+    return Variant(value.toDouble());
+}
+
+Variant combined(const fu::db::ColumnDef& column, const Variant& total, const Variant& amount, Direction direction) {
+    if (column.type == fu::db::JetType::Currency) {
+        const Money a = Money::fromVariant(total);
+        const Money b = Money::fromVariant(amount);
+        return (direction == Direction::Add ? a + b : a - b).toVariant();
+    }
+    const double a = total.toDouble();
+    const double b = amount.toDouble();
+    return Variant(direction == Direction::Add ? a + b : a - b);
+}
+
+Money amountOf(const Values& transaction, const char* field) {
+    return Money::fromVariant(fu::db::valueOf(transaction, field));
+}
+
+}  // namespace
+
+bool RollUpTable::byFuelType() const {
+    for (const RollUpKeyField& k : keys) {
+        if (k.source == KeySource::FuelType) return true;
+    }
+    return false;
+}
+
+const std::vector<RollUpTable>& rollUpTables() {
+    static const std::vector<RollUpTable> tables{
+        {"Assets Period Costs",
+         "Assets by Period",
+         {{"Asset ID", KeySource::AssetId}, {"Fiscal Year", KeySource::FiscalYear}, {"Period", KeySource::Period}},
+         kAssetAmounts,
+         "Unable to update period costs.",
+         "Unable to update Period Costs.",
+         "Could not find Asset Period Cost record."},
+        {"Assets Annual Costs",
+         "Assets by Year",
+         {{"Asset ID", KeySource::AssetId}, {"Fiscal Year", KeySource::FiscalYear}},
+         kAssetAmounts,
+         "Unable to update annual costs.",
+         "Unable to update Annual Costs.",
+         "Could not find Asset Annual Cost record."},
+        {"Assets Lifetime Costs",
+         "By Asset ID",
+         {{"Asset ID", KeySource::AssetId}},
+         kAssetAmounts,
+         "Unable to update lifetime costs.",
+         "Unable to update Lifetime Costs.",
+         "Could not find Asset Lifetime Cost record."},
+        {"Fuel Period Costs",
+         "Fuel By Period",
+         {{"Fuel Type ID", KeySource::FuelType}, {"Fiscal Year", KeySource::FiscalYear}, {"Period", KeySource::Period}},
+         kFuelAmounts,
+         "Unable to update fuel's period costs.",
+         "Unable to update Fuel Costs.",
+         "Could not find Fuel Period Cost record."},
+        {"Fuel Annual Costs",
+         "Fuel By Year",
+         {{"Fuel Type ID", KeySource::FuelType}, {"Fiscal Year", KeySource::FiscalYear}},
+         kFuelAmounts,
+         "Unable to update fuel's annual cost.",
+         "Unable to update Annual Fuel Costs.",
+         "Could not find Fuel Annual Cost record."},
+    };
+    return tables;
+}
+
+Variant RollUpKeys::fuelTypeOf(const Values& /*transaction*/, const Values& asset) {
+    return fu::db::valueOf(asset, "Fuel Type");
+}
+
+RollUpKeys RollUpKeys::of(const Values& transaction, const Values& asset) {
+    return RollUpKeys{fu::db::valueOf(transaction, "Asset ID"), fu::db::valueOf(transaction, "Year"),
+                      fu::db::valueOf(transaction, "Period"), fuelTypeOf(transaction, asset)};
+}
+
+const Variant& RollUpKeys::value(KeySource source) const {
+    switch (source) {
+        case KeySource::AssetId:
+            return assetId;
+        case KeySource::FiscalYear:
+            return fiscalYear;
+        case KeySource::Period:
+            return period;
+        case KeySource::FuelType:
+            return fuelType;
+    }
+    return assetId;
+}
+
+std::vector<Variant> RollUpKeys::valuesFor(const RollUpTable& table) const {
+    std::vector<Variant> out;
+    out.reserve(table.keys.size());
+    for (const RollUpKeyField& k : table.keys) out.push_back(value(k.source));
+    return out;
+}
+
+bool RollUpKeys::applies(const RollUpTable& table) const { return !table.byFuelType() || !fuelType.isNull(); }
+
+Money totalInternalCost(const Values& t) {
+    return amountOf(t, "Internal Fuel Cost") + amountOf(t, "Oil Cost") + amountOf(t, "Internal Time Cost") +
+           amountOf(t, "Parts Cost");
+}
+
+Money totalOutsideCost(const Values& t) {
+    return amountOf(t, "Outside Oil Cost") + amountOf(t, "Outside Fuel Cost") + amountOf(t, "Outside Cost");
+}
+
+Values createdRollUpRow(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns, const RollUpKeys& keys,
+                        const Values& transaction) {
+    Values row;
+    const std::vector<Variant> keyValues = keys.valuesFor(table);
+    for (std::size_t i = 0; i < table.keys.size(); ++i) row.emplace_back(table.keys[i].field, keyValues[i]);
+    for (const RollUpAmount& a : table.amounts) {
+        row.emplace_back(a.rollUpField,
+                         amountFor(columnOf(columns, a.rollUpField), fu::db::valueOf(transaction, a.transactionField)));
+    }
+    return row;
+}
+
+Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns, const Values& row,
+                             const Values& transaction, Direction direction) {
+    Values out;
+    for (const RollUpAmount& a : table.amounts) {
+        out.emplace_back(a.rollUpField, combined(columnOf(columns, a.rollUpField), fu::db::valueOf(row, a.rollUpField),
+                                                 fu::db::valueOf(transaction, a.transactionField), direction));
+    }
+    return out;
+}
+
+}  // namespace fu::rules

@@ -1,0 +1,208 @@
+#include "rules/Posting.h"
+
+#include <deque>
+#include <optional>
+#include <utility>
+
+#include "platform/db/RowValues.h"
+#include "platform/db/TransactionScope.h"
+
+namespace fu::rules {
+
+namespace {
+
+using fu::db::Session;
+using fu::db::Values;
+using fu::db::Variant;
+
+// A row's edit lock for the length of a step. A row the session holds already (the
+// caller's own edit of the transaction) stays held when the step is done; a row the
+// step changed stays locked until its transaction ends, as every write inside one does.
+class RowHold {
+public:
+    RowHold(Session& session, std::string table, std::int64_t key)
+        : session_(session), table_(std::move(table)), key_(key) {
+        if (session_.holdsRowLock(table_, key_)) return;
+        session_.lockRow(table_, key_);
+        taken_ = true;
+    }
+    ~RowHold() {
+        if (!taken_) return;
+        try {
+            session_.unlockRow(table_, key_);
+        } catch (...) {
+            // The session was closed under us: it released every lock itself.
+        }
+    }
+    RowHold(const RowHold&) = delete;
+    RowHold& operator=(const RowHold&) = delete;
+
+private:
+    Session& session_;
+    std::string table_;
+    std::int64_t key_;
+    bool taken_ = false;
+};
+
+// The transaction row with this ID, locked and read again under the lock, so that
+// what the step decides on (`When Posted` above all) is what no one else can change
+// before the step commits.
+class LockedTransaction {
+public:
+    LockedTransaction(Session& session, std::int64_t id) {
+        fu::db::Cursor found =
+            session.query(std::string("SELECT [ID] FROM [") + kTransactionsTable + "] WHERE [ID] = ?",
+                          {Variant(static_cast<long long>(id))}, fu::db::CursorKind::Keyset);
+        if (found.size() == 0) return;
+        key_ = found.key(0);
+        hold_.emplace(session, kTransactionsTable, key_);
+        const std::optional<fu::db::Row> row = session.readRow(kTransactionsTable, key_);
+        if (!row) return;  // deleted before the lock was ours
+        values_ = fu::db::namedValues(session.columns(kTransactionsTable), *row);
+        found_ = true;
+    }
+
+    bool found() const { return found_; }
+    bool posted() const { return !fu::db::valueOf(values_, "When Posted").isNull(); }
+    std::int64_t key() const { return key_; }
+    Values& values() { return values_; }
+
+private:
+    std::int64_t key_ = 0;
+    std::optional<RowHold> hold_;
+    Values values_;
+    bool found_ = false;
+};
+
+// The transaction's asset: the first `Vehicles` row with its `Asset ID` (by `ID`, so
+// the same row whichever way the engine reads); nullopt when there is none.
+std::optional<Values> assetOf(Session& session, const Values& transaction) {
+    const Variant assetId = fu::db::valueOf(transaction, "Asset ID");
+    if (assetId.isNull()) return std::nullopt;
+    fu::db::Cursor assets =
+        session.query(std::string("SELECT [Fuel Type] FROM [") + kAssetsTable + "] WHERE [Asset ID] = ? ORDER BY [ID]",
+                      {assetId}, fu::db::CursorKind::Snapshot);
+    if (assets.size() == 0) return std::nullopt;
+    const std::optional<fu::db::Row> row = assets.row(0);
+    if (!row) return std::nullopt;
+    return Values{{"Fuel Type", (*row)[0]}};
+}
+
+// The roll-up changes of one transaction, all decided before any is written: each row
+// is found, locked and read first, so the step's reads never wait behind its own
+// pending writes, and the writes follow in one go.
+class RollUpChanges {
+public:
+    // Adds the transaction into its row of each roll-up it belongs in (a row to be
+    // created when the table has none for its keys), or subtracts it; the roll-ups
+    // without a row to subtract from are noted.
+    RollUpChanges(Session& session, const Values& transaction, const Values& asset, Direction direction) {
+        const RollUpKeys keys = RollUpKeys::of(transaction, asset);
+        for (const RollUpTable& table : rollUpTables()) {
+            if (!keys.applies(table)) continue;
+            const std::vector<fu::db::ColumnDef> columns = session.columns(table.table);
+            if (const std::optional<std::int64_t> key = session.seek(table.table, table.index, keys.valuesFor(table))) {
+                holds_.emplace_back(session, table.table, *key);
+                if (const std::optional<fu::db::Row> row = session.readRow(table.table, *key)) {
+                    const Values current = fu::db::namedValues(columns, *row);
+                    changes_.push_back(
+                        Change{&table, key, combinedRollUpAmounts(table, columns, current, transaction, direction)});
+                    continue;
+                }
+            }
+            if (direction == Direction::Subtract)
+                missing_.push_back(&table);
+            else
+                changes_.push_back(Change{&table, std::nullopt, createdRollUpRow(table, columns, keys, transaction)});
+        }
+    }
+
+    void write(Session& session) const {
+        for (const Change& c : changes_) {
+            if (c.key)
+                session.updateRow(c.table->table, *c.key, c.values);
+            else
+                session.insertRow(c.table->table, c.values);
+        }
+    }
+
+    const std::vector<const RollUpTable*>& missing() const { return missing_; }
+
+private:
+    struct Change {
+        const RollUpTable* table;
+        std::optional<std::int64_t> key;  // the row to update; none: a row to create
+        Values values;
+    };
+    std::deque<RowHold> holds_;
+    std::vector<Change> changes_;
+    std::vector<const RollUpTable*> missing_;
+};
+
+PostingResult outcome(PostingOutcome o, std::vector<const RollUpTable*> missing = {}) {
+    return PostingResult{o, std::move(missing)};
+}
+
+}  // namespace
+
+PostingResult postTransaction(Session& session, std::int64_t transactionId, const fu::sys::DateTime& now) {
+    fu::db::TransactionScope scope(session);
+    LockedTransaction transaction(session, transactionId);
+    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+    if (transaction.posted()) return outcome(PostingOutcome::AlreadyPosted);
+    Values& t = transaction.values();
+    const std::optional<Values> asset = assetOf(session, t);
+    if (!asset) return outcome(PostingOutcome::NoAsset);
+
+    // The roll-ups receive the totals computed now, whatever the row held before.
+    const Values stamp{{"When Posted", Variant(now)},
+                       {"Total Internal Cost", totalInternalCost(t).toVariant()},
+                       {"Total Outside Cost", totalOutsideCost(t).toVariant()}};
+    for (const auto& [column, value] : stamp) fu::db::setValue(t, column, value);
+
+    const RollUpChanges changes(session, t, *asset, Direction::Add);
+    changes.write(session);
+    session.updateRow(kTransactionsTable, transaction.key(), stamp);
+    scope.commit();
+    return outcome(PostingOutcome::Posted);
+}
+
+PostingResult unpostTransaction(Session& session, std::int64_t transactionId, const std::string& userName,
+                                const fu::sys::DateTime& now) {
+    fu::db::TransactionScope scope(session);
+    LockedTransaction transaction(session, transactionId);
+    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+    if (!transaction.posted()) return outcome(PostingOutcome::NotPosted);
+    const std::optional<Values> asset = assetOf(session, transaction.values());
+    if (!asset) return outcome(PostingOutcome::NoAsset);
+
+    const RollUpChanges changes(session, transaction.values(), *asset, Direction::Subtract);
+    changes.write(session);
+    session.updateRow(
+        kTransactionsTable, transaction.key(),
+        {{"When Posted", Variant::null()}, {"Updated By", Variant(userName)}, {"Last Updated", Variant(now)}});
+    scope.commit();
+    return outcome(PostingOutcome::Unposted, changes.missing());
+}
+
+PostingResult removeTransaction(Session& session, std::int64_t transactionId, const RemoveOptions& options) {
+    fu::db::TransactionScope scope(session);
+    LockedTransaction transaction(session, transactionId);
+    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+    std::optional<RollUpChanges> changes;
+    if (transaction.posted()) {
+        const std::optional<Values> asset = assetOf(session, transaction.values());
+        if (!asset) return outcome(PostingOutcome::NoAsset);
+        changes.emplace(session, transaction.values(), *asset, Direction::Subtract);
+        changes->write(session);
+    }
+    if (options.withTaskLines) {
+        session.execute(std::string("DELETE FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
+                        {Variant(static_cast<long long>(transactionId))});
+    }
+    session.deleteRow(kTransactionsTable, transaction.key());
+    scope.commit();
+    return outcome(PostingOutcome::Removed, changes ? changes->missing() : std::vector<const RollUpTable*>{});
+}
+
+}  // namespace fu::rules

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <functional>
+#include <utility>
+
+#include "SharedTestSupport.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MaskedBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextBox.h"
+#include "shared/DetailControls.h"
+
+namespace shared_test {
+namespace {
+
+using namespace fu::forms;
+using DetailControls::AuditOrder;
+using DetailControls::NumberKeys;
+
+class DetailControlsTest : public SharedTest {};
+
+// A place in twips as the screen shows it, on whole pixels.
+std::pair<int, int> shown(int left, int top) {
+    return {Screen::toTwipsX(Screen::toPixelsX(left)), Screen::toTwipsY(Screen::toPixelsY(top))};
+}
+
+void typeKey(QWidget* box, char c) {
+    QKeyEvent press(QEvent::KeyPress, QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c)));
+    QWidget* target = box->findChild<QLineEdit*>();
+    QCoreApplication::sendEvent(target ? target : box, &press);
+}
+
+TEST_F(DetailControlsTest, NumberBoxesRefuseLettersAndSignsWithABeep) {
+    struct Case {
+        int key;
+        bool digits, digitsAndPoint, oneDecimalPoint;
+    } cases[] = {{'0', true, true, true},    {'9', true, true, true},    {8, true, true, true},
+                 {'.', false, true, true},   {'a', false, false, false}, {'Z', false, false, false},
+                 {'-', false, false, false}, {'+', false, false, false}, {' ', false, false, false},
+                 {',', false, false, false}, {'e', false, false, false}, {13, false, false, false}};
+    Form form("frmNumbers");
+    auto* digits = form.add<TextBox>("Text1");
+    auto* amount = form.add<MaskedBox>("MaskEdBox1");
+    auto* mileage = form.add<MaskedBox>("MaskedEdit1");
+    DetailControls::FilterNumberKeys(digits, NumberKeys::Digits);
+    DetailControls::FilterNumberKeys(amount, NumberKeys::DigitsAndPoint);
+    DetailControls::FilterNumberKeys(mileage, NumberKeys::OneDecimalPoint);
+    for (const auto& c : cases) {
+        const std::pair<bool, std::function<void(int&)>> boxes[] = {
+            {c.digits, [&](int& k) { emit digits->KeyPress(k); }},
+            {c.digitsAndPoint, [&](int& k) { emit amount->KeyPress(k); }},
+            {c.oneDecimalPoint, [&](int& k) { emit mileage->KeyPress(k); }}};
+        for (const auto& [passes, press] : boxes) {
+            const int beeps = beepCount();
+            int key = c.key;
+            press(key);
+            EXPECT_EQ(key, passes ? c.key : 0) << c.key;
+            EXPECT_EQ(beepCount() - beeps, passes ? 0 : 1) << c.key;
+        }
+        EXPECT_EQ(DetailControls::NumberKeyAllowed(c.key, NumberKeys::Digits), c.digits) << c.key;
+        EXPECT_EQ(DetailControls::NumberKeyAllowed(c.key, NumberKeys::DigitsAndPoint), c.digitsAndPoint) << c.key;
+        EXPECT_EQ(DetailControls::NumberKeyAllowed(c.key, NumberKeys::OneDecimalPoint), c.oneDecimalPoint) << c.key;
+    }
+}
+
+TEST_F(DetailControlsTest, TypedIntoABoxOnlyTheNumberArrives) {
+    struct Case {
+        NumberKeys keys;
+        std::string typed, shown;
+        int beeps;
+    } cases[] = {{NumberKeys::Digits, "1x2.", "12", 2},
+                 {NumberKeys::DigitsAndPoint, "1.2.3a", "1.2.3", 1},
+                 {NumberKeys::OneDecimalPoint, "12a.5.x", "12.5", 3}};
+    for (const auto& c : cases) {
+        Form form("frmTyping");
+        auto* box = form.add<TextBox>("Text1");
+        DetailControls::FilterNumberKeys(box, c.keys);
+        const int beeps = beepCount();
+        for (char ch : c.typed) typeKey(box, ch);
+        EXPECT_EQ(box->Text(), c.shown) << c.typed;
+        EXPECT_EQ(beepCount() - beeps, c.beeps) << c.typed;
+    }
+}
+
+TEST_F(DetailControlsTest, ASecondPointPassesOnlyWhenItReplacesTheFirst) {
+    EXPECT_FALSE(DetailControls::NumberKeyAllowed('.', NumberKeys::OneDecimalPoint, "12.5"));
+    EXPECT_TRUE(DetailControls::NumberKeyAllowed('.', NumberKeys::OneDecimalPoint, "12.5", "2.5"));
+    EXPECT_TRUE(DetailControls::NumberKeyAllowed('.', NumberKeys::OneDecimalPoint, "125", "2"));
+    EXPECT_TRUE(DetailControls::NumberKeyAllowed('.', NumberKeys::DigitsAndPoint, "12.5"));
+}
+
+// Label4 in the window's order: the asset windows' dates head their columns with the
+// users below them, the reference windows' labels each sit beside a prompt of their own.
+TEST_F(DetailControlsTest, TheAuditLabelsFollowTheWindowsOrder) {
+    struct Case {
+        AuditOrder order;
+        std::vector<std::string> fields;
+        std::vector<std::pair<int, int>> places;  // Label4(i) left and top
+        std::vector<std::string> prompts;
+    } cases[] = {
+        {AuditOrder::DateFirst,
+         {"Date Created", "Created By", "Last Updated", "Updated By"},
+         {{1350, 2640}, {1350, 3060}, {4250, 2640}, {4250, 3060}},
+         {"Date Created:", "Last Updated:"}},
+        {AuditOrder::UserFirst,
+         {"Created By", "Date Created", "Updated By", "Last Updated"},
+         {{1350, 2640}, {4250, 2640}, {1350, 3060}, {4250, 3060}},
+         {"Created By:", "Date Created:", "Updated By:", "Last Updated:"}},
+    };
+    for (const auto& c : cases) {
+        Form form("frmAudit");
+        const auto labels = DetailControls::AddAuditLabels(form, 6, c.order);
+        ASSERT_EQ(labels.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(DetailControls::AuditField(c.order, i), c.fields[i]);
+            EXPECT_EQ(labels[i]->objectName().toStdString(), "Label4");
+            EXPECT_EQ(labels[i]->Index(), i);
+            EXPECT_EQ(std::make_pair(labels[i]->Left(), labels[i]->Top()), shown(c.places[i].first, c.places[i].second))
+                << i;
+        }
+        std::vector<std::string> prompts;
+        for (auto* l : form.findChildren<Label*>("lblAudit")) prompts.push_back(l->Caption());
+        EXPECT_EQ(prompts, c.prompts);
+    }
+}
+
+TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
+    Form form("frmDetail");
+    auto* box = DetailControls::AddBox(form, "Text2", "Class ID", 1, 3, 4);
+    auto* prompt = qobject_cast<Label*>(form.control("lblText2"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->Caption(), "Class ID");
+    EXPECT_EQ(std::make_pair(prompt->Left(), prompt->Top()), shown(120, 540));
+    EXPECT_EQ(std::make_pair(box->Left(), box->Top()), shown(2000, 540));
+    EXPECT_EQ(box->MaxLength(), 4);
+    EXPECT_EQ(box->TabIndex(), 3);
+    Frame* frame = nullptr;
+    auto* notes = DetailControls::AddNotes(form, "Frame1", "Notes ", "Text8", 3, 5, 0, &frame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(notes->parentWidget(), static_cast<QWidget*>(frame));
+    EXPECT_TRUE(notes->isMultiLine());
+    EXPECT_EQ(std::make_pair(frame->Left(), frame->Top()), shown(120, 1380));
+    CommandButton* ok = nullptr;
+    CommandButton* cancel = nullptr;
+    DetailControls::AddButtons(form, ok, cancel);
+    EXPECT_EQ(ok->objectName().toStdString(), "OKButton");
+    EXPECT_EQ(ok->Caption(), "&OK");
+    EXPECT_EQ(cancel->objectName().toStdString(), "CancelButton");
+    EXPECT_EQ(cancel->Caption(), "Cancel");
+    EXPECT_EQ(std::make_pair(ok->Left(), ok->Top()), shown(6000, 120));
+    EXPECT_EQ(std::make_pair(cancel->Left(), cancel->Top()), shown(6000, 600));
+}
+
+}  // namespace
+}  // namespace shared_test
