@@ -112,11 +112,14 @@ void createTables(Session& s) {
                                 column("Updated By", JetType::Text, 20),
                                 column("Last Updated", JetType::Date),
                                 column("No_Longer_In_Service", JetType::Boolean)};
-    s.createTable(TableDef{"Vehicles", cols,
-                           {primaryKey(), index("Asset ID", {"Asset ID"}, true), index("Division ID", {"Division ID"})}});
-    s.createTable(TableDef{"Divisions",
-                           {counter(), column("Division ID", JetType::Text, 4), column("Description", JetType::Text, 30)},
-                           {primaryKey(), index("Division ID", {"Division ID"})}});
+    s.createTable(
+        TableDef{"Vehicles",
+                 cols,
+                 {primaryKey(), index("Asset ID", {"Asset ID"}, true), index("Division ID", {"Division ID"})}});
+    s.createTable(
+        TableDef{"Divisions",
+                 {counter(), column("Division ID", JetType::Text, 4), column("Description", JetType::Text, 30)},
+                 {primaryKey(), index("Division ID", {"Division ID"})}});
 }
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -175,11 +178,31 @@ void buildFleet() {
 
 std::vector<fu::forms::GridColumn> listColumns() {
     const char* money = "\"$\"#,##0.00";
-    const char* fields[] = {"ID", "Asset ID", "Vehicles.Description", "VIN/Serial Number", "Division ID",
-                            "Location ID", "Class ID", "Entry Date", "Purchase Date", "Purchase Price",
-                            "Replacement Date", "Fuel Type", "Meter Type", "Model Year", "Life Maintenance Cost",
-                            "Life Operational Cost", "Life Fuel Cost", "Life Usage Cost", "Notes", "Type",
-                            "Secondary Asset ID", "Created By", "Date Created", "Updated By", "Last Updated"};
+    const char* fields[] = {"ID",
+                            "Asset ID",
+                            "Vehicles.Description",
+                            "VIN/Serial Number",
+                            "Division ID",
+                            "Location ID",
+                            "Class ID",
+                            "Entry Date",
+                            "Purchase Date",
+                            "Purchase Price",
+                            "Replacement Date",
+                            "Fuel Type",
+                            "Meter Type",
+                            "Model Year",
+                            "Life Maintenance Cost",
+                            "Life Operational Cost",
+                            "Life Fuel Cost",
+                            "Life Usage Cost",
+                            "Notes",
+                            "Type",
+                            "Secondary Asset ID",
+                            "Created By",
+                            "Date Created",
+                            "Updated By",
+                            "Last Updated"};
     std::vector<fu::forms::GridColumn> cols;
     for (const char* f : fields) {
         const std::string name = f;

@@ -78,16 +78,24 @@ void fillFleet() {
     sqlite3_stmt* l = nullptr;
     sqlite3_stmt* x = nullptr;
     sqlite3_stmt* p = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO \"Vehicles\" (\"Asset ID\", \"Description\", \"Purchase Date\", "
-                           "\"No_Longer_In_Service\") VALUES (?, ?, '2018-03-01 00:00:00', ?)", -1, &v, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"Odometer Entries\" (\"Asset ID\", \"Date\", \"Mileage\") VALUES (?, ?, ?)", -1,
-                       &o, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance Schedule\" (\"Asset ID\", \"Line Item\", \"Type ID\", "
-                           "\"Monthly Frequently\", \"Usage Frequency\") VALUES (?, ?, ?, ?, ?)", -1, &l, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance Transactions\" (\"Asset ID\", \"Transaction Date\", \"Mileage\", "
-                           "\"Type_ID\") VALUES (?, ?, ?, 0)", -1, &x, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"Maintenance_Performed\" (\"Maintenance_Entry_ID\", \"Maintenance_Type_ID\") "
-                           "VALUES (?, ?)", -1, &p, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"Vehicles\" (\"Asset ID\", \"Description\", \"Purchase Date\", "
+                       "\"No_Longer_In_Service\") VALUES (?, ?, '2018-03-01 00:00:00', ?)",
+                       -1, &v, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"Odometer Entries\" (\"Asset ID\", \"Date\", \"Mileage\") VALUES (?, ?, ?)",
+                       -1, &o, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"Maintenance Schedule\" (\"Asset ID\", \"Line Item\", \"Type ID\", "
+                       "\"Monthly Frequently\", \"Usage Frequency\") VALUES (?, ?, ?, ?, ?)",
+                       -1, &l, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"Maintenance Transactions\" (\"Asset ID\", \"Transaction Date\", \"Mileage\", "
+                       "\"Type_ID\") VALUES (?, ?, ?, 0)",
+                       -1, &x, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"Maintenance_Performed\" (\"Maintenance_Entry_ID\", \"Maintenance_Type_ID\") "
+                       "VALUES (?, ?)",
+                       -1, &p, nullptr);
     const auto run = [](sqlite3_stmt* st) {
         sqlite3_step(st);
         sqlite3_reset(st);
@@ -159,8 +167,8 @@ void BM_FleetMaintenanceDue(benchmark::State& state) {
     std::size_t dueLines = 0;
     for (auto _ : state) {
         dueLines = 0;
-        const auto n = fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
-                                                      [&](const fu::rules::AssetDueReport& r) { dueLines += r.due.due.size(); });
+        const auto n = fu::rules::FleetMaintenanceDue(
+            *s, kDueBy, 500.0F, kToday, [&](const fu::rules::AssetDueReport& r) { dueLines += r.due.due.size(); });
         benchmark::DoNotOptimize(n);
     }
     state.counters["due_lines"] = static_cast<double>(dueLines);
@@ -169,13 +177,12 @@ void BM_FleetMaintenanceDue(benchmark::State& state) {
 struct Bare {
     sqlite3* db = nullptr;
     std::int64_t cells = 0;
-    Bare() {
-        sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    }
+    Bare() { sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr); }
     ~Bare() { sqlite3_close(db); }
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
         return st;
     }
     // Steps through every row, touching every column, and resets the statement.
@@ -199,10 +206,12 @@ void BM_FleetBareQueries(benchmark::State& state) {
     sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
     sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
     std::vector<sqlite3_stmt*> perAsset;
-    for (const char* q : {kNewestReading, kHighestTransaction, kPerformances}) perAsset.push_back(b.prepare(translated(q)));
+    for (const char* q : {kNewestReading, kHighestTransaction, kPerformances})
+        perAsset.push_back(b.prepare(translated(q)));
     for (auto _ : state) {
         std::vector<std::string> ids;
-        while (sqlite3_step(assets) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(assets, 1)));
+        while (sqlite3_step(assets) == SQLITE_ROW)
+            ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(assets, 1)));
         sqlite3_reset(assets);
         b.readAll(lines);
         for (const auto& id : ids) {

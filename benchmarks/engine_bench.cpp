@@ -115,8 +115,10 @@ struct RawStatement {
         int i = 0;
         for (const auto& v : values) {
             ++i;
-            if (const auto* n = std::get_if<long long>(&v)) sqlite3_bind_int64(st, i, *n);
-            else sqlite3_bind_text(st, i, std::get<std::string>(v).c_str(), -1, SQLITE_TRANSIENT);
+            if (const auto* n = std::get_if<long long>(&v))
+                sqlite3_bind_int64(st, i, *n);
+            else
+                sqlite3_bind_text(st, i, std::get<std::string>(v).c_str(), -1, SQLITE_TRANSIENT);
         }
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) ++rows;
@@ -166,10 +168,11 @@ double median(std::vector<double> v) {
 
 // Rounds timed pair by pair: the medians, and the median of the rounds' ratios (one
 // slow sync of the disk then moves no figure).
-void setMedians(benchmark::State& state, const char* unit, const std::vector<double>& engine, const std::vector<double>& raw,
-                double scale) {
+void setMedians(benchmark::State& state, const char* unit, const std::vector<double>& engine,
+                const std::vector<double>& raw, double scale) {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < engine.size() && i < raw.size(); ++i) ratios.push_back(raw[i] > 0 ? engine[i] / raw[i] : 0);
+    for (std::size_t i = 0; i < engine.size() && i < raw.size(); ++i)
+        ratios.push_back(raw[i] > 0 ? engine[i] / raw[i] : 0);
     state.counters[std::string("engine_") + unit] = benchmark::Counter(median(engine) * scale);
     state.counters[std::string("raw_") + unit] = benchmark::Counter(median(raw) * scale);
     state.counters["times_raw"] = benchmark::Counter(median(ratios));
@@ -290,7 +293,8 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
             if (updates) {
                 s->updateRow("Vehicles", i, {{"Description", Variant(text)}});
             } else {
-                s->insertRow("Vehicles", {{"Code", Variant("E")}, {"Description", Variant(text)}, {"Amount", Variant(i)}});
+                s->insertRow("Vehicles",
+                             {{"Code", Variant("E")}, {"Description", Variant(text)}, {"Amount", Variant(i)}});
             }
         }
         s->commitTrans();
@@ -299,8 +303,10 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
         for (long long i = 1; i <= n; ++i) {
             // Raw writes other values than the engine's: SQLite skips a row write that
             // changes nothing, and its commit would then have nothing to sync.
-            if (updates) update.run({"Raw " + text, i});
-            else insert.run({std::string("R"), "Raw " + text, i});
+            if (updates)
+                update.run({"Raw " + text, i});
+            else
+                insert.run({std::string("R"), "Raw " + text, i});
         }
         raw.exec("COMMIT");
         auto t2 = Clock::now();
@@ -310,9 +316,19 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
     setMedians(state, "ms", engine, direct, 1e3);
 }
 BENCHMARK_CAPTURE(TransactionOfNWrites, inserts, false)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 // A read inside a transaction holding n pending updates: the engine's row read by key
 // (or a query of one row by key) against raw SQLite's read by key, each a statement of
@@ -402,7 +418,9 @@ std::string largeFile(const Folder& f) {
     }
     rawFill(
         path, "Assets", 100000,
-        [](long long i) { return "'A" + std::to_string(i) + "', 'Asset " + std::to_string(i) + "', " + std::to_string(i * 10); },
+        [](long long i) {
+            return "'A" + std::to_string(i) + "', 'Asset " + std::to_string(i) + "', " + std::to_string(i * 10);
+        },
         "Code, Description, Odometer");
     rawFill(
         path, "Readings", 1000000,

@@ -145,7 +145,8 @@ std::string mediumFolderOf(const std::string& fileName) {
 
 std::vector<std::string> writeDeliveredDatabases(const std::string& folder, const fu::sys::DateTime& referenceDate) {
     std::vector<Target> targets;
-    for (const DatabaseDef& db : deliveredDatabases()) targets.push_back(Target{&db, (fs::path(folder) / db.fileName).string()});
+    for (const DatabaseDef& db : deliveredDatabases())
+        targets.push_back(Target{&db, (fs::path(folder) / db.fileName).string()});
     return writeAll(targets, referenceDate);
 }
 

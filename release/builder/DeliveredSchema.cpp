@@ -185,7 +185,7 @@ TableDef maintenanceSchedule() {
         "Maintenance Schedule",
         {counter("ID"), text("Asset ID", kAssetIdWidth), of("Line Item", JetType::Integer), text("Description", 30),
          of("Type ID", JetType::Long), of("Monthly Frequently", JetType::Integer),  // up to 4 digits
-         of("Usage Frequency", JetType::Long),                                        // up to 6 digits
+         of("Usage Frequency", JetType::Long),                                      // up to 6 digits
          of("Estimated Cost", JetType::Currency), memo("Notes")},
         {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})});
 }
@@ -413,15 +413,15 @@ DatabaseDef usersDatabase() {
                                   {primaryKey(), index("User Name", {"User Name"})}));
     // Nothing reads the activity log but its user reference; the time and the text of
     // an activity are the columns a log needs.
-    db.tables.push_back(table(
-        "Activity Log",
-        {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::Date), text("Activity", 255)},
-        {primaryKey(), index("User ID", {"User ID"})}));
+    db.tables.push_back(
+        table("Activity Log",
+              {counter("ID"), of("User ID", JetType::Long), of("Activity Time", JetType::Date), text("Activity", 255)},
+              {primaryKey(), index("User ID", {"User ID"})}));
     db.tables.push_back(table(
         "Access Log",
-        {counter("ID"), of("User ID", JetType::Long), of("Computer ID", JetType::Long),
-         of("Time In", JetType::Date), of("Time Out", JetType::Date), boolean("Terminated", "False"),
-         text("Updated By", kUserNameWidth), of("Last Updated", JetType::Date)},
+        {counter("ID"), of("User ID", JetType::Long), of("Computer ID", JetType::Long), of("Time In", JetType::Date),
+         of("Time Out", JetType::Date), boolean("Terminated", "False"), text("Updated By", kUserNameWidth),
+         of("Last Updated", JetType::Date)},
         {primaryKey(), index("User ID", {"User ID", "Time In"}), index("Computer ID", {"Computer ID", "Time In"})}));
     // A new workstation is refused until an administrator allows it.
     db.tables.push_back(withAudit("Application Workstation List",
@@ -486,8 +486,8 @@ DatabaseDef systemDatabase() {
 
 template <typename T>
 const T* findByName(const std::vector<T>& items, const std::string& name) {
-    auto it = std::find_if(items.begin(), items.end(),
-                           [&](const T& t) { return fu::sys::equalsIgnoringCase(t.name, name); });
+    auto it =
+        std::find_if(items.begin(), items.end(), [&](const T& t) { return fu::sys::equalsIgnoringCase(t.name, name); });
     return it == items.end() ? nullptr : &*it;
 }
 

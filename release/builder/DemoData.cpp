@@ -46,7 +46,9 @@ const Variant kNull{};
 
 TableRow row(std::string table, fu::db::Values values) { return TableRow{std::move(table), std::move(values)}; }
 
-void set(TableRow& r, const std::string& column, Variant value) { fu::db::setValue(r.values, column, std::move(value)); }
+void set(TableRow& r, const std::string& column, Variant value) {
+    fu::db::setValue(r.values, column, std::move(value));
+}
 
 // Reads of the rows built so far; a column the row does not set reads as Null.
 Variant valueOf(const TableRow& r, const std::string& column) { return fu::db::valueOf(r.values, column); }
@@ -235,9 +237,9 @@ private:
         std::int64_t id = 0;
         for (const Coded& d : divisions) {
             TableRow r = row("Divisions", {{"ID", I(++id)},
-                                      {"Division ID", T(d.code)},
-                                      {"Description", T(d.description)},
-                                      {"Notes", T(d.notes)}});
+                                           {"Division ID", T(d.code)},
+                                           {"Description", T(d.description)},
+                                           {"Notes", T(d.notes)}});
             stampCreated(r, setUp);
             divisions_.push_back(std::move(r));
         }
@@ -266,10 +268,10 @@ private:
         }
         for (int p = 1; p <= 12; ++p) {
             TableRow r = row("Fiscal Periods", {{"ID", I(p)},
-                                           {"Fiscal Year", I(cal_.fiscalYear())},
-                                           {"Period", I(p)},
-                                           {"Start Date", D(cal_.periodStart(p))},
-                                           {"End Date", D(cal_.periodEnd(p))}});
+                                                {"Fiscal Year", I(cal_.fiscalYear())},
+                                                {"Period", I(p)},
+                                                {"Start Date", D(cal_.periodStart(p))},
+                                                {"End Date", D(cal_.periodEnd(p))}});
             stampCreated(r, setUp);
             periods_.push_back(std::move(r));
         }
@@ -285,10 +287,10 @@ private:
         id = 0;
         for (const auto& l : labour) {
             TableRow r = row("Internal Pricing Log", {{"ID", I(++id)},
-                                                 {"Effective Date", D(l.effective)},
-                                                 {"Hourly Rate", C(l.hourlyCents)},
-                                                 {"Oil Price", M(Money::fromScaled(l.oilTenThousandths))},
-                                                 {"Notes", T(l.notes)}});
+                                                      {"Effective Date", D(l.effective)},
+                                                      {"Hourly Rate", C(l.hourlyCents)},
+                                                      {"Oil Price", M(Money::fromScaled(l.oilTenThousandths))},
+                                                      {"Notes", T(l.notes)}});
             stampCreated(r, setUp);
             labourLog_.push_back(std::move(r));
         }
@@ -297,13 +299,14 @@ private:
         id = 0;
         for (int half = 0; half < 2; ++half) {
             for (const DemoFuel& f : demoFuels()) {
-                TableRow r = row("Internal Fuel Pricing Log",
-                            {{"ID", I(++id)},
-                             {"Fuel Type", I(f.id)},
-                             {"Effective Date", D(cal_.periodStart(half == 0 ? 1 : 7))},
-                             {"Fuel Price",
-                              M(Money::fromScaled(half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths))},
-                             {"Notes", T(half == 0 ? "Opening price" : "Bulk contract renewal")}});
+                TableRow r =
+                    row("Internal Fuel Pricing Log",
+                        {{"ID", I(++id)},
+                         {"Fuel Type", I(f.id)},
+                         {"Effective Date", D(cal_.periodStart(half == 0 ? 1 : 7))},
+                         {"Fuel Price",
+                          M(Money::fromScaled(half == 0 ? f.firstPriceTenThousandths : f.secondPriceTenThousandths))},
+                         {"Notes", T(half == 0 ? "Opening price" : "Bulk contract renewal")}});
                 stampCreated(r, setUp);
                 fuelLog_.push_back(std::move(r));
             }
@@ -313,10 +316,10 @@ private:
     void buildAssets() {
         const DateTime setUp = cal_.setUp();
         TableRow deleted = row("Vehicles", {{"ID", I(kDeletedAssetId)},
-                                       {"Asset ID", T("DELETED")},
-                                       {"Description", T("Reserved For Deleted Assets")},
-                                       {"Notes", T("Stands for assets that have been deleted; never delete it.")},
-                                       {"No_Longer_In_Service", B(false)}});
+                                            {"Asset ID", T("DELETED")},
+                                            {"Description", T("Reserved For Deleted Assets")},
+                                            {"Notes", T("Stands for assets that have been deleted; never delete it.")},
+                                            {"No_Longer_In_Service", B(false)}});
         stampCreated(deleted, setUp);
         vehicles_.push_back(std::move(deleted));
 
@@ -325,33 +328,33 @@ private:
         for (const DemoAsset& a : demoAssets()) {
             const DateTime purchased = cal_.periodStart(1).addMonths(-12 * a.ageYears + static_cast<int>(a.id % 5));
             TableRow v = row("Vehicles", {{"ID", I(a.id)},
-                                     {"Asset ID", T(a.assetId)},
-                                     {"Description", T(a.description)},
-                                     {"VIN/Serial Number", T(a.vin)},
-                                     {"Division ID", T(a.division)},
-                                     {"Location ID", T(std::string(a.division).substr(0, 2) + "01")},
-                                     {"Class ID", T(a.assetClass)},
-                                     {"Entry Date", D(purchased.addDays(3))},
-                                     {"Purchase Date", D(purchased)},
-                                     {"Purchase Price", C(a.priceCents)},
-                                     {"Replacement Date", D(a.retired ? cal_.periodEnd(kRetiredAfterPeriod)
-                                                                      : purchased.addMonths(12 * 12))},
-                                     {"Fuel Type", I(a.fuelType)},
-                                     {"Meter Type", T(a.meterType)},
-                                     {"Model Year", T(std::to_string(purchased.year()))},
-                                     {"Notes", T(a.retired ? "Sold at auction; kept for its history." : "")},
-                                     {"Type", T(a.assetClass == std::string("EQP") ? "EQ" : "VEH")},
-                                     {"No_Longer_In_Service", B(a.retired)}});
+                                          {"Asset ID", T(a.assetId)},
+                                          {"Description", T(a.description)},
+                                          {"VIN/Serial Number", T(a.vin)},
+                                          {"Division ID", T(a.division)},
+                                          {"Location ID", T(std::string(a.division).substr(0, 2) + "01")},
+                                          {"Class ID", T(a.assetClass)},
+                                          {"Entry Date", D(purchased.addDays(3))},
+                                          {"Purchase Date", D(purchased)},
+                                          {"Purchase Price", C(a.priceCents)},
+                                          {"Replacement Date", D(a.retired ? cal_.periodEnd(kRetiredAfterPeriod)
+                                                                           : purchased.addMonths(12 * 12))},
+                                          {"Fuel Type", I(a.fuelType)},
+                                          {"Meter Type", T(a.meterType)},
+                                          {"Model Year", T(std::to_string(purchased.year()))},
+                                          {"Notes", T(a.retired ? "Sold at auction; kept for its history." : "")},
+                                          {"Type", T(a.assetClass == std::string("EQP") ? "EQ" : "VEH")},
+                                          {"No_Longer_In_Service", B(a.retired)}});
             stampCreated(v, setUp);
             vehicles_.push_back(std::move(v));
 
             const int lastPeriod = a.retired ? kRetiredAfterPeriod : 12;
             for (int p = 1; p <= lastPeriod; ++p) {
                 TableRow o = row("Odometer Entries", {{"ID", I(++odometerId)},
-                                                 {"Asset ID", T(a.assetId)},
-                                                 {"Date", D(readingDate(a, p))},
-                                                 {"Mileage", N(mileageOn(a, readingDate(a, p)))},
-                                                 {"Notes", T(p == 1 ? "Start of year reading" : "")}});
+                                                      {"Asset ID", T(a.assetId)},
+                                                      {"Date", D(readingDate(a, p))},
+                                                      {"Mileage", N(mileageOn(a, readingDate(a, p)))},
+                                                      {"Notes", T(p == 1 ? "Start of year reading" : "")}});
                 stampCreated(o, readingDate(a, p).addSeconds(15 * 3600));
                 odometers_.push_back(std::move(o));
             }
@@ -359,15 +362,15 @@ private:
             std::int64_t line = 0;
             for (const ScheduleLinePlan& s : scheduleFor(a)) {
                 TableRow r = row("Maintenance Schedule",
-                            {{"ID", I(++scheduleId)},
-                             {"Asset ID", T(a.assetId)},
-                             {"Line Item", I(++line)},
-                             {"Description", T(maintenanceTypeNames()[static_cast<std::size_t>(s.typeId - 1)])},
-                             {"Type ID", I(s.typeId)},
-                             {"Monthly Frequently", I(s.months)},
-                             {"Usage Frequency", I(s.usage)},
-                             {"Estimated Cost", C(s.estimateCents)},
-                             {"Notes", T("")}});
+                                 {{"ID", I(++scheduleId)},
+                                  {"Asset ID", T(a.assetId)},
+                                  {"Line Item", I(++line)},
+                                  {"Description", T(maintenanceTypeNames()[static_cast<std::size_t>(s.typeId - 1)])},
+                                  {"Type ID", I(s.typeId)},
+                                  {"Monthly Frequently", I(s.months)},
+                                  {"Usage Frequency", I(s.usage)},
+                                  {"Estimated Cost", C(s.estimateCents)},
+                                  {"Notes", T("")}});
                 stampCreated(r, setUp);
                 schedule_.push_back(std::move(r));
             }
@@ -420,33 +423,33 @@ private:
     TableRow newTransaction(const DemoAsset& a, const DateTime& date) {
         auto [year, fiscalPeriod] = fiscalPeriodOf(date);
         TableRow t = row("Maintenance Transactions", {{"ID", I(static_cast<std::int64_t>(transactions_.size()) + 1)},
-                                                 {"Asset ID", T(a.assetId)},
-                                                 {"Transaction Date", D(date)},
-                                                 {"Work Order Number", T("")},
-                                                 {"Mileage", N(mileageOn(a, date))},
-                                                 {"Time", N(0)},
-                                                 {"Internal Fuel Units", N(0)},
-                                                 {"Internal Fuel Cost", C(0)},
-                                                 {"Outside Cost", C(0)},
-                                                 {"Outside Fuel Units", N(0)},
-                                                 {"Outside Fuel Cost", C(0)},
-                                                 {"Outside Oil Cost", C(0)},
-                                                 {"Oil Cost", C(0)},
-                                                 {"Internal Time Cost", C(0)},
-                                                 {"Notes", T("")},
-                                                 {"Period", I(fiscalPeriod)},
-                                                 {"Year", I(year)},
-                                                 {"When Posted", kNull},
-                                                 {"Parts Cost", C(0)},
-                                                 {"Total Internal Cost", C(0)},
-                                                 {"Total Outside Cost", C(0)},
-                                                 {"Created By", T(kDemoUserName)},
-                                                 {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
-                                                 {"Updated By", kNull},
-                                                 {"Last Updated", kNull},
-                                                 {"Type_ID", I(0)},
-                                                 {"Outside Oil Units", N(0)},
-                                                 {"Oil", N(0)}});
+                                                      {"Asset ID", T(a.assetId)},
+                                                      {"Transaction Date", D(date)},
+                                                      {"Work Order Number", T("")},
+                                                      {"Mileage", N(mileageOn(a, date))},
+                                                      {"Time", N(0)},
+                                                      {"Internal Fuel Units", N(0)},
+                                                      {"Internal Fuel Cost", C(0)},
+                                                      {"Outside Cost", C(0)},
+                                                      {"Outside Fuel Units", N(0)},
+                                                      {"Outside Fuel Cost", C(0)},
+                                                      {"Outside Oil Cost", C(0)},
+                                                      {"Oil Cost", C(0)},
+                                                      {"Internal Time Cost", C(0)},
+                                                      {"Notes", T("")},
+                                                      {"Period", I(fiscalPeriod)},
+                                                      {"Year", I(year)},
+                                                      {"When Posted", kNull},
+                                                      {"Parts Cost", C(0)},
+                                                      {"Total Internal Cost", C(0)},
+                                                      {"Total Outside Cost", C(0)},
+                                                      {"Created By", T(kDemoUserName)},
+                                                      {"Date Created", D(date.addSeconds(16 * 3600 + 30 * 60))},
+                                                      {"Updated By", kNull},
+                                                      {"Last Updated", kNull},
+                                                      {"Type_ID", I(0)},
+                                                      {"Outside Oil Units", N(0)},
+                                                      {"Oil", N(0)}});
         return t;
     }
 
@@ -502,7 +505,7 @@ private:
 
         // The task lines share out the cost of the work (everything but fuel).
         const Money work = moneyOf(t, "Internal Time Cost") + moneyOf(t, "Oil Cost") + moneyOf(t, "Parts Cost") +
-                              moneyOf(t, "Outside Cost") + moneyOf(t, "Outside Oil Cost");
+                           moneyOf(t, "Outside Cost") + moneyOf(t, "Outside Oil Cost");
         Money remaining = work;
         for (std::size_t i = 0; i < types.size(); ++i) {
             Money cost = remaining;
@@ -511,13 +514,13 @@ private:
                 remaining = remaining - cost;
             }
             TableRow line = row("Maintenance_Performed", {{"ID", I(static_cast<std::int64_t>(taskLines_.size()) + 1)},
-                                                     {"Maintenance_Entry_ID", I(id)},
-                                                     {"Maintenance_Type_ID", I(types[i])},
-                                                     {"Cost", M(cost)},
-                                                     {"Date_Created", valueOf(t, "Date Created")},
-                                                     {"Created_By", T(kDemoUserName)},
-                                                     {"Last_Updated", kNull},
-                                                     {"Updated_By", T("")}});
+                                                          {"Maintenance_Entry_ID", I(id)},
+                                                          {"Maintenance_Type_ID", I(types[i])},
+                                                          {"Cost", M(cost)},
+                                                          {"Date_Created", valueOf(t, "Date Created")},
+                                                          {"Created_By", T(kDemoUserName)},
+                                                          {"Last_Updated", kNull},
+                                                          {"Updated_By", T("")}});
             taskLines_.push_back(std::move(line));
         }
         transactions_.push_back(std::move(t));
@@ -548,19 +551,19 @@ private:
         DemoDatabase db{kUsersDatabase, {}};
         // No password (Null): the first login takes an empty password box.
         TableRow user = row("Application User List", {{"ID", I(1)},
-                                                 {"User Name", T(kDemoUserName)},
-                                                 {"Password", kNull},
-                                                 {"Allow Access", B(true)},
-                                                 {"Administrator", B(true)}});
+                                                      {"User Name", T(kDemoUserName)},
+                                                      {"Password", kNull},
+                                                      {"Allow Access", B(true)},
+                                                      {"Administrator", B(true)}});
         stampCreated(user, setUp);
         db.rows.push_back(std::move(user));
         TableRow ws = row("Application Workstation List",
-                     {{"ID", I(1)},
-                      {"Workstation Name", T(kDemoWorkstationName)},
-                      {"Notes", T("The name to give at the first start. Add your own workstations under "
-                                  "Application Setup, then retire this one.")},
-                      {"Allow Access", B(true)},
-                      {"Active", B(true)}});
+                          {{"ID", I(1)},
+                           {"Workstation Name", T(kDemoWorkstationName)},
+                           {"Notes", T("The name to give at the first start. Add your own workstations under "
+                                       "Application Setup, then retire this one.")},
+                           {"Allow Access", B(true)},
+                           {"Active", B(true)}});
         stampCreated(ws, setUp);
         db.rows.push_back(std::move(ws));
         return db;
@@ -611,9 +614,9 @@ private:
         const DateTime created = cal_.setUp().addDays(1);
         DemoDatabase db{kQueriesDatabase, {}};
         TableRow q = row("Select and Sort Queries", {{"ID", I(1)},
-                                                {"Primary Table", T("Vehicles")},
-                                                {"Description", T("Public Works Assets In Service")},
-                                                {"Permanent", B(true)}});
+                                                     {"Primary Table", T("Vehicles")},
+                                                     {"Description", T("Public Works Assets In Service")},
+                                                     {"Permanent", B(true)}});
         stampCreated(q, created);
         db.rows.push_back(std::move(q));
         const struct {
@@ -625,27 +628,27 @@ private:
         std::int64_t id = 0;
         for (const auto& s : selections) {
             TableRow r = row("Selection Criteria", {{"ID", I(++id)},
-                                               {"Query ID", I(1)},
-                                               {"Line Number", I(s.line)},
-                                               {"Open Parentheses", T("")},
-                                               {"Table Name", T("Vehicles")},
-                                               {"Field Name", T(s.field)},
-                                               {"Field Function", T("")},
-                                               {"Comparison Operator", T("=")},
-                                               {"Value", T(s.value)},
-                                               {"Get Value at Runtime", B(false)},
-                                               {"Runtime Value Prompt", T("")},
-                                               {"Close Parentheses", T("")},
-                                               {"Connector", T(s.connector)}});
+                                                    {"Query ID", I(1)},
+                                                    {"Line Number", I(s.line)},
+                                                    {"Open Parentheses", T("")},
+                                                    {"Table Name", T("Vehicles")},
+                                                    {"Field Name", T(s.field)},
+                                                    {"Field Function", T("")},
+                                                    {"Comparison Operator", T("=")},
+                                                    {"Value", T(s.value)},
+                                                    {"Get Value at Runtime", B(false)},
+                                                    {"Runtime Value Prompt", T("")},
+                                                    {"Close Parentheses", T("")},
+                                                    {"Connector", T(s.connector)}});
             stampCreated(r, created);
             db.rows.push_back(std::move(r));
         }
         TableRow sort = row("Sort Criteria", {{"ID", I(1)},
-                                         {"Query ID", I(1)},
-                                         {"Line Number", I(10)},
-                                         {"Table Name", T("Vehicles")},
-                                         {"Field Name", T("Asset ID")},
-                                         {"Ascending or Descending", T("A")}});
+                                              {"Query ID", I(1)},
+                                              {"Line Number", I(10)},
+                                              {"Table Name", T("Vehicles")},
+                                              {"Field Name", T("Asset ID")},
+                                              {"Ascending or Descending", T("A")}});
         stampCreated(sort, created);
         db.rows.push_back(std::move(sort));
         return db;

@@ -1,6 +1,8 @@
 // The program: it starts at the login window and ends when its last window has closed.
 #include <QApplication>
 
+#include "assets/AssetWindows.h"
+#include "assets/ChildWindows.h"
 #include "platform/db/Engine.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
@@ -9,11 +11,9 @@
 #include "platform/system/Drives.h"
 #include "platform/system/Heap.h"
 #include "platform/system/SingleInstance.h"
-#include "shared/AccessLog.h"
-#include "assets/AssetWindows.h"
-#include "assets/ChildWindows.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
+#include "shared/AccessLog.h"
 #include "shell/AdminWindows.h"
 #include "shell/LocationWindows.h"
 #include "shell/ShellWindows.h"

@@ -200,22 +200,22 @@ bool frmInventoryList::DeleteRecord(long id) {
             const char* sql;
             const char* failure;
         };
-        const Step steps[] = {
-            {"DELETE * FROM [Odometer Entries] WHERE [Asset ID] = ",
-             "Unable to remove asset's odometer readings. Removal cancelled."},
-            {"DELETE * FROM [Maintenance Schedule] WHERE [Asset ID] = ",
-             "Unable to remove asset's maintenance entries. Removal cancelled."},
-            {"DELETE * FROM [Performed Scheduled Maintenance] WHERE [Asset ID] = ",
-             "Unable to remove asset's scheduled maintenance. Removal cancelled."}};
+        const Step steps[] = {{"DELETE * FROM [Odometer Entries] WHERE [Asset ID] = ",
+                               "Unable to remove asset's odometer readings. Removal cancelled."},
+                              {"DELETE * FROM [Maintenance Schedule] WHERE [Asset ID] = ",
+                               "Unable to remove asset's maintenance entries. Removal cancelled."},
+                              {"DELETE * FROM [Performed Scheduled Maintenance] WHERE [Asset ID] = ",
+                               "Unable to remove asset's scheduled maintenance. Removal cancelled."}};
         for (const Step& s : steps) {
             if (GenericADO::ExecuteSql(conn, s.sql + key) != 0) {
                 MsgBox(s.failure, MbInformation);
                 return true;
             }
         }
-        MsgBox("WARNING: Accumulating rermoved Asset costs into the Deleted Asset in not yet functional. This data "
-               "will be permanently lost.",
-               MbInformation);
+        MsgBox(
+            "WARNING: Accumulating rermoved Asset costs into the Deleted Asset in not yet functional. This data "
+            "will be permanently lost.",
+            MbInformation);
         if (!GenericADO::AdoDelete(*objects.rs, false, jet)) return true;
         GenericADO::RefreshJetCache(objects.conn, jet);
         transaction.commit();

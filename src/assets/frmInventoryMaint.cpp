@@ -87,11 +87,18 @@ void frmInventoryMaint::Form_Load() {
 }
 
 void frmInventoryMaint::BindAssetControls() {
-    const std::pair<QWidget*, const char*> fields[] = {
-        {IDText, "ID"},           {AssetText, "Asset ID"},          {Text13, "Location ID"},
-        {Text15, "Type"},         {Text1, "Purchase Price"},         {chkNotInService, "No_Longer_In_Service"},
-        {Text20, "Meter Type"},   {Text14, "Model Year"},            {Text9, "Description"},
-        {Text12, "VIN/Serial Number"}, {Text8, "Notes"},             {imgAsset, "Photograph"}};
+    const std::pair<QWidget*, const char*> fields[] = {{IDText, "ID"},
+                                                       {AssetText, "Asset ID"},
+                                                       {Text13, "Location ID"},
+                                                       {Text15, "Type"},
+                                                       {Text1, "Purchase Price"},
+                                                       {chkNotInService, "No_Longer_In_Service"},
+                                                       {Text20, "Meter Type"},
+                                                       {Text14, "Model Year"},
+                                                       {Text9, "Description"},
+                                                       {Text12, "VIN/Serial Number"},
+                                                       {Text8, "Notes"},
+                                                       {imgAsset, "Photograph"}};
     for (const auto& [control, field] : fields) adoData1->bind(control, field);
     const struct {
         DataCombo* combo;
@@ -200,7 +207,8 @@ void frmInventoryMaint::SetAssetSources(long& dataId) {
     SetMaintenanceSource();
     adoSchedule->setRecordSource(
         "SELECT * FROM [Maintenance Schedule] LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = "
-        "[Maintenance Types].[ID] WHERE [Asset ID] = '" + key + "'");
+        "[Maintenance Types].[ID] WHERE [Asset ID] = '" +
+        key + "'");
     adoSchedule->Refresh();
 }
 
@@ -461,14 +469,21 @@ void frmInventoryMaint::Form_Unload(bool&) {
 
 bool frmInventoryMaint::FeatureAvailable(Feature feature) const {
     switch (feature) {
-        case Feature::OdometerEntry: return Forms::isRegistered("frmOdometerMaint");
-        case Feature::MaintenanceEntry: return Forms::isRegistered("frmTransactionMaint");
-        case Feature::ScheduleEntry: return Forms::isRegistered("frmSchedMaintAsset");
-        case Feature::Print: return Forms::isRegistered("frmRptKDR006");
-        case Feature::ViewPhoto: return Forms::isRegistered("frmAssetPicture");
-        case Feature::GetPhoto: return Forms::isRegistered("frmGetPictureFile");
+        case Feature::OdometerEntry:
+            return Forms::isRegistered("frmOdometerMaint");
+        case Feature::MaintenanceEntry:
+            return Forms::isRegistered("frmTransactionMaint");
+        case Feature::ScheduleEntry:
+            return Forms::isRegistered("frmSchedMaintAsset");
+        case Feature::Print:
+            return Forms::isRegistered("frmRptKDR006");
+        case Feature::ViewPhoto:
+            return Forms::isRegistered("frmAssetPicture");
+        case Feature::GetPhoto:
+            return Forms::isRegistered("frmGetPictureFile");
         case Feature::Rename:
-        case Feature::Unpost: return false;  // their operations come with their own windows' work
+        case Feature::Unpost:
+            return false;  // their operations come with their own windows' work
     }
     return false;
 }

@@ -158,8 +158,8 @@ bool frmInventoryMaint::ValidateAsset() {
         auto conn = adoData1->Recordset() ? adoData1->Recordset()->ActiveConnection() : nullptr;
         if (conn && conn->State() == fu::ado::adStateOpen) {
             auto rs = std::make_shared<fu::ado::Recordset>();
-            rs->Open("SELECT ID FROM Vehicles WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) +
-                         "' AND ID <> " + std::to_string(DataID),
+            rs->Open("SELECT ID FROM Vehicles WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) + "' AND ID <> " +
+                         std::to_string(DataID),
                      conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
             const bool taken = !rs->Eof();
             rs->Close();

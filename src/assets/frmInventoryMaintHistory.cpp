@@ -28,7 +28,8 @@ bool HasRows(AdoDataControl& data) {
 }
 
 long KeyOfRow(DataGrid& grid) {
-    return static_cast<long>(fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
+    return static_cast<long>(
+        fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
 }
 
 }  // namespace
@@ -37,10 +38,17 @@ void frmInventoryMaint::connectHistoryOpeners() {
     connect(grdSchedule, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         if (!FeatureAvailable(Feature::ScheduleEntry)) return;
         switch (keyCode) {
-            case KeyDelete: RemoveScheduleEntry(); break;
-            case KeySpace: ShowScheduleEntry(); break;
-            case KeyInsert: AddScheduleEntry(); break;
-            default: return;
+            case KeyDelete:
+                RemoveScheduleEntry();
+                break;
+            case KeySpace:
+                ShowScheduleEntry();
+                break;
+            case KeyInsert:
+                AddScheduleEntry();
+                break;
+            default:
+                return;
         }
         keyCode = 0;
     });
@@ -51,9 +59,14 @@ void frmInventoryMaint::connectHistoryOpeners() {
     connect(OdometerGrid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         if (!FeatureAvailable(Feature::OdometerEntry)) return;
         switch (keyCode) {
-            case KeyDelete: RemoveOdometerEntry(); break;
-            case KeySpace: ShowOdometerEntry(); break;
-            default: return;
+            case KeyDelete:
+                RemoveOdometerEntry();
+                break;
+            case KeySpace:
+                ShowOdometerEntry();
+                break;
+            default:
+                return;
         }
         keyCode = 0;
     });
@@ -104,8 +117,8 @@ void frmInventoryMaint::RemoveOdometerEntry() {
         r.conn = std::make_shared<fu::ado::Connection>();
         if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return;
         r.rs = std::make_shared<fu::ado::Recordset>();
-        r.rs->Open("SELECT * FROM [Odometer Entries] WHERE [ID] = " + std::to_string(id), r.conn,
-                   fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+        r.rs->Open("SELECT * FROM [Odometer Entries] WHERE [ID] = " + std::to_string(id), r.conn, fu::ado::adOpenKeyset,
+                   fu::ado::adLockPessimistic);
         if (r.rs->Eof()) {
             MsgBox("That ID is no longer on file.", MbExclamation);
             return;

@@ -130,9 +130,9 @@ void frmInventoryMaint::createFields() {
     Label4.add(2, add<Label>("Label4"))->Move(6600, 1720, 1800, 240);
 
     const std::vector<std::pair<Control*, int>> order{
-        {IDText, 0}, {AssetText, 1}, {cmdRename, 2}, {Text3, 3}, {dcDivisions, 4}, {Text13, 5},
-        {dcClasses, 6}, {Text15, 7}, {Text16, 8}, {Text1, 9}, {Text17, 10}, {chkNotInService, 11},
-        {dcFuelTypes, 12}, {Text20, 13}, {Text14, 14}, {Text9, 15}, {Text12, 16}};
+        {IDText, 0},       {AssetText, 1}, {cmdRename, 2}, {Text3, 3},  {dcDivisions, 4}, {Text13, 5},
+        {dcClasses, 6},    {Text15, 7},    {Text16, 8},    {Text1, 9},  {Text17, 10},     {chkNotInService, 11},
+        {dcFuelTypes, 12}, {Text20, 13},   {Text14, 14},   {Text9, 15}, {Text12, 16}};
     for (const auto& [c, i] : order) c->setTabIndex(i);
 }
 
@@ -245,11 +245,33 @@ void frmInventoryMaint::createButtons() {
 
 void frmInventoryMaint::setUpGrids() {
     std::vector<GridColumn> maintenance;
-    for (const char* f : {"ID", "Transaction Date", "Time", "Internal Fuel Units", "Internal Fuel Cost", "Outside Cost",
-                          "Outside Fuel Units", "Outside Fuel Cost", "Outside Oil Cost", "Oil Cost",
-                          "Internal Time Cost", "Work Order Number", "Mileage", "Notes", "Period", "Year",
-                          "When Posted", "Parts Cost", "Total Internal Cost", "Total Outside Cost", "Created By",
-                          "Date Created", "Updated By", "Last Updated", "Type_ID", "Outside Oil Units", "Oil"})
+    for (const char* f : {"ID",
+                          "Transaction Date",
+                          "Time",
+                          "Internal Fuel Units",
+                          "Internal Fuel Cost",
+                          "Outside Cost",
+                          "Outside Fuel Units",
+                          "Outside Fuel Cost",
+                          "Outside Oil Cost",
+                          "Oil Cost",
+                          "Internal Time Cost",
+                          "Work Order Number",
+                          "Mileage",
+                          "Notes",
+                          "Period",
+                          "Year",
+                          "When Posted",
+                          "Parts Cost",
+                          "Total Internal Cost",
+                          "Total Outside Cost",
+                          "Created By",
+                          "Date Created",
+                          "Updated By",
+                          "Last Updated",
+                          "Type_ID",
+                          "Outside Oil Units",
+                          "Oil"})
         maintenance.push_back(GridColumn{f, f, "", -1, true});
     maintenance.front().width = 45;
     grdMaintenance->setColumns(std::move(maintenance));

@@ -43,10 +43,11 @@ frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
 }
 
 void frmOdometerList::SetEmptySource() {
-    GenericADO::ConfigureAdodc(*adoOdometers, TollbrakenGlobals::MainConnect,
-                               "SELECT * FROM [Odometer Entries] INNER JOIN [Vehicles] ON [Odometer Entries].[Asset ID] "
-                               "= [Vehicles].[Asset ID] WHERE [Odometer Entries].ID = -1",
-                               3, 10);
+    GenericADO::ConfigureAdodc(
+        *adoOdometers, TollbrakenGlobals::MainConnect,
+        "SELECT * FROM [Odometer Entries] INNER JOIN [Vehicles] ON [Odometer Entries].[Asset ID] "
+        "= [Vehicles].[Asset ID] WHERE [Odometer Entries].ID = -1",
+        3, 10);
 }
 
 void frmOdometerList::Form_Load() {

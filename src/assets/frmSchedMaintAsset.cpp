@@ -236,8 +236,10 @@ void frmSchedMaintAsset::StoreFields(fu::dao::Recordset& rs) {
     rs.Fields("Type ID").setValue(fu::db::Variant(WholeNumberIn(type, fu::sys::kLongMax).value_or(0)));
     const std::string description = Text2->Text();
     rs.Fields("Description").setValue(description.empty() ? fu::db::Variant() : fu::db::Variant(description));
-    rs.Fields("Usage Frequency").setValue(fu::db::Variant(WholeNumberIn(Text11->Text(), fu::sys::kLongMax).value_or(0)));
-    rs.Fields("Monthly Frequently").setValue(fu::db::Variant(WholeNumberIn(Text10->Text(), fu::sys::kIntegerMax).value_or(0)));
+    rs.Fields("Usage Frequency")
+        .setValue(fu::db::Variant(WholeNumberIn(Text11->Text(), fu::sys::kLongMax).value_or(0)));
+    rs.Fields("Monthly Frequently")
+        .setValue(fu::db::Variant(WholeNumberIn(Text10->Text(), fu::sys::kIntegerMax).value_or(0)));
     const std::string costText = MaskEdBox1->Text();
     rs.Fields("Estimated Cost")
         .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*AssetFieldText::ParseAmount(costText)));

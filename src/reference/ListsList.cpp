@@ -19,8 +19,8 @@ ListsList::ListsList() : PatternForm("ListsList") {
     adoLists = add<AdoDataControl>("adoLists");
     ApplicationListGrid = add<DataGrid>("ApplicationListGrid");
     ApplicationListGrid->Move(0, 0, 9000, 4500);
-    for (const char* c : {"Name", "Description", "Type", "User Modifiable", "Date Created", "Created By",
-                          "Last Updated", "Updated By"})
+    for (const char* c :
+         {"Name", "Description", "Type", "User Modifiable", "Date Created", "Created By", "Last Updated", "Updated By"})
         ApplicationListGrid->addColumn(c, c);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");

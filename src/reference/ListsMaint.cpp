@@ -56,8 +56,8 @@ ListsMaint::ListsMaint() : PatternForm("ListsMaint") {
 }
 
 void ListsMaint::setUpDataControl() {
-    GenericADO::ConfigureAdodc(*adoListData, TollbrakenGlobals::ListsConnect, "SELECT * FROM [Lists] WHERE [Value] = -1",
-                               3, 10);
+    GenericADO::ConfigureAdodc(*adoListData, TollbrakenGlobals::ListsConnect,
+                               "SELECT * FROM [Lists] WHERE [Value] = -1", 3, 10);
 }
 
 void ListsMaint::Form_Load() {
@@ -97,8 +97,8 @@ void ListsMaint::EditEntry() {
             fu::sys::readWholeNumber(ListEntriesGrid->ColumnText(kPositionColumn), fu::sys::kLongMin, fu::sys::kLongMax)
                 .value_or(0));
     }
-    GenericTools::ShowListEntryDetailForm(*ListEntriesGrid, Forms::get<ListEntryDetail>(), false, DataID, position, row_,
-                                          hasRows);
+    GenericTools::ShowListEntryDetailForm(*ListEntriesGrid, Forms::get<ListEntryDetail>(), false, DataID, position,
+                                          row_, hasRows);
 }
 
 void ListsMaint::AddEntry() {

@@ -20,8 +20,7 @@
 
 using namespace fu::forms;
 
-ReferenceDetailForm::ReferenceDetailForm(const std::string& name, const std::string& caption)
-    : DaoDetailForm(name) {
+ReferenceDetailForm::ReferenceDetailForm(const std::string& name, const std::string& caption) : DaoDetailForm(name) {
     setCaption(caption);
     resize(520, 330);
 }

@@ -25,11 +25,11 @@ public:
 
 protected:
     enum class FieldKind {
-        Text,       // empty text is stored as Null
-        Code,       // empty text is stored as the empty text (a code is never Null)
-        Date,       // a typed date; empty is Null
-        Number,     // a number; empty is Null
-        Display,    // shown only (the row's ID), never written
+        Text,     // empty text is stored as Null
+        Code,     // empty text is stored as the empty text (a code is never Null)
+        Date,     // a typed date; empty is Null
+        Number,   // a number; empty is Null
+        Display,  // shown only (the row's ID), never written
     };
     void BindBox(fu::forms::TextBox* box, const std::string& field, FieldKind kind = FieldKind::Text);
     void BindBox(fu::forms::MaskedBox* box, const std::string& field, FieldKind kind = FieldKind::Number);

@@ -42,9 +42,7 @@ std::string& ReferenceListForm::ConnectString() const { return TollbrakenGlobals
 
 std::string& ReferenceListForm::ListConnectString() const { return ConnectString(); }
 
-void ReferenceListForm::setUpDataControl() {
-    GenericADO::ConfigureAdodc(*data_, ConnectString(), EmptyQuery(), 3, 10);
-}
+void ReferenceListForm::setUpDataControl() { GenericADO::ConfigureAdodc(*data_, ConnectString(), EmptyQuery(), 3, 10); }
 
 void ReferenceListForm::Form_Load() {
     setUpDataControl();

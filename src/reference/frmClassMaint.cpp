@@ -29,7 +29,8 @@ frmClassMaint::frmClassMaint() : ReferenceDetailForm("frmClassMaint", "") {
     BindBox(Text3, "Description");
     BindBox(Text8, "Notes");
     BindAuditLabels(Label4);
-    AddAssetGrid("Class ID", {"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
+    AddAssetGrid("Class ID",
+                 {"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
     connect(assetGrid(), &DataGrid::GotFocus, this, [this] { assetGrid()->setHeadFontBold(true); });
     connect(assetGrid(), &DataGrid::LostFocus, this, [this] { assetGrid()->setHeadFontBold(false); });
 }

@@ -9,8 +9,8 @@
 using namespace fu::forms;
 
 frmDivisionList::frmDivisionList() : ReferenceListForm("frmDivisionList", "Divisions", "grdDivisions", "adoDivisions") {
-    SetColumns({"ID", "Division ID", "Description", "Notes", "Date Created", "Created By", "Last Updated",
-                "Updated By"});
+    SetColumns(
+        {"ID", "Division ID", "Description", "Notes", "Date Created", "Created By", "Last Updated", "Updated By"});
 }
 
 Form& frmDivisionList::DetailWindow() { return Forms::get<frmDivisionMaint>(); }

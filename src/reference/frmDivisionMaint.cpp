@@ -29,7 +29,9 @@ frmDivisionMaint::frmDivisionMaint() : ReferenceDetailForm("frmDivisionMaint", "
                                  "Created By", "Date Created", "Updated By", "Last Updated"});
 }
 
-void frmDivisionMaint::SetNeutralValues(fu::dao::Recordset& rs) { rs.Fields("Division ID").setValue(fu::db::Variant("")); }
+void frmDivisionMaint::SetNeutralValues(fu::dao::Recordset& rs) {
+    rs.Fields("Division ID").setValue(fu::db::Variant(""));
+}
 
 bool frmDivisionMaint::ValidateFields() {
     if (Text2->Text().empty()) {

@@ -9,8 +9,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/ReferenceValues.h"
 #include "platform/system/NumberRead.h"
+#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -72,7 +72,8 @@ void frmFuelPriceLogMaint::StoreFields(fu::dao::Recordset& rs) {
     const std::string type = DBCombo1->BoundText();
     rs.Fields("Fuel Type")
         .setValue(type.empty() ? fu::db::Variant()
-                               : fu::db::Variant(fu::sys::readWholeNumber(type, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
+                               : fu::db::Variant(
+                                     fu::sys::readWholeNumber(type, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
     if (AddMode) {
         rs.Fields("Updated By").setValue(fu::db::Variant(""));
         rs.Fields("Last Updated").setValue(fu::db::Variant());

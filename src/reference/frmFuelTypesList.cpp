@@ -6,7 +6,8 @@
 
 using namespace fu::forms;
 
-frmFuelTypesList::frmFuelTypesList() : ReferenceListForm("frmFuelTypesList", "Fuel Types", "grdFuelTypes", "adoFuelTypes") {
+frmFuelTypesList::frmFuelTypesList()
+    : ReferenceListForm("frmFuelTypesList", "Fuel Types", "grdFuelTypes", "adoFuelTypes") {
     SetColumns({"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
 }
 

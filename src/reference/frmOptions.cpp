@@ -189,8 +189,10 @@ void frmOptions::OKButton_Click() {
         rs_->Fields("Transaction Close Out Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
         const std::string deleted = DBCombo1->BoundText();
         rs_->Fields("Deleted Inventory ID")
-            .setValue(deleted.empty() ? fu::db::Variant()
-                                      : fu::db::Variant(fu::sys::readWholeNumber(deleted, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
+            .setValue(deleted.empty()
+                          ? fu::db::Variant()
+                          : fu::db::Variant(
+                                fu::sys::readWholeNumber(deleted, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
         rs_->Fields("Internal_Fuel_Available").setValue(fu::db::Variant(Check1->Value() == Checked));
         // A save that failed keeps the window and what was typed.
         if (!GenericDAO::DaoUpdate(*rs_)) return;

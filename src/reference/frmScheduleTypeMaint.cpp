@@ -9,7 +9,8 @@
 
 using namespace fu::forms;
 
-frmScheduleTypeMaint::frmScheduleTypeMaint() : ReferenceDetailForm("frmScheduleTypeMaint", "Maintenance Schedule Type") {
+frmScheduleTypeMaint::frmScheduleTypeMaint()
+    : ReferenceDetailForm("frmScheduleTypeMaint", "Maintenance Schedule Type") {
     IDText = DetailControls::AddBox(*this, "IDText", "ID", 0, 0, 8);
     IDText->setEnabled(false);
     Text1 = DetailControls::AddBox(*this, "Text1", "Description", 1, 1, 40);

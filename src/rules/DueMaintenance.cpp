@@ -97,7 +97,7 @@ LatestMileage latestMileage(const std::optional<MileagePoint>& newestReading,
 LineResult evaluateLine(const ScheduleLine& line, const DueContext& context) {
     LineResult r;
     if (line.months && *line.months > 0) {
-        const DateTime base = line.lastPerformed ? line.lastPerformed->date
+        const DateTime base = line.lastPerformed     ? line.lastPerformed->date
                               : context.purchaseDate ? *context.purchaseDate
                                                      : context.today;
         r.dueDate = base.addMonths(static_cast<int>(*line.months));

@@ -37,7 +37,7 @@ struct UsageEstimate {
     float oldestMileage = 0.0F;
     float miles = 0.0F;
     float weeks = 1.0F;
-    float rate = 0.0F;           // miles per week
+    float rate = 0.0F;            // miles per week
     std::int64_t extraUsage = 0;  // the two-week estimate shown in the Extra Usage box
 };
 
@@ -76,12 +76,12 @@ LatestMileage latestMileage(const std::optional<MileagePoint>& newestReading,
 // One line of an asset's maintenance schedule with the last time its kind of work was
 // done on the asset.
 struct ScheduleLine {
-    std::int64_t id = 0;                    // `Maintenance Schedule`.`ID`
-    std::optional<std::int64_t> lineItem;   // `Line Item`
-    std::optional<std::int64_t> typeId;     // `Type ID`; empty: never performed
-    std::string typeDescription;            // `Maintenance Types`.`Description`; "" when missing
-    std::optional<std::int64_t> months;     // `Monthly Frequently`
-    std::optional<std::int64_t> miles;      // `Usage Frequency`
+    std::int64_t id = 0;                        // `Maintenance Schedule`.`ID`
+    std::optional<std::int64_t> lineItem;       // `Line Item`
+    std::optional<std::int64_t> typeId;         // `Type ID`; empty: never performed
+    std::string typeDescription;                // `Maintenance Types`.`Description`; "" when missing
+    std::optional<std::int64_t> months;         // `Monthly Frequently`
+    std::optional<std::int64_t> miles;          // `Usage Frequency`
     std::optional<MileagePoint> lastPerformed;  // the newest performance, if any
 };
 
@@ -89,7 +89,7 @@ enum class DueBy { NotDue, Date, Mileage };
 
 struct LineResult {
     DueBy dueBy = DueBy::NotDue;
-    DateTime dueDate;        // set when the date rule ran (months > 0)
+    DateTime dueDate;  // set when the date rule ran (months > 0)
     bool dateRuleRan = false;
     float dueMileage = 0.0F;  // set when the mileage rule ran
     bool mileageRuleRan = false;
@@ -115,13 +115,13 @@ LineResult evaluateLine(const ScheduleLine& line, const DueContext& context);
 // ---------------------------------------------------------------- one asset
 
 struct AssetInput {
-    std::int64_t id = 0;                 // `Vehicles`.`ID`
-    std::string assetId;                 // `Asset ID`
-    std::string description;             // `Description` ("" when empty)
+    std::int64_t id = 0;      // `Vehicles`.`ID`
+    std::string assetId;      // `Asset ID`
+    std::string description;  // `Description` ("" when empty)
     std::optional<DateTime> purchaseDate;
     std::optional<MileagePoint> newestReading;
     std::optional<MileagePoint> highestTransaction;
-    std::vector<ScheduleLine> lines;     // by `Line Item`, then `ID`
+    std::vector<ScheduleLine> lines;  // by `Line Item`, then `ID`
 };
 
 struct DueItem {

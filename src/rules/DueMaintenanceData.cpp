@@ -187,8 +187,8 @@ std::optional<AssetInput> ReadAssetDueInput(Session& session, const std::string&
     return a;
 }
 
-std::optional<AssetDueReport> AssetMaintenanceDue(Session& session, const std::string& assetId,
-                                                  const DateTime& dueBy, float extraUsage, const DateTime& today) {
+std::optional<AssetDueReport> AssetMaintenanceDue(Session& session, const std::string& assetId, const DateTime& dueBy,
+                                                  float extraUsage, const DateTime& today) {
     auto input = ReadAssetDueInput(session, assetId);
     if (!input) return std::nullopt;
     AssetDueReport report{std::move(*input), {}};
@@ -196,8 +196,8 @@ std::optional<AssetDueReport> AssetMaintenanceDue(Session& session, const std::s
     return report;
 }
 
-std::size_t FleetMaintenanceDue(Session& session, const DateTime& reportDate, float usageWindow,
-                                const DateTime& today, const std::function<void(const AssetDueReport&)>& each) {
+std::size_t FleetMaintenanceDue(Session& session, const DateTime& reportDate, float usageWindow, const DateTime& today,
+                                const std::function<void(const AssetDueReport&)>& each) {
     Cursor assets = session.query(DueSql::kAssetsInService, {}, CursorKind::Snapshot);
     if (assets.size() == 0) return 0;
     // The lines of the whole list, by asset row.

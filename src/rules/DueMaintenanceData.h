@@ -55,8 +55,7 @@ std::optional<AssetDueReport> AssetMaintenanceDue(fu::db::Session& session, cons
 // with an Asset ID), in `Asset ID` order, handed to `each` one at a time as it is
 // read. Returns the number of assets handed over; 0 means there is none in service.
 std::size_t FleetMaintenanceDue(fu::db::Session& session, const fu::sys::DateTime& reportDate, float usageWindow,
-                                const fu::sys::DateTime& today,
-                                const std::function<void(const AssetDueReport&)>& each);
+                                const fu::sys::DateTime& today, const std::function<void(const AssetDueReport&)>& each);
 
 // The statements above, as run: exposed so the benchmark can time them bare and
 // tests can check that an index serves each one.

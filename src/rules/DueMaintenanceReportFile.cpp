@@ -1,8 +1,8 @@
 #include "rules/DueMaintenanceReportFile.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -22,7 +22,8 @@ bool canCreateFileIn(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path probe = folder / (".fu-write-probe-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        const fs::path probe =
+            folder / (".fu-write-probe-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             ::close(fd);

@@ -35,7 +35,9 @@ struct DepthGuard {
 
 bool loggingOff = false;
 
-std::string notFound() { return "User #" + std::to_string(CurrentUserID) + " cannot be found in Application User List."; }
+std::string notFound() {
+    return "User #" + std::to_string(CurrentUserID) + " cannot be found in Application User List.";
+}
 
 }  // namespace
 

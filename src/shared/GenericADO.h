@@ -81,12 +81,12 @@ void ConfigureAdodc(Adodc& ctl, const std::string& ConnectString, const std::str
                     long CacheSize) {
     ctl.setCacheSize(CacheSize);
     ctl.setCursorLocation(CursorLocation);
-    ctl.setCursorType(1);         // keyset
+    ctl.setCursorType(1);  // keyset
     ctl.setCommandTimeout(15);
-    ctl.setCommandType(1);        // text
+    ctl.setCommandType(1);  // text
     ctl.setConnectionTimeout(2);
     ctl.setConnectionString(ConnectString);
-    ctl.setMode(16);              // share deny none
+    ctl.setMode(16);  // share deny none
     ctl.setRecordSource(RecordSource);
 }
 bool IsIgnoredAdodcError(long ErrorNumber);

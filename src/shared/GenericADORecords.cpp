@@ -29,9 +29,10 @@ int CheckRecordLock(fu::ado::Field Fld, bool ShowMessage, fu::ado::Connection& C
     } catch (const fu::sys::RuntimeError& e) {
         if (e.number() == kRowLockedOnWrite) {
             if (ShowMessage) {
-                MsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                       "information at this time.",
-                       MbInformation);
+                MsgBox(
+                    "This record is apparently being updated elsewhere. You will not be able to change any "
+                    "information at this time.",
+                    MbInformation);
             }
             if (TollbrakenGlobals::IsAccessDB) ShowUserRoster(Conn);
             return 1;

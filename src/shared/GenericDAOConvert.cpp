@@ -49,9 +49,9 @@ int retryWhileInUse(const std::function<int()>& op) {
 // The shell operation's result other than done or cancelled: the plain file functions
 // may do it instead when the user agrees. False: stop the conversion.
 bool oldFashionedWay(int code, const std::function<void()>& plain) {
-    const int answer = MsgBox("Copy failed with a code of " + std::to_string(code) +
-                                  ". Press OK to do it the old fashioned way.",
-                              MbInformation | MbOKCancel);
+    const int answer =
+        MsgBox("Copy failed with a code of " + std::to_string(code) + ". Press OK to do it the old fashioned way.",
+               MbInformation | MbOKCancel);
     if (answer != IdOK) return false;
     retryWhileInUse([&] {
         plain();
@@ -159,8 +159,7 @@ void CopyConvertDatabase(const std::string& DbName, const std::string& DataPath,
                 MsgBox("Delete of " + keptCopy + " failed.", MbInformation);
                 return;
             }
-            if (code != fu::sys::FileOpResult::Done &&
-                !oldFashionedWay(code, [&] { fu::sys::deleteFile(keptCopy); }))
+            if (code != fu::sys::FileOpResult::Done && !oldFashionedWay(code, [&] { fu::sys::deleteFile(keptCopy); }))
                 return;
         }
 
@@ -212,8 +211,8 @@ void CopyConvertDatabase(const std::string& DbName, const std::string& DataPath,
     try {
         if (work.empty()) throw fu::sys::RuntimeError(75, "Path/File access error");
         auto ws = fu::dao::DBEngine().Workspaces(0);
-        oldDb = ws->OpenDatabase(fu::sys::nativePath(fu::sys::resolveFileName(fu::sys::nativePath(keptCopy))), true,
-                                 true);
+        oldDb =
+            ws->OpenDatabase(fu::sys::nativePath(fu::sys::resolveFileName(fu::sys::nativePath(keptCopy))), true, true);
         newDb = ws->CreateDatabase(work, fu::dao::dbLangGeneral, fu::dao::dbVersion30);
         for (const auto& td : oldDb->TableDefs()) {
             if (td->Name().rfind("MSys", 0) == 0) continue;

@@ -115,4 +115,3 @@ void ShowRereadError(long RecordID);
 void ReportError(const fu::sys::RuntimeError& e);
 
 }  // namespace GenericTools
-

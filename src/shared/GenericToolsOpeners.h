@@ -25,12 +25,12 @@ void ShowSelectDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm
                           long DataID, const std::string& ReportID, long& Row, bool HasRecords);
 void ShowCriteriaDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode, long DataID,
                             const std::string& ReportID, long& Row, bool HasRecords);
-void ShowSortDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode, long QueryID,
-                        long DataID, long& Row, bool HasRecords);
+void ShowSortDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode, long QueryID, long DataID,
+                        long& Row, bool HasRecords);
 void ShowListEntryDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode,
                              const std::string& TableID, int PositionID, long& Row, bool HasRecords);
-void ShowListDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode,
-                        const std::string& DataID, long& Row, bool HasRecords);
+void ShowListDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode, const std::string& DataID,
+                        long& Row, bool HasRecords);
 
 // "There are no records for which to display detail." (plain OK box).
 void ShowNoRecordsMessage();

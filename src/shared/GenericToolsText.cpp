@@ -57,7 +57,9 @@ void CapitalizeAt(long position, std::string& text, long /*length*/) {
     text = capitalizedAt(t, static_cast<int>(position)).toStdString();
 }
 
-std::string CapitalizedWords(const std::string& text) { return capitalized(QString::fromStdString(text)).toStdString(); }
+std::string CapitalizedWords(const std::string& text) {
+    return capitalized(QString::fromStdString(text)).toStdString();
+}
 
 void CapitalizeWords(fu::forms::TextBox& Ctl) {
     const int start = Ctl.SelStart();

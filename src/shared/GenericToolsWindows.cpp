@@ -60,7 +60,8 @@ void FitControlToFrame(fu::forms::Control& Ctl, fu::forms::Frame& Frame, fu::for
 void FitControlToClientArea(fu::forms::Control& Ctl, fu::forms::Form& Form) {
     if (minimized(Form)) return;
     Ctl.setWidth(static_cast<int>(Form.Width() - 2L * Ctl.Left() - 4 * BorderWidthTwips()));
-    Ctl.setHeight(static_cast<int>(Form.Height() - Ctl.Left() - Ctl.Top() - CaptionHeightTwips() - 4 * BorderHeightTwips()));
+    Ctl.setHeight(
+        static_cast<int>(Form.Height() - Ctl.Left() - Ctl.Top() - CaptionHeightTwips() - 4 * BorderHeightTwips()));
 }
 
 int TabRows(int visibleTabs, int tabsPerRow) {

@@ -23,8 +23,7 @@ void ResetLoginState() {
     WorkingLocally = false;
     HasSystemPath = false;
     for (std::string* s : {&DataPath, &SystemDataPath, &MainDBPath, &UsersDBPath, &ListsDBPath, &QueriesDBPath,
-                           &SystemDBPath, &MainConnect, &UsersConnect, &ListsConnect, &QueriesConnect,
-                           &SystemConnect})
+                           &SystemDBPath, &MainConnect, &UsersConnect, &ListsConnect, &QueriesConnect, &SystemConnect})
         s->clear();
 }
 

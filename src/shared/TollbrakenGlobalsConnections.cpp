@@ -92,8 +92,8 @@ void setSystemDatabase(bool clear) {
 }  // namespace
 
 std::string JetMainConnectString(const std::string& dbPath) {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath + ";Persist Security Info=False;User ID=" +
-           DBUserID + ";Password=" + DBPassword + ";";
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath +
+           ";Persist Security Info=False;User ID=" + DBUserID + ";Password=" + DBPassword + ";";
 }
 
 std::string JetConnectString(const std::string& dbPath) {

@@ -118,7 +118,7 @@ void AdminDetailForm::OpenLogEntry(AdoDataControl& log, DataGrid& grid, long use
         GenericTools::ShowNoRecordsMessage();
         return;
     }
-    const long id =
-        static_cast<long>(fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
+    const long id = static_cast<long>(
+        fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
     GenericTools::ShowAccessDetailForm(grid, Forms::get<frmAccessMaint>(), false, id, userId, workstationId, row, true);
 }

@@ -23,8 +23,7 @@ void emptyTables(std::string& path, std::initializer_list<const char*> tables) {
     std::shared_ptr<fu::dao::Workspace> ws;
     std::shared_ptr<fu::dao::Database> db;
     std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(path, false, TG::DBUserID, TG::DBPassword, ws, db))
-        throw ClearingStopped();
+    if (!GenericDAO::OpenDatabaseRetry(path, false, TG::DBUserID, TG::DBPassword, ws, db)) throw ClearingStopped();
     try {
         for (const char* table : tables) db->Execute(std::string("DELETE * FROM [") + table + "]");
     } catch (...) {
@@ -91,8 +90,7 @@ void CheckDataInitialized() {
             const fu::db::Variant flag = rs->value("Data Initialized");
             if (!flag.isNull() && !flag.toBool()) {
                 if (MsgBox("Do you wish to initialize your database at this time?", MbYesNo) != IdYes) {
-                    MsgBox("You will be asked each time you log on until you initialize the databases.",
-                           MbInformation);
+                    MsgBox("You will be asked each time you log on until you initialize the databases.", MbInformation);
                 } else {
                     int err = 0;
                     GenericDAO::DaoEditPrompt(*rs, err);

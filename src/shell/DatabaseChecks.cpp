@@ -73,8 +73,9 @@ private:
 class BackupGuardScope {
 public:
     BackupGuardScope() {
-        fu::sys::installCopySourceGuard(
-            [](const std::string& source) -> std::shared_ptr<void> { return std::make_shared<ReadSnapshotGuard>(source); });
+        fu::sys::installCopySourceGuard([](const std::string& source) -> std::shared_ptr<void> {
+            return std::make_shared<ReadSnapshotGuard>(source);
+        });
     }
     ~BackupGuardScope() { fu::sys::installCopySourceGuard({}); }
     BackupGuardScope(const BackupGuardScope&) = delete;
@@ -254,8 +255,7 @@ void RetryWhileTableInUse(const std::function<void()>& operation) {
     }
 }
 
-bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, bool& BackupMade,
-                       const Version& program) {
+bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, bool& BackupMade, const Version& program) {
     BackupMade = false;
     CheckRun run{lblStatus, window, BackupMade};
     std::shared_ptr<fu::dao::Workspace> ws;
@@ -287,9 +287,10 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
         GenericTools::CloseObjects(rs, db, ws);
 
         if (IsNewerThanProgram(stored, program)) {
-            MsgBox("The version of the program you are running is out of date. Contact your System Administrator "
-                   "for an update.",
-                   MbCritical);
+            MsgBox(
+                "The version of the program you are running is out of date. Contact your System Administrator "
+                "for an update.",
+                MbCritical);
             return false;
         }
 

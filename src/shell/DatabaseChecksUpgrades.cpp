@@ -112,7 +112,8 @@ void AddTypeIdField(fu::dao::TableDef& Td, fu::dao::Database& Db) {
     showWait("Initializing [Maintenance Transactions.Type_ID] to 0. Please wait...");
     Db.Execute("UPDATE [Maintenance Transactions] SET [Type_ID] = 0");
     showWait("Verifying [Maintenance Transactions.Transaction Date] to 1/1/1901. Please wait...");
-    Db.Execute("UPDATE [Maintenance Transactions] SET [Transaction Date] = #1/1/1901# WHERE [Transaction Date] IS NULL");
+    Db.Execute(
+        "UPDATE [Maintenance Transactions] SET [Transaction Date] = #1/1/1901# WHERE [Transaction Date] IS NULL");
     appendIndex(Td, transactionIndexes().front());
     Sleep(1000);
 }
@@ -170,7 +171,8 @@ void CreateMaintenancePerformed(fu::dao::Database& Db) {
 
     showWait("Initializing [Maintenance_Performed] Table. Please wait...");
     auto lines = Db.OpenRecordset("SELECT * FROM [Maintenance_Performed]", fu::dao::dbOpenDynaset);
-    auto txns = Db.OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [Type_ID] > 0", fu::dao::dbOpenDynaset);
+    auto txns =
+        Db.OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [Type_ID] > 0", fu::dao::dbOpenDynaset);
     while (!txns->Eof()) {
         DoEvents();
         if (GenericDAO::DaoAddNew(*lines)) {
@@ -288,8 +290,7 @@ bool ConvertOilFieldsToSingle(const std::shared_ptr<fu::ado::Connection>& Conn, 
         // or drop takes the new column away again and leaves the table as it was.
         long err = GenericADO::ExecuteSql(
             *Conn, "UPDATE " + table + " SET [" + std::string(r.twin) + "] = [" + r.column + "]");
-        if (err == 0)
-            err = GenericADO::ExecuteSql(*Conn, "ALTER TABLE " + table + " DROP COLUMN [" + r.column + "]");
+        if (err == 0) err = GenericADO::ExecuteSql(*Conn, "ALTER TABLE " + table + " DROP COLUMN [" + r.column + "]");
         if (err != 0) {
             GenericADO::ExecuteSql(*Conn, "ALTER TABLE " + table + " DROP COLUMN [" + std::string(r.twin) + "]");
             allDone = false;
@@ -309,8 +310,8 @@ bool CheckOilFieldTypes(CheckRun& run) {
         auto table = catalog->Tables()[kTransactions];
         // A rebuild stopped between dropping the old column and renaming the new one
         // left the values under the new name: the rename completes it.
-        for (const auto& [column, twin] : {std::pair{"Outside Oil Units", "New Outside Oil Units"},
-                                           std::pair{"Oil", "New Internal Oil Units"}}) {
+        for (const auto& [column, twin] :
+             {std::pair{"Outside Oil Units", "New Outside Oil Units"}, std::pair{"Oil", "New Internal Oil Units"}}) {
             if (!hasColumn(*table, column) && hasColumn(*table, twin))
                 conn->guard([&] { conn->session().renameColumn(kTransactions, twin, column); });
         }

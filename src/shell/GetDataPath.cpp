@@ -133,9 +133,7 @@ void GetDataPath::guarded(F&& work) {
     }
 }
 
-void GetDataPath::Form_Initialize() {
-    activated_ = false;
-}
+void GetDataPath::Form_Initialize() { activated_ = false; }
 
 void GetDataPath::Form_Load() {
     PatternForm::Form_Load();
@@ -264,9 +262,8 @@ int GetDataPath::SearchDriveForDatabase(const std::string& root) {
     }
     if (matches.empty()) return 0;
     if (matches.size() == 1) {
-        const int answer = MsgBox("Found one copy at " + matches[0] + " on drive " + root +
-                                      ".\n\nUse this database location?",
-                                  MbYesNo);
+        const int answer = MsgBox(
+            "Found one copy at " + matches[0] + " on drive " + root + ".\n\nUse this database location?", MbYesNo);
         if (answer != IdYes) return 0;
         chooseFolder(matches[0]);
         return 1;
@@ -323,8 +320,9 @@ void GetDataPath::ListSubfolders(std::vector<std::string>& folders, const std::s
 }
 
 void GetDataPath::cmdCDInstall_Click() {
-    if (MsgBox("Insert your " + programTitle() + " release CD into your computer now.\n\nPress OK when you are "
-               "ready to proceed.",
+    if (MsgBox("Insert your " + programTitle() +
+                   " release CD into your computer now.\n\nPress OK when you are "
+                   "ready to proceed.",
                MbOKCancel) == IdCancel) {
         return;
     }

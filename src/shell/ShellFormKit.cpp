@@ -21,10 +21,10 @@ int copying(const std::string& exitedWord, Copy&& copy) {
             return copy();
         } catch (const fu::sys::RuntimeError& e) {
             if (e.number() == 70) {
-                const int answer = MsgBox("File cannot be copied because it is in use.\nMake sure everyone has " +
-                                              exitedWord + " " + programTitle() +
-                                              " then press OK or press Cancel to exit.",
-                                          MbOKCancel | MbCritical);
+                const int answer =
+                    MsgBox("File cannot be copied because it is in use.\nMake sure everyone has " + exitedWord + " " +
+                               programTitle() + " then press OK or press Cancel to exit.",
+                           MbOKCancel | MbCritical);
                 if (answer == IdOK) continue;
                 End();
             }

@@ -96,10 +96,10 @@ void Startup::Form_Load() {
     // Centred on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        const int left = fu::forms::Screen::toTwipsX(area.left()) +
-                         (fu::forms::Screen::toTwipsX(area.width()) - Width()) / 2;
-        const int top = fu::forms::Screen::toTwipsY(area.top()) +
-                        (fu::forms::Screen::toTwipsY(area.height()) - Height()) / 2;
+        const int left =
+            fu::forms::Screen::toTwipsX(area.left()) + (fu::forms::Screen::toTwipsX(area.width()) - Width()) / 2;
+        const int top =
+            fu::forms::Screen::toTwipsY(area.top()) + (fu::forms::Screen::toTwipsY(area.height()) - Height()) / 2;
         Move(left > 0 ? left : 0, top > 0 ? top : 0);
     }
 }

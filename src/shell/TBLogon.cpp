@@ -40,7 +40,8 @@ constexpr std::size_t kMaxWorkstationName = 20;
 const char* const kNoSuchUser =
     "Your User Name/Password combination is incorrect.\nPlease re-enter the correct combination or see your\n"
     "System Administrator for assistance.";
-const char* const kWrongPassword = "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
+const char* const kWrongPassword =
+    "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
 const char* const kAccessNotAllowed = "Access not allowed.\nSee your System Administrator.";
 
 // Characters, not bytes, of a typed text.
@@ -186,8 +187,8 @@ void TBLogon::InitializeLogin() {
         if (!Catalog::read(Catalog::LegacySystemDataPathQj).empty()) Catalog::erase(Catalog::LegacySystemDataPathQj);
     }
 
-    const bool located = Catalog::read(Catalog::Laptop) == "Yes" ? G::SetupLaptopConnections(code)
-                                                                 : G::BuildConnections(code);
+    const bool located =
+        Catalog::read(Catalog::Laptop) == "Yes" ? G::SetupLaptopConnections(code) : G::BuildConnections(code);
     if (!located) return;
 
     if (!G::CurrentUserName.empty() && G::CurrentUserName != "UnknownUser") {

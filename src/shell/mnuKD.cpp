@@ -67,16 +67,14 @@ const std::vector<Entry>& Design() {
         {"KD_RptAux", "Rpt_MaintenanceTypes", "&Schedule Types", Kind::ReportDirect, "", NoPointer, false},
         {"cptReporting", "KD_EquipmentCosts", "&Equipment Costs", Kind::Submenu, "", NoPointer, false},
         {"KD_EquipmentCosts", "Rpt_EquipmentCostsByClass", "By &Class", Kind::Submenu, "", NoPointer, false},
-        {"Rpt_EquipmentCostsByClass", "KD_RptInvClass", "&All Costs", Kind::ReportPrompt, "frmRptKDR006",
-         ScreenPointer, false},
+        {"Rpt_EquipmentCostsByClass", "KD_RptInvClass", "&All Costs", Kind::ReportPrompt, "frmRptKDR006", ScreenPointer,
+         false},
         {"Rpt_EquipmentCostsByClass", "Rpt_ExternalMaintClass", "&External Maintence", Kind::ReportPrompt,
          "frmRptKDR016", ScreenPointer, false},
-        {"KD_EquipmentCosts", "KD_RptInvDiv", "By &Division", Kind::ReportPrompt, "frmRptKDR004", ScreenPointer,
-         false},
+        {"KD_EquipmentCosts", "KD_RptInvDiv", "By &Division", Kind::ReportPrompt, "frmRptKDR004", ScreenPointer, false},
         {"KD_EquipmentCosts", "KD_RptGasMileage", "&Gas Mileage", Kind::ReportPrompt, "frmRptKDR013", ScreenPointer,
          false},
-        {"KD_EquipmentCosts", "KD_RptOilUsage", "&Oil Usage", Kind::ReportPrompt, "frmRptKDR017", WindowPointer,
-         false},
+        {"KD_EquipmentCosts", "KD_RptOilUsage", "&Oil Usage", Kind::ReportPrompt, "frmRptKDR017", WindowPointer, false},
         {"cptReporting", "KD_RptOdometers", "&Odometer Report", Kind::Submenu, "", NoPointer, false},
         {"KD_RptOdometers", "Rpt_OdometerAsset", "&By &Asset", Kind::ReportPrompt, "frmRptKDR009", ScreenPointer,
          false},
@@ -84,8 +82,7 @@ const std::vector<Entry>& Design() {
         {"cptReporting", "KD_RptCosts", "Origin of &Vehicle Costs", Kind::Submenu, "", NoPointer, false},
         {"KD_RptCosts", "KD_RptCostLTD", "By Class - &LTD", Kind::ReportDirect, "", NoPointer, false},
         {"KD_RptCosts", "KD_RptCostPTD", "By Class - &PTD", Kind::ReportDirect, "", NoPointer, false},
-        {"KD_RptCosts", "Rpt_MaintenanceSchedule", "&Maintenance Schedule", Kind::ReportDirect, "", NoPointer,
-         false},
+        {"KD_RptCosts", "Rpt_MaintenanceSchedule", "&Maintenance Schedule", Kind::ReportDirect, "", NoPointer, false},
         {"cptReporting", "KD_RptInventoryClass", "Inventory by &Class", Kind::ReportDirect, "", NoPointer, false},
         {"cptReporting", "KD_RptInventory", "&Inventory", Kind::ReportDirect, "", NoPointer, false},
         {"cptReporting", "KD_MaintDueReport", "&Maintenance Due", Kind::Window, "frmMaintenanceDueReport",
@@ -99,8 +96,7 @@ const std::vector<Entry>& Design() {
         {"KD_ApplicationSetup", "KD_Workstations", "&Workstations", Kind::Window, "WorkstationList", WindowPointer,
          false},
         {"cptAdministration", "KD_AuxiliaryTables", "&Auxiliary Tables", Kind::Submenu, "", NoPointer, false},
-        {"KD_AuxiliaryTables", "KD_AssetClasses", "&Asset Classes", Kind::Window, "frmClassList", WindowPointer,
-         false},
+        {"KD_AuxiliaryTables", "KD_AssetClasses", "&Asset Classes", Kind::Window, "frmClassList", WindowPointer, false},
         {"KD_AuxiliaryTables", "KD_Divisions", "&Division Codes", Kind::Window, "frmDivisionList", WindowPointer,
          false},
         {"KD_AuxiliaryTables", "KD_Periods", "Fiscal &Periods", Kind::Window, "frmPeriodsList", ScreenPointer, false},
@@ -112,8 +108,8 @@ const std::vector<Entry>& Design() {
         {"Utilities", "KD_Report", "&Post Transactions", Kind::Window, "frmRePost", NoPointer, true},
         {"Utilities", "KD_UserPasswordChange", "&User Password Change", Kind::Window, "frmChangeUserPassword",
          ScreenPointer, false},
-        {"Utilities", "KD_WorkstationNameChange", "&Workstation Name Change", Kind::Window,
-         "frmChangeWorkstationName", ScreenPointer, false},
+        {"Utilities", "KD_WorkstationNameChange", "&Workstation Name Change", Kind::Window, "frmChangeWorkstationName",
+         ScreenPointer, false},
 
         {"", "cptHelp", "&Help", Kind::Submenu, "", NoPointer, false},
         {"cptHelp", "KD_Contents", "&Contents", Kind::Command, "", NoPointer, false},
@@ -165,7 +161,8 @@ void mnuKD::BuildMenus() {
     // A window or launcher that registered since the last look shows as soon as a menu opens.
     for (const auto& e : Design()) {
         if (e.kind != Kind::Submenu) continue;
-        if (QMenu* menu = Item(e.name)->submenu()) connect(menu, &QMenu::aboutToShow, this, [this] { RefreshMenuStates(); });
+        if (QMenu* menu = Item(e.name)->submenu())
+            connect(menu, &QMenu::aboutToShow, this, [this] { RefreshMenuStates(); });
     }
 }
 
@@ -174,9 +171,14 @@ void mnuKD::RefreshMenuStates() {
         bool enabled = true;
         switch (e.kind) {
             case Kind::Window:
-            case Kind::ReportPrompt: enabled = fu::forms::Forms::isRegistered(e.target); break;
-            case Kind::ReportDirect: enabled = KDGlobals::IsReportLauncherRegistered(e.name); break;
-            default: continue;
+            case Kind::ReportPrompt:
+                enabled = fu::forms::Forms::isRegistered(e.target);
+                break;
+            case Kind::ReportDirect:
+                enabled = KDGlobals::IsReportLauncherRegistered(e.name);
+                break;
+            default:
+                continue;
         }
         Item(e.name)->setEnabled(enabled);
     }
@@ -250,8 +252,12 @@ void mnuKD::ItemClick(const std::string& name) {
     try {
         switch (e->kind) {
             case Kind::Window:
-            case Kind::ReportPrompt: ShowWindowByName(e->target, e->pointer, e->modal); break;
-            case Kind::ReportDirect: KDGlobals::RunReportLauncher(name); break;
+            case Kind::ReportPrompt:
+                ShowWindowByName(e->target, e->pointer, e->modal);
+                break;
+            case Kind::ReportDirect:
+                KDGlobals::RunReportLauncher(name);
+                break;
             case Kind::Command:
                 if (name == "cptExit") {
                     Unload();
@@ -265,7 +271,8 @@ void mnuKD::ItemClick(const std::string& name) {
                         ShellHelp::ShowHelpSearch();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     } catch (const fu::sys::RuntimeError& err) {
         fu::forms::setScreenPointer(fu::forms::PointerDefault);

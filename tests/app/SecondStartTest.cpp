@@ -18,9 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program is built beside the test programs' folder.
-fs::path programPath() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "fleet-upkeep";
-}
+fs::path programPath() { return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "fleet-upkeep"; }
 
 bool holdsSocket(const fs::path& dir) {
     std::error_code ec;

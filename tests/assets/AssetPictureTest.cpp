@@ -14,8 +14,8 @@
 #include "assets/frmInventoryList.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/forms/CommandButton.h"
-#include "platform/forms/DirList.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/DirList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ImageBox.h"
@@ -168,7 +168,8 @@ TEST_F(AssetPicture, AChosenJpegOrBitmapBecomesThePhotographAndIsShownInBothWind
         EXPECT_EQ(viewer->DataID, 3);
         ASSERT_TRUE(viewer->imgPicture->hasPicture());
         const QImage shown = viewer->imgPicture->picture();
-        const QRgb expected = std::string(file).find(".jpg") != std::string::npos ? qRgb(200, 30, 30) : qRgb(30, 30, 200);
+        const QRgb expected =
+            std::string(file).find(".jpg") != std::string::npos ? qRgb(200, 30, 30) : qRgb(30, 30, 200);
         EXPECT_NEAR(qRed(shown.pixel(10, 10)), qRed(expected), 12);
         EXPECT_NEAR(qBlue(shown.pixel(10, 10)), qBlue(expected), 12);
         viewer->Unload();

@@ -1,6 +1,5 @@
 #include "AssetTestSupport.h"
 
-
 #include <filesystem>
 #include <sstream>
 
@@ -162,8 +161,10 @@ int serveWorkstation(fu::test::HelperIO& io) {
                 return "ok";
             }
             if (cmd == "ok" || cmd == "cancel") {
-                if (cmd == "ok") window()->OKButton_Click();
-                else window()->CancelButton_Click();
+                if (cmd == "ok")
+                    window()->OKButton_Click();
+                else
+                    window()->CancelButton_Click();
                 return state() == "closed" ? "closed" : "open";
             }
             if (cmd == "lock") {
@@ -172,8 +173,8 @@ int serveWorkstation(fu::test::HelperIO& io) {
                 holder->Open(TollbrakenGlobals::MainConnect);
                 holder->BeginTrans();
                 held = std::make_shared<fu::ado::Recordset>();
-                held->Open("SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " + rest.substr(space + 1),
-                           holder, fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+                held->Open("SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " + rest.substr(space + 1), holder,
+                           fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
                 held->Fields("ID").Value();
                 held->Fields(1).setValue(held->Fields(1).Value());
                 return "ok";

@@ -112,22 +112,22 @@ TEST_F(GetPictureFile, ATestScanArrivesAsAJpegPhotographWithItsTraceLog) {
     const auto log = lines(dataDir() / "GetPictureFile.log");
     ASSERT_EQ(log.size(), 16u);
     EXPECT_EQ(log[0].rfind("Clicked Scan option ", 0), 0u) << log[0];
-    const std::vector<std::string> rest{"Retrieving temporary file path",
-                                        "Retrieved destination file name of '" + (programDir / "scnffff.tmp").string() +
-                                            "'",
-                                        "Removed any previously existing " + bmp + " and " + jpg + " files.",
-                                        "Opening Scanner.",
-                                        "Setting ScanTo property.",
-                                        "Setting Image property.",
-                                        "Setting DestImageControl property.",
-                                        "Setting ShowSetupBeforeScan property.",
-                                        "Calling StartScan",
-                                        "Calling CloseScanner",
-                                        "Saving Picture to " + bmp,
-                                        "Converting " + bmp + " to JPEG Format",
-                                        "Saving " + jpg + " in JPG Format",
-                                        "Scan successfully saved. Delete original BMP file",
-                                        "Scanned image has been accepted"};
+    const std::vector<std::string> rest{
+        "Retrieving temporary file path",
+        "Retrieved destination file name of '" + (programDir / "scnffff.tmp").string() + "'",
+        "Removed any previously existing " + bmp + " and " + jpg + " files.",
+        "Opening Scanner.",
+        "Setting ScanTo property.",
+        "Setting Image property.",
+        "Setting DestImageControl property.",
+        "Setting ShowSetupBeforeScan property.",
+        "Calling StartScan",
+        "Calling CloseScanner",
+        "Saving Picture to " + bmp,
+        "Converting " + bmp + " to JPEG Format",
+        "Saving " + jpg + " in JPG Format",
+        "Scan successfully saved. Delete original BMP file",
+        "Scanned image has been accepted"};
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + static_cast<long>(rest.size())), rest);
 
     // The asset window takes the scan over at its next activation.
@@ -201,19 +201,20 @@ namespace {
 
 // A workstation without a scanner: a process whose SANE configuration enables no backend
 // opens the picture file window and tells how its scan controls stand.
-const bool g_noScannerRegistered = fu::test::registerHelperMode("picture window without scanner", [](fu::test::HelperIO& io) {
-    useSaneBackends("");
-    return fu::test::serveLines(io, [](const std::string& command) -> std::string {
-        if (command != "open") return "?";
-        auto& picker = fu::forms::Forms::get<frmGetPictureFile>();
-        picker.Load();
-        const std::string state = std::string("scan=") + (picker.cmdScan->isEnabled() ? "on" : "off") +
-                                  " default=" + (picker.cmdSelect->isDefault() ? "select" : "none") +
-                                  " edit=" + (picker.ImgEdit1->Visible() ? "shown" : "hidden");
-        picker.Unload();
-        return state;
+const bool g_noScannerRegistered =
+    fu::test::registerHelperMode("picture window without scanner", [](fu::test::HelperIO& io) {
+        useSaneBackends("");
+        return fu::test::serveLines(io, [](const std::string& command) -> std::string {
+            if (command != "open") return "?";
+            auto& picker = fu::forms::Forms::get<frmGetPictureFile>();
+            picker.Load();
+            const std::string state = std::string("scan=") + (picker.cmdScan->isEnabled() ? "on" : "off") +
+                                      " default=" + (picker.cmdSelect->isDefault() ? "select" : "none") +
+                                      " edit=" + (picker.ImgEdit1->Visible() ? "shown" : "hidden");
+            picker.Unload();
+            return state;
+        });
     });
-});
 
 TEST(GetPictureFileWithoutScanner, ScanIsOffTheEditControlHiddenAndNoButtonTheDefault) {
     ASSERT_TRUE(g_noScannerRegistered);

@@ -59,8 +59,8 @@ TEST_F(InventoryList, ShowsTheAssetsInServiceInAssetIdOrderAndAllOfThemWithoutTh
     auto* list = showList();
     EXPECT_EQ(list->Caption(), "Asset List");
     EXPECT_EQ(column(*list->InventoryGrid, 1),
-              (std::vector<std::string>{"DELETED", "PK-101", "PK-301", "PK-302", "PW-101", "PW-102", "PW-201",
-                                        "PW-202", "PW-401", "UT-101", "UT-201"}));
+              (std::vector<std::string>{"DELETED", "PK-101", "PK-301", "PK-302", "PW-101", "PW-102", "PW-201", "PW-202",
+                                        "PW-401", "UT-101", "UT-201"}));
     list->chkInService->setValue(Unchecked);
     settle();
     const auto all = column(*list->InventoryGrid, 1);

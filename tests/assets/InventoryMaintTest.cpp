@@ -106,27 +106,26 @@ TEST_F(InventoryMaint, OKStoresEveryFieldAndTheCreationPair) {
     maint->OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<frmInventoryMaint>(), nullptr);
-    const std::pair<const char*, std::string> expected[] = {
-        {"Asset ID", "AB-12"},
-        {"Description", "Front Loader"},
-        {"VIN/Serial Number", "VIN9X"},
-        {"Model Year", "2024"},
-        {"Entry Date", "2024-01-02 00:00:00"},
-        {"Purchase Date", "2023-12-31 00:00:00"},
-        {"Replacement Date", "Null"},
-        {"Location ID", "YD1"},
-        {"Type", "VEH"},
-        {"Purchase Price", "1234.5"},
-        {"Meter Type", "M"},
-        {"Notes", "Bought used."},
-        {"Division ID", "PARK"},
-        {"Class ID", "PU"},
-        {"Fuel Type", "2"},
-        {"No_Longer_In_Service", "True"},
-        {"Created By", "ann"},
-        {"Date Created", "2026-06-15 10:30:00"},
-        {"Updated By", "Null"},
-        {"Last Updated", "Null"}};
+    const std::pair<const char*, std::string> expected[] = {{"Asset ID", "AB-12"},
+                                                            {"Description", "Front Loader"},
+                                                            {"VIN/Serial Number", "VIN9X"},
+                                                            {"Model Year", "2024"},
+                                                            {"Entry Date", "2024-01-02 00:00:00"},
+                                                            {"Purchase Date", "2023-12-31 00:00:00"},
+                                                            {"Replacement Date", "Null"},
+                                                            {"Location ID", "YD1"},
+                                                            {"Type", "VEH"},
+                                                            {"Purchase Price", "1234.5"},
+                                                            {"Meter Type", "M"},
+                                                            {"Notes", "Bought used."},
+                                                            {"Division ID", "PARK"},
+                                                            {"Class ID", "PU"},
+                                                            {"Fuel Type", "2"},
+                                                            {"No_Longer_In_Service", "True"},
+                                                            {"Created By", "ann"},
+                                                            {"Date Created", "2026-06-15 10:30:00"},
+                                                            {"Updated By", "Null"},
+                                                            {"Last Updated", "Null"}};
     for (const auto& [name, value] : expected) EXPECT_EQ(field(id, name), value) << name;
 }
 

@@ -130,8 +130,8 @@ void AssetChildTest::SetUp() {
     fu::sys::setComputerNameForTests("WS-A");
     mainPath = dataPath("KD.MDB");
     TollbrakenGlobals::MainDBPath = mainPath;
-    TollbrakenGlobals::MainConnect =
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath + ";Mode=Share Deny None;Persist Security Info=False";
+    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath +
+                                     ";Mode=Share Deny None;Persist Security Info=False";
 }
 
 void AssetChildTest::TearDown() {
@@ -142,6 +142,5 @@ void AssetChildTest::TearDown() {
     fu::forms::installTerminator({});
     FuTest::TearDown();
 }
-
 
 }  // namespace asset_child_test

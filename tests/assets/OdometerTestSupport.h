@@ -31,7 +31,6 @@ void useSaneBackends(const std::string& backends);
 // Types one character into a box as the keyboard would.
 void typeKey(QWidget* box, char c);
 
-
 // The delivered demonstration databases in the test's data folder, the login's globals
 // pointing at them as the log-on leaves them, scripted boxes that fail the test when not
 // expected, and no window left loaded afterwards.

@@ -81,8 +81,10 @@ TEST_F(OdometerWindows, AReadingAddedFromTheAssetWindowKeepsItsAsset) {
     maint.OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<frmOdometerMaint>(), nullptr);
-    EXPECT_EQ(rows(mainPath, "SELECT [Asset ID], Mileage, [Date], Notes, [Created By], [Date Created] FROM "
-                             "[Odometer Entries] WHERE ID = " + std::to_string(id)),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [Asset ID], Mileage, [Date], Notes, [Created By], [Date Created] FROM "
+                   "[Odometer Entries] WHERE ID = " +
+                       std::to_string(id)),
               asset + "|12.5|2026-03-04 00:00:00|after the trip|ann|" + nowIso() + ";");
 }
 

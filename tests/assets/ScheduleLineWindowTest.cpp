@@ -22,8 +22,10 @@ protected:
         AssetChildTest::SetUp();
         execute(mainPath, "INSERT INTO Vehicles ([Asset ID], Description) VALUES ('SCH-T', 'Schedule Test')");
         for (int line : {1, 2, 5})
-            execute(mainPath, "INSERT INTO [Maintenance Schedule] ([Asset ID], [Line Item], [Type ID]) VALUES "
-                              "('SCH-T', " + std::to_string(line) + ", 0)");
+            execute(mainPath,
+                    "INSERT INTO [Maintenance Schedule] ([Asset ID], [Line Item], [Type ID]) VALUES "
+                    "('SCH-T', " +
+                        std::to_string(line) + ", 0)");
     }
     // As the asset window's schedule tab opens a line: after saving the asset, always
     // with the asset's Asset ID.
@@ -64,8 +66,10 @@ TEST_F(ScheduleLineWindow, NewLinesTakeTheAssetsLargestNumberPlusOne) {
         w.OKButton_Click();
         settle();
         EXPECT_EQ(Forms::existing<frmSchedMaintAsset>(), nullptr);
-        EXPECT_EQ(rows(mainPath, "SELECT Description, [Usage Frequency], [Monthly Frequently], [Created By], "
-                                 "[Date Created] FROM [Maintenance Schedule] WHERE ID = " + std::to_string(id)),
+        EXPECT_EQ(rows(mainPath,
+                       "SELECT Description, [Usage Frequency], [Monthly Frequently], [Created By], "
+                       "[Date Created] FROM [Maintenance Schedule] WHERE ID = " +
+                           std::to_string(id)),
                   "Oil Change|0|0|ann|" + nowIso() + ";");
     }
 }
@@ -78,8 +82,11 @@ TEST_F(ScheduleLineWindow, LineItemInUseLooksAtOtherLinesOfTheSameAssetOnly) {
         short line;
         bool inUse;
     };
-    const Case cases[] = {{-1, "SCH-T", 2, true}, {two, "SCH-T", 2, false}, {-1, "SCH-T", 3, false},
-                          {-1, "NOBODY", 1, false}, {-1, "O'Brien", 1, false}};
+    const Case cases[] = {{-1, "SCH-T", 2, true},
+                          {two, "SCH-T", 2, false},
+                          {-1, "SCH-T", 3, false},
+                          {-1, "NOBODY", 1, false},
+                          {-1, "O'Brien", 1, false}};
     for (const auto& c : cases) {
         bool inUse = !c.inUse;
         frmSchedMaintAsset::LineItemInUse(c.row, c.asset, c.line, inUse);
@@ -95,14 +102,16 @@ TEST_F(ScheduleLineWindow, ANumberInUseIsReplacedAndOkWritesOnlyWhenPressedAgain
     settle();
     ASSERT_NE(Forms::existing<frmSchedMaintAsset>(), nullptr);
     EXPECT_EQ(w.Text8->Text(), "6");
-    EXPECT_EQ(scalar(mainPath, "SELECT [Updated By] FROM [Maintenance Schedule] WHERE [Line Item] = 5 AND "
-                               "[Asset ID] = 'SCH-T'"),
+    EXPECT_EQ(scalar(mainPath,
+                     "SELECT [Updated By] FROM [Maintenance Schedule] WHERE [Line Item] = 5 AND "
+                     "[Asset ID] = 'SCH-T'"),
               "Null");
     w.OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<frmSchedMaintAsset>(), nullptr);
-    EXPECT_EQ(scalar(mainPath, "SELECT [Updated By] FROM [Maintenance Schedule] WHERE [Line Item] = 6 AND "
-                               "[Asset ID] = 'SCH-T'"),
+    EXPECT_EQ(scalar(mainPath,
+                     "SELECT [Updated By] FROM [Maintenance Schedule] WHERE [Line Item] = 6 AND "
+                     "[Asset ID] = 'SCH-T'"),
               "ann");
 }
 
@@ -167,8 +176,10 @@ TEST_F(ScheduleLineWindow, NumberBoxesRefuseAnythingButDigits) {
     w.MaskEdBox1->setText("1234.5");
     w.OKButton_Click();
     settle();
-    EXPECT_EQ(rows(mainPath, "SELECT [Line Item], [Usage Frequency], [Monthly Frequently], [Estimated Cost] FROM "
-                             "[Maintenance Schedule] WHERE ID = " + std::to_string(id)),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [Line Item], [Usage Frequency], [Monthly Frequently], [Estimated Cost] FROM "
+                   "[Maintenance Schedule] WHERE ID = " +
+                       std::to_string(id)),
               "7|0|0|1234.5;");
 }
 

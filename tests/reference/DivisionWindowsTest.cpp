@@ -73,8 +73,10 @@ TEST_F(DivisionWindows, InsertAddsADivisionThatOKCompletesWithTheCreationStamp) 
     maint->OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<frmDivisionMaint>(), nullptr);
-    EXPECT_EQ(rows(mainPath, "SELECT [Division ID], Description, Notes, [Created By], [Date Created], [Updated By] "
-                             "FROM Divisions WHERE ID = " + std::to_string(id)),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [Division ID], Description, Notes, [Created By], [Date Created], [Updated By] "
+                   "FROM Divisions WHERE ID = " +
+                       std::to_string(id)),
               "NEW|New Division|some notes|ann|" + nowIso() + "|Null;");
 }
 
@@ -116,8 +118,9 @@ TEST_F(DivisionWindows, SpaceEditsTheCurrentDivisionAndOKStampsTheUpdate) {
     maint->Text3->setText("Gamma Two");
     maint->OKButton_Click();
     settle();
-    EXPECT_EQ(rows(mainPath, "SELECT Description, [Created By], [Updated By], [Last Updated] FROM Divisions "
-                             "WHERE [Division ID] = 'FREE'"),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT Description, [Created By], [Updated By], [Last Updated] FROM Divisions "
+                   "WHERE [Division ID] = 'FREE'"),
               "Gamma Two|Null|ann|" + nowIso() + ";");
 }
 

@@ -22,9 +22,9 @@ class OptionsWindow : public ReferenceTest {
 protected:
     void SetUp() override {
         ReferenceTest::SetUp();
-        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('ZED')");     // ID 1
-        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('ALPHA')");   // ID 2
-        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('DELETED')"); // ID 3
+        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('ZED')");      // ID 1
+        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('ALPHA')");    // ID 2
+        execute(mainPath, "INSERT INTO Vehicles ([Asset ID]) VALUES ('DELETED')");  // ID 3
     }
     frmOptions& show() {
         auto& w = Forms::get<frmOptions>();
@@ -33,8 +33,9 @@ protected:
         return w;
     }
     std::string options() {
-        return rows(mainPath, "SELECT Internal_Fuel_Available, [Transaction Close Out Date], [Deleted Inventory ID] "
-                              "FROM [Parameters] WHERE ID = 1");
+        return rows(mainPath,
+                    "SELECT Internal_Fuel_Available, [Transaction Close Out Date], [Deleted Inventory ID] "
+                    "FROM [Parameters] WHERE ID = 1");
     }
 };
 

@@ -163,11 +163,16 @@ TEST_F(PriceLogWindows, TheLabourListKeepsTheStoresOrderAndAcceptsTwoEntriesOfOn
 TEST_F(PriceLogWindows, TheFuelListIsOrderedByFuelTypeThenNewestFirstAndKeepsOrphans) {
     execute(mainPath, "INSERT INTO [Fuel Types] (Description) VALUES ('Unleaded')");  // 1
     execute(mainPath, "INSERT INTO [Fuel Types] (Description) VALUES ('Diesel')");    // 2
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (1, #2024-01-01#)");
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (2, #2023-01-01#)");
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (1, #2024-06-01#)");
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (2, #2024-02-01#)");
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (9, #2024-03-01#)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (1, #2024-01-01#)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (2, #2023-01-01#)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (1, #2024-06-01#)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (2, #2024-02-01#)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date]) VALUES (9, #2024-03-01#)");
     auto& g = showList<frmPriceLogList>();
     EXPECT_EQ(Forms::get<frmPriceLogList>().Caption(), "Internal Fuel Price Log");
     // The log's nine fields come first, then those of the fuel type.
@@ -198,8 +203,9 @@ TEST_F(PriceLogWindows, ANewFuelEntrySavedUntouchedKeepsAnEmptyDateAndFuelType) 
     maint->OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<frmFuelPriceLogMaint>(), nullptr);
-    EXPECT_EQ(rows(mainPath, "SELECT [Fuel Type], [Effective Date], [Fuel Price], [Created By], [Date Created], "
-                             "[Updated By], [Last Updated] FROM [Internal Fuel Pricing Log]"),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [Fuel Type], [Effective Date], [Fuel Price], [Created By], [Date Created], "
+                   "[Updated By], [Last Updated] FROM [Internal Fuel Pricing Log]"),
               "Null|Null|Null|ann|" + nowIso() + "||Null;");
 }
 
@@ -223,15 +229,17 @@ TEST_F(PriceLogWindows, TheFuelEntryRefusesATypedBadDateOrPriceOnOK) {
     maint->DBCombo1->setBoundText("1");
     maint->OKButton_Click();
     settle();
-    EXPECT_EQ(rows(mainPath, "SELECT [Fuel Type], [Effective Date], [Fuel Price] * 10000 FROM "
-                             "[Internal Fuel Pricing Log]"),
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [Fuel Type], [Effective Date], [Fuel Price] * 10000 FROM "
+                   "[Internal Fuel Pricing Log]"),
               "1|2024-03-05 00:00:00|34567;");
 }
 
 TEST_F(PriceLogWindows, AFuelEntryReopenedNamesItsDateAndItsDateCheckStandsAsideOnceCancelling) {
     execute(mainPath, "INSERT INTO [Fuel Types] (Description) VALUES ('Diesel')");
-    execute(mainPath, "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date], [Fuel Price]) "
-                      "VALUES (1, #2024-03-05#, 2.5)");
+    execute(mainPath,
+            "INSERT INTO [Internal Fuel Pricing Log] ([Fuel Type], [Effective Date], [Fuel Price]) "
+            "VALUES (1, #2024-03-05#, 2.5)");
     auto& g = showList<frmPriceLogList>();
     press(g, KeySpace);
     auto* maint = Forms::existing<frmFuelPriceLogMaint>();

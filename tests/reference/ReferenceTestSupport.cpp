@@ -34,19 +34,26 @@ std::string text(const fu::db::Variant& v) { return v.isNull() ? "Null" : v.toTe
 
 void createMain(const std::string& path) {
     auto db = fu::dao::DBEngine().CreateDatabase(path, fu::dao::dbLangGeneral);
-    const std::string audit = ", [Created By] TEXT(20), [Date Created] DATETIME, [Updated By] TEXT(20), "
-                              "[Last Updated] DATETIME)";
-    db->Execute("CREATE TABLE [Parameters] (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Licensee TEXT(50), "
-                "Internal_Fuel_Available BIT, [Deleted Inventory ID] LONG, [Transaction Close Out Date] DATETIME)");
-    db->Execute("CREATE TABLE [Vehicles] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(12), "
-                "Description TEXT(50), [Division ID] TEXT(4), [Class ID] TEXT(4), [Fuel Type] LONG, "
-                "[Model Year] INTEGER16, [VIN/Serial Number] TEXT(30), Notes MEMO" + audit);
-    db->Execute("CREATE TABLE [Maintenance Schedule] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[Asset ID] TEXT(12), [Type ID] LONG)");
-    db->Execute("CREATE TABLE [Maintenance Transactions] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[Asset ID] TEXT(12), Type_ID LONG)");
-    db->Execute("CREATE TABLE [Maintenance_Performed] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "Maintenance_Entry_ID LONG, Maintenance_Type_ID LONG)");
+    const std::string audit =
+        ", [Created By] TEXT(20), [Date Created] DATETIME, [Updated By] TEXT(20), "
+        "[Last Updated] DATETIME)";
+    db->Execute(
+        "CREATE TABLE [Parameters] (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Licensee TEXT(50), "
+        "Internal_Fuel_Available BIT, [Deleted Inventory ID] LONG, [Transaction Close Out Date] DATETIME)");
+    db->Execute(
+        "CREATE TABLE [Vehicles] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(12), "
+        "Description TEXT(50), [Division ID] TEXT(4), [Class ID] TEXT(4), [Fuel Type] LONG, "
+        "[Model Year] INTEGER16, [VIN/Serial Number] TEXT(30), Notes MEMO" +
+        audit);
+    db->Execute(
+        "CREATE TABLE [Maintenance Schedule] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[Asset ID] TEXT(12), [Type ID] LONG)");
+    db->Execute(
+        "CREATE TABLE [Maintenance Transactions] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[Asset ID] TEXT(12), Type_ID LONG)");
+    db->Execute(
+        "CREATE TABLE [Maintenance_Performed] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "Maintenance_Entry_ID LONG, Maintenance_Type_ID LONG)");
     for (const char* t : {"Divisions", "Inventory Classes"}) {
         const std::string code = std::string(t) == "Divisions" ? "Division ID" : "Class ID";
         db->Execute("CREATE TABLE [" + std::string(t) + "] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [" + code +
@@ -55,21 +62,27 @@ void createMain(const std::string& path) {
     for (const char* t : {"Maintenance Types", "Fuel Types"})
         db->Execute("CREATE TABLE [" + std::string(t) +
                     "] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Description TEXT(40), Notes TEXT(50)" + audit);
-    db->Execute("CREATE TABLE [Internal Pricing Log] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[Effective Date] DATETIME, [Hourly Rate] CURRENCY, [Oil Price] CURRENCY, Notes MEMO" + audit);
-    db->Execute("CREATE TABLE [Internal Fuel Pricing Log] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "[Fuel Type] LONG, [Effective Date] DATETIME, [Fuel Price] CURRENCY, Notes MEMO" + audit);
+    db->Execute(
+        "CREATE TABLE [Internal Pricing Log] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[Effective Date] DATETIME, [Hourly Rate] CURRENCY, [Oil Price] CURRENCY, Notes MEMO" +
+        audit);
+    db->Execute(
+        "CREATE TABLE [Internal Fuel Pricing Log] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "[Fuel Type] LONG, [Effective Date] DATETIME, [Fuel Price] CURRENCY, Notes MEMO" +
+        audit);
     db->Execute("INSERT INTO [Parameters] (ID, Licensee, Internal_Fuel_Available) VALUES (1, 'Tollbraken', FALSE)");
     db->Close();
 }
 
 void createLists(const std::string& path) {
     auto db = fu::dao::DBEngine().CreateDatabase(path, fu::dao::dbLangGeneral);
-    db->Execute("CREATE TABLE [List Definitions] ([Name] TEXT(50) CONSTRAINT PrimaryKey PRIMARY KEY, "
-                "Description TEXT(100), [Type] INTEGER16, [User Modifiable] BIT, [Date Created] DATETIME, "
-                "[Created By] TEXT(20), [Last Updated] DATETIME, [Updated By] TEXT(20))");
-    db->Execute("CREATE TABLE [Lists] ([Table Name] TEXT(50) NOT NULL, Position INTEGER16 NOT NULL, Value LONG, "
-                "Description TEXT(50), Abbreviation TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY ([Table Name], Position))");
+    db->Execute(
+        "CREATE TABLE [List Definitions] ([Name] TEXT(50) CONSTRAINT PrimaryKey PRIMARY KEY, "
+        "Description TEXT(100), [Type] INTEGER16, [User Modifiable] BIT, [Date Created] DATETIME, "
+        "[Created By] TEXT(20), [Last Updated] DATETIME, [Updated By] TEXT(20))");
+    db->Execute(
+        "CREATE TABLE [Lists] ([Table Name] TEXT(50) NOT NULL, Position INTEGER16 NOT NULL, Value LONG, "
+        "Description TEXT(50), Abbreviation TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY ([Table Name], Position))");
     db->Close();
 }
 
@@ -136,6 +149,5 @@ void ReferenceTest::TearDown() {
     fu::forms::installTerminator({});
     FuTest::TearDown();
 }
-
 
 }  // namespace reference_test

@@ -29,7 +29,6 @@ std::string scalar(const std::string& path, const std::string& sql);
 // Every row of a query, columns joined by "|", rows by ";".
 std::string rows(const std::string& path, const std::string& sql);
 
-
 // Every test of the reference windows: the main and lists databases of the program's
 // shape in the test's data folder, the login's globals pointing at them, scripted boxes
 // that fail the test when not expected, and no window left loaded afterwards.

@@ -82,10 +82,10 @@ TEST_F(TypeWindows, AClassNamedByAnAssetIsRefusedWhateverTheCaseOfItsCode) {
 }
 
 TEST_F(TypeWindows, MaintenanceTypeGuardsRunAfterTheConfirmationAndTheScheduleComesFirst) {
-    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Both')");      // 1
-    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Legacy')");    // 2
-    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Unused')");    // 3
-    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Task')");      // 4
+    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Both')");    // 1
+    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Legacy')");  // 2
+    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Unused')");  // 3
+    execute(mainPath, "INSERT INTO [Maintenance Types] (Description) VALUES ('Task')");    // 4
     execute(mainPath, "INSERT INTO [Maintenance_Performed] (Maintenance_Entry_ID, Maintenance_Type_ID) VALUES (7, 4)");
     execute(mainPath, "INSERT INTO [Maintenance Schedule] ([Asset ID], [Type ID]) VALUES ('A', 1)");
     execute(mainPath, "INSERT INTO [Maintenance Transactions] ([Asset ID], Type_ID) VALUES ('A', 1)");

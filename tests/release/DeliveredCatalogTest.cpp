@@ -25,8 +25,7 @@ std::set<std::string> deliveredTables() {
 }
 
 TEST(DeliveredCatalog, DaoTableDefsListTheTablesAndNotTheViews) {
-    auto db = fu::dao::DBEngine().Workspaces(0)->OpenDatabase((SharedBuild::folder() / "KD.MDB").string(), false,
-                                                                true);
+    auto db = fu::dao::DBEngine().Workspaces(0)->OpenDatabase((SharedBuild::folder() / "KD.MDB").string(), false, true);
     std::set<std::string> names;
     for (int i = 0; i < db->TableDefs().Count(); ++i) names.insert(db->TableDefs()[i]->Name());
     EXPECT_EQ(names, deliveredTables());

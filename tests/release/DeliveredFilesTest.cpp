@@ -141,7 +141,8 @@ TEST(DeliveredFiles, ViewsAreViewsNotTablesAndYieldTheirColumns) {
 TEST(DeliveredFiles, TextColumnsCompareWithoutCase) {
     auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
     EXPECT_EQ(session->query("SELECT * FROM [Vehicles] WHERE [Asset ID] = ?", {fu::db::Variant("pw-101")}).size(), 1u);
-    EXPECT_EQ(session->query("SELECT * FROM [Divisions] WHERE [Division ID] = ?", {fu::db::Variant("Park")}).size(), 1u);
+    EXPECT_EQ(session->query("SELECT * FROM [Divisions] WHERE [Division ID] = ?", {fu::db::Variant("Park")}).size(),
+              1u);
 }
 
 class DeliveredBuildTest : public fu::test::FuTest {};
@@ -232,7 +233,9 @@ TEST_F(DeliveredBuildTest, ReleaseMediumHoldsTheFiveFilesWhereTheDataLocationWin
 // The script the run command calls to fill the default data folder, the program's own.
 class InstallDataTest : public fu::test::FuTest {
 protected:
-    static fs::path script() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "release" / "install-data.sh"; }
+    static fs::path script() {
+        return fs::path(__FILE__).parent_path().parent_path().parent_path() / "release" / "install-data.sh";
+    }
 
     int install(const fs::path& programFolder) {
         const std::string command = "'" + script().string() + "' '" + programFolder.string() + "' >/dev/null 2>&1";

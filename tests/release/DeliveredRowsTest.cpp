@@ -47,12 +47,18 @@ struct Amount {
     bool currency;
 };
 const Amount kAssetAmounts[] = {
-    {"Internal Fuel Units", "Internal Fuel Units", false}, {"Internal Fuel Cost", "Internal Fuel Cost", true},
-    {"Oil Units", "Oil", false},                           {"Oil Cost", "Oil Cost", true},
-    {"Internal Time", "Time", false},                      {"Internal Time Cost", "Internal Time Cost", true},
-    {"Outside Fuel Units", "Outside Fuel Units", false},   {"Outside Fuel Cost", "Outside Fuel Cost", true},
-    {"Outside Parts Cost", "Outside Cost", true},          {"Internal Parts Cost", "Parts Cost", true},
-    {"Total Internal Cost", "Total Internal Cost", true},  {"Total Outside Cost", "Total Outside Cost", true},
+    {"Internal Fuel Units", "Internal Fuel Units", false},
+    {"Internal Fuel Cost", "Internal Fuel Cost", true},
+    {"Oil Units", "Oil", false},
+    {"Oil Cost", "Oil Cost", true},
+    {"Internal Time", "Time", false},
+    {"Internal Time Cost", "Internal Time Cost", true},
+    {"Outside Fuel Units", "Outside Fuel Units", false},
+    {"Outside Fuel Cost", "Outside Fuel Cost", true},
+    {"Outside Parts Cost", "Outside Cost", true},
+    {"Internal Parts Cost", "Parts Cost", true},
+    {"Total Internal Cost", "Total Internal Cost", true},
+    {"Total Outside Cost", "Total Outside Cost", true},
 };
 const Amount kFuelAmounts[] = {
     {"Internal Units", "Internal Fuel Units", false},
@@ -105,10 +111,14 @@ TEST(DeliveredRows, RollUpsHoldExactlyThePostedTransactions) {
             std::string key;
             for (const char* k : table.keys) {
                 const std::string name = k;
-                if (name == "Asset ID") key += upper(t.at("Asset ID").toText());
-                else if (name == "Fuel Type ID") key += fuelTypeOfAsset.at(upper(t.at("Asset ID").toText()));
-                else if (name == "Fiscal Year") key += std::to_string(t.at("Year").toLong());
-                else key += std::to_string(t.at("Period").toLong());
+                if (name == "Asset ID")
+                    key += upper(t.at("Asset ID").toText());
+                else if (name == "Fuel Type ID")
+                    key += fuelTypeOfAsset.at(upper(t.at("Asset ID").toText()));
+                else if (name == "Fiscal Year")
+                    key += std::to_string(t.at("Year").toLong());
+                else
+                    key += std::to_string(t.at("Period").toLong());
                 key += "|";
             }
             auto& u = unitSums[key];
@@ -116,8 +126,10 @@ TEST(DeliveredRows, RollUpsHoldExactlyThePostedTransactions) {
             u.resize(amounts.size());
             c.resize(amounts.size());
             for (std::size_t i = 0; i < amounts.size(); ++i) {
-                if (amounts[i].currency) c[i] += cents(t, amounts[i].transaction);
-                else u[i] += units(t, amounts[i].transaction);
+                if (amounts[i].currency)
+                    c[i] += cents(t, amounts[i].transaction);
+                else
+                    u[i] += units(t, amounts[i].transaction);
             }
         }
         Totals expected;
@@ -170,9 +182,8 @@ TEST(DeliveredRows, PostedTransactionsCarryTheirTotals) {
             continue;
         }
         ++posted;
-        EXPECT_EQ(cents(t, "Total Internal Cost"),
-                  cents(t, "Internal Fuel Cost") + cents(t, "Oil Cost") + cents(t, "Internal Time Cost") +
-                      cents(t, "Parts Cost"));
+        EXPECT_EQ(cents(t, "Total Internal Cost"), cents(t, "Internal Fuel Cost") + cents(t, "Oil Cost") +
+                                                       cents(t, "Internal Time Cost") + cents(t, "Parts Cost"));
         EXPECT_EQ(cents(t, "Total Outside Cost"),
                   cents(t, "Outside Oil Cost") + cents(t, "Outside Fuel Cost") + cents(t, "Outside Cost"));
     }
@@ -198,7 +209,8 @@ TEST_F(DeliveredAutoNumberTest, NewRowsGetKeysAboveEveryDeliveredKey) {
             if (!counter) continue;
             SCOPED_TRACE(def.fileName + " " + table.name);
             std::int64_t highest = 0;
-            for (const Record& r : readTable(*session, table.name)) highest = std::max(highest, r.at(counter->name).toLong());
+            for (const Record& r : readTable(*session, table.name))
+                highest = std::max(highest, r.at(counter->name).toLong());
             EXPECT_GT(session->reserveAutoNumber(table.name), highest);
             ++checked;
         }

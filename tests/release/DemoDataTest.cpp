@@ -57,7 +57,8 @@ std::string incompatibility(const ColumnDef& c, const Variant& v) {
     if (v.isNull()) return c.required ? "Null in a required column" : "";
     switch (c.type) {
         case JetType::Long:
-            if (v.kind() == Kind::Long) return (v.toLong() >= INT32_MIN && v.toLong() <= INT32_MAX) ? "" : "out of range";
+            if (v.kind() == Kind::Long)
+                return (v.toLong() >= INT32_MIN && v.toLong() <= INT32_MAX) ? "" : "out of range";
             return "not a whole number";
         case JetType::Integer:
             if (v.kind() == Kind::Long) return (v.toLong() >= -32768 && v.toLong() <= 32767) ? "" : "out of range";
@@ -193,12 +194,14 @@ TEST(DemoData, EveryReferenceNamesARowThatExists) {
     for (const char* table : {"Odometer Entries", "Maintenance Schedule", "Maintenance Transactions"}) {
         for (const TableRow& r : mainRows(table)) EXPECT_TRUE(assets.count(textOf(r, "Asset ID"))) << table;
     }
-    for (const TableRow& r : mainRows("Maintenance Schedule")) EXPECT_TRUE(maintenanceTypes.count(integerOf(r, "Type ID")));
+    for (const TableRow& r : mainRows("Maintenance Schedule"))
+        EXPECT_TRUE(maintenanceTypes.count(integerOf(r, "Type ID")));
     for (const TableRow& r : mainRows("Maintenance_Performed")) {
         EXPECT_TRUE(transactions.count(integerOf(r, "Maintenance_Entry_ID")));
         EXPECT_TRUE(maintenanceTypes.count(integerOf(r, "Maintenance_Type_ID")));
     }
-    for (const TableRow& r : mainRows("Internal Fuel Pricing Log")) EXPECT_TRUE(fuelTypes.count(integerOf(r, "Fuel Type")));
+    for (const TableRow& r : mainRows("Internal Fuel Pricing Log"))
+        EXPECT_TRUE(fuelTypes.count(integerOf(r, "Fuel Type")));
     for (const char* table : {"Fuel Period Costs", "Fuel Annual Costs"})
         for (const TableRow& r : mainRows(table)) EXPECT_TRUE(fuelTypes.count(integerOf(r, "Fuel Type ID"))) << table;
 
@@ -206,9 +209,11 @@ TEST(DemoData, EveryReferenceNamesARowThatExists) {
     for (const TableRow& r : demo().rowsOf(kListsDatabase, "List Definitions")) lists.insert(textOf(r, "Name"));
     for (const TableRow& r : demo().rowsOf(kListsDatabase, "Lists")) EXPECT_TRUE(lists.count(textOf(r, "Table Name")));
     std::set<std::int64_t> queries;
-    for (const TableRow& r : demo().rowsOf(kQueriesDatabase, "Select and Sort Queries")) queries.insert(integerOf(r, "ID"));
+    for (const TableRow& r : demo().rowsOf(kQueriesDatabase, "Select and Sort Queries"))
+        queries.insert(integerOf(r, "ID"));
     for (const char* table : {"Selection Criteria", "Sort Criteria"})
-        for (const TableRow& r : demo().rowsOf(kQueriesDatabase, table)) EXPECT_TRUE(queries.count(integerOf(r, "Query ID")));
+        for (const TableRow& r : demo().rowsOf(kQueriesDatabase, table))
+            EXPECT_TRUE(queries.count(integerOf(r, "Query ID")));
 }
 
 TEST(DemoData, SettingsRowMarksAnUpToDateDatabaseNotYetInitialised) {
@@ -335,7 +340,8 @@ TEST(DemoData, TransactionsCarryTheirFiscalPeriodAndThePricesOfTheLogs) {
         // Fuel: the newest entry of the asset's fuel type dated on or before the date.
         const TableRow* fuel = nullptr;
         for (const TableRow& e : fuelLog)
-            if (integerOf(e, "Fuel Type") == fuelOfAsset[textOf(t, "Asset ID")] && dateOf(e, "Effective Date") <= date &&
+            if (integerOf(e, "Fuel Type") == fuelOfAsset[textOf(t, "Asset ID")] &&
+                dateOf(e, "Effective Date") <= date &&
                 (!fuel || dateOf(e, "Effective Date") >= dateOf(*fuel, "Effective Date")))
                 fuel = &e;
         ASSERT_NE(fuel, nullptr);
@@ -363,7 +369,7 @@ TEST(DemoData, TaskLinesShareOutTheCostOfTheWork) {
     std::size_t withWork = 0;
     for (const TableRow& t : mainRows("Maintenance Transactions")) {
         const Money work = moneyOf(t, "Internal Time Cost") + moneyOf(t, "Oil Cost") + moneyOf(t, "Parts Cost") +
-                              moneyOf(t, "Outside Cost") + moneyOf(t, "Outside Oil Cost");
+                           moneyOf(t, "Outside Cost") + moneyOf(t, "Outside Oil Cost");
         auto found = lineTotals.find(integerOf(t, "ID"));
         if (work == Money()) {
             EXPECT_EQ(found, lineTotals.end()) << "a fuel-only transaction has no task lines";
@@ -382,8 +388,8 @@ TEST(DemoData, EachAssetsMeterOnlyGrowsWithTime) {
         byAsset[textOf(r, "Asset ID")][dateOf(r, "Date").toIso() + " a" + std::to_string(integerOf(r, "ID"))] =
             numberOf(r, "Mileage");
     for (const TableRow& t : mainRows("Maintenance Transactions"))
-        byAsset[textOf(t, "Asset ID")][dateOf(t, "Transaction Date").toIso() + " b" + std::to_string(integerOf(t, "ID"))] =
-            numberOf(t, "Mileage");
+        byAsset[textOf(t, "Asset ID")][dateOf(t, "Transaction Date").toIso() + " b" +
+                                       std::to_string(integerOf(t, "ID"))] = numberOf(t, "Mileage");
     EXPECT_GE(byAsset.size(), 10u);
     for (const auto& [asset, readings] : byAsset) {
         double previous = 0;

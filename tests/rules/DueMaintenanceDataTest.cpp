@@ -54,7 +54,7 @@ TEST_F(DueMaintenanceData, AssetPageReadsEveryInputAndListsTheDueLinesInLineItem
     addLine(*s, "TRK-1", 3, Variant(static_cast<long long>(brakes)), Variant(12), Variant());
     addLine(*s, "TRK-1", 1, Variant(static_cast<long long>(oil)), Variant(3), Variant(3000));
     addLine(*s, "TRK-1", 2, Variant(static_cast<long long>(tyres)), Variant(24), Variant(3000));
-    addLine(*s, "TRK-1", 2, Variant(), Variant(6), Variant());      // no maintenance type
+    addLine(*s, "TRK-1", 2, Variant(), Variant(6), Variant());       // no maintenance type
     addLine(*s, "TRK-1", 4, Variant(999), Variant(), Variant(100));  // type not on file, never performed
     addLine(*s, "TRK-2", 1, Variant(static_cast<long long>(oil)), Variant(1), Variant());
 
@@ -104,8 +104,8 @@ TEST_F(DueMaintenanceData, UnknownAssetIsNotFoundAndAnAssetIdWithAQuoteIsBound) 
 TEST_F(DueMaintenanceData, TiesGoToTheNewerRowAndRowsWithoutDateOrMileageAreLeftOut) {
     addAsset(*s, "VAN", "Van", d(2020, 1, 1));
     addReading(*s, "VAN", d(2026, 6, 1), 5000.0);
-    addReading(*s, "VAN", d(2026, 6, 1), 4990.0);  // same date, newer ID: counts
-    addReading(*s, "VAN", std::nullopt, 99999.0);   // no date: left out
+    addReading(*s, "VAN", d(2026, 6, 1), 4990.0);        // same date, newer ID: counts
+    addReading(*s, "VAN", std::nullopt, 99999.0);        // no date: left out
     addReading(*s, "VAN", d(2026, 6, 2), std::nullopt);  // no mileage: left out
     // Highest mileage twice: the newer transaction counts, and being on the
     // reading's day it does not replace the reading.
@@ -192,9 +192,11 @@ std::string planOf(sqlite3* db, const char* jet) {
     const auto noStar = [](const std::string&) -> std::optional<std::vector<std::string>> { return std::nullopt; };
     const std::string sql = "EXPLAIN QUERY PLAN " + fu::db::sql::translate(jet, noStar).sql;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::string("error: ") + sqlite3_errmsg(db);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return std::string("error: ") + sqlite3_errmsg(db);
     std::string plan;
-    while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
     sqlite3_finalize(st);
     if (std::getenv("FU_SHOW_PLANS")) std::printf("%s\n%s\n", sql.c_str(), plan.c_str());
     return plan;
@@ -242,15 +244,19 @@ TEST_F(DueMaintenanceData, ListAndPageAgreeOnEveryAsset) {
     };
     for (int a = 0; a < 12; ++a) {
         const std::string id = "AS" + std::to_string(a);
-        addAsset(*s, id, "Asset " + std::to_string(a), a % 4 == 0 ? std::nullopt : std::optional<DateTime>(d(2024, 1 + a, 1)));
-        for (int r = 0; r < static_cast<int>(next(4)); ++r) addReading(*s, id, d(2026, 1 + r, 1 + next(28)), 1000.0 * r + next(900));
+        addAsset(*s, id, "Asset " + std::to_string(a),
+                 a % 4 == 0 ? std::nullopt : std::optional<DateTime>(d(2024, 1 + a, 1)));
+        for (int r = 0; r < static_cast<int>(next(4)); ++r)
+            addReading(*s, id, d(2026, 1 + r, 1 + next(28)), 1000.0 * r + next(900));
         for (int x = 0; x < static_cast<int>(next(5)); ++x) {
-            const auto txn = addTransaction(*s, id, d(2025, 1 + next(12), 1 + next(28)), next(3) == 0 ? 0.0 : 500.0 * x + next(400));
+            const auto txn =
+                addTransaction(*s, id, d(2025, 1 + next(12), 1 + next(28)), next(3) == 0 ? 0.0 : 500.0 * x + next(400));
             addTask(*s, txn, types[next(4)]);
         }
         for (int l = 0; l < static_cast<int>(next(5)); ++l) {
             const Variant type = next(5) == 0 ? Variant() : Variant(static_cast<long long>(types[next(4)]));
-            addLine(*s, id, static_cast<int>(next(3)), type, Variant(static_cast<int>(next(13))), Variant(static_cast<int>(next(3) * 1000)));
+            addLine(*s, id, static_cast<int>(next(3)), type, Variant(static_cast<int>(next(13))),
+                    Variant(static_cast<int>(next(3) * 1000)));
         }
     }
 

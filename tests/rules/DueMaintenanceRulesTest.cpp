@@ -27,8 +27,8 @@ struct LineCase {
     float extraUsage;
     DateTime dueBy;
     DueBy expected;
-    std::optional<DateTime> expectedDueDate;   // when the date rule runs
-    std::optional<float> expectedDueMileage;   // when the mileage rule runs
+    std::optional<DateTime> expectedDueDate;  // when the date rule runs
+    std::optional<float> expectedDueMileage;  // when the mileage rule runs
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         // By date only: 3 months last done 3 months before the due-by day.
         LineCase{"DueByDateOnly", 3, std::nullopt, at(d(2026, 3, 29), 10000.0F), kBought, 12000.0F, 500.0F, kDueBy,
                  DueBy::Date, d(2026, 6, 29), std::nullopt},
-        LineCase{"DueTheDayAfterTheDueByDayIsNotListed", 3, std::nullopt, at(d(2026, 3, 30), 10000.0F), kBought, 12000.0F,
-                 500.0F, kDueBy, DueBy::NotDue, d(2026, 6, 30), std::nullopt},
+        LineCase{"DueTheDayAfterTheDueByDayIsNotListed", 3, std::nullopt, at(d(2026, 3, 30), 10000.0F), kBought,
+                 12000.0F, 500.0F, kDueBy, DueBy::NotDue, d(2026, 6, 30), std::nullopt},
         // The time of day plays no role: due late on the due-by day is still due on it.
         LineCase{"DueLateOnTheDueByDayIsListed", 3, std::nullopt, at(d(2026, 3, 29, 17, 30), 10000.0F), kBought, 0.0F,
                  0.0F, kDueBy, DueBy::Date, d(2026, 6, 29, 17, 30), std::nullopt},
@@ -184,7 +184,8 @@ struct EstimateCase {
 
 std::vector<MileagePoint> weekly(DateTime newest, float newestMiles, int weeks, float perWeek) {
     std::vector<MileagePoint> out;
-    for (int i = 0; i <= weeks; ++i) out.push_back(at(newest.addDays(-7 * i), newestMiles - perWeek * static_cast<float>(i)));
+    for (int i = 0; i <= weeks; ++i)
+        out.push_back(at(newest.addDays(-7 * i), newestMiles - perWeek * static_cast<float>(i)));
     return out;
 }
 
@@ -204,10 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UsageEstimateRules,
     ::testing::Values(
         // Weekly over ten weeks from 10,000 to 11,000: 100 a week, 200 for two.
-        EstimateCase{"WeeklyReadingsOverTenWeeks", weekly(d(2026, 6, 1), 11000.0F, 10, 100.0F), {}, 200, d(2026, 6, 1),
+        EstimateCase{"WeeklyReadingsOverTenWeeks",
+                     weekly(d(2026, 6, 1), 11000.0F, 10, 100.0F),
+                     {},
+                     200,
+                     d(2026, 6, 1),
                      d(2026, 3, 23)},
         // One reading: weeks count from the zero date, so the estimate is small.
-        EstimateCase{"SingleReadingCountsFromTheZeroDate", {at(d(2013, 6, 1), 50000.0F)}, {}, 17, d(2013, 6, 1),
+        EstimateCase{"SingleReadingCountsFromTheZeroDate",
+                     {at(d(2013, 6, 1), 50000.0F)},
+                     {},
+                     17,
+                     d(2013, 6, 1),
                      d(1899, 12, 30)},
         EstimateCase{"AllReadingsOnOneDay",
                      {at(d(2013, 6, 1, 15, 0), 50000.0F), at(d(2013, 6, 1, 8, 0), 49990.0F)},
@@ -216,11 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
                      d(2013, 6, 1, 15, 0),
                      d(1899, 12, 30)},
         // No readings: transactions set no point.
-        EstimateCase{"NoReadingsGiveZero", {}, {at(d(2026, 6, 1), 12000.0F), at(d(2026, 5, 1), 10000.0F)}, 0,
-                     d(1899, 12, 30), d(1899, 12, 30)},
+        EstimateCase{"NoReadingsGiveZero",
+                     {},
+                     {at(d(2026, 6, 1), 12000.0F), at(d(2026, 5, 1), 10000.0F)},
+                     0,
+                     d(1899, 12, 30),
+                     d(1899, 12, 30)},
         // Three days apart: 0 weeks counts as 1.
-        EstimateCase{"SameWeekCountsAsOneWeek", {at(d(2026, 6, 4), 1100.0F), at(d(2026, 6, 1), 1000.0F)}, {}, 200,
-                     d(2026, 6, 4), d(2026, 6, 1)},
+        EstimateCase{"SameWeekCountsAsOneWeek",
+                     {at(d(2026, 6, 4), 1100.0F), at(d(2026, 6, 1), 1000.0F)},
+                     {},
+                     200,
+                     d(2026, 6, 4),
+                     d(2026, 6, 1)},
         // A newer transaction moves the newest point: 600 miles in 6 weeks.
         EstimateCase{"LaterTransactionMovesNewestPoint",
                      {at(d(2026, 6, 1), 11000.0F), at(d(2026, 5, 4), 10600.0F)},
@@ -271,8 +288,8 @@ TEST(UsageEstimateRounding, NearestWholeNumberOfTwiceTheRatePlusAHalfHalvesToEve
         float rate;
         std::int64_t expected;
     };
-    const Case cases[] = {{5.0F, 10},   {5.5F, 12},  {5.1F, 11},     {0.0F, 0},
-                          {100.0F, 200}, {-5.0F, -10}, {0.25F, 1},     {6.25F, 13}};
+    const Case cases[] = {{5.0F, 10},    {5.5F, 12},   {5.1F, 11}, {0.0F, 0},
+                          {100.0F, 200}, {-5.0F, -10}, {0.25F, 1}, {6.25F, 13}};
     for (const Case& c : cases) EXPECT_EQ(twoWeekUsage(c.rate), c.expected) << "rate " << c.rate;
 }
 
@@ -283,8 +300,9 @@ TEST(AssetRules, EveryDueLineInScheduleOrderOnceWithItsRule) {
     a.assetId = "TRK-1";
     a.purchaseDate = d(2024, 1, 1);
     a.newestReading = at(d(2026, 6, 10), 12600.0F);
-    auto line = [](std::int64_t id, std::optional<std::int64_t> type, std::string text, std::optional<std::int64_t> months,
-                   std::optional<std::int64_t> miles, std::optional<MileagePoint> last) {
+    auto line = [](std::int64_t id, std::optional<std::int64_t> type, std::string text,
+                   std::optional<std::int64_t> months, std::optional<std::int64_t> miles,
+                   std::optional<MileagePoint> last) {
         ScheduleLine l;
         l.id = id;
         l.lineItem = id;
@@ -295,10 +313,10 @@ TEST(AssetRules, EveryDueLineInScheduleOrderOnceWithItsRule) {
         l.lastPerformed = last;
         return l;
     };
-    a.lines = {line(1, 10, "Oil change", 3, 3000, at(d(2026, 3, 1), 10000.0F)),   // due by date
-               line(2, 11, "Tyres", 24, 3000, at(d(2026, 1, 1), 10000.0F)),       // due by mileage
-               line(3, 12, "Brakes", 12, 20000, at(d(2026, 1, 1), 10000.0F)),     // not due
-               line(4, std::nullopt, "", 6, std::nullopt, std::nullopt)};          // no type: from purchase
+    a.lines = {line(1, 10, "Oil change", 3, 3000, at(d(2026, 3, 1), 10000.0F)),  // due by date
+               line(2, 11, "Tyres", 24, 3000, at(d(2026, 1, 1), 10000.0F)),      // due by mileage
+               line(3, 12, "Brakes", 12, 20000, at(d(2026, 1, 1), 10000.0F)),    // not due
+               line(4, std::nullopt, "", 6, std::nullopt, std::nullopt)};        // no type: from purchase
 
     const AssetDue due = evaluateAsset(a, kDueBy, 500.0F, kToday);
 
@@ -333,9 +351,16 @@ TEST(MileageText, ShortestGeneralFormOfASingle) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{500.0F, "500"},         {87.5F, "87.5"},          {0.0F, "0"},        {-0.0F, "0"},
-                          {13000.0F, "13000"},     {1234567.0F, "1234567"},  {12345678.0F, "1.234568E+07"},
-                          {0.1F, "0.1"},           {12345.67F, "12345.67"}, {-250.0F, "-250"}};
+    const Case cases[] = {{500.0F, "500"},
+                          {87.5F, "87.5"},
+                          {0.0F, "0"},
+                          {-0.0F, "0"},
+                          {13000.0F, "13000"},
+                          {1234567.0F, "1234567"},
+                          {12345678.0F, "1.234568E+07"},
+                          {0.1F, "0.1"},
+                          {12345.67F, "12345.67"},
+                          {-250.0F, "-250"}};
     for (const Case& c : cases) EXPECT_EQ(mileageText(c.value), c.text) << c.value;
 }
 

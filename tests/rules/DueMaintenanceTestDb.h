@@ -57,21 +57,22 @@ inline void createDueTables(Session& s) {
                            {counter(), column("Asset ID", JetType::Text, 12), column("Date", JetType::Date),
                             column("Mileage", JetType::Single)},
                            {primaryKey(), index("Asset ID", {"Asset ID", "Date"})}});
-    s.createTable(TableDef{"Maintenance Schedule",
-                           {counter(), column("Asset ID", JetType::Text, 12), column("Line Item", JetType::Integer),
-                            column("Type ID", JetType::Long), column("Monthly Frequently", JetType::Integer),
-                            column("Usage Frequency", JetType::Long)},
-                           {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})}});
+    s.createTable(
+        TableDef{"Maintenance Schedule",
+                 {counter(), column("Asset ID", JetType::Text, 12), column("Line Item", JetType::Integer),
+                  column("Type ID", JetType::Long), column("Monthly Frequently", JetType::Integer),
+                  column("Usage Frequency", JetType::Long)},
+                 {primaryKey(), index("Asset ID", {"Asset ID", "Line Item"}), index("Type ID", {"Type ID"})}});
     IndexDef typeKey = index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true);
     s.createTable(TableDef{"Maintenance Transactions",
                            {counter(), column("Asset ID", JetType::Text, 12), column("Transaction Date", JetType::Date),
                             column("Mileage", JetType::Single), column("Type_ID", JetType::Long)},
                            {primaryKey(), typeKey, index("Asset ID", {"Asset ID", "Transaction Date"})}});
-    s.createTable(TableDef{"Maintenance_Performed",
-                           {counter(), column("Maintenance_Entry_ID", JetType::Long),
-                            column("Maintenance_Type_ID", JetType::Long)},
-                           {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true),
-                            index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true)}});
+    s.createTable(TableDef{
+        "Maintenance_Performed",
+        {counter(), column("Maintenance_Entry_ID", JetType::Long), column("Maintenance_Type_ID", JetType::Long)},
+        {primaryKey(), index("By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, true),
+         index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true)}});
     s.createTable(TableDef{"Maintenance Types",
                            {counter(), column("Description", JetType::Text, 40)},
                            {primaryKey(), index("Description", {"Description"})}});
@@ -100,8 +101,9 @@ inline std::int64_t addTransaction(Session& s, const std::string& assetId, std::
                                                     {"Type_ID", Variant(0)}});
 }
 inline std::int64_t addTask(Session& s, std::int64_t transactionId, std::int64_t typeId) {
-    return s.insertRow("Maintenance_Performed", {{"Maintenance_Entry_ID", Variant(static_cast<long long>(transactionId))},
-                                                 {"Maintenance_Type_ID", Variant(static_cast<long long>(typeId))}});
+    return s.insertRow("Maintenance_Performed",
+                       {{"Maintenance_Entry_ID", Variant(static_cast<long long>(transactionId))},
+                        {"Maintenance_Type_ID", Variant(static_cast<long long>(typeId))}});
 }
 inline std::int64_t addType(Session& s, const std::string& description) {
     return s.insertRow("Maintenance Types", {{"Description", Variant(description)}});

@@ -51,7 +51,8 @@ protected:
         SharedTest::SetUp();
         data = std::make_unique<LoginData>(dataDir());
         G::IsAccessDB = true;
-        G::UsersConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + data->usersDb + ";Persist Security Info=False";
+        G::UsersConnect =
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + data->usersDb + ";Persist Security Info=False";
         G::CurrentUserID = data->annId;
         G::CurrentWorkstationID = data->workstationId;
         G::CurrentUserName = "Ann";
@@ -206,35 +207,37 @@ TEST_F(AccessLog, AForcedLogOffLogsOffEvenWithAHiddenWindowLeft) {
 // Another workstation with the same users database: "logon PATH USER WORKSTATION"
 // writes its log-on row and answers its ID; "logoff" stamps it and answers the boxes
 // shown ("none" when there was none).
-const bool otherWorkstationRegistered = fu::test::registerHelperMode("access log workstation", [](fu::test::HelperIO& io) {
-    fu::forms::setProgramTitle("Fleet Upkeep");
-    std::vector<std::string> failures;
-    auto boxes = ScriptedDialogs::install([&failures](const std::string& m) { failures.push_back(m); });
-    return fu::test::serveLines(io, [&](const std::string& line) -> std::string {
-        std::istringstream in(line);
-        std::string cmd;
-        in >> cmd;
-        if (cmd == "logon") {
-            std::string path;
-            long user = 0, station = 0;
-            in >> path >> user >> station;
-            G::IsAccessDB = true;
-            G::UsersConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False";
-            G::CurrentUserID = user;
-            G::CurrentWorkstationID = station;
-            G::WriteAccessLog();
-            G::LoggedIn = true;
-            return std::to_string(G::AccessLogID);
-        }
-        if (cmd == "logoff") {
-            G::LogOff();
-            std::string shown = failures.empty() ? "none" : failures.front();
-            failures.clear();
-            return shown;
-        }
-        return "unknown";
+const bool otherWorkstationRegistered =
+    fu::test::registerHelperMode("access log workstation", [](fu::test::HelperIO& io) {
+        fu::forms::setProgramTitle("Fleet Upkeep");
+        std::vector<std::string> failures;
+        auto boxes = ScriptedDialogs::install([&failures](const std::string& m) { failures.push_back(m); });
+        return fu::test::serveLines(io, [&](const std::string& line) -> std::string {
+            std::istringstream in(line);
+            std::string cmd;
+            in >> cmd;
+            if (cmd == "logon") {
+                std::string path;
+                long user = 0, station = 0;
+                in >> path >> user >> station;
+                G::IsAccessDB = true;
+                G::UsersConnect =
+                    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False";
+                G::CurrentUserID = user;
+                G::CurrentWorkstationID = station;
+                G::WriteAccessLog();
+                G::LoggedIn = true;
+                return std::to_string(G::AccessLogID);
+            }
+            if (cmd == "logoff") {
+                G::LogOff();
+                std::string shown = failures.empty() ? "none" : failures.front();
+                failures.clear();
+                return shown;
+            }
+            return "unknown";
+        });
     });
-});
 
 TEST_F(AccessLog, TheSameUserAtTwoWorkstationsStampsEachItsOwnRow) {
     ASSERT_TRUE(otherWorkstationRegistered);
@@ -242,8 +245,8 @@ TEST_F(AccessLog, TheSameUserAtTwoWorkstationsStampsEachItsOwnRow) {
     fu::test::HelperProcess other("access log workstation", "WS-B");
     logOn();
     const long mine = G::AccessLogID;
-    const std::string theirs = other.call("logon " + data->usersDb + " " + std::to_string(data->annId) + " " +
-                                          std::to_string(otherStation));
+    const std::string theirs =
+        other.call("logon " + data->usersDb + " " + std::to_string(data->annId) + " " + std::to_string(otherStation));
     ASSERT_NE(theirs, std::to_string(mine));
 
     // This workstation closes first: only its own row gets a time out, not the newer one.

@@ -85,10 +85,12 @@ protected:
     }
     std::string rowText(long id) {
         auto db = fu::dao::DBEngine().OpenDatabase(path, false, true);
-        auto rs = db->OpenRecordset("SELECT * FROM Divisions WHERE ID = " + std::to_string(id), fu::dao::dbOpenSnapshot);
+        auto rs =
+            db->OpenRecordset("SELECT * FROM Divisions WHERE ID = " + std::to_string(id), fu::dao::dbOpenSnapshot);
         std::string out;
         if (!rs->Eof()) {
-            for (const char* f : {"Division ID", "Description", "Created By", "Date Created", "Updated By", "Last Updated"})
+            for (const char* f :
+                 {"Division ID", "Description", "Created By", "Date Created", "Updated By", "Last Updated"})
                 out += std::string(f) + "=" + (rs->value(f).isNull() ? "Null" : rs->value(f).toText()) + ";";
         }
         rs->Close();
@@ -137,8 +139,10 @@ TEST_F(AdoPattern, TheEditedRowStaysLockedUntilOKCommits) {
     maint->txtDescription->setText("Renamed");
     maint->OKButton_Click();
     settle();
-    EXPECT_EQ(rowText(2), "Division ID=D2;Description=Renamed;Created By=Null;Date Created=Null;Updated By=ann;"
-                          "Last Updated=" + fakeClock().now().toIso() + ";");
+    EXPECT_EQ(rowText(2),
+              "Division ID=D2;Description=Renamed;Created By=Null;Date Created=Null;Updated By=ann;"
+              "Last Updated=" +
+                  fakeClock().now().toIso() + ";");
     EXPECT_EQ(other.call("edit Divisions 2"), "ok") << "OK gave the row back";
     other.call("release");
 }
@@ -147,9 +151,10 @@ TEST_F(AdoPattern, ARowHeldByAnotherProcessOpensReadOnlyWithTheNotices) {
     HelperProcess other("dao holder", "WS-B");
     ASSERT_EQ(other.call("open " + path), "ok");
     ASSERT_EQ(other.call("edit Divisions 1"), "ok");
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     auto* maint = open(false, 1);
     ASSERT_NE(maint, nullptr);

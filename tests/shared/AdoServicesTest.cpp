@@ -18,7 +18,8 @@ std::string jetString(const std::string& path) {
 
 TEST(IsIgnoredAdodcError, OnlyTheTwoNumbers) {
     for (long n : {3661L, 16389L}) EXPECT_TRUE(GenericADO::IsIgnoredAdodcError(n)) << n;
-    for (long n : {0L, 3660L, 3662L, 16388L, 3260L, -2147467259L}) EXPECT_FALSE(GenericADO::IsIgnoredAdodcError(n)) << n;
+    for (long n : {0L, 3660L, 3662L, 16388L, 3260L, -2147467259L})
+        EXPECT_FALSE(GenericADO::IsIgnoredAdodcError(n)) << n;
 }
 
 TEST(DataSourceFileName, TheFileNameAfterDataSourceWithoutItsFolders) {
@@ -181,9 +182,10 @@ TEST_F(AdoServices, CheckRecordLockOnAHeldRowTellsAndShowsTheConnectedComputersO
     auto second = std::make_shared<fu::ado::Connection>();  // a second connection of this computer
     std::string s = TollbrakenGlobals::MainConnect;
     ASSERT_TRUE(GenericADO::OpenConnection(second, s, false));
-    dialogs->expectMsgBox("This record is apparently being updated elsewhere. You will not be able to change any "
-                          "information at this time.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is apparently being updated elsewhere. You will not be able to change any "
+        "information at this time.",
+        MbInformation, IdOK);
     dialogs->expectMsgBox("Current Computers In Use:\nWS-B\nWS-A\n", MbInformation, IdOK);
     EXPECT_EQ(GenericADO::CheckRecordLock(row(2).Fields("Description"), true, *conn), 1);
 
@@ -330,8 +332,9 @@ TEST_F(AdoServices, SchemaProbesThroughTheCatalogue) {
         const char* field;
         int type;
     } cases[] = {
-        {"Divisions", "Division ID", 202}, {"Vehicles", "Notes", 203}, {"Divisions", "Date Created", 7},
-        {"Divisions", "ID", 3},           {"Divisions", "Nothing", 0}, {"Nothing", "ID", 0},
+        {"Divisions", "Division ID", 202}, {"Vehicles", "Notes", 203},
+        {"Divisions", "Date Created", 7},  {"Divisions", "ID", 3},
+        {"Divisions", "Nothing", 0},       {"Nothing", "ID", 0},
     };
     for (const auto& c : cases) {
         int type = -1, failed = 0;

@@ -226,8 +226,8 @@ TEST_F(OpenInUse, AFileHeldExclusivelyIsTriedEveryFiveSecondsAndYesWaitsElevenMo
     dialogs->expectMsgBox(question(), MbYesNo, IdYes);
     fakeClock().onSleep([&](int count) {
         if (count == 25) {
-                EXPECT_EQ(holder.call("close"), "ok");
-            }
+            EXPECT_EQ(holder.call("close"), "ok");
+        }
     });
     std::shared_ptr<fu::dao::Workspace> ws;
     std::shared_ptr<fu::dao::Database> db;

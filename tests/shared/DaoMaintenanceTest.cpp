@@ -89,7 +89,8 @@ TEST_F(DaoMaintenance, CompactionKeepsRowsIndexesAndAutoNumberCounters) {
     EXPECT_EQ(db->Relations().Count(), 1);
     auto rs = db->OpenRecordset("SELECT * FROM Divisions ORDER BY ID", fu::dao::dbOpenDynaset);
     std::vector<std::string> rows;
-    for (; !rs->Eof(); rs->MoveNext()) rows.push_back(rs->value("ID").toText() + " " + rs->value("Division ID").toText());
+    for (; !rs->Eof(); rs->MoveNext())
+        rows.push_back(rs->value("ID").toText() + " " + rs->value("Division ID").toText());
     EXPECT_EQ(rows, (std::vector<std::string>{"1 D1", "2 D2"}));
     rs->AddNew();
     EXPECT_EQ(rs->value("ID").toLong(), 4);
@@ -208,8 +209,8 @@ TEST_F(Conversion, CopiesTablesFieldsIndexesRelationsAndRowsWithTheirIDs) {
     GenericDAO::CopyConvertDatabase("KD", TollbrakenGlobals::DataPath, *f.lblStatus, f);
 
     EXPECT_TRUE(fs::exists(dataPath("Old_KD.mdb")));
-    EXPECT_EQ(waitLog, (std::vector<std::string>{"Fleet Upkeep Data Base Update | Creating 'Old_KD.MDB'. Please wait...",
-                                                 "close"}));
+    EXPECT_EQ(waitLog, (std::vector<std::string>{
+                           "Fleet Upkeep Data Base Update | Creating 'Old_KD.MDB'. Please wait...", "close"}));
     auto db = openDb(path);
     EXPECT_EQ(db->Version(), "3.0");
     std::vector<std::string> tables;
@@ -231,7 +232,8 @@ TEST_F(Conversion, CopiesTablesFieldsIndexesRelationsAndRowsWithTheirIDs) {
 
     auto rs = db->OpenRecordset("SELECT * FROM Divisions ORDER BY ID", fu::dao::dbOpenDynaset);
     std::vector<std::string> rows;
-    for (; !rs->Eof(); rs->MoveNext()) rows.push_back(rs->value("ID").toText() + " " + rs->value("Division ID").toText());
+    for (; !rs->Eof(); rs->MoveNext())
+        rows.push_back(rs->value("ID").toText() + " " + rs->value("Division ID").toText());
     EXPECT_EQ(rows, (std::vector<std::string>{"1 D1", "3 D3"})) << "identical IDs, the gap kept";
     rs->AddNew();
     EXPECT_EQ(rs->value("ID").toLong(), 4) << "new IDs follow the copied ones";
@@ -299,8 +301,9 @@ TEST_F(Conversion, ADatabaseInUseIsNotMovedAndCancelEndsTheProgram) {
     auto db = openDb(path);
     auto& f = Forms::get<frmConvert>();
     f.Load();
-    const std::string inUse = "File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
-                              "then press OK or press Cancel to exit.";
+    const std::string inUse =
+        "File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
+        "then press OK or press Cancel to exit.";
     dialogs->expectMsgBox(inUse, MbCritical | MbOKCancel, IdOK);
     dialogs->expectMsgBox(inUse, MbCritical | MbOKCancel, IdCancel);
     EXPECT_THROW(GenericDAO::CopyConvertDatabase("KD", TollbrakenGlobals::DataPath, *f.lblStatus, f), ProgramEnded);

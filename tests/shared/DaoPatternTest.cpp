@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "DaoTestSupport.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/MemoryRowSource.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "shared/DaoDetailForm.h"
 #include "shared/GenericDAO.h"
-#include "platform/forms/Screen.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/ListFormBase.h"
@@ -119,10 +119,12 @@ protected:
     // The row of the table as text, "" when it is not there.
     std::string rowText(long id) {
         auto db = fu::dao::DBEngine().OpenDatabase(path, false, true);
-        auto rs = db->OpenRecordset("SELECT * FROM Divisions WHERE ID = " + std::to_string(id), fu::dao::dbOpenSnapshot);
+        auto rs =
+            db->OpenRecordset("SELECT * FROM Divisions WHERE ID = " + std::to_string(id), fu::dao::dbOpenSnapshot);
         std::string out;
         if (!rs->Eof()) {
-            for (const char* f : {"Division ID", "Description", "Created By", "Date Created", "Updated By", "Last Updated"})
+            for (const char* f :
+                 {"Division ID", "Description", "Created By", "Date Created", "Updated By", "Last Updated"})
                 out += std::string(f) + "=" + (rs->value(f).isNull() ? "Null" : rs->value(f).toText()) + ";";
         }
         rs->Close();
@@ -187,8 +189,10 @@ TEST_F(DaoDetailAndListPattern, EditThenOKStampsOnlyTheUpdatePair) {
     maint->txtDescription->setText("Renamed");
     maint->OKButton_Click();
     settle();
-    EXPECT_EQ(rowText(2), "Division ID=D2;Description=Renamed;Created By=Null;Date Created=Null;Updated By=ann;"
-                          "Last Updated=" + fakeClock().now().toIso() + ";");
+    EXPECT_EQ(rowText(2),
+              "Division ID=D2;Description=Renamed;Created By=Null;Date Created=Null;Updated By=ann;"
+              "Last Updated=" +
+                  fakeClock().now().toIso() + ";");
 }
 
 TEST_F(DaoDetailAndListPattern, ARowHeldByAnotherWorkstationOpensReadOnly) {
@@ -197,9 +201,10 @@ TEST_F(DaoDetailAndListPattern, ARowHeldByAnotherWorkstationOpensReadOnly) {
     ASSERT_EQ(other.call("edit Divisions 1"), "ok");
     auto& list = showList();
     dialogs->expectMsgBox("Record is currently locked elsewhere.", MbInformation, IdOK);
-    dialogs->expectMsgBox("This record is currently being updated elsewhere.\nYou will not be able to change this "
-                          "record now.",
-                          MbExclamation, IdOK);
+    dialogs->expectMsgBox(
+        "This record is currently being updated elsewhere.\nYou will not be able to change this "
+        "record now.",
+        MbExclamation, IdOK);
     list.Edit();
     settle();
     auto* maint = Forms::existing<frmDivisionMaint>();

@@ -98,9 +98,9 @@ int serveDaoHolder(fu::test::HelperIO& io) {
             }
             if (cmd == "edit") {
                 const auto space = rest.rfind(' ');
-                rs = db->OpenRecordset("SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " +
-                                           rest.substr(space + 1),
-                                       fu::dao::dbOpenDynaset);
+                rs = db->OpenRecordset(
+                    "SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " + rest.substr(space + 1),
+                    fu::dao::dbOpenDynaset);
                 rs->Edit();
                 return "ok";
             }
@@ -125,9 +125,9 @@ int serveDaoHolder(fu::test::HelperIO& io) {
             }
             if (cmd == "exists") {
                 const auto space = rest.rfind(' ');
-                auto c = db->OpenRecordset("SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " +
-                                               rest.substr(space + 1),
-                                           fu::dao::dbOpenSnapshot);
+                auto c = db->OpenRecordset(
+                    "SELECT * FROM [" + rest.substr(0, space) + "] WHERE ID = " + rest.substr(space + 1),
+                    fu::dao::dbOpenSnapshot);
                 return c->Eof() ? "no" : "yes";
             }
         } catch (const fu::sys::RuntimeError& e) {

@@ -30,10 +30,11 @@ TEST(ConfigureAdodc, SetsTheNineSettingsInOrderAndNothingElse) {
     RecordingAdodc adodc;
     GenericADO::ConfigureAdodc(adodc, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/KD.MDB",
                                "SELECT * FROM Divisions WHERE ID = -1", 3, 10);
-    EXPECT_EQ(adodc.log, (std::vector<std::string>{
-                             "CacheSize=10", "CursorLocation=3", "CursorType=1", "CommandTimeout=15", "CommandType=1",
-                             "ConnectionTimeout=2", "ConnectionString=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/KD.MDB",
-                             "Mode=16", "RecordSource=SELECT * FROM Divisions WHERE ID = -1"}));
+    EXPECT_EQ(adodc.log,
+              (std::vector<std::string>{"CacheSize=10", "CursorLocation=3", "CursorType=1", "CommandTimeout=15",
+                                        "CommandType=1", "ConnectionTimeout=2",
+                                        "ConnectionString=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/KD.MDB",
+                                        "Mode=16", "RecordSource=SELECT * FROM Divisions WHERE ID = -1"}));
 }
 
 // A data control over rows in memory: Refresh runs its query again.

@@ -110,8 +110,7 @@ inline long addUser(const std::string& usersDb, const std::string& name, const V
             "INSERT INTO [Application User List] ([User Name], [Password], [Allow Access], [Administrator]) "
             "VALUES (?, ?, ?, ?)",
             {Variant(name), password, allowAccess, Variant(administrator)});
-    return static_cast<long>(
-        rows(usersDb, "SELECT MAX([ID]) FROM [Application User List]").at(0).at(0).toLong());
+    return static_cast<long>(rows(usersDb, "SELECT MAX([ID]) FROM [Application User List]").at(0).at(0).toLong());
 }
 
 inline long addWorkstation(const std::string& usersDb, const std::string& name, const Variant& active,
@@ -133,13 +132,13 @@ inline std::vector<fu::db::Row> accessLog(const std::string& usersDb) {
 // A data folder the login finds: the main database and the users database in it, the
 // settings pointing at it and this computer named WORKSTATION1.
 struct LoginData {
-    std::string folder;    // with its closing separator
+    std::string folder;  // with its closing separator
     std::string usersDb;
-    long adminId = 0;      // "Admin", no password, administrator
-    long annId = 0;        // "Ann", legacy clear password "secret"
-    long obrienId = 0;     // "O'Brien", hash entry of "Pass"
-    long refusedId = 0;    // "Refused", Allow Access False
-    long nullRightsId = 0; // "NullRights", Allow Access Null
+    long adminId = 0;       // "Admin", no password, administrator
+    long annId = 0;         // "Ann", legacy clear password "secret"
+    long obrienId = 0;      // "O'Brien", hash entry of "Pass"
+    long refusedId = 0;     // "Refused", Allow Access False
+    long nullRightsId = 0;  // "NullRights", Allow Access Null
     long workstationId = 0;
 
     explicit LoginData(const std::filesystem::path& dir) {

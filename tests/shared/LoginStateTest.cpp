@@ -48,9 +48,9 @@ TEST_F(LoginState, EachProductHasItsBackEndAndDialect) {
         bool jet;
         std::string delim, deleteVerb, yes, no;
     };
-    for (const Case& c : {Case{"KD", true, "#", "DELETE * ", "TRUE", "FALSE"},
-                          Case{"QJ", true, "#", "DELETE * ", "TRUE", "FALSE"},
-                          Case{"ZW", false, "'", "DELETE ", "1", "0"}}) {
+    for (const Case& c :
+         {Case{"KD", true, "#", "DELETE * ", "TRUE", "FALSE"}, Case{"QJ", true, "#", "DELETE * ", "TRUE", "FALSE"},
+          Case{"ZW", false, "'", "DELETE ", "1", "0"}}) {
         SCOPED_TRACE(c.code);
         G::SetDataSourceType(c.code);
         EXPECT_EQ(G::IsAccessDB, c.jet);
@@ -194,9 +194,7 @@ TEST_F(LoginState, SqlServerConnectionStringsOfBothLoginKinds) {
     EXPECT_NE(G::MainConnect.find(";Pwd=old-clear;"), std::string::npos);
 }
 
-TEST_F(LoginState, SqlServerWithoutSettingsAndWithoutTheirWindowStops) {
-    EXPECT_FALSE(G::BuildConnections("ZW"));
-}
+TEST_F(LoginState, SqlServerWithoutSettingsAndWithoutTheirWindowStops) { EXPECT_FALSE(G::BuildConnections("ZW")); }
 
 // Stands in for the laptop window: it sets the data location itself and closes.
 class LaptopProbe : public Form {

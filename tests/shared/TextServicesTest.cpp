@@ -30,16 +30,8 @@ TEST(StripBrackets, RemovesOneBracketAtEachEndOnlyWherePresent) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"", ""},
-        {"[Asset ID]", "Asset ID"},
-        {"Vehicles", "Vehicles"},
-        {"[", ""},
-        {"]", ""},
-        {"[]", ""},
-        {"[[Name]]", "[Name]"},
-        {"[Open", "Open"},
-        {"Close]", "Close"},
-        {"a[b]c", "a[b]c"},
+        {"", ""},   {"[Asset ID]", "Asset ID"}, {"Vehicles", "Vehicles"}, {"[", ""},           {"]", ""},
+        {"[]", ""}, {"[[Name]]", "[Name]"},     {"[Open", "Open"},        {"Close]", "Close"}, {"a[b]c", "a[b]c"},
     };
     for (const auto& c : cases) EXPECT_EQ(GenericTools::StripBrackets(c.in), c.out) << c.in;
 }

@@ -4,9 +4,9 @@
 
 #include <QEventLoop>
 
+#include <QSocketNotifier>
 #include <filesystem>
 #include <fstream>
-#include <QSocketNotifier>
 
 #include "HelperProcess.h"
 #include "SharedTestSupport.h"
@@ -22,8 +22,8 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
-#include "platform/system/FileOperations.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/FileOperations.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsGrid.h"
@@ -37,7 +37,7 @@ using namespace fu::forms;
 TEST(PlaceFormBottomRight, EndsFlushWithTheWorkAreaWhereverTheTaskBarIs) {
     const struct {
         const char* what;
-        QRect area;  // pixels
+        QRect area;         // pixels
         int width, height;  // twips
         QPoint expected;    // twips
     } cases[] = {
@@ -62,16 +62,11 @@ TEST(KeepRowPositions, BringsTheRowBackHalfAPageBelowTheTop) {
         long row, count, visible;
         long top, current;
     } cases[] = {
-        {"near the top", 3, 100, 10, 0, 3},
-        {"row 0", 0, 100, 10, 0, 0},
-        {"middle", 50, 100, 10, 44, 50},
-        {"top exactly 1", 6, 100, 10, 0, 6},
-        {"near the end", 97, 100, 10, 90, 97},
-        {"list shrank below the row", 120, 100, 10, 90, 99},
-        {"short list", 2, 3, 10, 0, 2},
-        {"one row", 0, 1, 10, 0, 0},
-        {"odd page", 20, 100, 7, 16, 20},
-        {"no visible rows", 5, 100, 0, 4, 5},
+        {"near the top", 3, 100, 10, 0, 3},    {"row 0", 0, 100, 10, 0, 0},
+        {"middle", 50, 100, 10, 44, 50},       {"top exactly 1", 6, 100, 10, 0, 6},
+        {"near the end", 97, 100, 10, 90, 97}, {"list shrank below the row", 120, 100, 10, 90, 99},
+        {"short list", 2, 3, 10, 0, 2},        {"one row", 0, 1, 10, 0, 0},
+        {"odd page", 20, 100, 7, 16, 20},      {"no visible rows", 5, 100, 0, 4, 5},
     };
     for (const auto& c : cases) {
         const auto plan = GenericTools::KeepRowPositions(c.row, c.count, c.visible);
@@ -99,8 +94,9 @@ public:
         CloseButton = add<CommandButton>("CloseButton");
         grdList->Move(120, 120, 3000, 2000);
         CloseButton->Move(4000, 120, 1200, 375);
-        rows = std::make_shared<MemoryRowSource>(std::vector<std::string>{"ID", "Description"}, 0,
-                                                 [](int r) { return RowValues{std::to_string(r + 1), "Row"}; });
+        rows = std::make_shared<MemoryRowSource>(std::vector<std::string>{"ID", "Description"}, 0, [](int r) {
+            return RowValues{std::to_string(r + 1), "Row"};
+        });
         grdList->setRowSource(rows);
     }
     DataGrid* grdList;

@@ -35,19 +35,22 @@ protected:
         buildMainDatabase(mainPath());
         buildUsersDatabase(TG::UsersDBPath);
         buildQueriesDatabase(TG::QueriesDBPath);
-        exec(mainPath(), "INSERT INTO [Parameters] ([ID], [Major Version Number], [Minor Version Number], "
-                         "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 2, 12, 4, "
-                         "FALSE, TRUE)");
+        exec(mainPath(),
+             "INSERT INTO [Parameters] ([ID], [Major Version Number], [Minor Version Number], "
+             "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 2, 12, 4, "
+             "FALSE, TRUE)");
         for (const char* t : kFleetTables) {
             if (std::string(t) == "Vehicles" || std::string(t) == "Maintenance Transactions") continue;
             fill(mainPath(), t);
         }
         exec(mainPath(), "INSERT INTO [Vehicles] ([Asset ID]) VALUES ('A1')");
         exec(mainPath(), "INSERT INTO [Vehicles] ([Asset ID]) VALUES ('A2')");
-        exec(mainPath(), "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date], [Type_ID]) "
-                         "VALUES ('A1', #3/4/2020#, 0)");
-        exec(mainPath(), "INSERT INTO [Maintenance_Performed] ([Maintenance_Entry_ID], [Maintenance_Type_ID]) "
-                         "VALUES (1, 1)");
+        exec(mainPath(),
+             "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date], [Type_ID]) "
+             "VALUES ('A1', #3/4/2020#, 0)");
+        exec(mainPath(),
+             "INSERT INTO [Maintenance_Performed] ([Maintenance_Entry_ID], [Maintenance_Type_ID]) "
+             "VALUES (1, 1)");
         for (const char* t : {"Divisions", "Maintenance Types", "Fiscal Periods"}) fill(mainPath(), t);
         for (const char* t : {"Activity Log", "Access Log", "Application User List", "Application Workstation List"})
             fill(TG::UsersDBPath, t);
@@ -108,9 +111,9 @@ TEST_F(FirstRun, YesAndYesEmptiesTheLogsQueriesAndFleetDataAndCompactsAll) {
     for (const char* t : {"Application User List", "Application Workstation List"}) expectKept(TG::UsersDBPath, t);
     for (const char* t : kKeptMainTables) expectKept(mainPath(), t);
     EXPECT_EQ(flag(), "True") << "the flag is stored although the main database was compacted";
-    EXPECT_EQ(wait->log, (std::vector<std::string>{compacting(" User Data Base"), "close",
-                                                   compacting(" Query Data Base"), "close", compacting(" Data Base"),
-                                                   "close"}));
+    EXPECT_EQ(wait->log,
+              (std::vector<std::string>{compacting(" User Data Base"), "close", compacting(" Query Data Base"), "close",
+                                        compacting(" Data Base"), "close"}));
     EXPECT_EQ(screenPointer(), PointerDefault);
 
     // AutoNumbers go on from where they were.

@@ -22,8 +22,8 @@ namespace TG = TollbrakenGlobals;
 void makeOld(const std::string& path) {
     auto ws = fu::dao::DBEngine().CreateWorkspace("downgrade", "Admin", "");
     auto db = ws->OpenDatabase(path);
-    for (const auto& rel : std::vector<std::shared_ptr<fu::dao::Relation>>(db->Relations().begin(),
-                                                                           db->Relations().end())) {
+    for (const auto& rel :
+         std::vector<std::shared_ptr<fu::dao::Relation>>(db->Relations().begin(), db->Relations().end())) {
         if (rel->Table() == "Maintenance_Performed" || rel->ForeignTable() == "Maintenance_Performed")
             db->Relations().Delete(rel->Name());
     }
@@ -37,13 +37,12 @@ void makeOld(const std::string& path) {
         txn->Fields().Append(txn->CreateField(oil, fu::dao::dbInteger));
     }
     auto params = db->TableDefs()["Parameters"];
-    for (const char* f :
-         {"Major Version Number", "Minor Version Number", "Revision Number", "Data Initialized", "Internal_Fuel_Available"})
+    for (const char* f : {"Major Version Number", "Minor Version Number", "Revision Number", "Data Initialized",
+                          "Internal_Fuel_Available"})
         params->Fields().Delete(f);
     db->Close();
     ws->Close();
 }
-
 
 class DeliveredUpgrade : public ChecksTest {};
 
@@ -85,11 +84,11 @@ TEST_F(DeliveredUpgrade, FirstRunQuestionOnTheDeliveredDataClearsItOnceAndIsNotA
     dialogs->expectMsgBox("Do you wish to clear your application data?", MbYesNo, IdYes);
     dialogs->expectMsgBox("Compacting complete.", MbInformation, IdOK);
     EXPECT_TRUE(runChecks());
-    for (const char* t : {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs", "Fuel Annual Costs",
-                          "Fuel Period Costs", "Internal Fuel Pricing Log", "Internal Pricing Log",
-                          "Maintenance Schedule", "Maintenance Transactions", "Odometer Entries",
-                          "Odometer Entry Work Table", "Performed Maintenance Work Table",
-                          "Performed Scheduled Maintenance", "Vehicles"})
+    for (const char* t :
+         {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs", "Fuel Annual Costs",
+          "Fuel Period Costs", "Internal Fuel Pricing Log", "Internal Pricing Log", "Maintenance Schedule",
+          "Maintenance Transactions", "Odometer Entries", "Odometer Entry Work Table",
+          "Performed Maintenance Work Table", "Performed Scheduled Maintenance", "Vehicles"})
         EXPECT_EQ(rowCount(mainPath(), t), 0) << t;
     for (const char* t : {"Activity Log", "Access Log"}) EXPECT_EQ(rowCount(TG::UsersDBPath, t), 0) << t;
     for (const char* t : {"Select and Sort Queries", "Selection Criteria", "Sort Criteria"})

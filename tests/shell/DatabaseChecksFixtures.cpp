@@ -133,11 +133,11 @@ void buildMainDatabase(const std::string& path, const OldShape& s) {
                   {"By_Maintenance_Type_ID", {"Maintenance_Type_ID", "ID"}, false, true, true},
                   {"By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, false, true, true}});
     }
-    for (const char* t : {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs", "Fuel Annual Costs",
-                          "Fuel Period Costs", "Internal Fuel Pricing Log", "Internal Pricing Log",
-                          "Maintenance Schedule", "Odometer Entries", "Odometer Entry Work Table",
-                          "Performed Maintenance Work Table", "Performed Scheduled Maintenance", "Divisions",
-                          "Maintenance Types", "Fiscal Periods"})
+    for (const char* t :
+         {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs", "Fuel Annual Costs",
+          "Fuel Period Costs", "Internal Fuel Pricing Log", "Internal Pricing Log", "Maintenance Schedule",
+          "Odometer Entries", "Odometer Entry Work Table", "Performed Maintenance Work Table",
+          "Performed Scheduled Maintenance", "Divisions", "Maintenance Types", "Fiscal Periods"})
         addPlainTable(*db, t);
     db->Close();
     ws->Close();

@@ -25,14 +25,14 @@ namespace checks_test {
 
 // What an old main database lacks, or has in its old form.
 struct OldShape {
-    bool versionFields = true;     // Parameters has the version fields and Data Initialized
-    bool internalFuel = true;      // Parameters has Internal_Fuel_Available
-    bool typeId = true;            // Maintenance Transactions has Type_ID
-    bool typeIdIndexes = true;     // ... and its named indexes
-    bool typeIdDefault = true;     // ... and its default 0
+    bool versionFields = true;  // Parameters has the version fields and Data Initialized
+    bool internalFuel = true;   // Parameters has Internal_Fuel_Available
+    bool typeId = true;         // Maintenance Transactions has Type_ID
+    bool typeIdIndexes = true;  // ... and its named indexes
+    bool typeIdDefault = true;  // ... and its default 0
     bool maintenancePerformed = true;
-    bool inService = true;         // Vehicles has No_Longer_In_Service
-    bool singleOil = true;         // the two oil columns are Single (else 16-bit integer)
+    bool inService = true;  // Vehicles has No_Longer_In_Service
+    bool singleOil = true;  // the two oil columns are Single (else 16-bit integer)
 };
 
 // Builds a main database "KD.MDB" of the given shape (the current one by default) with

@@ -22,20 +22,22 @@ const std::string kWait = "Fleet Upkeep Data Base Update | ";
 
 void stamp(const std::string& path, const std::string& major, const std::string& minor, const std::string& rev,
            const std::string& initialized = "TRUE") {
-    exec(path, "INSERT INTO [Parameters] ([ID], [Licensee], [Major Version Number], [Minor Version Number], "
-               "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 'Org', " +
-                   major + ", " + minor + ", " + rev + ", " + initialized + ", TRUE)");
+    exec(path,
+         "INSERT INTO [Parameters] ([ID], [Licensee], [Major Version Number], [Minor Version Number], "
+         "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 'Org', " +
+             major + ", " + minor + ", " + rev + ", " + initialized + ", TRUE)");
 }
 
 // A transaction with every amount 0 unless told otherwise.
 void addTransaction(const std::string& path, const std::string& extraColumns, const std::string& extraValues,
                     const std::string& outsideOilUnits = "0") {
-    exec(path, "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date], [Internal Fuel Units], "
-               "[Internal Fuel Cost], [Outside Cost], [Outside Fuel Units], [Outside Fuel Cost], [Outside Oil Cost], "
-               "[Oil Cost], [Internal Time Cost], [Parts Cost], [Total Internal Cost], [Total Outside Cost], "
-               "[Outside Oil Units], [Created By], [Date Created], [Updated By], [Last Updated]" +
-                   extraColumns + ") VALUES ('A1', #3/4/2020#, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, " + outsideOilUnits +
-                   ", 'bob', #1/2/2020#, 'cy', #2/3/2020#" + extraValues + ")");
+    exec(path,
+         "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date], [Internal Fuel Units], "
+         "[Internal Fuel Cost], [Outside Cost], [Outside Fuel Units], [Outside Fuel Cost], [Outside Oil Cost], "
+         "[Oil Cost], [Internal Time Cost], [Parts Cost], [Total Internal Cost], [Total Outside Cost], "
+         "[Outside Oil Units], [Created By], [Date Created], [Updated By], [Last Updated]" +
+             extraColumns + ") VALUES ('A1', #3/4/2020#, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, " + outsideOilUnits +
+             ", 'bob', #1/2/2020#, 'cy', #2/3/2020#" + extraValues + ")");
 }
 
 class DatabaseChecks_ : public ChecksTest {};
@@ -61,10 +63,11 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
     exec(mainPath(), "INSERT INTO [Parameters] ([ID], [Licensee]) VALUES (1, 'Org')");
     exec(mainPath(), "INSERT INTO [Vehicles] ([Asset ID]) VALUES ('A1')");
     addTransaction(mainPath(), ", [Oil]", ", 5", "3");
-    exec(mainPath(), "INSERT INTO [Maintenance Transactions] ([Asset ID], [Outside Oil Units], [Oil], "
-                     "[Internal Fuel Units], [Internal Fuel Cost], [Outside Fuel Units], [Outside Fuel Cost], "
-                     "[Outside Oil Cost], [Oil Cost], [Internal Time Cost], [Total Internal Cost], "
-                     "[Total Outside Cost]) VALUES ('A1', 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    exec(mainPath(),
+         "INSERT INTO [Maintenance Transactions] ([Asset ID], [Outside Oil Units], [Oil], "
+         "[Internal Fuel Units], [Internal Fuel Cost], [Outside Fuel Units], [Outside Fuel Cost], "
+         "[Outside Oil Cost], [Oil Cost], [Internal Time Cost], [Total Internal Cost], "
+         "[Total Outside Cost]) VALUES ('A1', 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
 
     dialogs->expectMsgBox("Total of 1 [Maintenance Transactions] updated.", MbInformation, IdOK);
     EXPECT_TRUE(runChecks());
@@ -83,34 +86,37 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
     EXPECT_EQ(fieldType(backup, "Maintenance Transactions", "Oil"), fu::dao::dbInteger);
     EXPECT_EQ(scalar(backup, "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE [Parts Cost] IS NULL"), "1");
 
-    EXPECT_EQ(scalar(mainPath(), "SELECT [Major Version Number] & '.' & [Minor Version Number] & '.' & "
-                                 "[Revision Number] FROM [Parameters]"),
+    EXPECT_EQ(scalar(mainPath(),
+                     "SELECT [Major Version Number] & '.' & [Minor Version Number] & '.' & "
+                     "[Revision Number] FROM [Parameters]"),
               "2.12.4");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Data Initialized] FROM [Parameters]"), "True");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Internal_Fuel_Available] FROM [Parameters]"), "True");
     EXPECT_EQ(scalar(mainPath(), "SELECT SUM([Oil]) FROM [Maintenance Transactions]"), "7");
     EXPECT_EQ(scalar(mainPath(), "SELECT SUM([Outside Oil Units]) FROM [Maintenance Transactions]"), "10");
     EXPECT_EQ(scalar(mainPath(), "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE [Type_ID] = 0"), "2");
-    EXPECT_EQ(scalar(mainPath(), "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE [Parts Cost] = 0 AND "
-                                 "[Outside Cost] = 0"),
+    EXPECT_EQ(scalar(mainPath(),
+                     "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE [Parts Cost] = 0 AND "
+                     "[Outside Cost] = 0"),
               "2");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Transaction Date] FROM [Maintenance Transactions] WHERE [Oil] = 2"),
               "1901-01-01 00:00:00");
     EXPECT_EQ(scalar(mainPath(), "SELECT [No_Longer_In_Service] FROM [Vehicles]"), "False");
 
-    EXPECT_EQ(wait->log, (std::vector<std::string>{
-                             kWait + "Creating 'Copy of KD.MDB' for backup. Please wait...",
-                             "close",
-                             kWait + "Adding Version Fields to [Parameters]. Please wait...",
-                             "close",
-                             kWait + "Adding [Type_ID] to [Maintenance Transactions]. Please wait...",
-                             kWait + "Initializing [Maintenance Transactions.Type_ID] to 0. Please wait...",
-                             kWait + "Verifying [Maintenance Transactions.Transaction Date] to 1/1/1901. Please wait...",
-                             "close",
-                             kWait + "Adding [Maintenance_Performed] Table. Please wait...",
-                             kWait + "Initializing [Maintenance_Performed] Table. Please wait...",
-                             "close",
-                         }));
+    EXPECT_EQ(wait->log,
+              (std::vector<std::string>{
+                  kWait + "Creating 'Copy of KD.MDB' for backup. Please wait...",
+                  "close",
+                  kWait + "Adding Version Fields to [Parameters]. Please wait...",
+                  "close",
+                  kWait + "Adding [Type_ID] to [Maintenance Transactions]. Please wait...",
+                  kWait + "Initializing [Maintenance Transactions.Type_ID] to 0. Please wait...",
+                  kWait + "Verifying [Maintenance Transactions.Transaction Date] to 1/1/1901. Please wait...",
+                  "close",
+                  kWait + "Adding [Maintenance_Performed] Table. Please wait...",
+                  kWait + "Initializing [Maintenance_Performed] Table. Please wait...",
+                  "close",
+              }));
     EXPECT_EQ(window->statusLog,
               (std::vector<std::string>{"Checking for [Major Version Number] Field in Parameters",
                                         "Checking for [Type_ID] Field in [Maintenance Transactions]",
@@ -142,8 +148,9 @@ TEST_F(DatabaseChecks_, LegacyTypeIdBecomesTaskLinesAndStaysAtZeroWithItsIndex) 
     dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
     EXPECT_TRUE(runChecks());
     EXPECT_EQ(rowCount(mainPath(), "Maintenance_Performed"), 1);
-    EXPECT_EQ(scalar(mainPath(), "SELECT [Maintenance_Entry_ID] & '|' & [Maintenance_Type_ID] & '|' & [Cost] & '|' & "
-                                 "[Created_By] & '|' & [Updated_By] FROM [Maintenance_Performed]"),
+    EXPECT_EQ(scalar(mainPath(),
+                     "SELECT [Maintenance_Entry_ID] & '|' & [Maintenance_Type_ID] & '|' & [Cost] & '|' & "
+                     "[Created_By] & '|' & [Updated_By] FROM [Maintenance_Performed]"),
               "1|3|0|bob|cy");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Date_Created] FROM [Maintenance_Performed]"), "2020-01-02 00:00:00");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Last_Updated] FROM [Maintenance_Performed]"), "2020-02-03 00:00:00");
@@ -153,7 +160,8 @@ TEST_F(DatabaseChecks_, LegacyTypeIdBecomesTaskLinesAndStaysAtZeroWithItsIndex) 
               "index Type_ID Transaction Date ID unique required");
     EXPECT_EQ(schema.at("Maintenance Transactions index Asset ID"), "index Asset ID Transaction Date");
     // A transaction written without the legacy column gets its 0, as the required index needs.
-    exec(mainPath(), "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date]) VALUES ('A2', #5/6/2021#)");
+    exec(mainPath(),
+         "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date]) VALUES ('A2', #5/6/2021#)");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Type_ID] FROM [Maintenance Transactions] WHERE [Asset ID] = 'A2'"), "0");
 }
 
@@ -164,8 +172,8 @@ TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded
         const char* rev;
         bool refused;
     };
-    const Case cases[] = {{"2", "12", "5", true},   {"2", "13", "0", true},    {"3", "0", "0", true},
-                          {"2", "11", "9", false},  {"1", "99", "99", false}, {"NULL", "NULL", "NULL", false}};
+    const Case cases[] = {{"2", "12", "5", true},  {"2", "13", "0", true},   {"3", "0", "0", true},
+                          {"2", "11", "9", false}, {"1", "99", "99", false}, {"NULL", "NULL", "NULL", false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.major) + "." + c.minor + "." + c.rev);
@@ -176,19 +184,22 @@ TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded
         TG::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TG::MainDBPath + ";Mode=Share Deny None";
         buildMainDatabase(TG::MainDBPath);
         stamp(TG::MainDBPath, c.major, c.minor, c.rev);
-        const std::string before = scalar(TG::MainDBPath, "SELECT [Major Version Number] & '.' & [Minor Version "
-                                                          "Number] & '.' & [Revision Number] FROM [Parameters]");
+        const std::string before = scalar(TG::MainDBPath,
+                                          "SELECT [Major Version Number] & '.' & [Minor Version "
+                                          "Number] & '.' & [Revision Number] FROM [Parameters]");
         if (c.refused) {
-            dialogs->expectMsgBox("The version of the program you are running is out of date. Contact your System "
-                                  "Administrator for an update.",
-                                  MbCritical, IdOK);
+            dialogs->expectMsgBox(
+                "The version of the program you are running is out of date. Contact your System "
+                "Administrator for an update.",
+                MbCritical, IdOK);
         } else {
             dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
         }
         EXPECT_EQ(runChecks(), !c.refused);
         EXPECT_TRUE(dialogs->verifyAllShown());
-        const std::string after = scalar(TG::MainDBPath, "SELECT [Major Version Number] & '.' & [Minor Version "
-                                                         "Number] & '.' & [Revision Number] FROM [Parameters]");
+        const std::string after = scalar(TG::MainDBPath,
+                                         "SELECT [Major Version Number] & '.' & [Minor Version "
+                                         "Number] & '.' & [Revision Number] FROM [Parameters]");
         EXPECT_EQ(after, c.refused ? before : "2.12.4");
         // A refusal leaves the ending to the window's Unload, which logs off first.
         EXPECT_EQ(ends, 0);
@@ -200,12 +211,12 @@ TEST_F(DatabaseChecks_, CancelledBackupSkipsTheChangesLeavesTheStampAndAsksAgain
     old.typeId = false;
     old.internalFuel = false;
     buildMainDatabase(mainPath(), old);
-    exec(mainPath(), "INSERT INTO [Parameters] ([ID], [Major Version Number], [Minor Version Number], "
-                     "[Revision Number], [Data Initialized]) VALUES (1, 2, 11, 9, TRUE)");
+    exec(mainPath(),
+         "INSERT INTO [Parameters] ([ID], [Major Version Number], [Minor Version Number], "
+         "[Revision Number], [Data Initialized]) VALUES (1, 2, 11, 9, TRUE)");
     { std::ofstream(dataPath("Copy of KD.mdb")) << "an earlier backup"; }
     fileUi->answer = false;  // No to replacing the earlier backup
-    const std::string cancelled =
-        "Copy of " + TG::DataPath + "KD.mdb to " + TG::DataPath + "Copy of KD.mdb cancelled.";
+    const std::string cancelled = "Copy of " + TG::DataPath + "KD.mdb to " + TG::DataPath + "Copy of KD.mdb cancelled.";
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         dialogs->expectMsgBox(cancelled, MbInformation, IdOK);  // step A
@@ -267,8 +278,9 @@ TEST_F(DatabaseChecks_, OilRebuildStoppedHalfWayIsCompletedAtTheNextStart) {
         auto td = db->TableDefs()["Maintenance Transactions"];
         td->Fields().Append(td->CreateField("New Outside Oil Units", fu::dao::dbSingle));
         td->Fields().Append(td->CreateField("New Internal Oil Units", fu::dao::dbSingle));
-        db->Execute("UPDATE [Maintenance Transactions] SET [New Outside Oil Units] = 99, [New Internal Oil Units] = "
-                    "[Oil]");
+        db->Execute(
+            "UPDATE [Maintenance Transactions] SET [New Outside Oil Units] = 99, [New Internal Oil Units] = "
+            "[Oil]");
         td->Fields().Delete("Oil");
         db->Close();
         ws->Close();
@@ -291,8 +303,9 @@ TEST_F(DatabaseChecks_, BackupHeldOpenAsksToHaveEveryoneExitAndCancelEndsTheProg
     buildMainDatabase(dataPath("Copy of KD.mdb"));
     auto ws = fu::dao::DBEngine().CreateWorkspace("holder", "Admin", "");
     auto held = ws->OpenDatabase(dataPath("Copy of KD.mdb"));
-    const std::string inUse = "File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
-                              "then press OK or press Cancel to exit.";
+    const std::string inUse =
+        "File cannot be copied because it is in use.\nMake sure everyone has exited Fleet Upkeep "
+        "then press OK or press Cancel to exit.";
     dialogs->expectMsgBox(inUse, MbOKCancel | MbCritical, IdOK);
     dialogs->expectMsgBox(inUse, MbOKCancel | MbCritical, IdCancel);
     EXPECT_THROW(runChecks(), ProgramEnded);
@@ -343,9 +356,10 @@ TEST_F(DatabaseChecks_, IndexWorkWaitsOutAnotherWorkstationHoldingTransactionRow
             EXPECT_EQ(other.call("release"), "ok");
         }
     });
-    dialogs->expectMsgBox("Could not lock table 'Maintenance Transactions'; currently in use by user 'Admin' on "
-                          "machine 'WS-B'.\r\n\rHave them exit the application then click OK.",
-                          MbOKCancel | MbCritical, IdOK);
+    dialogs->expectMsgBox(
+        "Could not lock table 'Maintenance Transactions'; currently in use by user 'Admin' on "
+        "machine 'WS-B'.\r\n\rHave them exit the application then click OK.",
+        MbOKCancel | MbCritical, IdOK);
     dialogs->expectMsgBox("Total of 0 [Maintenance Transactions] updated.", MbInformation, IdOK);
     EXPECT_TRUE(runChecks());
     fakeClock().onSleep({});
@@ -388,10 +402,11 @@ TEST_F(DatabaseChecks_, MissingSettingsRowOrRefusedConversionStopsTheStartUp) {
 
     stamp(mainPath(), "2", "12", "4");
     fu::db::setFormatVersion(mainPath(), "2.0");
-    dialogs->expectMsgBox("Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
-                          "you allow this program to convert it for you, and you have added your own Macros, "
-                          "Queries, or Reports, they will be lost!\r\rConvert the data now?",
-                          MbYesNo, IdNo);
+    dialogs->expectMsgBox(
+        "Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
+        "you allow this program to convert it for you, and you have added your own Macros, "
+        "Queries, or Reports, they will be lost!\r\rConvert the data now?",
+        MbYesNo, IdNo);
     dialogs->expectMsgBox("You will need to use Access to convert the following files:\r\r" + TG::MainDBPath + "\r" +
                               TG::UsersDBPath + "\r" + TG::QueriesDBPath + "\r",
                           MbCritical, IdOK);
@@ -409,10 +424,11 @@ TEST_F(DatabaseChecks_, OldFormatDatabasesAreConvertedOnYes) {
     exec(TG::UsersDBPath, "INSERT INTO [Access Log] ([Text]) VALUES ('kept')");
     for (const std::string& p : {mainPath(), TG::UsersDBPath, TG::QueriesDBPath, dataPath("KD_lists.mdb")})
         fu::db::setFormatVersion(p, "2.0");
-    dialogs->expectMsgBox("Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
-                          "you allow this program to convert it for you, and you have added your own Macros, "
-                          "Queries, or Reports, they will be lost!\r\rConvert the data now?",
-                          MbYesNo, IdYes);
+    dialogs->expectMsgBox(
+        "Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
+        "you allow this program to convert it for you, and you have added your own Macros, "
+        "Queries, or Reports, they will be lost!\r\rConvert the data now?",
+        MbYesNo, IdYes);
     EXPECT_TRUE(runChecks());
     for (const char* name : {"KD", "KD_USERS", "KD_SANDS", "KD_lists"}) {
         SCOPED_TRACE(name);

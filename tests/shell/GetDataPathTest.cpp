@@ -85,7 +85,7 @@ struct OkCase {
     const char* name;
     const char* dbFile;
     const char* server;
-    bool product;          // the product's folder changes (else the system folder)
+    bool product;  // the product's folder changes (else the system folder)
     const char* mainConnectStart;
 };
 
@@ -109,12 +109,12 @@ TEST_P(GetDataPathOk, SetsTheWholeLocationOfTheFileMeant) {
         EXPECT_EQ(G::UsersDBPath, dir + "KD_users.mdb");
         EXPECT_EQ(G::ListsDBPath, dir + "KD_lists.mdb");
         EXPECT_EQ(G::QueriesDBPath, dir + "KD_sands.mdb");
-        EXPECT_EQ(G::UsersConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir +
-                                       "KD_users.mdb;Persist Security Info=False");
-        EXPECT_EQ(G::ListsConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir +
-                                       "KD_lists.mdb;Persist Security Info=False");
-        EXPECT_EQ(G::QueriesConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir +
-                                         "KD_sands.mdb;Persist Security Info=False");
+        EXPECT_EQ(G::UsersConnect,
+                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir + "KD_users.mdb;Persist Security Info=False");
+        EXPECT_EQ(G::ListsConnect,
+                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir + "KD_lists.mdb;Persist Security Info=False");
+        EXPECT_EQ(G::QueriesConnect,
+                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir + "KD_sands.mdb;Persist Security Info=False");
         EXPECT_EQ(Catalog::read(Catalog::DataPath, ""), dir);
         EXPECT_EQ(G::SystemDataPath, "");
         EXPECT_EQ(Catalog::read(Catalog::SystemDataPath), "");
@@ -228,8 +228,7 @@ TEST_F(GetDataPathTest, CdInstallFillsANewFolderUnderTheChosenRootAndSetsEveryPa
     const std::string system = home + "Tollbraken Software/QJ/";
     EXPECT_EQ(GetDataPath::lastOutcome(), GetDataPath::Outcome::Located);
     EXPECT_EQ(Forms::existing<GetDataPath>(), nullptr);
-    EXPECT_EQ(filesOf(target),
-              (std::vector<std::string>{"KD.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB", "KD_USERS.MDB"}));
+    EXPECT_EQ(filesOf(target), (std::vector<std::string>{"KD.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB", "KD_USERS.MDB"}));
     EXPECT_EQ(readFile(target + "KD_LISTS.MDB"), "medium KD_LISTS.MDB");
     EXPECT_EQ(readFile(system + "TBSYS.MDB"), "medium TBSYS.MDB");
     EXPECT_EQ(G::DataPath, target);

@@ -88,10 +88,10 @@ TEST_F(HelpTest, TheShippedPagesAreLinkedTitledAndFoundBySearch) {
         const char* typed;
         const char* firstTitle;
     };
-    for (const Case c : {Case{"About", "The start-up window and About Fleet Upkeep"},
-                         Case{"technical support", "Technical support"}, Case{"log on", "Logging on"},
-                         Case{"compact", "Compacting and repairing the database"},
-                         Case{"wait", "The wait window"}, Case{"main window", "The main window and its menus"}}) {
+    for (const Case c :
+         {Case{"About", "The start-up window and About Fleet Upkeep"}, Case{"technical support", "Technical support"},
+          Case{"log on", "Logging on"}, Case{"compact", "Compacting and repairing the database"},
+          Case{"wait", "The wait window"}, Case{"main window", "The main window and its menus"}}) {
         SCOPED_TRACE(c.typed);
         const auto hits = fu::sys::Help::search(helpFile, c.typed);
         ASSERT_FALSE(hits.empty());

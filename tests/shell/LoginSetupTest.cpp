@@ -38,10 +38,11 @@ TEST_F(LoginSetup, TheSystemFolderKeptUnderTheProductMovesToTheSuite) {
 TEST_F(LoginSetup, TwoDifferentSystemFoldersKeepTheSuitesAfterTheFourLineMessage) {
     Settings::save("KD", "Data", "QJ Data Path", "/old/qj");
     Settings::save("QJ", "Data", "QJ Data Path", "/srv/qj");
-    dialogs->expectMsgBox("You had two different locations for TBSYS.MDB database.\n1) /old/qj\n2) /srv/qj (assumed "
-                          "correct).\nPlease correct if the was not the correct assumption under "
-                          "Administration|Application Setup|Options.",
-                          MbInformation, IdOK);
+    dialogs->expectMsgBox(
+        "You had two different locations for TBSYS.MDB database.\n1) /old/qj\n2) /srv/qj (assumed "
+        "correct).\nPlease correct if the was not the correct assumption under "
+        "Administration|Application Setup|Options.",
+        MbInformation, IdOK);
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(Settings::get("QJ", "Data", "QJ Data Path"), "/srv/qj");
     EXPECT_FALSE(Settings::exists("KD", "Data", "QJ Data Path"));

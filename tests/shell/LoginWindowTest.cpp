@@ -16,7 +16,8 @@ using namespace fu::forms;
 const std::string kNoSuchUser =
     "Your User Name/Password combination is incorrect.\nPlease re-enter the correct combination or see your\n"
     "System Administrator for assistance.";
-const std::string kWrongPassword = "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
+const std::string kWrongPassword =
+    "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
 const std::string kNotAllowed = "Access not allowed.\nSee your System Administrator.";
 
 class LoginWindow : public LoginWindowTest {};
@@ -81,37 +82,37 @@ TEST_F(LoginWindow, EachLoginWithItsMessageAndOutcome) {
         EXPECT_EQ(Catalog::read(Catalog::Initialized), "Yes");
         const auto log = accessLog(data->usersDb);
         switch (c.outcome) {
-        case LoggedOn:
-            EXPECT_EQ(Forms::existing<TBLogon>(), nullptr);
-            ASSERT_NE(Forms::loadedByName("Startup"), nullptr);
-            EXPECT_TRUE(Forms::loadedByName("Startup")->isVisible());
-            EXPECT_TRUE(G::LoggedIn);
-            EXPECT_EQ(G::CurrentUserName, c.storedName);
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0][1].toLong(), G::CurrentUserID);
-            EXPECT_EQ(log[0][2].toLong(), data->workstationId);
-            EXPECT_EQ(G::CurrentWorkstationID, data->workstationId);
-            EXPECT_EQ(G::AccessLogID, log[0][0].toLong());
-            EXPECT_EQ(programEnds, 0);
-            break;
-        case TryAgain: {
-            ASSERT_EQ(Forms::existing<TBLogon>(), logon);
-            EXPECT_EQ(logon->FailedAttempts(), 1);
-            auto* name = control<TextBox>(*logon, "Text1");
-            EXPECT_TRUE(name->isEnabled());
-            EXPECT_TRUE(control<CommandButton>(*logon, "OKButton")->isEnabled());
-            EXPECT_EQ(name->SelText(), c.user);  // typed over at once
-            EXPECT_TRUE(log.empty());
-            EXPECT_FALSE(G::LoggedIn);
-            break;
-        }
-        case ProgramEnds:
-            EXPECT_EQ(Forms::existing<TBLogon>(), nullptr);
-            EXPECT_EQ(Forms::loadedCount(), 0);
-            EXPECT_GT(programEnds, 0);
-            EXPECT_FALSE(G::LoggedIn);
-            EXPECT_TRUE(log.empty());
-            break;
+            case LoggedOn:
+                EXPECT_EQ(Forms::existing<TBLogon>(), nullptr);
+                ASSERT_NE(Forms::loadedByName("Startup"), nullptr);
+                EXPECT_TRUE(Forms::loadedByName("Startup")->isVisible());
+                EXPECT_TRUE(G::LoggedIn);
+                EXPECT_EQ(G::CurrentUserName, c.storedName);
+                ASSERT_EQ(log.size(), 1u);
+                EXPECT_EQ(log[0][1].toLong(), G::CurrentUserID);
+                EXPECT_EQ(log[0][2].toLong(), data->workstationId);
+                EXPECT_EQ(G::CurrentWorkstationID, data->workstationId);
+                EXPECT_EQ(G::AccessLogID, log[0][0].toLong());
+                EXPECT_EQ(programEnds, 0);
+                break;
+            case TryAgain: {
+                ASSERT_EQ(Forms::existing<TBLogon>(), logon);
+                EXPECT_EQ(logon->FailedAttempts(), 1);
+                auto* name = control<TextBox>(*logon, "Text1");
+                EXPECT_TRUE(name->isEnabled());
+                EXPECT_TRUE(control<CommandButton>(*logon, "OKButton")->isEnabled());
+                EXPECT_EQ(name->SelText(), c.user);  // typed over at once
+                EXPECT_TRUE(log.empty());
+                EXPECT_FALSE(G::LoggedIn);
+                break;
+            }
+            case ProgramEnds:
+                EXPECT_EQ(Forms::existing<TBLogon>(), nullptr);
+                EXPECT_EQ(Forms::loadedCount(), 0);
+                EXPECT_GT(programEnds, 0);
+                EXPECT_FALSE(G::LoggedIn);
+                EXPECT_TRUE(log.empty());
+                break;
         }
     }
 }

@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "StartupTestSupport.h"
+#include "platform/db/Session.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/Screen.h"
-#include "platform/db/Session.h"
 #include "shell/TechSupport.h"
 #include "shell/mnuKD.h"
 
@@ -51,8 +51,7 @@ const std::vector<Row> kDesign{
     {"cptReporting", "KD_EquipmentCosts", "&Equipment Costs", Does::Submenu, "", false},
     {"KD_EquipmentCosts", "Rpt_EquipmentCostsByClass", "By &Class", Does::Submenu, "", false},
     {"Rpt_EquipmentCostsByClass", "KD_RptInvClass", "&All Costs", Does::Window, "frmRptKDR006", false},
-    {"Rpt_EquipmentCostsByClass", "Rpt_ExternalMaintClass", "&External Maintence", Does::Window, "frmRptKDR016",
-     false},
+    {"Rpt_EquipmentCostsByClass", "Rpt_ExternalMaintClass", "&External Maintence", Does::Window, "frmRptKDR016", false},
     {"KD_EquipmentCosts", "KD_RptInvDiv", "By &Division", Does::Window, "frmRptKDR004", false},
     {"KD_EquipmentCosts", "KD_RptGasMileage", "&Gas Mileage", Does::Window, "frmRptKDR013", false},
     {"KD_EquipmentCosts", "KD_RptOilUsage", "&Oil Usage", Does::Window, "frmRptKDR017", false},
@@ -165,8 +164,8 @@ TEST_F(MainMenuTest, AvailabilityByRightsAndByRegisteredWindows) {
             bool present = true;
             if (r.does == Does::Window) present = s.everythingRegistered || shellWindow(r.target);
             if (r.does == Does::Launcher) present = s.everythingRegistered;
-            EXPECT_EQ(w.Item(r.name)->Enabled(), present && (std::string(r.name) != "KD_ApplicationSetup" ||
-                                                              s.administrator));
+            EXPECT_EQ(w.Item(r.name)->Enabled(),
+                      present && (std::string(r.name) != "KD_ApplicationSetup" || s.administrator));
             EXPECT_EQ(usable(w, r.name), present && (!r.adminOnly || s.administrator));
         }
         Forms::releaseAll();
@@ -383,8 +382,7 @@ TEST_F(MainMenuTest, CompactRepairCompactsTheMainDatabaseUnderTheWaitWindow) {
     // In use elsewhere: refused with its message, and the wait window still closes.
     recorder->calls.clear();
     auto other = fu::db::Session::open(TollbrakenGlobals::MainDBPath, fu::db::OpenOptions{});
-    dialogs->expectMsgBox("Cannot compact at this time. Currently in use.", fu::forms::MbInformation,
-                          fu::forms::IdOK);
+    dialogs->expectMsgBox("Cannot compact at this time. Currently in use.", fu::forms::MbInformation, fu::forms::IdOK);
     w.Item("CompactDB")->trigger();
     EXPECT_EQ(recorder->calls,
               (std::vector<std::string>{"show Compacting Fleet Upkeep Data Base / Please wait...", "close"}));

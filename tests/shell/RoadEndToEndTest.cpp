@@ -161,10 +161,8 @@ TEST_F(RoadEndToEnd, FirstStartNamesTheWorkstationLogsInAdminKeepsTheDataAndExit
     EXPECT_EQ(Forms::loadedCount(), 1) << "the main window is the one window left";
     EXPECT_EQ(Forms::loadedByName("Startup"), nullptr);
     EXPECT_EQ(scalar(data + "/KD.MDB", "SELECT COUNT(*) FROM [Vehicles]"), vehicles) << "No keeps the data";
-    EXPECT_FALSE(rows(data + "/KD.MDB", "SELECT [Data Initialized] FROM [Parameters] WHERE [ID] = 1")
-                     .at(0)
-                     .at(0)
-                     .toBool())
+    EXPECT_FALSE(
+        rows(data + "/KD.MDB", "SELECT [Data Initialized] FROM [Parameters] WHERE [ID] = 1").at(0).at(0).toBool())
         << "the question comes again at the next start";
     EXPECT_TRUE(accessLog(usersDb())[0][4].isNull()) << "handing over to the main window is no log-off";
     EXPECT_EQ(programEnds, 0);
@@ -222,8 +220,9 @@ TEST_F(RoadEndToEnd, AUserAddedWithAPasswordLogsInTypingItInAnotherCase) {
         TBLogon* logon = startLogin();
         ASSERT_NE(logon, nullptr);
         if (!c.admitted)
-            dialogs->expectMsgBox("Your User Name/Password combination is not authorized.\nSee your System Administrator.",
-                                  fu::forms::MbCritical, fu::forms::IdOK);
+            dialogs->expectMsgBox(
+                "Your User Name/Password combination is not authorized.\nSee your System Administrator.",
+                fu::forms::MbCritical, fu::forms::IdOK);
         logIn(*logon, c.user, c.password);
         EXPECT_TRUE(dialogs->verifyAllShown());
         EXPECT_EQ(G::LoggedIn, c.admitted);

@@ -71,8 +71,8 @@ TEST_F(SetupLaptopTest, LocalWithoutRefreshSetsTheLocationAndCopiesNothing) {
     EXPECT_EQ(G::MainDBPath, local + "KD.MDB");
     EXPECT_EQ(G::MainConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + local +
                                   "KD.MDB;Persist Security Info=False;User ID=;Password=;");
-    EXPECT_EQ(G::ListsConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + local +
-                                   "KD_LISTS.MDB;Persist Security Info=False");
+    EXPECT_EQ(G::ListsConnect,
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + local + "KD_LISTS.MDB;Persist Security Info=False");
     EXPECT_EQ(G::UsersDBPath, local + "KD_USERS.MDB");
     EXPECT_EQ(G::QueriesDBPath, local + "KD_SANDS.MDB");
     EXPECT_TRUE(filesOf(local).empty());
@@ -94,9 +94,9 @@ TEST_F(SetupLaptopTest, RemoteWithRefreshReplacesTheLocalCopiesAndWorksOnTheRemo
     EXPECT_FALSE(G::WorkingLocally);
     EXPECT_EQ(G::DataPath, remote);
     EXPECT_EQ(G::MainDBPath, remote + "KD.MDB");
-    EXPECT_EQ(progress, (std::vector<std::string>{"Copying Main Data Base...", "Copying Users Data Base...",
-                                                  "Copying Select and Sort Data Base...",
-                                                  "Copying Lists Data Base..."}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"Copying Main Data Base...", "Copying Users Data Base...",
+                                        "Copying Select and Sort Data Base...", "Copying Lists Data Base..."}));
     EXPECT_EQ(filesOf(local), (std::vector<std::string>{"KD_lists.mdb", "KD_sands.mdb", "Kd_Users.Mdb", "kd.mdb"}));
     EXPECT_EQ(readFile(local + "kd.mdb"), "office KD.MDB");
     EXPECT_EQ(readFile(local + "Kd_Users.Mdb"), "office KD_USERS.MDB");
@@ -149,9 +149,10 @@ TEST_F(SetupLaptopTest, AFailedCopySkippedOnCancelAndAFailedDirectCopyEndsThePro
     w.chkCopy->setValue(Checked);
     dialogs->expectMsgBox("Copy failed with a code of 2. Press OK to do it the old fashioned way.",
                           MbOKCancel | MbInformation, IdOK);
-    dialogs->expectMsgBox("Error #53 while trying to copy.\nFile not foundContact your System Administrator if this "
-                          "continues.\nTerminating application.",
-                          MbCritical, IdOK);
+    dialogs->expectMsgBox(
+        "Error #53 while trying to copy.\nFile not foundContact your System Administrator if this "
+        "continues.\nTerminating application.",
+        MbCritical, IdOK);
     w.cmdOK->click();
     settle();
     EXPECT_EQ(ends, 1);

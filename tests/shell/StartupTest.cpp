@@ -37,8 +37,9 @@ TEST_F(StartupTest, ShowsTheUserTheOrganisationAndTheProgramVersion) {
     auto& w = showStartup();
     EXPECT_EQ(w.Caption(), "About Fleet Upkeep");
     EXPECT_EQ(w.lblCurrentUser->Caption(), "ann");
-    EXPECT_EQ(organisationLabels(w), (std::vector<std::string>{"Demonstration Fleet Services",
-                                                               "1200 Service Center Road", "Springfield, ST 00000", ""}));
+    EXPECT_EQ(organisationLabels(w),
+              (std::vector<std::string>{"Demonstration Fleet Services", "1200 Service Center Road",
+                                        "Springfield, ST 00000", ""}));
     EXPECT_EQ(KDGlobals::OrganisationName, "Demonstration Fleet Services");
     EXPECT_EQ(w.VersionLabel->Caption(), "Version 2.12.4");
     EXPECT_EQ(KDGlobals::ProgramVersion, "2.12.4");
@@ -56,8 +57,8 @@ TEST_F(StartupTest, AParametersTableWithoutARowGainsRowOneWithEmptyTexts) {
     KDGlobals::OrganisationName = "left over";
     auto& w = showStartup();
 
-    const auto rows = queryMain(
-        "SELECT [ID], [Licensee], [Address Line 1], [Address Line 2], [Address Line 3] FROM [Parameters]");
+    const auto rows =
+        queryMain("SELECT [ID], [Licensee], [Address Line 1], [Address Line 2], [Address Line 3] FROM [Parameters]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toLong(), 1);
     for (int c = 1; c <= 4; ++c) {
@@ -72,8 +73,7 @@ TEST_F(StartupTest, AParametersTableWithoutARowGainsRowOneWithEmptyTexts) {
 TEST_F(StartupTest, NullNameAndAddressShowAsEmptyLabels) {
     execMain("UPDATE [Parameters] SET [Licensee] = NULL, [Address Line 2] = NULL WHERE [ID] = 1");
     auto& w = showStartup();
-    EXPECT_EQ(organisationLabels(w),
-              (std::vector<std::string>{"", "1200 Service Center Road", "", ""}));
+    EXPECT_EQ(organisationLabels(w), (std::vector<std::string>{"", "1200 Service Center Road", "", ""}));
     EXPECT_EQ(KDGlobals::OrganisationName, "");
 }
 

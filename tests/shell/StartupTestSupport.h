@@ -114,7 +114,8 @@ protected:
         TollbrakenGlobals::MainDBPath = TollbrakenGlobals::DataPath + "KD.MDB";
         TollbrakenGlobals::UsersDBPath = TollbrakenGlobals::DataPath + "KD_USERS.MDB";
         TollbrakenGlobals::MainConnect =
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath + ";Persist Security Info=False";
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath +
+            ";Persist Security Info=False";
         TollbrakenGlobals::DBUserID = "Admin";
         TollbrakenGlobals::IsAccessDB = true;
         TollbrakenGlobals::CurrentUserName = "ann";

@@ -111,8 +111,10 @@ HelperProcess::~HelperProcess() {
         }
         // Give a well-behaved helper a moment to leave, then make sure it does.
         for (int i = 0; i < 200 && !reaped_; ++i) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
-            else usleep(10000);
+            if (waitpid(pid_, &status_, WNOHANG) == pid_)
+                reaped_ = true;
+            else
+                usleep(10000);
         }
         if (!reaped_) {
             ::kill(pid_, SIGKILL);

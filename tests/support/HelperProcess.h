@@ -44,8 +44,8 @@ public:
 
     // Sends one command and waits for its reply line (fails the test after timeoutMs).
     std::string call(const std::string& command, int timeoutMs = 60000);
-    void kill();        // SIGKILL, as a workstation that dies
-    int wait();         // closes the command pipe and waits for the exit status
+    void kill();  // SIGKILL, as a workstation that dies
+    int wait();   // closes the command pipe and waits for the exit status
     pid_t pid() const { return pid_; }
 
 private:

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "HelperProcess.h"
+#include "TestEnvironment.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Settings.h"
-#include "TestEnvironment.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");

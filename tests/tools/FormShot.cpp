@@ -20,15 +20,15 @@
 #include <string>
 
 #include "KitShowcase.h"
-#include "platform/forms/Forms.h"
-#include "platform/forms/Services.h"
-#include "platform/system/Settings.h"
-#include "platform/system/SettingsCatalog.h"
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
-#include "reference/ReferenceWindows.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/system/Settings.h"
+#include "platform/system/SettingsCatalog.h"
+#include "reference/ReferenceWindows.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
@@ -80,11 +80,16 @@ int main(int argc, char** argv) {
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--form") formName = argv[++i];
-        else if (a == "--out") out = argv[++i];
-        else if (a == "--data") data = argv[++i];
-        else if (a == "--row") row = std::stoi(argv[++i]);
-        else if (a == "--report") report = argv[++i];
+        if (a == "--form")
+            formName = argv[++i];
+        else if (a == "--out")
+            out = argv[++i];
+        else if (a == "--data")
+            data = argv[++i];
+        else if (a == "--row")
+            row = std::stoi(argv[++i]);
+        else if (a == "--report")
+            report = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     registerWindows();
@@ -109,7 +114,8 @@ int main(int argc, char** argv) {
         options.hasCloseButton = 0;
         pe::PESetWindowOptions(job, options);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        pe::PEOutputToWindow(job, "Inventory By Class Listing", 1, 1, screen.width() * 3 / 4, screen.height() * 9 / 10, 0, 0);
+        pe::PEOutputToWindow(job, "Inventory By Class Listing", 1, 1, screen.width() * 3 / 4, screen.height() * 9 / 10,
+                             0, 0);
         pe::PEShowPrintControls(job, 1);
         if (!pe::PEStartPrintJob(job, 1)) {
             std::fprintf(stderr, "the report could not run\n");
@@ -131,7 +137,8 @@ int main(int argc, char** argv) {
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         }
-        fu::forms::Form* form = viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
+        fu::forms::Form* form =
+            viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
         if (!form) {
             std::fprintf(stderr, "no window class named %s\n", formName.c_str());
             return 2;

@@ -94,8 +94,8 @@ frmKitShowcase::frmKitShowcase() : Form("frmKitShowcase") {
                       {"Task", "Task", "", 3000, true},
                       {"Due", "Due", "MM/dd/yyyy", 1500, true},
                       {"Cost", "Cost", "\"$\"#,##0.00", 1500, true}});
-    grid->setRowSource(std::make_shared<MemoryRowSource>(
-        std::vector<std::string>{"ID", "Task", "Due", "Cost"}, 100000, [](int i) {
+    grid->setRowSource(
+        std::make_shared<MemoryRowSource>(std::vector<std::string>{"ID", "Task", "Due", "Cost"}, 100000, [](int i) {
             static const char* tasks[] = {"Oil change", "Tyre rotation", "Brake inspection", "Coolant flush"};
             return RowValues{std::to_string(i + 1), std::string(tasks[i % 4]),
                              "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " 00:00:00",

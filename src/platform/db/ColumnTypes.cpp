@@ -42,20 +42,30 @@ std::string defaultSql(const ColumnDef& c) {
 std::string columnTypeSql(const ColumnDef& c) {
     if (c.autoIncrement) return "INTEGER";
     switch (c.type) {
-        case JetType::Boolean: return "BIT";
-        case JetType::Byte: return "BYTE";
-        case JetType::Integer: return "SHORT";
-        case JetType::Long: return "LONG";
-        case JetType::Currency: return "CURRENCY";
-        case JetType::Single: return "SINGLE";
-        case JetType::Double: return "DOUBLE";
-        case JetType::Date: return "DATETIME";
+        case JetType::Boolean:
+            return "BIT";
+        case JetType::Byte:
+            return "BYTE";
+        case JetType::Integer:
+            return "SHORT";
+        case JetType::Long:
+            return "LONG";
+        case JetType::Currency:
+            return "CURRENCY";
+        case JetType::Single:
+            return "SINGLE";
+        case JetType::Double:
+            return "DOUBLE";
+        case JetType::Date:
+            return "DATETIME";
         case JetType::Text: {
             const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
             return std::string(c.allowZeroLength ? "VARCHAR(" : "CHAR(") + std::to_string(width) + ") COLLATE NOCASE";
         }
-        case JetType::Memo: return std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
-        case JetType::LongBinary: return "LONGBLOB";
+        case JetType::Memo:
+            return std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
+        case JetType::LongBinary:
+            return "LONGBLOB";
     }
     return "LONGBLOB";
 }
@@ -68,13 +78,23 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
         out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition});
     };
     switch (c.type) {
-        case JetType::Boolean: add("type", q + " IN (0,1) OR " + q + " IS NULL"); break;
-        case JetType::Byte: add("type", integerCheck(q, 0, 255)); break;
-        case JetType::Integer: add("type", integerCheck(q, -32768, 32767)); break;
-        case JetType::Long: add("type", integerCheck(q, -2147483648LL, 2147483647LL)); break;
+        case JetType::Boolean:
+            add("type", q + " IN (0,1) OR " + q + " IS NULL");
+            break;
+        case JetType::Byte:
+            add("type", integerCheck(q, 0, 255));
+            break;
+        case JetType::Integer:
+            add("type", integerCheck(q, -32768, 32767));
+            break;
+        case JetType::Long:
+            add("type", integerCheck(q, -2147483648LL, 2147483647LL));
+            break;
         case JetType::Currency:
         case JetType::Single:
-        case JetType::Double: add("type", "typeof(" + q + ") IN ('integer','real','null')"); break;
+        case JetType::Double:
+            add("type", "typeof(" + q + ") IN ('integer','real','null')");
+            break;
         case JetType::Date:
             add("type", q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
                             " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
@@ -88,7 +108,8 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
         case JetType::Memo:
             if (!c.allowZeroLength) add("nz", q + " <> ''");
             break;
-        case JetType::LongBinary: break;
+        case JetType::LongBinary:
+            break;
     }
     return out;
 }
@@ -96,7 +117,8 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
 std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
     std::string sql = quoteIdent(c.name) + " " + columnTypeSql(c);
     if (c.autoIncrement) return sql + " PRIMARY KEY AUTOINCREMENT";
-    for (const auto& check : columnChecks(c)) sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + check.condition + ")";
+    for (const auto& check : columnChecks(c))
+        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + check.condition + ")";
     std::string dflt = defaultSql(c);
     if (forAddColumn && dflt.size() > 1 && dflt.front() == '(') dflt.clear();  // SQLite takes no clock default here
     if (c.required && (!forAddColumn || !dflt.empty())) sql += " NOT NULL";
@@ -123,14 +145,22 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
         c.type = JetType::Long;
         c.autoIncrement = true;
         c.required = false;
-    } else if (t == "BIT") c.type = JetType::Boolean;
-    else if (t == "BYTE") c.type = JetType::Byte;
-    else if (t == "SHORT") c.type = JetType::Integer;
-    else if (t == "LONG" || t == "INTEGER" || t == "INT") c.type = JetType::Long;
-    else if (t == "CURRENCY") c.type = JetType::Currency;
-    else if (t == "SINGLE") c.type = JetType::Single;
-    else if (t == "DOUBLE" || t == "REAL" || t == "FLOAT") c.type = JetType::Double;
-    else if (t == "DATETIME") c.type = JetType::Date;
+    } else if (t == "BIT")
+        c.type = JetType::Boolean;
+    else if (t == "BYTE")
+        c.type = JetType::Byte;
+    else if (t == "SHORT")
+        c.type = JetType::Integer;
+    else if (t == "LONG" || t == "INTEGER" || t == "INT")
+        c.type = JetType::Long;
+    else if (t == "CURRENCY")
+        c.type = JetType::Currency;
+    else if (t == "SINGLE")
+        c.type = JetType::Single;
+    else if (t == "DOUBLE" || t == "REAL" || t == "FLOAT")
+        c.type = JetType::Double;
+    else if (t == "DATETIME")
+        c.type = JetType::Date;
     else if (t == "VARCHAR" || t == "CHAR" || t == "TEXT") {
         c.type = JetType::Text;
         c.allowZeroLength = t != "CHAR";
@@ -138,8 +168,10 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
     } else if (t == "LONGTEXT" || t == "LONGCHAR") {
         c.type = JetType::Memo;
         c.allowZeroLength = t == "LONGTEXT";
-    } else if (t == "LONGBLOB" || t == "BLOB") c.type = JetType::LongBinary;
-    else c.type = JetType::Text;
+    } else if (t == "LONGBLOB" || t == "BLOB")
+        c.type = JetType::LongBinary;
+    else
+        c.type = JetType::Text;
     c.size = c.type == JetType::Text ? size : defaultSize(c.type);
     if (!dflt.empty()) {
         if (dflt.size() >= 2 && dflt.front() == '\'' && dflt.back() == '\'') {
@@ -165,7 +197,8 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
 Variant toStorage(const Variant& v, const ColumnDef& c) {
     if (v.isNull()) return v;
     switch (c.type) {
-        case JetType::Boolean: return Variant(v.toBool());
+        case JetType::Boolean:
+            return Variant(v.toBool());
         case JetType::Byte:
         case JetType::Integer:
         case JetType::Long: {

@@ -75,8 +75,10 @@ void Cursor::appendKey(std::int64_t key) {
 void Cursor::requery() {
     if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
     d_->pages.clear();
-    if (d_->kind == CursorKind::Keyset) d_->keys = d_->core->fetchKeys(d_->keySql, d_->params);
-    else d_->rows = d_->core->fetchAll(d_->keySql, d_->params, d_->columns);
+    if (d_->kind == CursorKind::Keyset)
+        d_->keys = d_->core->fetchKeys(d_->keySql, d_->params);
+    else
+        d_->rows = d_->core->fetchAll(d_->keySql, d_->params, d_->columns);
 }
 
 }  // namespace fu::db

@@ -15,10 +15,10 @@ class SessionCore;
 
 // One result column of a cursor.
 struct ResultColumn {
-    std::string name;           // as the program reads it ("Table.Field" when repeated)
+    std::string name;  // as the program reads it ("Table.Field" when repeated)
     JetType type = JetType::Text;
-    std::string table;          // base table of the column ("" for an expression)
-    std::string column;         // column in that table ("" for an expression)
+    std::string table;   // base table of the column ("" for an expression)
+    std::string column;  // column in that table ("" for an expression)
     bool autoIncrement = false;
 };
 

@@ -18,10 +18,10 @@ struct Cursor::Impl {
     std::shared_ptr<SessionCore> core;
     CursorKind kind = CursorKind::Snapshot;
     std::vector<ResultColumn> columns;
-    std::string table;                     // keyset: the base table
+    std::string table;                       // keyset: the base table
     std::vector<std::string> sourceColumns;  // keyset: the table column behind each result column
-    std::vector<std::int64_t> keys;        // keyset
-    std::vector<Row> rows;                 // snapshot
+    std::vector<std::int64_t> keys;          // keyset
+    std::vector<Row> rows;                   // snapshot
     // How to read the keys (or rows) again.
     std::string keySql;
     std::vector<Variant> params;

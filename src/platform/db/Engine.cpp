@@ -52,7 +52,9 @@ void installEngineServices() {
 
 bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
 
-bool isOpenAnywhere(const std::string& path) { return LockFile::inUse(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
+bool isOpenAnywhere(const std::string& path) {
+    return LockFile::inUse(fu::sys::resolveFileName(fu::sys::nativePath(path)));
+}
 
 std::string lockFilePath(const std::string& databasePath) {
     fs::path p(fu::sys::resolveFileName(fu::sys::nativePath(databasePath)));
@@ -112,8 +114,10 @@ void initialise(sqlite3* db, const std::string& version) {
             "CREATE TABLE __fu_relations (name TEXT PRIMARY KEY COLLATE NOCASE, tbl TEXT, ftbl TEXT,"
             " fields TEXT, ffields TEXT, attributes INTEGER);"
             "CREATE TABLE __fu_seq_anchor (id INTEGER PRIMARY KEY AUTOINCREMENT);"
-            "INSERT INTO __fu_meta VALUES ('format', " + quoteText(version) + ");"
-            "COMMIT;");
+            "INSERT INTO __fu_meta VALUES ('format', " +
+                quoteText(version) +
+                ");"
+                "COMMIT;");
 }
 
 // Opens a file of ours without a session (no lock file slot): for maintenance.
@@ -238,7 +242,9 @@ void compactInPlace(const std::string& pathIn, const std::string& version) {
     });
 }
 
-std::vector<RosterEntry> userRoster(const std::string& path) { return LockFile::roster(fu::sys::resolveFileName(fu::sys::nativePath(path))); }
+std::vector<RosterEntry> userRoster(const std::string& path) {
+    return LockFile::roster(fu::sys::resolveFileName(fu::sys::nativePath(path)));
+}
 
 bool checkIntegrity(const std::string& pathIn) {
     try {

@@ -34,8 +34,7 @@ void setFormatVersion(const std::string& path, const std::string& version);
 // made in a unique work file created exclusively in the destination's folder and
 // renamed into place at the end. Refused (CompactInUse) while any session anywhere,
 // this process included, has the source open. formatVersion: keep when empty.
-void compactDatabase(const std::string& source, const std::string& destination,
-                     const std::string& formatVersion = "");
+void compactDatabase(const std::string& source, const std::string& destination, const std::string& formatVersion = "");
 
 // Compacts a file in its own place: the compacted copy is made in a unique work file
 // beside it and replaces it with one rename, so the original stays whole until the

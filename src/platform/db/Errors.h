@@ -29,40 +29,40 @@ enum class ErrorCode {
     ReadOnlyDatabase,     // 3027  a write through a read-only session
     DiskFull,             // 3026
     // Row locks (every one carries a LockHolder)
-    RowLocked,            // 3260  a row held by another session
-    FileBusy,             // 3218  the file stayed locked by another session's commit
-    TableInUse,           // 3262  schema change on a table another session uses
+    RowLocked,   // 3260  a row held by another session
+    FileBusy,    // 3218  the file stayed locked by another session's commit
+    TableInUse,  // 3262  schema change on a table another session uses
     // Values the columns refuse
-    FieldTooSmall,        // 3163
-    TypeConversion,       // 3421
+    FieldTooSmall,   // 3163
+    TypeConversion,  // 3421
     // Constraint refusals: never lock codes
-    DuplicateKey,         // 3022
-    NullInIndex,          // 3058
-    RequiredValue,        // 3314
-    ZeroLengthString,     // 3315
-    RelatedRecordsExist,  // 3200
-    RelatedRecordRequired,// 3201
+    DuplicateKey,           // 3022
+    NullInIndex,            // 3058
+    RequiredValue,          // 3314
+    ZeroLengthString,       // 3315
+    RelatedRecordsExist,    // 3200
+    RelatedRecordRequired,  // 3201
     // Statements and schema
-    Timeout,              // 3234  command time-out
-    Syntax,               // 3075  SQL the dialect cannot read
-    NoSuchTable,          // 3078
-    NoSuchField,          // 3265  item not found
-    NoSuchIndex,          // 3015
-    TableExists,          // 3010
-    FieldExists,          // 3191
-    IndexExists,          // 3284
-    RelationExists,       // 3012
-    CannotDropColumn,     // 3280  a field that is part of an index or relation
-    NotInTransaction,     // 3034
-    NoCurrentRecord,      // 3021
-    RecordDeleted,        // 3167  the current row was deleted meanwhile
-    UpdateWithoutEdit,    // 3020
-    ObjectClosed,         // 3420
-    OperationNotSupported,// 3251
-    RepairFailed,         // 3343  nothing could be read (same number as the format error)
-    CriteriaTypeMismatch, // 3464  a Jet function given a value of the wrong type while a statement runs
-    InvalidProcedureCall, // 5     a Jet function given a bad argument while a statement runs
-    Internal,             // 3000  anything the engine did not foresee
+    Timeout,                // 3234  command time-out
+    Syntax,                 // 3075  SQL the dialect cannot read
+    NoSuchTable,            // 3078
+    NoSuchField,            // 3265  item not found
+    NoSuchIndex,            // 3015
+    TableExists,            // 3010
+    FieldExists,            // 3191
+    IndexExists,            // 3284
+    RelationExists,         // 3012
+    CannotDropColumn,       // 3280  a field that is part of an index or relation
+    NotInTransaction,       // 3034
+    NoCurrentRecord,        // 3021
+    RecordDeleted,          // 3167  the current row was deleted meanwhile
+    UpdateWithoutEdit,      // 3020
+    ObjectClosed,           // 3420
+    OperationNotSupported,  // 3251
+    RepairFailed,           // 3343  nothing could be read (same number as the format error)
+    CriteriaTypeMismatch,   // 3464  a Jet function given a value of the wrong type while a statement runs
+    InvalidProcedureCall,   // 5     a Jet function given a bad argument while a statement runs
+    Internal,               // 3000  anything the engine did not foresee
 };
 
 struct ErrorInfo {

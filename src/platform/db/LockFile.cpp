@@ -174,7 +174,8 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
             return;  // compaction takes no roster slot
         }
     }
-    if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK)) fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
+    if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK))
+        fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
     takePresence();
     mapHolders();
     for (int s = 0; s < kSlots; ++s) {
@@ -184,8 +185,8 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
         }
     }
     if (slot_ < 0) fail(ErrorCode::FileLocked, {});
-    std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() + "\x1f" +
-                      computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
+    std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() +
+                      "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
     rec.resize(kSlotRecordSize, '\0');
     if (pwrite(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize) != kSlotRecordSize) {
         fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
@@ -206,7 +207,8 @@ void LockFile::mapHolders() {
     struct stat st;
     if (fstat(fd_, &st) != 0) return;
     if (st.st_size < end && ftruncate(fd_, end) != 0) return;
-    void* p = mmap(nullptr, kHolderRecords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, kHolderBase);
+    void* p =
+        mmap(nullptr, kHolderRecords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, kHolderBase);
     if (p != MAP_FAILED) holders_ = static_cast<std::uint64_t*>(p);
 }
 
@@ -246,7 +248,9 @@ void LockFile::takePresence() {
     setLock(kPresenceByte, 1, F_RDLCK);
 }
 
-bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const { return ofdLock(fd_, start, len, type); }
+bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
+    return ofdLock(fd_, start, len, type);
+}
 
 void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofdLock(fd_, start, len, F_UNLCK); }
 
@@ -323,7 +327,9 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     if (--ht->second.rows <= 0 && ht->second.exclusive == 0) leaveTable(t);
 }
 
-bool LockFile::holdsRow(const std::string& table, std::int64_t key) const { return rows_.count(rowHash(table, key)) > 0; }
+bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
+    return rows_.count(rowHash(table, key)) > 0;
+}
 
 void LockFile::unlockAllRows() {
     if (rows_.empty()) return;
@@ -363,8 +369,10 @@ void LockFile::unlockTable(const std::string& table) {
     auto it = tables_.find(t);
     if (it == tables_.end() || it->second.exclusive == 0) return;
     if (--it->second.exclusive > 0) return;
-    if (it->second.rows > 0) setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_RDLCK);
-    else leaveTable(t);
+    if (it->second.rows > 0)
+        setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_RDLCK);
+    else
+        leaveTable(t);
 }
 
 bool LockFile::holdsTable(const std::string& table) const {
@@ -376,7 +384,8 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
     struct Latch {
         int fd;
         explicit Latch(int f) : fd(f) {
-            if (!ofdLockWait(fd, kCounterLatch, 1, F_WRLCK)) raise(ErrorCode::LockFileUnavailable, {"", std::strerror(errno)});
+            if (!ofdLockWait(fd, kCounterLatch, 1, F_WRLCK))
+                raise(ErrorCode::LockFileUnavailable, {"", std::strerror(errno)});
         }
         ~Latch() { ofdLock(fd, kCounterLatch, 1, F_UNLCK); }
     } latch(fd_);
@@ -389,7 +398,8 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
     } rec{0, 0};
     std::int64_t at = -1;
     for (std::uint64_t i = 0; i < kCounterRecords; ++i) {
-        const std::int64_t offset = kCounterBase + static_cast<std::int64_t>(((tag + i) % kCounterRecords) * sizeof(Record));
+        const std::int64_t offset =
+            kCounterBase + static_cast<std::int64_t>(((tag + i) % kCounterRecords) * sizeof(Record));
         Record r{0, 0};
         if (pread(fd_, &r, sizeof r, offset) != static_cast<ssize_t>(sizeof r)) r = Record{0, 0};
         if (r.tag == tag || r.tag == 0) {

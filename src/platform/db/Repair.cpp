@@ -50,7 +50,8 @@ std::string repairDatabase(const std::string& pathIn) {
     std::vector<Entry> schema;
     try {
         Stmt st(src.db, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
-        while (st.step()) schema.push_back(Entry{st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3)});
+        while (st.step())
+            schema.push_back(Entry{st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3)});
     } catch (const EngineError&) {
         raise(ErrorCode::RepairFailed, {path});
     }
@@ -115,8 +116,9 @@ std::string repairDatabase(const std::string& pathIn) {
             try {
                 Stmt in(src.db, "SELECT name, seq FROM sqlite_sequence");
                 while (in.step()) {
-                    Stmt add(dst.db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-                                     "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+                    Stmt add(dst.db,
+                             "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                             "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
                     add.bindAll({in.column(0), in.column(1)});
                     add.step();
                     Stmt up(dst.db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");

@@ -15,12 +15,12 @@ namespace fu::db {
 struct ColumnDef {
     std::string name;
     JetType type = JetType::Text;
-    int size = 0;                  // Text: declared width (0 = 255); others ignore it
-    bool required = false;         // Null refused
-    bool allowZeroLength = true;   // Text/Memo: "" accepted
-    bool autoIncrement = false;    // AutoNumber (Long)
-    std::string defaultValue;      // as an expression of the dialect ("0", "'abc'", "Now()"); "" = none
-    int ordinal = 0;               // read back: position in the table, from 0
+    int size = 0;                 // Text: declared width (0 = 255); others ignore it
+    bool required = false;        // Null refused
+    bool allowZeroLength = true;  // Text/Memo: "" accepted
+    bool autoIncrement = false;   // AutoNumber (Long)
+    std::string defaultValue;     // as an expression of the dialect ("0", "'abc'", "Now()"); "" = none
+    int ordinal = 0;              // read back: position in the table, from 0
 };
 
 struct IndexField {
@@ -29,12 +29,12 @@ struct IndexField {
 };
 
 struct IndexDef {
-    std::string name;              // unique per table ("PrimaryKey" may exist on several tables)
+    std::string name;  // unique per table ("PrimaryKey" may exist on several tables)
     std::vector<IndexField> fields;
     bool primary = false;
-    bool unique = false;           // primary implies unique
-    bool required = false;         // no field may be Null
-    bool ignoreNulls = false;      // rows with a Null key are left out of the index
+    bool unique = false;       // primary implies unique
+    bool required = false;     // no field may be Null
+    bool ignoreNulls = false;  // rows with a Null key are left out of the index
 };
 
 // Relation: Table holds the referenced (primary) rows, ForeignTable the referring

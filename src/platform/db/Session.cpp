@@ -25,7 +25,9 @@ void Session::commitTrans() { core_->commitTrans(); }
 void Session::rollback() { core_->rollback(); }
 int Session::transactionLevel() const { return core_->transactionLevel(); }
 
-long Session::execute(const std::string& sql, const std::vector<Variant>& params) { return core_->execute(sql, params); }
+long Session::execute(const std::string& sql, const std::vector<Variant>& params) {
+    return core_->execute(sql, params);
+}
 Cursor Session::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
     return core_->query(sql, params, kind);
 }
@@ -38,7 +40,9 @@ int Session::commandTimeout() const { return core_->commandTimeout(); }
 std::vector<ColumnDef> Session::columns(const std::string& table) const { return core_->columns(table); }
 std::optional<Row> Session::readRow(const std::string& table, std::int64_t key) { return core_->readRow(table, key); }
 std::int64_t Session::reserveAutoNumber(const std::string& table) { return core_->reserveAutoNumber(table); }
-std::int64_t Session::insertRow(const std::string& table, const Values& values) { return core_->insertRow(table, values); }
+std::int64_t Session::insertRow(const std::string& table, const Values& values) {
+    return core_->insertRow(table, values);
+}
 void Session::updateRow(const std::string& table, std::int64_t key, const Values& values) {
     core_->updateRow(table, key, values);
 }

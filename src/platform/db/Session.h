@@ -76,8 +76,7 @@ public:
     // DELETE refuse (RowLocked, nothing changed) when another session holds a row
     // they would touch.
     long execute(const std::string& sql, const std::vector<Variant>& params = {});
-    Cursor query(const std::string& sql, const std::vector<Variant>& params = {},
-                 CursorKind kind = CursorKind::Keyset);
+    Cursor query(const std::string& sql, const std::vector<Variant>& params = {}, CursorKind kind = CursorKind::Keyset);
     // Every row of a table, keyed, in the order of the named index ("" = insertion order).
     Cursor openTable(const std::string& table, const std::string& indexName = "");
     // Command time-out in seconds (0 = none); a statement running past it ends with

@@ -10,8 +10,8 @@
 #include "platform/db/CursorImpl.h"
 #include "platform/db/Engine.h"
 #include "platform/db/EngineRegistry.h"
-#include "platform/db/Sqlite.h"
 #include "platform/db/SqlDdl.h"
+#include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/TextCase.h"
@@ -58,8 +58,8 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     if (!fs::exists(p, ec)) raise(ErrorCode::FileNotFound, {path_});
     if (fs::is_directory(p, ec)) raise(ErrorCode::InvalidPath, {path_});
 
-    locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared, computer_,
-                                        user_);
+    locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared,
+                                        computer_, user_);
     if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
         // A writer died mid-commit: a read-only connection cannot roll its journal
         // back, so a short read-write one does it first (when the file allows).
@@ -112,7 +112,8 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it != prepared_.end()) return it->second;
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     if (prepared_.size() > 1000) {  // a session running ever new texts keeps only so many
         for (auto i = prepared_.begin(); i != prepared_.end();) {
@@ -306,7 +307,8 @@ void SessionCore::commitTrans() {
         levels_.pop_back();
         return;
     }
-    const bool keysGiven = std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
+    const bool keysGiven =
+        std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
     if (overlay_->hasWrites() || keysGiven) {
         TimeoutGuard guard(&deadline_, &deadlineArmed_, 0);
         try {
@@ -332,7 +334,8 @@ void SessionCore::rollback() {
     }
     // The keys the transaction gave out stay given: the file's sequences learn them,
     // so no session is given one again once every session has closed the file.
-    if (!readOnly_ && std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; })) {
+    if (!readOnly_ &&
+        std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; })) {
         try {
             beginImmediate();
             recordKeys();
@@ -408,14 +411,16 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
             openOverlay(table);
             std::string columns = tr.insertColumns;
             if (columns.empty()) {
-                for (const auto& c : tableInfo(table).columns) columns += (columns.empty() ? "(" : ", ") + quoteIdent(c.name);
+                for (const auto& c : tableInfo(table).columns)
+                    columns += (columns.empty() ? "(" : ", ") + quoteIdent(c.name);
                 columns += ")";
             }
             write([&] {
                 oneRead([&] {
                     overlay_->settle();
                     const std::int64_t seq = overlay_->lastSeq(table);
-                    changed = run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
+                    changed =
+                        run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
                     overlay_->noteWritten(table);
                     keyPending(table, seq);
                     checkPending(table, seq, Written::Statement);
@@ -457,8 +462,10 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         // Schema statements go through the schema calls, so the table is kept as one
         // made by them (declared types, widths, AutoNumber, named indexes).
         case K::AlterTable:
-            if (tr.sql.find(" DROP COLUMN ") != std::string::npos) dropColumn(tr.table, tr.alterColumn);
-            else addColumn(tr.table, parseAddColumn(tr.sql));
+            if (tr.sql.find(" DROP COLUMN ") != std::string::npos)
+                dropColumn(tr.table, tr.alterColumn);
+            else
+                addColumn(tr.table, parseAddColumn(tr.sql));
             return 0;
         case K::CreateTable: {
             const auto st = parseCreateTable(tr.sql);
@@ -513,7 +520,8 @@ std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector
             Row r;
             r.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
-                const bool typed = static_cast<std::size_t>(i) < columns.size() && !columns[static_cast<std::size_t>(i)].column.empty();
+                const bool typed = static_cast<std::size_t>(i) < columns.size() &&
+                                   !columns[static_cast<std::size_t>(i)].column.empty();
                 r.push_back(st.column(i, typed ? &columns[static_cast<std::size_t>(i)].type : nullptr));
             }
             rows.push_back(std::move(r));
@@ -578,9 +586,12 @@ const SessionCore::QueryShape& SessionCore::queryShape(const fu::db::sql::Transl
             if (t && o) {
                 rc.table = t;
                 rc.column = o;
-                if (shape.baseTable.empty()) shape.baseTable = t;
-                else if (!iequals(shape.baseTable, t)) shape.oneTable = false;
-                const ColumnDef def = columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
+                if (shape.baseTable.empty())
+                    shape.baseTable = t;
+                else if (!iequals(shape.baseTable, t))
+                    shape.oneTable = false;
+                const ColumnDef def =
+                    columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
                 rc.type = def.type;
                 rc.autoIncrement = def.autoIncrement;
                 if (decl && lower(decl) == "integer") {
@@ -639,10 +650,18 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
             for (const auto& r : d.rows) {
                 if (r[i].isNull()) continue;
                 switch (r[i].kind()) {
-                    case Variant::Kind::Long: d.columns[i].type = JetType::Long; break;
-                    case Variant::Kind::Text: d.columns[i].type = JetType::Text; break;
-                    case Variant::Kind::Binary: d.columns[i].type = JetType::LongBinary; break;
-                    default: d.columns[i].type = JetType::Double; break;
+                    case Variant::Kind::Long:
+                        d.columns[i].type = JetType::Long;
+                        break;
+                    case Variant::Kind::Text:
+                        d.columns[i].type = JetType::Text;
+                        break;
+                    case Variant::Kind::Binary:
+                        d.columns[i].type = JetType::LongBinary;
+                        break;
+                    default:
+                        d.columns[i].type = JetType::Double;
+                        break;
                 }
                 break;
             }

@@ -217,8 +217,8 @@ private:
     void returnUnusedKeys();
     struct KeyBlock {
         std::vector<std::pair<std::int64_t, std::int64_t>> blocks;  // taken this transaction
-        std::int64_t next = 1, end = 0;  // the block's keys not given out yet
-        std::int64_t given = 0;          // highest key given out this transaction
+        std::int64_t next = 1, end = 0;                             // the block's keys not given out yet
+        std::int64_t given = 0;                                     // highest key given out this transaction
         std::int64_t size = 0;
     };
     std::map<std::string, KeyBlock> keyBlocks_;

@@ -18,7 +18,8 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     if (it != tableCache_.end()) return it->second;
     TableInfo info;
     info.name = realTableName(tableName);
-    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, 'main') ORDER BY cid"),
+    Stmt st(db_,
+            prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, 'main') ORDER BY cid"),
             Stmt::Borrowed{});
     st.bind(1, Variant(info.name));
     int ordinal = 0;
@@ -30,8 +31,8 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     };
     std::vector<R> rows;
     while (st.step()) {
-        rows.push_back(R{st.columnText(0), st.columnText(1), st.columnIsNull(3) ? "" : st.columnText(3), st.columnInt(2) != 0,
-                         static_cast<int>(st.columnInt(4))});
+        rows.push_back(R{st.columnText(0), st.columnText(1), st.columnIsNull(3) ? "" : st.columnText(3),
+                         st.columnInt(2) != 0, static_cast<int>(st.columnInt(4))});
         if (rows.back().pk) ++pkCount;
     }
     for (const auto& r : rows) {
@@ -82,8 +83,9 @@ std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& 
 }
 
 void bumpSequence(sqlite3* db, const std::string& table, std::int64_t key) {
-    Stmt st(db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-                "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+    Stmt st(db,
+            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
     st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
     st.step();
     Stmt up(db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
@@ -102,8 +104,10 @@ void bumpSequence(sqlite3* db, const std::string& table, std::int64_t key) {
 // after every session has closed the file and the counter is gone.
 
 std::int64_t SessionCore::fileKeyHigh(const std::string& table) {
-    Stmt st(db_, prepared("SELECT max(coalesce((SELECT seq FROM main.sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT "
-                          "max(rowid) FROM main." + quoteIdent(table) + "), 0))"),
+    Stmt st(db_,
+            prepared("SELECT max(coalesce((SELECT seq FROM main.sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT "
+                     "max(rowid) FROM main." +
+                     quoteIdent(table) + "), 0))"),
             Stmt::Borrowed{});
     st.bind(1, Variant(table));
     return st.step() ? st.columnInt(0) : 0;
@@ -138,8 +142,10 @@ bool SessionCore::claimKey(const std::string& table, std::int64_t key) {
     }
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
         const std::int64_t base = high ? *high : fileKeyHigh(table);
-        if (key > base) high = key;
-        else if (!high) high = base;
+        if (key > base)
+            high = key;
+        else if (!high)
+            high = base;
     });
     return false;
 }
@@ -216,13 +222,16 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     if (!levels_.empty()) {
         openOverlay(table);
         const bool given = key.has_value();
-        if (autoCol < 0) key = nextOwnKey_++;
-        else if (!key) key = reserveKey(table);
+        if (autoCol < 0)
+            key = nextOwnKey_++;
+        else if (!key)
+            key = reserveKey(table);
         write([&] {
             if (given && autoCol >= 0 && !claimKey(table, *key)) {
                 std::int64_t count = 0;
                 read([&] {
-                    Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"), Stmt::Borrowed{});
+                    Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"),
+                            Stmt::Borrowed{});
                     st.bind(1, Variant(static_cast<long long>(*key)));
                     if (st.step()) count = st.columnInt(0);
                 });
@@ -318,7 +327,9 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     }
     const Taken taken = lockForWrite(table, {key}, false);
     try {
-        write([&] { run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))}); });
+        write([&] {
+            run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))});
+        });
     } catch (...) {
         releaseAfterWrite(table, taken);
         throw;
@@ -329,20 +340,23 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
 // --- row locks ------------------------------------------------------------------
 
 void SessionCore::throwLocked(const LockHolder& holder) {
-    throw EngineError(ErrorCode::RowLocked, describe(ErrorCode::RowLocked, {holder.computerName, holder.userName}), holder);
+    throw EngineError(ErrorCode::RowLocked, describe(ErrorCode::RowLocked, {holder.computerName, holder.userName}),
+                      holder);
 }
 
 std::vector<std::int64_t> SessionCore::keysOf(const std::string& table, const fu::db::sql::Translation& tr,
                                               const std::vector<Variant>& params, std::size_t limit) {
     std::vector<std::int64_t> keys;
-    Stmt st(db_, "SELECT rowid FROM " + quoteIdent(table) + (tr.whereSql.empty() ? std::string() : " WHERE " + tr.whereSql) +
-                     " LIMIT " + std::to_string(limit + 1));
+    Stmt st(db_, "SELECT rowid FROM " + quoteIdent(table) +
+                     (tr.whereSql.empty() ? std::string() : " WHERE " + tr.whereSql) + " LIMIT " +
+                     std::to_string(limit + 1));
     st.bindAll(params, static_cast<std::size_t>(tr.whereParamOffset));
     while (st.step()) keys.push_back(st.columnInt(0));
     return keys;
 }
 
-SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys, bool statement) {
+SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys,
+                                             bool statement) {
     const std::string t = lower(table);
     Taken taken;
     const bool inTx = !levels_.empty();
@@ -361,9 +375,9 @@ SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std
             // takes its rows one by one, as a short statement would.
         } else if (held) {
             held->table = true;
-            const bool onlyThese = editLocks_.empty() && std::all_of(txLocks_.begin(), txLocks_.end(), [&](const auto& e) {
-                return e.first == t || e.second.rows.empty();
-            });
+            const bool onlyThese =
+                editLocks_.empty() && std::all_of(txLocks_.begin(), txLocks_.end(),
+                                                  [&](const auto& e) { return e.first == t || e.second.rows.empty(); });
             if (onlyThese) {
                 locks_->unlockAllRows();  // one call instead of one per row
             } else {

@@ -48,12 +48,13 @@ std::vector<std::string> splitNames(const std::string& s) {
 }  // namespace
 
 void SessionCore::ensureBookkeeping() {
-    execSql(db_,
-            "CREATE TABLE IF NOT EXISTS __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
-            " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
-            " PRIMARY KEY (tbl, name));"
-            "CREATE TABLE IF NOT EXISTS __fu_relations (name TEXT PRIMARY KEY COLLATE NOCASE, tbl TEXT, ftbl TEXT,"
-            " fields TEXT, ffields TEXT, attributes INTEGER)");
+    execSql(
+        db_,
+        "CREATE TABLE IF NOT EXISTS __fu_indexes (tbl TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, sqlite_name TEXT,"
+        " fields TEXT, is_primary INTEGER, is_unique INTEGER, is_required INTEGER, ignore_nulls INTEGER,"
+        " PRIMARY KEY (tbl, name));"
+        "CREATE TABLE IF NOT EXISTS __fu_relations (name TEXT PRIMARY KEY COLLATE NOCASE, tbl TEXT, ftbl TEXT,"
+        " fields TEXT, ffields TEXT, attributes INTEGER)");
 }
 
 void SessionCore::schemaWrite(const std::function<void()>& fn) {
@@ -110,7 +111,9 @@ std::vector<ViewDef> SessionCore::views() {
 bool SessionCore::tableExists(const std::string& table) {
     checkOpen();
     if (lower(table).rfind("__fu_", 0) == 0) return false;
-    Stmt st(db_, std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden);
+    Stmt st(db_,
+            std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") +
+                kHidden);
     st.bind(1, Variant(table));
     return st.step();
 }
@@ -118,8 +121,12 @@ bool SessionCore::tableExists(const std::string& table) {
 std::string SessionCore::realTableName(const std::string& table) {
     checkOpen();
     if (lower(table).rfind("__fu_", 0) != 0) {
-        Stmt st(db_, prepared(std::string("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") + kHidden),
-                Stmt::Borrowed{});
+        Stmt st(
+            db_,
+            prepared(std::string(
+                         "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE") +
+                     kHidden),
+            Stmt::Borrowed{});
         st.bind(1, Variant(table));
         if (st.step()) return st.columnText(0);
     }
@@ -130,7 +137,9 @@ std::vector<IndexDef> SessionCore::indexes(const std::string& tableName) {
     const std::string table = realTableName(tableName);
     std::vector<IndexDef> out;
     if (!Stmt(db_, "SELECT 1 FROM sqlite_master WHERE name = '__fu_indexes'").step()) return out;
-    Stmt st(db_, "SELECT name, fields, is_primary, is_unique, is_required, ignore_nulls FROM __fu_indexes WHERE tbl = ? ORDER BY rowid");
+    Stmt st(db_,
+            "SELECT name, fields, is_primary, is_unique, is_required, ignore_nulls FROM __fu_indexes WHERE tbl = ? "
+            "ORDER BY rowid");
     st.bind(1, Variant(table));
     while (st.step()) {
         IndexDef ix;
@@ -210,7 +219,9 @@ void SessionCore::addColumn(const std::string& tableName, const ColumnDef& colum
         withTableLock(table, [&] {
             std::vector<std::string> again;
             {
-                Stmt st(db_, "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL");
+                Stmt st(db_,
+                        "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS "
+                        "NOT NULL");
                 st.bind(1, Variant(table));
                 while (st.step()) again.push_back(st.columnText(0));
             }
@@ -235,7 +246,8 @@ void SessionCore::addColumn(const std::string& tableName, const ColumnDef& colum
     withTableLock(table, [&] {
         execSql(db_, "ALTER TABLE " + quoteIdent(table) + " ADD COLUMN " + columnDefinitionSql(column, true));
         // A Yes/No column is never Null: rows already there read False.
-        if (column.type == JetType::Boolean) execSql(db_, "UPDATE " + quoteIdent(table) + " SET " + quoteIdent(column.name) + " = 0");
+        if (column.type == JetType::Boolean)
+            execSql(db_, "UPDATE " + quoteIdent(table) + " SET " + quoteIdent(column.name) + " = 0");
     });
 }
 
@@ -251,7 +263,8 @@ void SessionCore::dropColumn(const std::string& tableName, const std::string& co
     }
     for (const auto& r : relations()) {
         for (const auto& f : r.fields) {
-            if ((iequals(r.table, table) && iequals(f.name, column)) || (iequals(r.foreignTable, table) && iequals(f.foreignName, column))) {
+            if ((iequals(r.table, table) && iequals(f.name, column)) ||
+                (iequals(r.foreignTable, table) && iequals(f.foreignName, column))) {
                 raise(ErrorCode::CannotDropColumn);
             }
         }
@@ -274,7 +287,8 @@ void SessionCore::renameColumn(const std::string& tableName, const std::string& 
     const auto ixs = indexes(table);
     const auto rels = relations();
     withTableLock(table, [&] {
-        execSql(db_, "ALTER TABLE " + quoteIdent(table) + " RENAME COLUMN " + quoteIdent(from) + " TO " + quoteIdent(to));
+        execSql(db_,
+                "ALTER TABLE " + quoteIdent(table) + " RENAME COLUMN " + quoteIdent(from) + " TO " + quoteIdent(to));
         for (const auto& ix : ixs) {
             auto fields = ix.fields;
             for (auto& f : fields) {
@@ -321,8 +335,8 @@ void SessionCore::createIndex(const std::string& tableName, const IndexDef& inde
     const std::string sqliteName = "fu_ix:" + table + ":" + ix.name;
     withTableLock(table, [&] {
         if (!keyAlias) {
-            std::string sql = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(sqliteName) + " ON " +
-                              quoteIdent(table) + " (";
+            std::string sql = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " +
+                              quoteIdent(sqliteName) + " ON " + quoteIdent(table) + " (";
             std::string notNull;
             for (std::size_t i = 0; i < ix.fields.size(); ++i) {
                 sql += (i ? ", " : "") + quoteIdent(ix.fields[i].name) + (ix.fields[i].descending ? " DESC" : "");
@@ -338,14 +352,18 @@ void SessionCore::createIndex(const std::string& tableName, const IndexDef& inde
                 }
                 for (const char* when : {"INSERT", "UPDATE"}) {
                     execSql(db_, "CREATE TRIGGER " + quoteIdent(sqliteName + ":" + when) + " BEFORE " + when + " ON " +
-                                     quoteIdent(table) + " WHEN " + anyNull + " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
+                                     quoteIdent(table) + " WHEN " + anyNull +
+                                     " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
                 }
             }
         }
-        Stmt st(db_, "INSERT INTO __fu_indexes (tbl, name, sqlite_name, fields, is_primary, is_unique, is_required, ignore_nulls)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        st.bindAll({Variant(table), Variant(ix.name), keyAlias ? Variant() : Variant(sqliteName), Variant(joinFields(ix.fields)),
-                    Variant(ix.primary), Variant(ix.unique), Variant(ix.required), Variant(ix.ignoreNulls)});
+        Stmt st(db_,
+                "INSERT INTO __fu_indexes (tbl, name, sqlite_name, fields, is_primary, is_unique, is_required, "
+                "ignore_nulls)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        st.bindAll({Variant(table), Variant(ix.name), keyAlias ? Variant() : Variant(sqliteName),
+                    Variant(joinFields(ix.fields)), Variant(ix.primary), Variant(ix.unique), Variant(ix.required),
+                    Variant(ix.ignoreNulls)});
         st.step();
     });
 }
@@ -418,32 +436,37 @@ void SessionCore::createRelation(const RelationDef& relationIn) {
     const std::string exists = quoteText("fu_relex:" + rel.foreignTable);
     withTableLock(rel.table, [&] {
         if ((rel.attributes & 2) == 0) {
-            execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "ci") + " BEFORE INSERT ON " + C + " WHEN " + childHasKey +
-                             " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
-            execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "cu") + " BEFORE UPDATE OF " + childCols + " ON " + C + " WHEN " +
-                             childHasKey + " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " + required +
-                             "); END");
+            execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "ci") + " BEFORE INSERT ON " + C + " WHEN " +
+                             childHasKey + " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " +
+                             required + "); END");
+            execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "cu") + " BEFORE UPDATE OF " + childCols + " ON " + C +
+                             " WHEN " + childHasKey + " AND NOT EXISTS (" + parentExists +
+                             ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
             const std::string children = "SELECT 1 FROM " + C + " WHERE " + match("", "OLD.");
             if (rel.attributes & 4096) {
-                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pd") + " AFTER DELETE ON " + P + " BEGIN DELETE FROM " + C +
-                                 " WHERE " + match("", "OLD.") + "; END");
+                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pd") + " AFTER DELETE ON " + P +
+                                 " BEGIN DELETE FROM " + C + " WHERE " + match("", "OLD.") + "; END");
             } else {
-                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pd") + " BEFORE DELETE ON " + P + " WHEN EXISTS (" + children +
-                                 ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
+                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pd") + " BEFORE DELETE ON " + P + " WHEN EXISTS (" +
+                                 children + ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
             }
             if (rel.attributes & 256) {
                 std::string set;
-                for (std::size_t i = 0; i < pf.size(); ++i) set += (i ? ", " : "") + quoteIdent(cf[i]) + " = NEW." + quoteIdent(pf[i]);
-                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pu") + " AFTER UPDATE OF " + parentCols + " ON " + P + " WHEN " +
-                                 keyChanged + " BEGIN UPDATE " + C + " SET " + set + " WHERE " + match("", "OLD.") + "; END");
+                for (std::size_t i = 0; i < pf.size(); ++i)
+                    set += (i ? ", " : "") + quoteIdent(cf[i]) + " = NEW." + quoteIdent(pf[i]);
+                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pu") + " AFTER UPDATE OF " + parentCols + " ON " +
+                                 P + " WHEN " + keyChanged + " BEGIN UPDATE " + C + " SET " + set + " WHERE " +
+                                 match("", "OLD.") + "; END");
             } else {
-                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pu") + " BEFORE UPDATE OF " + parentCols + " ON " + P + " WHEN (" +
-                                 keyChanged + ") AND EXISTS (" + children + ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
+                execSql(db_, "CREATE TRIGGER " + quoteIdent(base + "pu") + " BEFORE UPDATE OF " + parentCols + " ON " +
+                                 P + " WHEN (" + keyChanged + ") AND EXISTS (" + children +
+                                 ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
             }
         }
-        Stmt st(db_, "INSERT INTO __fu_relations (name, tbl, ftbl, fields, ffields, attributes) VALUES (?, ?, ?, ?, ?, ?)");
-        st.bindAll({Variant(rel.name), Variant(rel.table), Variant(rel.foreignTable), Variant(joinNames(pf)), Variant(joinNames(cf)),
-                    Variant(static_cast<long long>(rel.attributes))});
+        Stmt st(db_,
+                "INSERT INTO __fu_relations (name, tbl, ftbl, fields, ffields, attributes) VALUES (?, ?, ?, ?, ?, ?)");
+        st.bindAll({Variant(rel.name), Variant(rel.table), Variant(rel.foreignTable), Variant(joinNames(pf)),
+                    Variant(joinNames(cf)), Variant(static_cast<long long>(rel.attributes))});
         st.step();
     });
 }

@@ -47,8 +47,8 @@ std::vector<Tok> tokens(const std::string& s) {
             while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
             out.push_back(Tok{Tok::Word, s.substr(i, j - i)});
             i = j;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '.') && i + 1 < s.size() &&
-                                                                    std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   ((c == '-' || c == '.') && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             std::size_t j = i + 1;
             while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
             out.push_back(Tok{Tok::Number, s.substr(i, j - i)});
@@ -80,8 +80,10 @@ std::vector<IndexField> nameList(const std::vector<Tok>& t, std::size_t& i) {
         IndexField f{t[i].text, false};
         ++i;
         if (isWord(t, i, "COLLATE")) i += 2;
-        if (isWord(t, i, "DESC")) f.descending = true, ++i;
-        else if (isWord(t, i, "ASC")) ++i;
+        if (isWord(t, i, "DESC"))
+            f.descending = true, ++i;
+        else if (isWord(t, i, "ASC"))
+            ++i;
         out.push_back(f);
         if (isPunct(t, i, ",")) ++i;
     }
@@ -124,12 +126,22 @@ ColumnDef column(const std::vector<Tok>& t, std::size_t& i, std::size_t end, Tab
             i += 2;
         } else if (isWord(t, i, "PRIMARY") && isWord(t, i + 1, "KEY")) {
             i += 2;
-            if (table) table->indexes.push_back(IndexDef{constraintName.empty() ? "PrimaryKey" : constraintName,
-                                                         {IndexField{c.name, false}}, true, true, true, false});
+            if (table)
+                table->indexes.push_back(IndexDef{constraintName.empty() ? "PrimaryKey" : constraintName,
+                                                  {IndexField{c.name, false}},
+                                                  true,
+                                                  true,
+                                                  true,
+                                                  false});
         } else if (isWord(t, i, "UNIQUE")) {
             ++i;
-            if (table) table->indexes.push_back(IndexDef{constraintName.empty() ? c.name : constraintName,
-                                                         {IndexField{c.name, false}}, false, true, false, false});
+            if (table)
+                table->indexes.push_back(IndexDef{constraintName.empty() ? c.name : constraintName,
+                                                  {IndexField{c.name, false}},
+                                                  false,
+                                                  true,
+                                                  false,
+                                                  false});
         } else if (isWord(t, i, "DEFAULT") && i + 1 < end) {
             const Tok& v = t[i + 1];
             c.defaultValue = v.kind == Tok::Text ? "\"" + v.text + "\"" : v.text;
@@ -151,7 +163,8 @@ std::vector<std::pair<std::size_t, std::size_t>> parts(const std::vector<Tok>& t
     int depth = 0;
     std::size_t start = open + 1;
     for (std::size_t i = open; i < t.size(); ++i) {
-        if (isPunct(t, i, "(")) ++depth;
+        if (isPunct(t, i, "("))
+            ++depth;
         else if (isPunct(t, i, ")")) {
             if (--depth == 0) {
                 out.emplace_back(start, i);
@@ -180,11 +193,13 @@ CreateTableStatement parseCreateTable(const std::string& sql) {
         }
         if (isWord(t, i, "PRIMARY") && isWord(t, i + 1, "KEY")) {
             i += 2;
-            out.table.indexes.push_back(IndexDef{name.empty() ? "PrimaryKey" : name, nameList(t, i), true, true, true, false});
+            out.table.indexes.push_back(
+                IndexDef{name.empty() ? "PrimaryKey" : name, nameList(t, i), true, true, true, false});
         } else if (isWord(t, i, "UNIQUE")) {
             ++i;
             auto fields = nameList(t, i);
-            out.table.indexes.push_back(IndexDef{name.empty() ? fields[0].name : name, fields, false, true, false, false});
+            out.table.indexes.push_back(
+                IndexDef{name.empty() ? fields[0].name : name, fields, false, true, false, false});
         } else if (isWord(t, i, "FOREIGN") && isWord(t, i + 1, "KEY")) {
             i += 2;
             auto mine = nameList(t, i);
@@ -233,7 +248,8 @@ CreateIndexStatement parseCreateIndex(const std::string& sql, const std::string&
     out.index.fields = nameList(t, i);
     const auto jet = tokens(jetSql);
     for (std::size_t k = 0; k < jet.size(); ++k) {
-        if (isWord(jet, k, "PRIMARY") && k > 0 && isWord(jet, k - 1, "WITH")) out.index.primary = out.index.unique = true;
+        if (isWord(jet, k, "PRIMARY") && k > 0 && isWord(jet, k - 1, "WITH"))
+            out.index.primary = out.index.unique = true;
         if (isWord(jet, k, "DISALLOW") && isWord(jet, k + 1, "NULL")) out.index.required = true;
         if (isWord(jet, k, "IGNORE") && isWord(jet, k + 1, "NULL")) out.index.ignoreNulls = true;
     }

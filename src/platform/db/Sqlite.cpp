@@ -29,14 +29,24 @@ Stmt::~Stmt() {
 void Stmt::bind(int index, const Variant& v) {
     int rc = SQLITE_OK;
     switch (v.kind()) {
-        case Variant::Kind::Null: rc = sqlite3_bind_null(st_, index); break;
-        case Variant::Kind::Boolean: rc = sqlite3_bind_int(st_, index, v.toBool() ? 1 : 0); break;
-        case Variant::Kind::Long: rc = sqlite3_bind_int64(st_, index, v.toLong()); break;
-        case Variant::Kind::Double: rc = sqlite3_bind_double(st_, index, v.toDouble()); break;
+        case Variant::Kind::Null:
+            rc = sqlite3_bind_null(st_, index);
+            break;
+        case Variant::Kind::Boolean:
+            rc = sqlite3_bind_int(st_, index, v.toBool() ? 1 : 0);
+            break;
+        case Variant::Kind::Long:
+            rc = sqlite3_bind_int64(st_, index, v.toLong());
+            break;
+        case Variant::Kind::Double:
+            rc = sqlite3_bind_double(st_, index, v.toDouble());
+            break;
         case Variant::Kind::Currency: {
             const std::int64_t s = v.currencyScaled();
-            if (s % 10000 == 0) rc = sqlite3_bind_int64(st_, index, s / 10000);
-            else rc = sqlite3_bind_double(st_, index, static_cast<double>(s) / 10000.0);
+            if (s % 10000 == 0)
+                rc = sqlite3_bind_int64(st_, index, s / 10000);
+            else
+                rc = sqlite3_bind_double(st_, index, static_cast<double>(s) / 10000.0);
             break;
         }
         case Variant::Kind::Date:
@@ -94,7 +104,8 @@ Variant Stmt::column(int i, const JetType* type) const {
     if (type) {
         switch (*type) {
             case JetType::Boolean:
-                if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(st_, i) != 0.0);
+                if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+                    return Variant(sqlite3_column_double(st_, i) != 0.0);
                 break;
             case JetType::Byte:
             case JetType::Integer:
@@ -122,9 +133,12 @@ Variant Stmt::column(int i, const JetType* type) const {
         }
     }
     switch (storage) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st_, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st_, i));
-        case SQLITE_TEXT: return Variant(columnText(i));
+        case SQLITE_INTEGER:
+            return Variant(static_cast<long long>(sqlite3_column_int64(st_, i)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_column_double(st_, i));
+        case SQLITE_TEXT:
+            return Variant(columnText(i));
         default: {
             const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, i));
             const int n = sqlite3_column_bytes(st_, i);
@@ -159,8 +173,10 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (msg.find("fu_nz:") != std::string::npos) raise(ErrorCode::ZeroLengthString, {after(msg, "fu_nz:")});
             // A session's pending rows check required fields with a named check.
             if (msg.find("fu_req:") != std::string::npos) raise(ErrorCode::RequiredValue, {after(msg, "fu_req:")});
-            if (msg.find("fu_relreq:") != std::string::npos) raise(ErrorCode::RelatedRecordRequired, {after(msg, "fu_relreq:")});
-            if (msg.find("fu_relex:") != std::string::npos) raise(ErrorCode::RelatedRecordsExist, {after(msg, "fu_relex:")});
+            if (msg.find("fu_relreq:") != std::string::npos)
+                raise(ErrorCode::RelatedRecordRequired, {after(msg, "fu_relreq:")});
+            if (msg.find("fu_relex:") != std::string::npos)
+                raise(ErrorCode::RelatedRecordsExist, {after(msg, "fu_relex:")});
             if (msg.find("fu_nullidx") != std::string::npos) raise(ErrorCode::NullInIndex);
             if (ext == SQLITE_CONSTRAINT_NOTNULL) {
                 raise(ErrorCode::RequiredValue, {after(msg, "failed: ")});
@@ -173,12 +189,17 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw EngineError(ErrorCode::FileBusy, describe(ErrorCode::FileBusy), LockHolder{});
-        case SQLITE_INTERRUPT: raise(ErrorCode::Timeout);
+        case SQLITE_INTERRUPT:
+            raise(ErrorCode::Timeout);
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: raise(ErrorCode::UnrecognizedFormat, {db ? sqlite3_db_filename(db, "main") : ""});
-        case SQLITE_READONLY: raise(ErrorCode::ReadOnlyDatabase);
-        case SQLITE_FULL: raise(ErrorCode::DiskFull);
-        case SQLITE_MISMATCH: raise(ErrorCode::TypeConversion);
+        case SQLITE_NOTADB:
+            raise(ErrorCode::UnrecognizedFormat, {db ? sqlite3_db_filename(db, "main") : ""});
+        case SQLITE_READONLY:
+            raise(ErrorCode::ReadOnlyDatabase);
+        case SQLITE_FULL:
+            raise(ErrorCode::DiskFull);
+        case SQLITE_MISMATCH:
+            raise(ErrorCode::TypeConversion);
         case SQLITE_ERROR:
             if (msg.rfind("no such table: ", 0) == 0) raise(ErrorCode::NoSuchTable, {msg.substr(15)});
             if (msg.rfind("no such column: ", 0) == 0) raise(ErrorCode::NoSuchField);
@@ -187,7 +208,8 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (msg == errorInfo(ErrorCode::CriteriaTypeMismatch).description) raise(ErrorCode::CriteriaTypeMismatch);
             if (msg == errorInfo(ErrorCode::InvalidProcedureCall).description) raise(ErrorCode::InvalidProcedureCall);
             raise(ErrorCode::Internal, {msg});
-        default: raise(ErrorCode::Internal, {msg});
+        default:
+            raise(ErrorCode::Internal, {msg});
     }
 }
 
@@ -257,9 +279,12 @@ void sumFinal(sqlite3_context* ctx) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (s->allInteger) sqlite3_result_int64(ctx, s->intSum);
-    else if (s->exact) sqlite3_result_double(ctx, static_cast<double>(s->scaled) / 10000.0);
-    else sqlite3_result_double(ctx, s->dsum);
+    if (s->allInteger)
+        sqlite3_result_int64(ctx, s->intSum);
+    else if (s->exact)
+        sqlite3_result_double(ctx, static_cast<double>(s->scaled) / 10000.0);
+    else
+        sqlite3_result_double(ctx, s->dsum);
 }
 }  // namespace
 

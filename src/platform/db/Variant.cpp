@@ -49,85 +49,123 @@ Variant Variant::currencyFromDouble(double amount) {
 
 Variant::Kind Variant::kind() const {
     switch (v_.index()) {
-        case 0: return Kind::Null;
-        case 1: return Kind::Boolean;
-        case 2: return Kind::Long;
-        case 3: return Kind::Double;
-        case 4: return Kind::Currency;
-        case 5: return Kind::Date;
-        case 6: return Kind::Text;
-        default: return Kind::Binary;
+        case 0:
+            return Kind::Null;
+        case 1:
+            return Kind::Boolean;
+        case 2:
+            return Kind::Long;
+        case 3:
+            return Kind::Double;
+        case 4:
+            return Kind::Currency;
+        case 5:
+            return Kind::Date;
+        case 6:
+            return Kind::Text;
+        default:
+            return Kind::Binary;
     }
 }
 
 bool Variant::toBool() const {
     switch (kind()) {
-        case Kind::Null: return false;
-        case Kind::Boolean: return std::get<bool>(v_);
-        case Kind::Long: return std::get<std::int64_t>(v_) != 0;
-        case Kind::Double: return std::get<double>(v_) != 0.0;
-        case Kind::Currency: return std::get<Money>(v_).scaled != 0;
+        case Kind::Null:
+            return false;
+        case Kind::Boolean:
+            return std::get<bool>(v_);
+        case Kind::Long:
+            return std::get<std::int64_t>(v_) != 0;
+        case Kind::Double:
+            return std::get<double>(v_) != 0.0;
+        case Kind::Currency:
+            return std::get<Money>(v_).scaled != 0;
         case Kind::Text: {
             const std::string& s = std::get<std::string>(v_);
             if (s == "True" || s == "true" || s == "TRUE") return true;
             if (s == "False" || s == "false" || s == "FALSE") return false;
             return toDouble() != 0.0;
         }
-        default: raise(ErrorCode::TypeConversion);
+        default:
+            raise(ErrorCode::TypeConversion);
     }
 }
 
 std::int64_t Variant::toLong() const {
     switch (kind()) {
-        case Kind::Null: return 0;
-        case Kind::Boolean: return std::get<bool>(v_) ? -1 : 0;
-        case Kind::Long: return std::get<std::int64_t>(v_);
+        case Kind::Null:
+            return 0;
+        case Kind::Boolean:
+            return std::get<bool>(v_) ? -1 : 0;
+        case Kind::Long:
+            return std::get<std::int64_t>(v_);
         case Kind::Double: {
             const double d = std::get<double>(v_);
             if (!std::isfinite(d) || std::fabs(d) > 9.2e18) raise(ErrorCode::TypeConversion);
             return roundHalfEven(d);
         }
-        case Kind::Currency: return roundHalfEven(static_cast<double>(std::get<Money>(v_).scaled) / 10000.0);
-        case Kind::Text: return Variant(toDouble()).toLong();
-        default: raise(ErrorCode::TypeConversion);
+        case Kind::Currency:
+            return roundHalfEven(static_cast<double>(std::get<Money>(v_).scaled) / 10000.0);
+        case Kind::Text:
+            return Variant(toDouble()).toLong();
+        default:
+            raise(ErrorCode::TypeConversion);
     }
 }
 
 double Variant::toDouble() const {
     switch (kind()) {
-        case Kind::Null: return 0.0;
-        case Kind::Boolean: return std::get<bool>(v_) ? -1.0 : 0.0;
-        case Kind::Long: return static_cast<double>(std::get<std::int64_t>(v_));
-        case Kind::Double: return std::get<double>(v_);
-        case Kind::Currency: return static_cast<double>(std::get<Money>(v_).scaled) / 10000.0;
+        case Kind::Null:
+            return 0.0;
+        case Kind::Boolean:
+            return std::get<bool>(v_) ? -1.0 : 0.0;
+        case Kind::Long:
+            return static_cast<double>(std::get<std::int64_t>(v_));
+        case Kind::Double:
+            return std::get<double>(v_);
+        case Kind::Currency:
+            return static_cast<double>(std::get<Money>(v_).scaled) / 10000.0;
         case Kind::Text: {
             const auto d = fu::sys::readNumber(std::get<std::string>(v_));
             if (!d) raise(ErrorCode::TypeConversion);
             return *d;
         }
-        default: raise(ErrorCode::TypeConversion);
+        default:
+            raise(ErrorCode::TypeConversion);
     }
 }
 
 std::int64_t Variant::currencyScaled() const {
     switch (kind()) {
-        case Kind::Currency: return std::get<Money>(v_).scaled;
-        case Kind::Long: return std::get<std::int64_t>(v_) * 10000;
-        case Kind::Null: return 0;
-        default: return currencyFromDouble(toDouble()).currencyScaled();
+        case Kind::Currency:
+            return std::get<Money>(v_).scaled;
+        case Kind::Long:
+            return std::get<std::int64_t>(v_) * 10000;
+        case Kind::Null:
+            return 0;
+        default:
+            return currencyFromDouble(toDouble()).currencyScaled();
     }
 }
 
 std::string Variant::toText() const {
     switch (kind()) {
-        case Kind::Null: return {};
-        case Kind::Boolean: return std::get<bool>(v_) ? "True" : "False";
-        case Kind::Long: return std::to_string(std::get<std::int64_t>(v_));
-        case Kind::Double: return doubleToText(std::get<double>(v_));
-        case Kind::Currency: return scaledToText(std::get<Money>(v_).scaled);
-        case Kind::Date: return std::get<fu::sys::DateTime>(v_).toIso();
-        case Kind::Text: return std::get<std::string>(v_);
-        default: raise(ErrorCode::TypeConversion);
+        case Kind::Null:
+            return {};
+        case Kind::Boolean:
+            return std::get<bool>(v_) ? "True" : "False";
+        case Kind::Long:
+            return std::to_string(std::get<std::int64_t>(v_));
+        case Kind::Double:
+            return doubleToText(std::get<double>(v_));
+        case Kind::Currency:
+            return scaledToText(std::get<Money>(v_).scaled);
+        case Kind::Date:
+            return std::get<fu::sys::DateTime>(v_).toIso();
+        case Kind::Text:
+            return std::get<std::string>(v_);
+        default:
+            raise(ErrorCode::TypeConversion);
     }
 }
 
@@ -148,12 +186,18 @@ bool Variant::operator==(const Variant& other) const { return v_ == other.v_; }
 
 std::string Variant::debugText() const {
     switch (kind()) {
-        case Kind::Null: return "Null";
-        case Kind::Text: return "\"" + std::get<std::string>(v_) + "\"";
-        case Kind::Binary: return "<" + std::to_string(std::get<Bytes>(v_).size()) + " bytes>";
-        case Kind::Date: return "#" + toText() + "#";
-        case Kind::Currency: return toText() + "@";
-        default: return toText();
+        case Kind::Null:
+            return "Null";
+        case Kind::Text:
+            return "\"" + std::get<std::string>(v_) + "\"";
+        case Kind::Binary:
+            return "<" + std::to_string(std::get<Bytes>(v_).size()) + " bytes>";
+        case Kind::Date:
+            return "#" + toText() + "#";
+        case Kind::Currency:
+            return toText() + "@";
+        default:
+            return toText();
     }
 }
 

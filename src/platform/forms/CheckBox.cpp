@@ -12,9 +12,12 @@ CheckBox::CheckBox(QWidget* parent, const std::string& name)
 
 CheckValue CheckBox::Value() const {
     switch (checkState()) {
-        case Qt::Checked: return Checked;
-        case Qt::PartiallyChecked: return Grayed;
-        default: return Unchecked;
+        case Qt::Checked:
+            return Checked;
+        case Qt::PartiallyChecked:
+            return Grayed;
+        default:
+            return Unchecked;
     }
 }
 

@@ -17,8 +17,10 @@ ComboBox::ComboBox(QWidget* parent, const std::string& name, Style style)
 }
 
 void ComboBox::AddItem(const std::string& text, int index) {
-    if (index < 0 || index > count()) addItem(QString::fromStdString(text));
-    else insertItem(index, QString::fromStdString(text));
+    if (index < 0 || index > count())
+        addItem(QString::fromStdString(text));
+    else
+        insertItem(index, QString::fromStdString(text));
 }
 
 void ComboBox::RemoveItem(int index) { removeItem(index); }
@@ -28,7 +30,9 @@ long ComboBox::ItemData(int index) const {
     return v.isValid() ? static_cast<long>(v.toLongLong()) : 0;
 }
 
-void ComboBox::setItemData(int index, long value) { QComboBox::setItemData(index, QVariant::fromValue<qlonglong>(value)); }
+void ComboBox::setItemData(int index, long value) {
+    QComboBox::setItemData(index, QVariant::fromValue<qlonglong>(value));
+}
 
 void ComboBox::setText(const std::string& text) {
     const QString t = QString::fromStdString(text);

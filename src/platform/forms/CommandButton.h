@@ -23,7 +23,7 @@ public:
     bool Default() const { return isDefault(); }
     void setDefault(bool on);  // the window's only default button while on
     bool Cancel() const { return cancel_; }
-    void setCancel(bool on);   // the window's only cancel button while on
+    void setCancel(bool on);  // the window's only cancel button while on
 
 signals:
     void Click();

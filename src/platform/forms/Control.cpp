@@ -7,8 +7,7 @@
 
 namespace fu::forms {
 
-Control::Control(QWidget* self, ControlKind kind, const std::string& name)
-    : self_(self), kind_(kind), tabIndex_(0) {
+Control::Control(QWidget* self, ControlKind kind, const std::string& name) : self_(self), kind_(kind), tabIndex_(0) {
     // Numbered in the order the window's controls are made: 0, 1, 2 ...
     tabIndex_ = static_cast<int>(controlsOf(self_->window()).size());
     self_->setObjectName(QString::fromStdString(name));

@@ -58,7 +58,8 @@ void DataCombo::ReFill() {
                     return static_cast<int>(i);
             for (std::size_t i = 0; i < qualified.size(); ++i)
                 if (!qualified[i].empty() &&
-                    QString::fromStdString(qualified[i]).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+                    QString::fromStdString(qualified[i]).compare(QString::fromStdString(field), Qt::CaseInsensitive) ==
+                        0)
                     return static_cast<int>(i);
             return -1;
         };

@@ -19,8 +19,8 @@ std::optional<std::string> bareTableName(const std::string& source) {
     const std::string s = fu::sys::trimRight(fu::sys::trimLeft(source, " "), " ;");
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']' && s.find(']') == s.size() - 1)
         return s.substr(1, s.size() - 2);
-    if (s.empty() || fu::sys::startsWithIgnoringAsciiCase(s, "select") || fu::sys::startsWithIgnoringAsciiCase(s, "transform") ||
-        s.find_first_of("()[],=*'\"") != std::string::npos)
+    if (s.empty() || fu::sys::startsWithIgnoringAsciiCase(s, "select") ||
+        fu::sys::startsWithIgnoringAsciiCase(s, "transform") || s.find_first_of("()[],=*'\"") != std::string::npos)
         return std::nullopt;
     return s;
 }
@@ -28,8 +28,7 @@ std::optional<std::string> bareTableName(const std::string& source) {
 }  // namespace
 
 DataControl::DataControl(QWidget* parent, const std::string& name)
-    : QWidget(parent), Control(this, ControlKind::DataControl, name),
-      rows_(std::make_shared<RecordSourceRows>(this)) {
+    : QWidget(parent), Control(this, ControlKind::DataControl, name), rows_(std::make_shared<RecordSourceRows>(this)) {
     // Never seen, never a Tab stop: it is there to be found by name.
     setTabStop(false);
     setFocusPolicy(Qt::NoFocus);

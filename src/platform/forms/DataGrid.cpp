@@ -80,9 +80,7 @@ void DataGrid::setColumnVisible(int index, bool visible) {
     if (row >= 0) setRow(row);
 }
 
-void DataGrid::setColumnWidth(int index, int twips) {
-    QTableView::setColumnWidth(index, Screen::toPixelsX(twips));
-}
+void DataGrid::setColumnWidth(int index, int twips) { QTableView::setColumnWidth(index, Screen::toPixelsX(twips)); }
 
 int DataGrid::ColumnWidth(int index) const { return Screen::toTwipsX(columnWidth(index)); }
 

@@ -21,31 +21,52 @@ public:
         box.setWindowTitle(QString::fromStdString(r.title));
         box.setText(QString::fromStdString(r.prompt));
         switch (r.icon()) {
-            case MbCritical: box.setIcon(QMessageBox::Critical); break;
-            case MbQuestion: box.setIcon(QMessageBox::Question); break;
-            case MbExclamation: box.setIcon(QMessageBox::Warning); break;
-            case MbInformation: box.setIcon(QMessageBox::Information); break;
-            default: box.setIcon(QMessageBox::NoIcon); break;
+            case MbCritical:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MbQuestion:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MbExclamation:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MbInformation:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                box.setIcon(QMessageBox::NoIcon);
+                break;
         }
         std::vector<std::pair<QMessageBox::StandardButton, int>> set;
         switch (r.buttons()) {
-            case MbOKCancel: set = {{QMessageBox::Ok, IdOK}, {QMessageBox::Cancel, IdCancel}}; break;
+            case MbOKCancel:
+                set = {{QMessageBox::Ok, IdOK}, {QMessageBox::Cancel, IdCancel}};
+                break;
             case MbAbortRetryIgnore:
                 set = {{QMessageBox::Abort, IdAbort}, {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}};
                 break;
             case MbYesNoCancel:
                 set = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}, {QMessageBox::Cancel, IdCancel}};
                 break;
-            case MbYesNo: set = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}}; break;
-            case MbRetryCancel: set = {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}}; break;
-            default: set = {{QMessageBox::Ok, IdOK}}; break;
+            case MbYesNo:
+                set = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}};
+                break;
+            case MbRetryCancel:
+                set = {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}};
+                break;
+            default:
+                set = {{QMessageBox::Ok, IdOK}};
+                break;
         }
         for (const auto& b : set) box.addButton(b.first);
         const std::size_t def = static_cast<std::size_t>(r.defaultButton() >> 8);
         box.setDefaultButton(set[def < set.size() ? def : 0].first);
-        const bool hasCancel = r.buttons() == MbOKCancel || r.buttons() == MbYesNoCancel || r.buttons() == MbRetryCancel;
-        if (hasCancel) box.setEscapeButton(QMessageBox::Cancel);
-        else if (set.size() == 1) box.setEscapeButton(QMessageBox::Ok);
+        const bool hasCancel =
+            r.buttons() == MbOKCancel || r.buttons() == MbYesNoCancel || r.buttons() == MbRetryCancel;
+        if (hasCancel)
+            box.setEscapeButton(QMessageBox::Cancel);
+        else if (set.size() == 1)
+            box.setEscapeButton(QMessageBox::Ok);
         box.exec();
         const auto pressed = box.standardButton(box.clickedButton());
         for (const auto& b : set)
@@ -95,12 +116,24 @@ std::string describeStyle(int style) {
     const int b = style & MbButtonsMask;
     std::string s = b < 6 ? buttons[b] : "buttons " + std::to_string(b);
     switch (style & MbIconMask) {
-        case 0: s += ", no icon"; break;
-        case MbCritical: s += ", critical"; break;
-        case MbQuestion: s += ", question"; break;
-        case MbExclamation: s += ", exclamation"; break;
-        case MbInformation: s += ", information"; break;
-        default: s += ", icon " + std::to_string(style & MbIconMask); break;
+        case 0:
+            s += ", no icon";
+            break;
+        case MbCritical:
+            s += ", critical";
+            break;
+        case MbQuestion:
+            s += ", question";
+            break;
+        case MbExclamation:
+            s += ", exclamation";
+            break;
+        case MbInformation:
+            s += ", information";
+            break;
+        default:
+            s += ", icon " + std::to_string(style & MbIconMask);
+            break;
     }
     if (style & MbDefaultMask) s += ", default button " + std::to_string(((style & MbDefaultMask) >> 8) + 1);
     return s;

@@ -27,7 +27,7 @@ struct InputBoxRequest {
 class DialogResponder {
 public:
     virtual ~DialogResponder() = default;
-    virtual int msgBox(const MsgBoxRequest& request) = 0;           // an Id... result
+    virtual int msgBox(const MsgBoxRequest& request) = 0;              // an Id... result
     virtual std::string inputBox(const InputBoxRequest& request) = 0;  // "" on Cancel
 };
 

@@ -19,19 +19,27 @@ using fu::db::Variant;
 
 FieldBinding::FieldBinding(DataControl* source, QWidget* control, std::string field)
     : QObject(nullptr), source_(source), control_(control), field_(std::move(field)) {
-    if (auto* t = qobject_cast<TextBox*>(control)) connect(t, &TextBox::Change, this, [this] { changed(); });
-    else if (auto* m = qobject_cast<MaskedBox*>(control)) connect(m, &MaskedBox::Change, this, [this] { changed(); });
-    else if (auto* c = qobject_cast<CheckBox*>(control)) connect(c, &CheckBox::Click, this, [this] { changed(); });
-    else if (auto* d = qobject_cast<DataCombo*>(control)) connect(d, &DataCombo::Change, this, [this] { changed(); });
-    else if (auto* i = qobject_cast<ImageBox*>(control)) connect(i, &ImageBox::PictureChange, this, [this] { changed(); });
+    if (auto* t = qobject_cast<TextBox*>(control))
+        connect(t, &TextBox::Change, this, [this] { changed(); });
+    else if (auto* m = qobject_cast<MaskedBox*>(control))
+        connect(m, &MaskedBox::Change, this, [this] { changed(); });
+    else if (auto* c = qobject_cast<CheckBox*>(control))
+        connect(c, &CheckBox::Click, this, [this] { changed(); });
+    else if (auto* d = qobject_cast<DataCombo*>(control))
+        connect(d, &DataCombo::Change, this, [this] { changed(); });
+    else if (auto* i = qobject_cast<ImageBox*>(control))
+        connect(i, &ImageBox::PictureChange, this, [this] { changed(); });
 }
 
 std::string FieldBinding::displayText(const Variant& v) {
     switch (v.kind()) {
         case Variant::Kind::Null:
-        case Variant::Kind::Binary: return {};
-        case Variant::Kind::Date: return fu::sys::generalDate(v.toDate());
-        default: return v.toText();
+        case Variant::Kind::Binary:
+            return {};
+        case Variant::Kind::Date:
+            return fu::sys::generalDate(v.toDate());
+        default:
+            return v.toText();
     }
 }
 
@@ -70,8 +78,10 @@ void FieldBinding::show() {
         c->setValue(on ? Checked : Unchecked);
     } else if (auto* d = qobject_cast<DataCombo*>(control_)) {
         // Shows "" when no row of the list has the value.
-        if (value.isNull() || value.kind() == Variant::Kind::Binary) d->setCurrentIndex(-1);
-        else d->setBoundText(value.toText());
+        if (value.isNull() || value.kind() == Variant::Kind::Binary)
+            d->setCurrentIndex(-1);
+        else
+            d->setBoundText(value.toText());
     } else if (auto* i = qobject_cast<ImageBox*>(control_)) {
         if (value.kind() == Variant::Kind::Binary) {
             const auto& b = value.bytes();

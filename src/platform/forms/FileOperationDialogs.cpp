@@ -40,7 +40,7 @@ bool FileOperationDialogs::askYesNo(const std::string& title, const std::string&
 }
 
 std::unique_ptr<fu::sys::ProgressWindow> FileOperationDialogs::openProgress(const std::string& title,
-                                                                           const std::string& text) {
+                                                                            const std::string& text) {
     return std::make_unique<ProgressDialogWindow>(title, text);
 }
 

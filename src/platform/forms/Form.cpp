@@ -140,9 +140,15 @@ fu::forms::WindowState Form::WindowState() const {
 
 void Form::setWindowState(fu::forms::WindowState state) {
     switch (state) {
-        case StateMinimized: QMainWindow::setWindowState(Qt::WindowMinimized); break;
-        case StateMaximized: QMainWindow::setWindowState(Qt::WindowMaximized); break;
-        default: QMainWindow::setWindowState(Qt::WindowNoState); break;
+        case StateMinimized:
+            QMainWindow::setWindowState(Qt::WindowMinimized);
+            break;
+        case StateMaximized:
+            QMainWindow::setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            QMainWindow::setWindowState(Qt::WindowNoState);
+            break;
     }
 }
 
@@ -160,16 +166,20 @@ int Form::ScaleHeight() const { return Screen::toTwipsY(client_->height()); }
 
 void Form::setMousePointer(MousePointer pointer) {
     pointer_ = pointer;
-    if (pointer == PointerHourglass) setCursor(Qt::WaitCursor);
-    else unsetCursor();
+    if (pointer == PointerHourglass)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
 }
 
 void Form::setCloseBox(bool enabled) {
     closeBox_ = enabled;
     const bool wasVisible = isVisible();
     Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
-    if (enabled) f |= Qt::WindowCloseButtonHint;
-    else f |= Qt::CustomizeWindowHint;
+    if (enabled)
+        f |= Qt::WindowCloseButtonHint;
+    else
+        f |= Qt::CustomizeWindowHint;
     setWindowFlags(f);
     if (wasVisible) show();
 }
@@ -178,13 +188,9 @@ MenuItem* Form::addMenu(const std::string& name, const std::string& caption) {
     return new MenuItem(menuBar(), name, caption);
 }
 
-MenuItem* Form::menuItem(const std::string& name) const {
-    return findChild<MenuItem*>(QString::fromStdString(name));
-}
+MenuItem* Form::menuItem(const std::string& name) const { return findChild<MenuItem*>(QString::fromStdString(name)); }
 
-QWidget* Form::control(const std::string& name) const {
-    return findChild<QWidget*>(QString::fromStdString(name));
-}
+QWidget* Form::control(const std::string& name) const { return findChild<QWidget*>(QString::fromStdString(name)); }
 
 void Form::applyTabOrder() {
     std::vector<Control*> cs = controlsOf(this);

@@ -50,8 +50,10 @@ void ImageBox::clearPicture() { display(QImage(), std::string()); }
 void ImageBox::display(const QImage& image, std::string data) {
     image_ = image;
     data_ = std::move(data);
-    if (image_.isNull()) QLabel::clear();
-    else setPixmap(QPixmap::fromImage(image_));
+    if (image_.isNull())
+        QLabel::clear();
+    else
+        setPixmap(QPixmap::fromImage(image_));
     emit PictureChange();
 }
 

@@ -39,9 +39,12 @@ void MaskedBox::setMask(const std::string& mask) {
     mask_ = mask;
     QString qtMask;
     for (char c : mask) {
-        if (c == '#') qtMask += '9';
-        else if (QString("AaNnXx90Dd#HhBb><!\\{}[]").contains(QChar(c))) qtMask += QString("\\") + QChar(c);
-        else qtMask += QChar(c);
+        if (c == '#')
+            qtMask += '9';
+        else if (QString("AaNnXx90Dd#HhBb><!\\{}[]").contains(QChar(c)))
+            qtMask += QString("\\") + QChar(c);
+        else
+            qtMask += QChar(c);
     }
     updating_ = true;
     setInputMask(qtMask.isEmpty() ? QString() : qtMask + ";_");

@@ -22,7 +22,8 @@ std::vector<RowValues> MemoryRowSource::fetchRows(int first, int count) {
     std::vector<RowValues> out;
     const int n = rowCount();
     const int last = std::min(n, first + count);
-    for (int i = std::max(0, first); i < last; ++i) out.push_back(makeRow_ ? makeRow_(i) : rows_[static_cast<std::size_t>(i)]);
+    for (int i = std::max(0, first); i < last; ++i)
+        out.push_back(makeRow_ ? makeRow_(i) : rows_[static_cast<std::size_t>(i)]);
     return out;
 }
 

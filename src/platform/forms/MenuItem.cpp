@@ -30,7 +30,9 @@ QMenu* MenuItem::ensureMenu() {
     return menu_;
 }
 
-MenuItem* MenuItem::add(const std::string& name, const std::string& caption) { return new MenuItem(this, name, caption); }
+MenuItem* MenuItem::add(const std::string& name, const std::string& caption) {
+    return new MenuItem(this, name, caption);
+}
 
 void MenuItem::addSeparator() { ensureMenu()->addSeparator(); }
 

@@ -42,7 +42,8 @@ void RowSourceModel::bindColumns() {
             if (fu::sys::equalsIgnoringAsciiCase(names[i], c.dataField)) found = static_cast<int>(i);
         // "Table.Field" also finds a column whose bare name is not repeated.
         for (std::size_t i = 0; i < qualified.size() && found < 0; ++i)
-            if (!qualified[i].empty() && fu::sys::equalsIgnoringAsciiCase(qualified[i], c.dataField)) found = static_cast<int>(i);
+            if (!qualified[i].empty() && fu::sys::equalsIgnoringAsciiCase(qualified[i], c.dataField))
+                found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
 }
@@ -101,8 +102,8 @@ CellValue RowSourceModel::value(int r, int column) const {
 std::string RowSourceModel::text(int r, int column) const {
     const CellValue v = value(r, column);
     if (!v) return {};
-    const std::string fmt = column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format
-                                                                       : std::string();
+    const std::string fmt =
+        column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format : std::string();
     if (!fmt.empty()) return fu::sys::formatText(*v, fmt);
     if (source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)])) {
         if (const auto stored = fu::sys::DateTime::fromIso(*v)) return fu::sys::generalDate(*stored);
@@ -124,9 +125,11 @@ QVariant RowSourceModel::data(const QModelIndex& index, int role) const {
 QVariant RowSourceModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical) return {};
-    if (section < static_cast<int>(columns_.size())) return QString::fromStdString(columns_[static_cast<std::size_t>(section)].caption);
+    if (section < static_cast<int>(columns_.size()))
+        return QString::fromStdString(columns_[static_cast<std::size_t>(section)].caption);
     const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
-    return section < static_cast<int>(names.size()) ? QString::fromStdString(names[static_cast<std::size_t>(section)]) : QVariant();
+    return section < static_cast<int>(names.size()) ? QString::fromStdString(names[static_cast<std::size_t>(section)])
+                                                    : QVariant();
 }
 
 }  // namespace fu::forms

@@ -8,13 +8,20 @@ namespace {
 // Whether a button set has the button that gives this answer.
 bool offers(int buttons, int answer) {
     switch (buttons) {
-        case MbOKOnly: return answer == IdOK;
-        case MbOKCancel: return answer == IdOK || answer == IdCancel;
-        case MbAbortRetryIgnore: return answer == IdAbort || answer == IdRetry || answer == IdIgnore;
-        case MbYesNoCancel: return answer == IdYes || answer == IdNo || answer == IdCancel;
-        case MbYesNo: return answer == IdYes || answer == IdNo;
-        case MbRetryCancel: return answer == IdRetry || answer == IdCancel;
-        default: return false;
+        case MbOKOnly:
+            return answer == IdOK;
+        case MbOKCancel:
+            return answer == IdOK || answer == IdCancel;
+        case MbAbortRetryIgnore:
+            return answer == IdAbort || answer == IdRetry || answer == IdIgnore;
+        case MbYesNoCancel:
+            return answer == IdYes || answer == IdNo || answer == IdCancel;
+        case MbYesNo:
+            return answer == IdYes || answer == IdNo;
+        case MbRetryCancel:
+            return answer == IdRetry || answer == IdCancel;
+        default:
+            return false;
     }
 }
 

@@ -62,6 +62,6 @@ public:
 // leaves the process immediately; tests install a terminator that records the call.
 [[noreturn]] void End();
 void installTerminator(std::function<void()> terminator);  // empty: the immediate exit
-int endCount();  // how many times End was called (for tests)
+int endCount();                                            // how many times End was called (for tests)
 
 }  // namespace fu::forms

@@ -19,7 +19,8 @@ TextBox::TextBox(QWidget* parent, const std::string& name, Mode mode, ScrollBars
     if (mode == MultiLine) {
         multi_ = new QPlainTextEdit(this);
         multi_->setTabChangesFocus(true);
-        multi_->setVerticalScrollBarPolicy((scrollBars & ScrollVertical) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        multi_->setVerticalScrollBarPolicy((scrollBars & ScrollVertical) ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAlwaysOff);
         multi_->setHorizontalScrollBarPolicy((scrollBars & ScrollHorizontal) ? Qt::ScrollBarAlwaysOn
                                                                              : Qt::ScrollBarAlwaysOff);
         // Without a horizontal scroll bar a multi-line box wraps its lines.
@@ -47,8 +48,10 @@ QString TextBox::qText() const { return line_ ? line_->text() : multi_->toPlainT
 void TextBox::setQText(const QString& text) {
     const QString t = maxLength_ > 0 ? text.left(maxLength_) : text;
     if (t == qText()) return;
-    if (line_) line_->setText(t);
-    else multi_->setPlainText(t);
+    if (line_)
+        line_->setText(t);
+    else
+        multi_->setPlainText(t);
 }
 
 void TextBox::setMaxLength(int length) {
@@ -63,15 +66,18 @@ void TextBox::setPasswordChar(char c) {
         line_->setStyleSheet(QString());
     } else {
         line_->setEchoMode(QLineEdit::Password);
-        line_->setStyleSheet(QString("lineedit-password-character: %1").arg(static_cast<int>(static_cast<unsigned char>(c))));
+        line_->setStyleSheet(
+            QString("lineedit-password-character: %1").arg(static_cast<int>(static_cast<unsigned char>(c))));
     }
 }
 
 bool TextBox::Locked() const { return line_ ? line_->isReadOnly() : multi_->isReadOnly(); }
 
 void TextBox::setLocked(bool locked) {
-    if (line_) line_->setReadOnly(locked);
-    else multi_->setReadOnly(locked);
+    if (line_)
+        line_->setReadOnly(locked);
+    else
+        multi_->setReadOnly(locked);
 }
 
 int TextBox::SelStart() const {
@@ -112,8 +118,10 @@ void TextBox::setSelLength(int length) { setSelection(SelStart(), length); }
 
 void TextBox::setSelText(const std::string& text) {
     const QString t = QString::fromStdString(text);
-    if (line_) line_->insert(t);
-    else multi_->insertPlainText(t);
+    if (line_)
+        line_->insert(t);
+    else
+        multi_->insertPlainText(t);
 }
 
 bool TextBox::eventFilter(QObject* watched, QEvent* event) {
@@ -127,8 +135,10 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
             const bool in = event->type() == QEvent::FocusIn;
             // After Qt has finished moving the focus, so a handler may move it again.
             QTimer::singleShot(0, this, [this, in] {
-                if (in) emit GotFocus();
-                else emit LostFocus();
+                if (in)
+                    emit GotFocus();
+                else
+                    emit LostFocus();
             });
             break;
         }
@@ -155,7 +165,8 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

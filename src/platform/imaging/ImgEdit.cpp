@@ -5,9 +5,7 @@
 
 namespace fu::imaging {
 
-ImgEdit::ImgEdit(QWidget* parent, const std::string& name) : fu::forms::ImageBox(parent, name) {
-    setStretch(true);
-}
+ImgEdit::ImgEdit(QWidget* parent, const std::string& name) : fu::forms::ImageBox(parent, name) { setStretch(true); }
 
 void ImgEdit::setImage(const std::string& path) {
     if (path == image_ && hasPicture()) return;
@@ -31,15 +29,22 @@ void ImgEdit::SaveAs(const std::string& path, int fileType, int pageType, int co
     if (fileType != FileTypeBmp && fileType != FileTypeJpeg)
         throw imagingError(err::InvalidPropertyValue, "file type " + std::to_string(fileType));
     if (compressionType != CompressionNone || compressionInfo != 0)
-        throw imagingError(err::InvalidPropertyValue, "compression " + std::to_string(compressionType) + "/" +
-                                                          std::to_string(compressionInfo));
+        throw imagingError(err::InvalidPropertyValue,
+                           "compression " + std::to_string(compressionType) + "/" + std::to_string(compressionInfo));
     QImage out = picture();
     if (atDisplayedZoom && width() > 0 && height() > 0) out = stretchToBox(out, size());
     switch (pageType) {
-    case PageBlackAndWhite: out = out.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); break;
-    case PageGray8: out = out.convertToFormat(QImage::Format_Grayscale8); break;
-    case PageTrueColor: out = out.convertToFormat(QImage::Format_RGB888); break;
-    default: throw imagingError(err::InvalidPropertyValue, "page type " + std::to_string(pageType));
+        case PageBlackAndWhite:
+            out = out.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            break;
+        case PageGray8:
+            out = out.convertToFormat(QImage::Format_Grayscale8);
+            break;
+        case PageTrueColor:
+            out = out.convertToFormat(QImage::Format_RGB888);
+            break;
+        default:
+            throw imagingError(err::InvalidPropertyValue, "page type " + std::to_string(pageType));
     }
     savePicture(out, path, fileType == FileTypeBmp ? PictureFormat::Bmp : PictureFormat::Jpeg, 100);
 }

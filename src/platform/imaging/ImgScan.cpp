@@ -3,8 +3,8 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "platform/imaging/ImgEdit.h"
 #include "platform/imaging/ImagingError.h"
+#include "platform/imaging/ImgEdit.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/ScanSetupDialog.h"
 #include "platform/system/TextCase.h"
@@ -67,8 +67,10 @@ void ImgScan::StartScan() {
         if (progress) {
             // Esc and the window's close box cancel the dialog without its signal.
             if (progress->wasCanceled()) scanner_.cancel();
-            if (percent < 0) progress->setMaximum(0);  // busy indicator: the height is unknown
-            else progress->setValue(percent);
+            if (percent < 0)
+                progress->setMaximum(0);  // busy indicator: the height is unknown
+            else
+                progress->setValue(percent);
         }
         emit scanProgress(percent);
     });
@@ -84,7 +86,8 @@ void ImgScan::StartScan() {
     delete progress;
 
     if (toFile) {
-        const bool jpeg = fu::sys::endsWithIgnoringAsciiCase(image_, ".jpg") || fu::sys::endsWithIgnoringAsciiCase(image_, ".jpeg");
+        const bool jpeg =
+            fu::sys::endsWithIgnoringAsciiCase(image_, ".jpg") || fu::sys::endsWithIgnoringAsciiCase(image_, ".jpeg");
         savePicture(picture, image_, jpeg ? PictureFormat::Jpeg : PictureFormat::Bmp, 100);
     }
     if (dest) dest->receiveScan(picture, image_);

@@ -19,9 +19,7 @@ namespace fu::imaging {
 
 namespace {
 
-QByteArray toQBytes(const std::string& bytes) {
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QByteArray toQBytes(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 std::string readWholeFile(const std::string& givenPath) {
     const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(givenPath));
@@ -48,8 +46,7 @@ std::string encode(const QImage& image, const char* format, int quality, bool pr
     if (qstrcmp(format, "jpeg") == 0 && source.format() != QImage::Format_Grayscale8 &&
         source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_RGB888)
         source = source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (!writer.write(source))
-        throw imagingError(err::InvalidPicture, writer.errorString().toStdString());
+    if (!writer.write(source)) throw imagingError(err::InvalidPicture, writer.errorString().toStdString());
     return std::string(out.constData(), static_cast<size_t>(out.size()));
 }
 
@@ -144,12 +141,16 @@ void writeFileBytes(const std::string& givenPath, const std::string& bytes) {
     }
 }
 
-void savePicture(const QImage& image, const std::string& path, PictureFormat format, int quality,
-                 bool progressive) {
+void savePicture(const QImage& image, const std::string& path, PictureFormat format, int quality, bool progressive) {
     switch (format) {
-    case PictureFormat::Jpeg: writeFileBytes(path, jpegBytes(image, quality, progressive)); return;
-    case PictureFormat::Bmp: writeFileBytes(path, bmpBytes(image)); return;
-    default: throw imagingError(err::InvalidPropertyValue, "pictures are saved as JPEG or BMP");
+        case PictureFormat::Jpeg:
+            writeFileBytes(path, jpegBytes(image, quality, progressive));
+            return;
+        case PictureFormat::Bmp:
+            writeFileBytes(path, bmpBytes(image));
+            return;
+        default:
+            throw imagingError(err::InvalidPropertyValue, "pictures are saved as JPEG or BMP");
     }
 }
 

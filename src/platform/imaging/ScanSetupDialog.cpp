@@ -63,7 +63,8 @@ ScanSetupDialog::ScanSetupDialog(const ScannerCapabilities& caps, QWidget* paren
 
 ScanSettings ScanSetupDialog::settings() const {
     ScanSettings s;
-    if (source_->isEnabled() && source_->currentIndex() >= 0) s.source = source_->currentData().toString().toStdString();
+    if (source_->isEnabled() && source_->currentIndex() >= 0)
+        s.source = source_->currentData().toString().toStdString();
     if (mode_->isEnabled() && mode_->currentIndex() >= 0) s.mode = mode_->currentData().toString().toStdString();
     if (resolution_->isEnabled() && resolution_->currentIndex() >= 0) s.resolution = resolution_->currentData().toInt();
     return s;

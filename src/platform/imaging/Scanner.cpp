@@ -56,12 +56,18 @@ std::string statusText(SANE_Status status) {
 
 fu::sys::RuntimeError scanStatusError(SANE_Status status) {
     switch (status) {
-    case SANE_STATUS_CANCELLED: return imagingError(err::ScanCancelled);
-    case SANE_STATUS_DEVICE_BUSY: return imagingError(err::ScannerBusy);
-    case SANE_STATUS_NO_DOCS: return imagingError(err::NoDocument);
-    case SANE_STATUS_JAMMED: return imagingError(err::PaperJammed);
-    case SANE_STATUS_COVER_OPEN: return imagingError(err::CoverOpen);
-    default: return imagingError(err::ScanFailed, statusText(status));
+        case SANE_STATUS_CANCELLED:
+            return imagingError(err::ScanCancelled);
+        case SANE_STATUS_DEVICE_BUSY:
+            return imagingError(err::ScannerBusy);
+        case SANE_STATUS_NO_DOCS:
+            return imagingError(err::NoDocument);
+        case SANE_STATUS_JAMMED:
+            return imagingError(err::PaperJammed);
+        case SANE_STATUS_COVER_OPEN:
+            return imagingError(err::CoverOpen);
+        default:
+            return imagingError(err::ScanFailed, statusText(status));
     }
 }
 
@@ -126,7 +132,7 @@ struct ScanJob {
     std::atomic<long long> bytesRead{0};
     std::atomic<long long> bytesExpected{-1};
     SANE_Status status = SANE_STATUS_GOOD;  // read after done
-    std::vector<Frame> frames;               // read after done
+    std::vector<Frame> frames;              // read after done
 
     void run() {
         status = scanFrames();
@@ -144,8 +150,7 @@ struct ScanJob {
             s = sane_get_parameters(handle, &frame.params);
             if (s != SANE_STATUS_GOOD) return s;
             if (frame.params.lines > 0 && frame.params.bytes_per_line > 0) {
-                const long long expected =
-                    static_cast<long long>(frame.params.lines) * frame.params.bytes_per_line;
+                const long long expected = static_cast<long long>(frame.params.lines) * frame.params.bytes_per_line;
                 bytesExpected = frame.params.last_frame && frameNo == 0 ? expected : expected * 3;
                 frame.data.reserve(static_cast<size_t>(expected));
             }
@@ -170,14 +175,17 @@ struct ScanJob {
 // One sample of a line as 0..255.
 int sample(const unsigned char* line, int index, int depth) {
     switch (depth) {
-    case 1: return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
-    case 8: return line[index];
-    case 16: {
-        uint16_t v;
-        std::memcpy(&v, line + 2 * index, 2);  // SANE sends 16-bit samples in host order
-        return v >> 8;
-    }
-    default: return -1;
+        case 1:
+            return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
+        case 8:
+            return line[index];
+        case 16: {
+            uint16_t v;
+            std::memcpy(&v, line + 2 * index, 2);  // SANE sends 16-bit samples in host order
+            return v >> 8;
+        }
+        default:
+            return -1;
     }
 }
 
@@ -219,9 +227,12 @@ QImage assemble(const std::vector<Frame>& frames) {
         for (const Frame& f : frames) {
             if (f.params.pixels_per_line != width || f.params.bytes_per_line != bpl)
                 throw imagingError(err::ScanFormatUnsupported);
-            if (f.params.format == SANE_FRAME_RED) channel[0] = &f.data;
-            else if (f.params.format == SANE_FRAME_GREEN) channel[1] = &f.data;
-            else if (f.params.format == SANE_FRAME_BLUE) channel[2] = &f.data;
+            if (f.params.format == SANE_FRAME_RED)
+                channel[0] = &f.data;
+            else if (f.params.format == SANE_FRAME_GREEN)
+                channel[1] = &f.data;
+            else if (f.params.format == SANE_FRAME_BLUE)
+                channel[2] = &f.data;
         }
         for (auto* c : channel)
             if (!c || c->size() < static_cast<size_t>(height) * bpl) throw imagingError(err::ScanFormatUnsupported);
@@ -229,16 +240,16 @@ QImage assemble(const std::vector<Frame>& frames) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             const size_t at = static_cast<size_t>(y) * bpl;
             for (int x = 0; x < width; ++x)
-                out[x] = qRgb(sample(channel[0]->data() + at, x, p0.depth), sample(channel[1]->data() + at, x, p0.depth),
-                              sample(channel[2]->data() + at, x, p0.depth));
+                out[x] =
+                    qRgb(sample(channel[0]->data() + at, x, p0.depth), sample(channel[1]->data() + at, x, p0.depth),
+                         sample(channel[2]->data() + at, x, p0.depth));
         }
     }
     return image;
 }
 
 long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -266,44 +277,44 @@ struct Scanner::Impl {
         SANE_Status s = SANE_STATUS_INVAL;
         SANE_Int info = 0;
         switch (d->type) {
-        case SANE_TYPE_BOOL: {
-            const std::string v = fu::sys::lowerAscii(value);
-            SANE_Bool b = (v == "yes" || v == "true" || v == "1" || v == "on") ? SANE_TRUE : SANE_FALSE;
-            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &b, &info);
-            break;
-        }
-        case SANE_TYPE_INT: {
-            const auto number = fu::sys::readWholeNumber(value, fu::sys::kLongMin, fu::sys::kLongMax);
-            if (!number) throw imagingError(err::ScanSettingRefused, optName + " = " + value);
-            std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
-                                         static_cast<SANE_Word>(*number));
-            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
-            break;
-        }
-        case SANE_TYPE_FIXED: {
-            // A fixed-point word holds 16 bits of whole number.
-            const auto number = fu::sys::readNumber(value);
-            if (!number || *number <= -32768.0 || *number >= 32768.0)
-                throw imagingError(err::ScanSettingRefused, optName + " = " + value);
-            std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
-                                         SANE_FIX(*number));
-            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
-            break;
-        }
-        case SANE_TYPE_STRING: {
-            // The device's own spelling of a listed value, whatever the case given.
-            std::string chosen = value;
-            for (const std::string& offered : stringList(d))
-                if (fu::sys::equalsIgnoringAsciiCase(offered, value)) chosen = offered;
-            std::vector<char> text(std::max<size_t>(static_cast<size_t>(d->size), chosen.size() + 1), '\0');
-            std::memcpy(text.data(), chosen.data(), chosen.size());
-            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, text.data(), &info);
-            break;
-        }
-        case SANE_TYPE_BUTTON:
-            s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, nullptr, &info);
-            break;
-        default: break;
+            case SANE_TYPE_BOOL: {
+                const std::string v = fu::sys::lowerAscii(value);
+                SANE_Bool b = (v == "yes" || v == "true" || v == "1" || v == "on") ? SANE_TRUE : SANE_FALSE;
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &b, &info);
+                break;
+            }
+            case SANE_TYPE_INT: {
+                const auto number = fu::sys::readWholeNumber(value, fu::sys::kLongMin, fu::sys::kLongMax);
+                if (!number) throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)),
+                                             static_cast<SANE_Word>(*number));
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+                break;
+            }
+            case SANE_TYPE_FIXED: {
+                // A fixed-point word holds 16 bits of whole number.
+                const auto number = fu::sys::readNumber(value);
+                if (!number || *number <= -32768.0 || *number >= 32768.0)
+                    throw imagingError(err::ScanSettingRefused, optName + " = " + value);
+                std::vector<SANE_Word> words(std::max<size_t>(1, d->size / sizeof(SANE_Word)), SANE_FIX(*number));
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, words.data(), &info);
+                break;
+            }
+            case SANE_TYPE_STRING: {
+                // The device's own spelling of a listed value, whatever the case given.
+                std::string chosen = value;
+                for (const std::string& offered : stringList(d))
+                    if (fu::sys::equalsIgnoringAsciiCase(offered, value)) chosen = offered;
+                std::vector<char> text(std::max<size_t>(static_cast<size_t>(d->size), chosen.size() + 1), '\0');
+                std::memcpy(text.data(), chosen.data(), chosen.size());
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, text.data(), &info);
+                break;
+            }
+            case SANE_TYPE_BUTTON:
+                s = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, nullptr, &info);
+                break;
+            default:
+                break;
         }
         if (s != SANE_STATUS_GOOD)
             throw imagingError(err::ScanSettingRefused, optName + " = " + value + " (" + statusText(s) + ")");
@@ -320,15 +331,19 @@ struct Scanner::Impl {
         SANE_Word w = 0;
         std::memcpy(&w, buffer.data(), std::min<size_t>(sizeof w, buffer.size()));
         switch (d->type) {
-        case SANE_TYPE_BOOL: return w ? "yes" : "no";
-        case SANE_TYPE_INT: return std::to_string(w);
-        case SANE_TYPE_FIXED: {
-            const double v = SANE_UNFIX(w);
-            const long whole = static_cast<long>(v);
-            return v == static_cast<double>(whole) ? std::to_string(whole) : std::to_string(v);
-        }
-        case SANE_TYPE_STRING: return reinterpret_cast<const char*>(buffer.data());
-        default: return "";
+            case SANE_TYPE_BOOL:
+                return w ? "yes" : "no";
+            case SANE_TYPE_INT:
+                return std::to_string(w);
+            case SANE_TYPE_FIXED: {
+                const double v = SANE_UNFIX(w);
+                const long whole = static_cast<long>(v);
+                return v == static_cast<double>(whole) ? std::to_string(whole) : std::to_string(v);
+            }
+            case SANE_TYPE_STRING:
+                return reinterpret_cast<const char*>(buffer.data());
+            default:
+                return "";
         }
     }
 };

@@ -29,7 +29,7 @@ struct ScanSettings {
 struct ScannerCapabilities {
     std::vector<std::string> sources;  // empty: the device has no choice of source
     std::vector<std::string> modes;
-    std::vector<int> resolutions;      // ascending
+    std::vector<int> resolutions;  // ascending
     ScanSettings current;
 };
 

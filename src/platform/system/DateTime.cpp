@@ -32,8 +32,7 @@ bool DateTime::isValidDate(int y, int m, int d) {
 DateTime DateTime::fromParts(int y, int m, int d, int hh, int mm, int ss) {
     const std::chrono::sys_days dayCount{std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
                                          std::chrono::day{static_cast<unsigned>(d)}};
-    return DateTime(static_cast<std::int64_t>(dayCount.time_since_epoch().count()) * 86400 + hh * 3600 + mm * 60 +
-                    ss);
+    return DateTime(static_cast<std::int64_t>(dayCount.time_since_epoch().count()) * 86400 + hh * 3600 + mm * 60 + ss);
 }
 
 std::optional<DateTime> DateTime::fromIso(const std::string& text) {
@@ -108,8 +107,7 @@ std::int64_t DateTime::daysUntil(const DateTime& later) const {
 
 std::string DateTime::toIso() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year(), month(), day(), hour(), minute(),
-                  second());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year(), month(), day(), hour(), minute(), second());
     return buf;
 }
 

@@ -38,7 +38,7 @@ public:
     DateTime date() const;  // midnight of the same day
     DateTime addDays(std::int64_t days) const { return DateTime(secs_ + days * 86400); }
     DateTime addSeconds(std::int64_t seconds) const { return DateTime(secs_ + seconds); }
-    DateTime addMonths(int months) const;  // day clipped to the month's last day
+    DateTime addMonths(int months) const;                 // day clipped to the month's last day
     std::int64_t daysUntil(const DateTime& later) const;  // whole calendar days between the dates
     std::int64_t secondsUntil(const DateTime& later) const { return later.secs_ - secs_; }
 

@@ -40,9 +40,7 @@ std::string programName() {
     return exe.empty() ? std::string("fleet-upkeep") : exe.stem().string();
 }
 
-std::string userDataFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
-}
+std::string userDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(); }
 
 void setProgramFolderForTests(const std::string& folder) { overridden() = folder; }
 

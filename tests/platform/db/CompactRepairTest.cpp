@@ -64,7 +64,8 @@ TEST_F(CompactRepairTest, CompactionInPlaceReplacesTheFileOnlyWhenNoOneHasItOpen
     const std::string path = makeDatabase(dataPath("KD.MDB"), 50);
     {
         auto s = Session::open(path);
-        for (int i = 0; i < 5; ++i) s->execute("INSERT INTO Vehicles (Code, Description) SELECT Code, Description FROM Vehicles");
+        for (int i = 0; i < 5; ++i)
+            s->execute("INSERT INTO Vehicles (Code, Description) SELECT Code, Description FROM Vehicles");
         s->execute("DELETE FROM Vehicles WHERE ID > 10");
         auto e = errorOf([&] { compactInPlace(path); });
         ASSERT_TRUE(e);

@@ -13,7 +13,9 @@ protected:
         s = Session::open(path);
         other = Session::open(path);
     }
-    std::string text(Cursor& c, std::size_t i) { return (*c.row(i))[static_cast<std::size_t>(c.columnIndex("Description"))].toText(); }
+    std::string text(Cursor& c, std::size_t i) {
+        return (*c.row(i))[static_cast<std::size_t>(c.columnIndex("Description"))].toText();
+    }
     std::string path;
     std::unique_ptr<Session> s, other;
 };
@@ -58,7 +60,8 @@ TEST_F(CursorTest, RowsAddedThroughTheSessionJoinTheKeysetAndTheTableOpensInInde
     EXPECT_EQ(text(c, 0), "new");
     EXPECT_EQ(c.baseTable(), "Vehicles");
 
-    s->createIndex("Vehicles", IndexDef{"ByDescription", {IndexField{"Description", true}}, false, false, false, false});
+    s->createIndex("Vehicles",
+                   IndexDef{"ByDescription", {IndexField{"Description", true}}, false, false, false, false});
     auto t = s->openTable("Vehicles", "ByDescription");
     EXPECT_EQ(t.size(), 251u);
     EXPECT_EQ(text(t, 0), "Vehicle 99");

@@ -14,17 +14,21 @@ protected:
         path = dataPath("KD.MDB");
         createDatabase(path);
         s = Session::open(path);
-        s->execute("CREATE TABLE Divisions (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Division ID] TEXT(4), "
-                   "Description TEXT(30))");
-        s->execute("CREATE TABLE Vehicles (ID COUNTER, [Asset ID] TEXT(10) NOT NULL, Description TEXT(30), "
-                   "[Division ID] TEXT(4), Cost CURRENCY, Retired BIT, [Date Acquired] DATETIME, Notes MEMO, "
-                   "CONSTRAINT PrimaryKey PRIMARY KEY (ID))");
+        s->execute(
+            "CREATE TABLE Divisions (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Division ID] TEXT(4), "
+            "Description TEXT(30))");
+        s->execute(
+            "CREATE TABLE Vehicles (ID COUNTER, [Asset ID] TEXT(10) NOT NULL, Description TEXT(30), "
+            "[Division ID] TEXT(4), Cost CURRENCY, Retired BIT, [Date Acquired] DATETIME, Notes MEMO, "
+            "CONSTRAINT PrimaryKey PRIMARY KEY (ID))");
         s->execute("INSERT INTO Divisions ([Division ID], Description) VALUES ('NO', 'North')");
         s->execute("INSERT INTO Divisions ([Division ID], Description) VALUES ('SO', 'South')");
-        s->execute("INSERT INTO Vehicles ([Asset ID], Description, [Division ID], Cost, Retired, [Date Acquired]) "
-                   "VALUES ('T1', 'Truck', 'no', 1500.25, FALSE, #3/9/2026#)");
-        s->execute("INSERT INTO Vehicles ([Asset ID], Description, [Division ID], Cost, Retired, [Date Acquired]) "
-                   "VALUES ('V2', 'Van', 'SO', 99.99, TRUE, #2026-03-10#)");
+        s->execute(
+            "INSERT INTO Vehicles ([Asset ID], Description, [Division ID], Cost, Retired, [Date Acquired]) "
+            "VALUES ('T1', 'Truck', 'no', 1500.25, FALSE, #3/9/2026#)");
+        s->execute(
+            "INSERT INTO Vehicles ([Asset ID], Description, [Division ID], Cost, Retired, [Date Acquired]) "
+            "VALUES ('V2', 'Van', 'SO', 99.99, TRUE, #2026-03-10#)");
     }
     std::string path;
     std::unique_ptr<Session> s;
@@ -80,8 +84,9 @@ TEST_F(DialectEngineTest, DateLiteralsBooleansAndBracketedNamesMeetTheStoredValu
 }
 
 TEST_F(DialectEngineTest, AJoinNamesRepeatedColumnsByTableAndReadsAsASnapshot) {
-    auto c = s->query("SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON "
-                      "Vehicles.[Division ID] = Divisions.[Division ID] ORDER BY Vehicles.[Asset ID]");
+    auto c = s->query(
+        "SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON "
+        "Vehicles.[Division ID] = Divisions.[Division ID] ORDER BY Vehicles.[Asset ID]");
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c.kind(), CursorKind::Snapshot);
     EXPECT_GE(c.columnIndex("Vehicles.Description"), 0);
@@ -101,7 +106,8 @@ TEST_F(DialectEngineTest, StatementsWithParametersAndTheJetDeleteFormRespectRowL
     EXPECT_EQ(e->number(), 3260);
     EXPECT_EQ(e->holder().computerName, "WS-A");
     EXPECT_EQ(s->execute("DELETE * FROM [Vehicles] WHERE [Division ID] = ?", {Variant("so")}), 1);
-    EXPECT_EQ(s->execute("UPDATE [Vehicles] SET Notes = ? WHERE [Asset ID] = ?", {Variant("it's fine"), Variant("V2")}), 0);
+    EXPECT_EQ(s->execute("UPDATE [Vehicles] SET Notes = ? WHERE [Asset ID] = ?", {Variant("it's fine"), Variant("V2")}),
+              0);
     ASSERT_EQ(a.call("unlock Vehicles 1"), "ok");
     EXPECT_EQ(s->execute("UPDATE [Vehicles] SET Notes = ? WHERE [Division ID] = 'NO'", {Variant("it's fine")}), 1);
     EXPECT_EQ((*s->query("SELECT Notes FROM Vehicles").row(0))[0].toText(), "it's fine");

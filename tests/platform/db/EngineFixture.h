@@ -25,9 +25,8 @@ inline void createVehicles(Session& s, const std::string& table = "Vehicles") {
     TableDef t;
     t.name = table;
     t.columns = {
-        col("ID", JetType::Long, 0, true),       col("Code", JetType::Text, 4),
-        col("Description", JetType::Text, 30),  col("Amount", JetType::Currency),
-        col("Active", JetType::Boolean),        col("Bought", JetType::Date),
+        col("ID", JetType::Long, 0, true), col("Code", JetType::Text, 4),   col("Description", JetType::Text, 30),
+        col("Amount", JetType::Currency),  col("Active", JetType::Boolean), col("Bought", JetType::Date),
     };
     IndexDef pk;
     pk.name = "PrimaryKey";
@@ -42,7 +41,8 @@ inline std::string makeDatabase(const std::string& path, int rows = 0) {
     auto s = Session::open(path);
     createVehicles(*s);
     for (int i = 1; i <= rows; ++i) {
-        s->insertRow("Vehicles", {{"Code", Variant("C" + std::to_string(i))}, {"Description", Variant("Vehicle " + std::to_string(i))}});
+        s->insertRow("Vehicles", {{"Code", Variant("C" + std::to_string(i))},
+                                  {"Description", Variant("Vehicle " + std::to_string(i))}});
     }
     return path;
 }

@@ -11,8 +11,8 @@ namespace fu::db::test {
 namespace {
 
 std::string errorReply(const EngineError& e) {
-    return "error " + std::to_string(e.number()) + " " + (e.holder().sameProgram ? "1" : "0") + " " + e.holder().computerName + "|" +
-           e.holder().userName + "|" + e.description();
+    return "error " + std::to_string(e.number()) + " " + (e.holder().sameProgram ? "1" : "0") + " " +
+           e.holder().computerName + "|" + e.holder().userName + "|" + e.description();
 }
 
 std::string rest(std::istringstream& in) {
@@ -47,8 +47,10 @@ int serveEngine(fu::test::HelperIO& io) {
                 std::string table;
                 long long key = 0;
                 in >> table >> key;
-                if (cmd == "lock") session->lockRow(table, key);
-                else session->unlockRow(table, key);
+                if (cmd == "lock")
+                    session->lockRow(table, key);
+                else
+                    session->unlockRow(table, key);
                 return "ok";
             }
             if (cmd == "begin") return session->beginTrans(), "ok";
@@ -97,7 +99,8 @@ int serveEngine(fu::test::HelperIO& io) {
                 for (int b = 0;; ++b) {
                     session->beginTrans();
                     for (int i = 0; i < n; ++i) {
-                        session->insertRow("Vehicles", {{"Code", Variant("B")}, {"Description", Variant(std::string(30, 'x'))}});
+                        session->insertRow("Vehicles",
+                                           {{"Code", Variant("B")}, {"Description", Variant(std::string(30, 'x'))}});
                     }
                     session->commitTrans();
                 }

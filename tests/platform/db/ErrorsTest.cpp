@@ -16,10 +16,12 @@ TEST(ErrorsTest, EveryErrorHasOneEntryAndConstraintRefusalsNeverCarryALockCode) 
     }
     // Each refusal of a value the row breaks: none may look like a lock to a wait loop.
     const std::set<long> waitedOn = {3186, 3188, 3218, 3260};
-    const std::set<std::int32_t> adoWaitedOn = {static_cast<std::int32_t>(0x80004005u), static_cast<std::int32_t>(0x80040E20u),
+    const std::set<std::int32_t> adoWaitedOn = {static_cast<std::int32_t>(0x80004005u),
+                                                static_cast<std::int32_t>(0x80040E20u),
                                                 static_cast<std::int32_t>(0x80040E21u)};
-    for (ErrorCode c : {ErrorCode::DuplicateKey, ErrorCode::NullInIndex, ErrorCode::RequiredValue, ErrorCode::ZeroLengthString,
-                        ErrorCode::RelatedRecordsExist, ErrorCode::RelatedRecordRequired}) {
+    for (ErrorCode c :
+         {ErrorCode::DuplicateKey, ErrorCode::NullInIndex, ErrorCode::RequiredValue, ErrorCode::ZeroLengthString,
+          ErrorCode::RelatedRecordsExist, ErrorCode::RelatedRecordRequired}) {
         const auto& info = errorInfo(c);
         EXPECT_EQ(waitedOn.count(info.daoNumber), 0u) << info.daoNumber;
         EXPECT_EQ(adoWaitedOn.count(info.adoNumber), 0u) << info.daoNumber;
@@ -34,7 +36,8 @@ TEST(ErrorsTest, EveryErrorHasOneEntryAndConstraintRefusalsNeverCarryALockCode) 
 }
 
 TEST(ErrorsTest, DescriptionsTakeTheirArgumentsInPlace) {
-    EXPECT_EQ(describe(ErrorCode::RowLocked, {"WS2", "Admin"}), "Could not update; currently locked by user 'Admin' on machine 'WS2'.");
+    EXPECT_EQ(describe(ErrorCode::RowLocked, {"WS2", "Admin"}),
+              "Could not update; currently locked by user 'Admin' on machine 'WS2'.");
     EXPECT_EQ(describe(ErrorCode::FileNotFound, {"/data/KD.MDB"}), "Could not find file '/data/KD.MDB'.");
     const EngineError e(ErrorCode::RowLocked, "x", LockHolder{"WS2", "Admin", true});
     EXPECT_EQ(e.number(), 3260);

@@ -21,7 +21,8 @@ protected:
 
 bool rosterHas(const std::string& path, const std::string& computer) {
     const auto r = userRoster(path);
-    return std::any_of(r.begin(), r.end(), [&](const RosterEntry& e) { return e.computerName == computer && e.connected; });
+    return std::any_of(r.begin(), r.end(),
+                       [&](const RosterEntry& e) { return e.computerName == computer && e.connected; });
 }
 
 TEST_F(RowLockTest, ARowHeldByAnotherProcessIsRefusedAtOnceNamingItsHolderUntilTheHolderDies) {
@@ -88,9 +89,15 @@ TEST_F(RowLockTest, RowOperationsAndStatementsRefuseAHeldRowAndChangeNothing) {
         std::function<void()> op;
     } cases[] = {
         {"UPDATE of every row", [&] { s->execute("UPDATE Vehicles SET Description = 'changed'"); }},
-        {"UPDATE of the held row", [&] { s->execute("UPDATE Vehicles SET Description = ? WHERE ID = ?", {Variant("x"), Variant(2)}); }},
+        {"UPDATE of the held row",
+         [&] {
+             s->execute("UPDATE Vehicles SET Description = ? WHERE ID = ?", {Variant("x"), Variant(2)});
+         }},
         {"DELETE of every row", [&] { s->execute("DELETE FROM Vehicles"); }},
-        {"row update", [&] { s->updateRow("Vehicles", 2, {{"Description", Variant("x")}}); }},
+        {"row update",
+         [&] {
+             s->updateRow("Vehicles", 2, {{"Description", Variant("x")}});
+         }},
         {"row delete", [&] { s->deleteRow("Vehicles", 2); }},
     };
     for (const auto& c : cases) {

@@ -34,8 +34,14 @@ TEST_F(SchemaTest, TablesColumnsAndIndexesReadBackAsDeclaredWithoutTheEnginesOwn
     ColumnDef notes = col("Notes", JetType::Memo);
     ColumnDef rate = col("Rate", JetType::Single);
     rate.defaultValue = "0";
-    t.columns = {col("ID", JetType::Long, 0, true), code, notes, rate, col("Count", JetType::Integer), col("Flag", JetType::Byte),
-                 col("Photo", JetType::LongBinary), col("Big", JetType::Double)};
+    t.columns = {col("ID", JetType::Long, 0, true),
+                 code,
+                 notes,
+                 rate,
+                 col("Count", JetType::Integer),
+                 col("Flag", JetType::Byte),
+                 col("Photo", JetType::LongBinary),
+                 col("Big", JetType::Double)};
     IndexDef pk{"PrimaryKey", {IndexField{"ID"}}, true, true, true, false};
     IndexDef byCode{"CodeDesc", {IndexField{"Division ID", true}, IndexField{"Rate"}}, false, false, false, true};
     t.indexes = {pk, byCode};
@@ -88,7 +94,9 @@ TEST_F(SchemaTest, SeekFindsARowOnANamedIndexOfSeveralFields) {
     s->createIndex("Vehicles", ix);
     EXPECT_EQ(s->seek("Vehicles", "CodeDescription", {Variant("c2"), Variant("VEHICLE 2")}).value_or(-1), 2);
     EXPECT_FALSE(s->seek("Vehicles", "CodeDescription", {Variant("C2"), Variant("Vehicle 3")}));
-    auto dup = errorOf([&] { s->insertRow("Vehicles", {{"Code", Variant("C1")}, {"Description", Variant("vehicle 1")}}); });
+    auto dup = errorOf([&] {
+        s->insertRow("Vehicles", {{"Code", Variant("C1")}, {"Description", Variant("vehicle 1")}});
+    });
     ASSERT_TRUE(dup);
     EXPECT_EQ(dup->number(), 3022);
     EXPECT_FALSE(dup->isLockConflict());

@@ -16,8 +16,10 @@ TEST_F(TimeoutTest, AStatementRunningPastTheCommandTimeoutEndsWithTheTimeoutErro
     const std::string slow = "SELECT Count(*) AS N FROM Vehicles AS a, Vehicles AS b, Vehicles AS c, Vehicles AS d";
     for (int viaQuery = 0; viaQuery < 2; ++viaQuery) {
         auto e = errorOf([&] {
-            if (viaQuery) s->query(slow);
-            else s->execute(slow);
+            if (viaQuery)
+                s->query(slow);
+            else
+                s->execute(slow);
         });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->code(), ErrorCode::Timeout);

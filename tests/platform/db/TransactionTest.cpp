@@ -13,7 +13,8 @@ protected:
     std::string text(Session& s, std::int64_t key) { return (*s.readRow("Vehicles", key))[2].toText(); }
 };
 
-TEST_F(TransactionTest, AnotherProcessHoldingATransactionBlocksNeitherReadsNorOtherWritesAndShowsNothingUntilItCommits) {
+TEST_F(TransactionTest,
+       AnotherProcessHoldingATransactionBlocksNeitherReadsNorOtherWritesAndShowsNothingUntilItCommits) {
     const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
     HelperProcess a("engine", "WS-A");
     ASSERT_EQ(a.call("open " + path), "ok");
@@ -144,7 +145,8 @@ TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeComm
     ASSERT_EQ(a.call("batches 200"), "ok started");
     auto watcher = Session::open(path);
     // Wait for a few commits by looking at the data, never at a clock.
-    for (int i = 0; i < 100000 && watcher->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size() < 1000; ++i) {
+    for (int i = 0; i < 100000 && watcher->query("SELECT ID FROM Vehicles", {}, CursorKind::Snapshot).size() < 1000;
+         ++i) {
     }
     watcher.reset();
     a.kill();

@@ -34,14 +34,34 @@ TEST_F(TypesTest, DeclaredWidthsAndTypesAreEnforcedOnEveryPath) {
         std::function<void()> op;
         long number;
     } cases[] = {
-        {"insert too wide", [&] { s->insertRow("Vehicles", {{"Code", Variant("ABCDE")}}); }, 3163},
-        {"update too wide", [&] { s->updateRow("Vehicles", id, {{"Code", Variant("ABCDE")}}); }, 3163},
+        {"insert too wide",
+         [&] {
+             s->insertRow("Vehicles", {{"Code", Variant("ABCDE")}});
+         },
+         3163},
+        {"update too wide",
+         [&] {
+             s->updateRow("Vehicles", id, {{"Code", Variant("ABCDE")}});
+         },
+         3163},
         {"UPDATE too wide", [&] { s->execute("UPDATE Vehicles SET Code = 'ABCDE'"); }, 3163},
         {"INSERT too wide", [&] { s->execute("INSERT INTO Vehicles (Code) VALUES (?)", {Variant("ABCDE")}); }, 3163},
-        {"text into a date", [&] { s->updateRow("Vehicles", id, {{"Bought", Variant("soon")}}); }, 3421},
-        {"text into an amount", [&] { s->updateRow("Vehicles", id, {{"Amount", Variant("a lot")}}); }, 3421},
+        {"text into a date",
+         [&] {
+             s->updateRow("Vehicles", id, {{"Bought", Variant("soon")}});
+         },
+         3421},
+        {"text into an amount",
+         [&] {
+             s->updateRow("Vehicles", id, {{"Amount", Variant("a lot")}});
+         },
+         3421},
         {"UPDATE text into an amount", [&] { s->execute("UPDATE Vehicles SET Amount = 'a lot'"); }, 3421},
-        {"unknown column", [&] { s->updateRow("Vehicles", id, {{"Colour", Variant("red")}}); }, 3265},
+        {"unknown column",
+         [&] {
+             s->updateRow("Vehicles", id, {{"Colour", Variant("red")}});
+         },
+         3265},
     };
     for (const auto& c : cases) {
         auto e = errorOf(c.op);
@@ -70,8 +90,10 @@ TEST_F(TypesTest, CurrencyIsExactWithFourDecimals) {
 
 TEST_F(TypesTest, DatesBooleansAndNullsReadBackAsTheyWereStored) {
     const auto when = fu::sys::DateTime::fromParts(2026, 3, 9, 14, 5, 0);
-    const auto a = s->insertRow("Vehicles", {{"Bought", Variant(when)}, {"Active", Variant(true)}, {"Code", Variant("")}});
-    const auto b = s->insertRow("Vehicles", {{"Bought", Variant(when.date())}, {"Active", Variant(false)}, {"Amount", Variant(0)}});
+    const auto a =
+        s->insertRow("Vehicles", {{"Bought", Variant(when)}, {"Active", Variant(true)}, {"Code", Variant("")}});
+    const auto b = s->insertRow("Vehicles",
+                                {{"Bought", Variant(when.date())}, {"Active", Variant(false)}, {"Amount", Variant(0)}});
     auto ra = *s->readRow("Vehicles", a);
     auto rb = *s->readRow("Vehicles", b);
     EXPECT_EQ(ra[5], Variant(when));
@@ -121,9 +143,11 @@ TEST_F(TypesTest, AutoNumbersAreNeverReusedAndKnownBeforeTheRowIsSaved) {
 TEST_F(TypesTest, NumbersAreKeptToTheirDeclaredTypes) {
     TableDef t;
     t.name = "Numbers";
-    t.columns = {col("S", JetType::Single), col("I", JetType::Integer), col("B", JetType::Byte), col("L", JetType::Long)};
+    t.columns = {col("S", JetType::Single), col("I", JetType::Integer), col("B", JetType::Byte),
+                 col("L", JetType::Long)};
     s->createTable(t);
-    const auto k = s->insertRow("Numbers", {{"S", Variant(1.1)}, {"I", Variant(2.5)}, {"B", Variant("7")}, {"L", Variant(true)}});
+    const auto k =
+        s->insertRow("Numbers", {{"S", Variant(1.1)}, {"I", Variant(2.5)}, {"B", Variant("7")}, {"L", Variant(true)}});
     const auto r = *s->readRow("Numbers", k);
     EXPECT_EQ(r[0], Variant(1.1));
     EXPECT_EQ(r[1], Variant(2));  // rounded half to even
@@ -132,7 +156,11 @@ TEST_F(TypesTest, NumbersAreKeptToTheirDeclaredTypes) {
     struct Case {
         const char* column;
         Variant value;
-    } refused[] = {{"I", Variant(40000)}, {"B", Variant(-1)}, {"B", Variant(256)}, {"L", Variant(3000000000LL)}, {"S", Variant("x")}};
+    } refused[] = {{"I", Variant(40000)},
+                   {"B", Variant(-1)},
+                   {"B", Variant(256)},
+                   {"L", Variant(3000000000LL)},
+                   {"S", Variant("x")}};
     for (const auto& c : refused) {
         auto e = errorOf([&] { s->updateRow("Numbers", k, {{c.column, c.value}}); });
         ASSERT_TRUE(e) << c.column << " " << c.value.debugText();

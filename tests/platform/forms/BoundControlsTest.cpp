@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "DataTestSupport.h"
-#include "platform/db/ado/Recordset.h"
 #include "platform/db/ado/Connection.h"
+#include "platform/db/ado/Recordset.h"
 #include "platform/db/dao/DBEngine.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/db/dao/Workspace.h"
@@ -112,8 +112,10 @@ TEST_F(BoundControls, ABoundTextEditIsWrittenByUpdateAndDroppedByCancelUpdate) {
             // Held by this edit: another workstation cannot take the row meanwhile.
             EXPECT_TRUE(other->execute("UPDATE Divisions SET Notes = 'x' WHERE ID = 2") == 1);
             EXPECT_THROW(other->lockRow("Divisions", 1), fu::db::EngineError);
-            if (save) r.update();
-            else r.cancel();
+            if (save)
+                r.update();
+            else
+                r.cancel();
             EXPECT_EQ(r.editMode(), 0);
             EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), save ? "Streets" : "Roads");
             r.control->UpdateControls();
@@ -138,15 +140,19 @@ TEST_F(BoundControls, ATransactionHeldOnTheControlsSessionCoversTheBoundEdit) {
             // connection, as a detail window holds it.
             auto ws = fu::dao::DBEngine().Workspaces(0);
             auto conn = f.adoData1->Recordset() ? f.adoData1->Recordset()->ActiveConnection() : nullptr;
-            if (side == Side::Dao) ws->BeginTrans();
-            else conn->BeginTrans();
+            if (side == Side::Dao)
+                ws->BeginTrans();
+            else
+                conn->BeginTrans();
             r.beginEdit();
             f.Text1->setText("Streets");
             r.update();
             EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), "Roads");  // not yet
             EXPECT_THROW(other->lockRow("Divisions", 1), fu::db::EngineError);  // held with the transaction
-            if (side == Side::Dao) commit ? ws->CommitTrans() : ws->Rollback();
-            else commit ? conn->CommitTrans() : conn->RollbackTrans();
+            if (side == Side::Dao)
+                commit ? ws->CommitTrans() : ws->Rollback();
+            else
+                commit ? conn->CommitTrans() : conn->RollbackTrans();
             EXPECT_EQ(stored("SELECT Description FROM Divisions WHERE ID = 1").toText(), commit ? "Streets" : "Roads");
             other->lockRow("Divisions", 1);
             other->unlockRow("Divisions", 1);

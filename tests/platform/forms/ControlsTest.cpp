@@ -182,7 +182,8 @@ TEST_F(Controls, EveryControlReportsItsKind) {
 
 TEST_F(Controls, ControlArrayIsAnIndexedFamily) {
     ControlArray<Label> lblPrompt("lblPrompt");
-    for (int i = 0; i < 3; ++i) lblPrompt.add(i, form().add<Label>("lblPrompt"))->setCaption("Prompt " + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        lblPrompt.add(i, form().add<Label>("lblPrompt"))->setCaption("Prompt " + std::to_string(i));
     EXPECT_EQ(lblPrompt.Count(), 3);
     EXPECT_EQ(lblPrompt.UBound(), 2);
     EXPECT_EQ(lblPrompt(1)->Caption(), "Prompt 1");

@@ -35,15 +35,17 @@ protected:
 };
 
 TEST_F(DataControls, AGridOverAHundredThousandRowTableReadsOnlyTheRowsItShows) {
-    other->execute("CREATE TABLE Readings (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(10), "
-                   "Miles LONG)");
+    other->execute(
+        "CREATE TABLE Readings (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(10), "
+        "Miles LONG)");
     // One statement over five copies of ten digits makes the 100,000 rows.
     other->execute("CREATE TABLE Digits (D LONG)");
     for (int d = 0; d < 10; ++d) other->execute("INSERT INTO Digits (D) VALUES (?)", {d});
-    other->execute("INSERT INTO Readings ([Asset ID], Miles) SELECT 'A' & (a.D + b.D * 10 + c.D * 100 + d.D * 1000 + "
-                   "e.D * 10000), (a.D + b.D * 10 + c.D * 100 + d.D * 1000 + e.D * 10000) * 3 "
-                   "FROM Digits AS a, Digits AS b, Digits AS c, Digits AS d, Digits AS e "
-                   "ORDER BY e.D, d.D, c.D, b.D, a.D");
+    other->execute(
+        "INSERT INTO Readings ([Asset ID], Miles) SELECT 'A' & (a.D + b.D * 10 + c.D * 100 + d.D * 1000 + "
+        "e.D * 10000), (a.D + b.D * 10 + c.D * 100 + d.D * 1000 + e.D * 10000) * 3 "
+        "FROM Digits AS a, Digits AS b, Digits AS c, Digits AS d, Digits AS e "
+        "ORDER BY e.D, d.D, c.D, b.D, a.D");
 
     auto& f = list("SELECT * FROM Readings WHERE ID = -1");
     f.grdList->setColumns({{"ID", "Readings.ID", "", 600, false},
@@ -78,7 +80,7 @@ TEST_F(DataControls, AGridOverAHundredThousandRowTableReadsOnlyTheRowsItShows) {
 
 TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) {
     auto& f = list("SELECT * FROM Divisions ORDER BY Description");
-    EXPECT_TRUE(f.grdList->Visible());  // before the window shows
+    EXPECT_TRUE(f.grdList->Visible());   // before the window shows
     EXPECT_FALSE(f.adoList->Visible());  // the data control is never seen
     ASSERT_TRUE(f.adoList->Refresh());
     EXPECT_EQ(f.grdList->RowCount(), 3);
@@ -131,19 +133,23 @@ TEST_F(DataControls, ErrorEventCarriesNumberAndDescriptionAndMaySuppressTheBox) 
         auto& f = list("SELECT * FROM Divisions");
         ASSERT_TRUE(f.adoList->Refresh());
         ASSERT_EQ(f.grdList->RowCount(), 3);
-        if (c.missingFile) f.adoList->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dataPath("NONE.MDB"));
-        else f.adoList->setRecordSource("SELECT * FROM [No Such Table]");
+        if (c.missingFile)
+            f.adoList->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dataPath("NONE.MDB"));
+        else
+            f.adoList->setRecordSource("SELECT * FROM [No Such Table]");
         std::vector<std::pair<long, std::string>> events;
-        QObject::connect(f.adoList, &DataControl::Error, [&](long number, const std::string& description, bool& cancel) {
-            events.emplace_back(number, description);
-            cancel = c.cancel;
-        });
+        QObject::connect(f.adoList, &DataControl::Error,
+                         [&](long number, const std::string& description, bool& cancel) {
+                             events.emplace_back(number, description);
+                             cancel = c.cancel;
+                         });
         std::string description;
         {
             // The description the box must show: the one the event carried.
             fu::ado::Connection probe;
             try {
-                if (c.missingFile) probe.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dataPath("NONE.MDB"));
+                if (c.missingFile)
+                    probe.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dataPath("NONE.MDB"));
                 else {
                     probe.Open(connect());
                     probe.Execute("SELECT * FROM [No Such Table]");

@@ -23,11 +23,12 @@ public:
 
 std::shared_ptr<MemoryRowSource> bigTable(int rows) {
     return std::make_shared<MemoryRowSource>(
-        std::vector<std::string>{"ID", "Asset ID", "Vehicles.Description", "Divisions.Description", "Cost", "Purchased"},
+        std::vector<std::string>{"ID", "Asset ID", "Vehicles.Description", "Divisions.Description", "Cost",
+                                 "Purchased"},
         rows, [](int i) {
-            return RowValues{std::to_string(i + 1), "A" + std::to_string(100000 + i), "Truck " + std::to_string(i),
-                             i % 7 == 0 ? CellValue() : CellValue("Roads"), std::to_string(1000 + i) + ".5",
-                             "2026-01-02 00:00:00"};
+            return RowValues{std::to_string(i + 1),           "A" + std::to_string(100000 + i),
+                             "Truck " + std::to_string(i),    i % 7 == 0 ? CellValue() : CellValue("Roads"),
+                             std::to_string(1000 + i) + ".5", "2026-01-02 00:00:00"};
         });
 }
 
@@ -81,7 +82,7 @@ TEST_F(DataGrids, ColumnsShowTheirFieldsInTheirFormats) {
     g->setRow(7);
     EXPECT_EQ(g->ColumnText(0), "8");
     EXPECT_EQ(g->ColumnText(2), "Truck 7");  // qualified field names
-    EXPECT_EQ(g->ColumnText(3), "");          // Null
+    EXPECT_EQ(g->ColumnText(3), "");         // Null
     EXPECT_FALSE(g->ColumnValue(3).has_value());
     EXPECT_EQ(g->ColumnText(4), "$1,007.50");
     EXPECT_EQ(*g->ColumnValue(4), "1007.5");
@@ -134,7 +135,8 @@ TEST_F(DataGrids, KeysClicksAndFocusReachTheWindow) {
     g->SetFocus();
     settle();
     EXPECT_TRUE(g->HeadFontBold());
-    for (int k : {Qt::Key_Space, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Down}) pressKey(g, k, k == Qt::Key_Space ? " " : "");
+    for (int k : {Qt::Key_Space, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Down})
+        pressKey(g, k, k == Qt::Key_Space ? " " : "");
     EXPECT_EQ(keys, (std::vector<int>{KeySpace, KeyInsert, KeyDelete, KeyDown}));
     EXPECT_EQ(g->Row(), 4);  // only the key left to the grid moved it
     mouseClick(g->viewport());

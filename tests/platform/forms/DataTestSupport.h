@@ -20,15 +20,18 @@ protected:
         path = dataPath("KD.MDB");
         fu::db::createDatabase(path);
         other = fu::db::Session::open(path);
-        other->execute("CREATE TABLE Divisions (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Division ID] TEXT(4), "
-                       "Description TEXT(30), Notes MEMO, Active BOOLEAN, [Date Created] DATETIME, "
-                       "Budget CURRENCY, Photo LONGBINARY)");
-        other->execute("CREATE TABLE Vehicles (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(10), "
-                       "[Division ID] TEXT(4), Description TEXT(30))");
+        other->execute(
+            "CREATE TABLE Divisions (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Division ID] TEXT(4), "
+            "Description TEXT(30), Notes MEMO, Active BOOLEAN, [Date Created] DATETIME, "
+            "Budget CURRENCY, Photo LONGBINARY)");
+        other->execute(
+            "CREATE TABLE Vehicles (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, [Asset ID] TEXT(10), "
+            "[Division ID] TEXT(4), Description TEXT(30))");
         for (const auto& [code, name] : {std::pair{"RD", "Roads"}, {"PK", "Parks"}, {"WT", "Water"}}) {
-            other->execute("INSERT INTO Divisions ([Division ID], Description, Notes, Active, [Date Created], Budget) "
-                           "VALUES (?, ?, ?, TRUE, #3/4/2026#, 1250.5)",
-                           {code, name, std::string("Notes of ") + name});
+            other->execute(
+                "INSERT INTO Divisions ([Division ID], Description, Notes, Active, [Date Created], Budget) "
+                "VALUES (?, ?, ?, TRUE, #3/4/2026#, 1250.5)",
+                {code, name, std::string("Notes of ") + name});
         }
         for (const auto& [asset, division] : {std::pair{"A1", "RD"}, {"A2", "ZZ"}, {"A3", ""}}) {
             other->execute("INSERT INTO Vehicles ([Asset ID], [Division ID], Description) VALUES (?, ?, ?)",
@@ -42,7 +45,8 @@ protected:
     }
 
     std::string connect() const {
-        return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Mode=Share Deny None;Persist Security Info=False";
+        return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
+               ";Mode=Share Deny None;Persist Security Info=False";
     }
     // Set up as the list windows set up their data control.
     void configure(AdoDataControl* c, const std::string& source, int location, long cache) {

@@ -34,8 +34,8 @@ protected:
         root = dataDir().string();
         std::filesystem::create_directories(dataDir() / "photos" / "old");
         std::filesystem::create_directories(dataDir() / "other");
-        for (const char* n : {"photos/Truck.BMP", "photos/van.jpg", "photos/plan.WMF", "photos/notes.txt",
-                              "photos/jpg", "other/x.bmp"})
+        for (const char* n :
+             {"photos/Truck.BMP", "photos/van.jpg", "photos/plan.WMF", "photos/notes.txt", "photos/jpg", "other/x.bmp"})
             std::ofstream(dataDir() / n) << "x";
         setDriveRootsProvider([this] { return std::vector<std::string>{"/", root + "/"}; });
     }
@@ -50,7 +50,7 @@ TEST_F(FileControls, PatternMatchesWithoutCase) {
     struct Case {
         const char* name;
         bool match;
-    } cases[] = {{"Truck.BMP", true}, {"van.jpg", true}, {"plan.WMF", true}, {"notes.txt", false},
+    } cases[] = {{"Truck.BMP", true}, {"van.jpg", true}, {"plan.WMF", true},  {"notes.txt", false},
                  {"jpg", false},      {"a.jpeg", false}, {"x.bmp.txt", false}};
     for (const auto& c : cases) EXPECT_EQ(FileList::matchesPattern(c.name, "*.bmp;*.wmf;*.jpg"), c.match) << c.name;
     EXPECT_TRUE(FileList::matchesPattern("anything", "*.*"));

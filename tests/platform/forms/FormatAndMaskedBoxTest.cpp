@@ -55,7 +55,8 @@ TEST_F(MaskedBoxes, InputMaskTakesDigitsOnly) {
     zip->SetFocus();
     settle();
     typeText(zip, "12a34");
-    EXPECT_EQ(zip->Text(), "1234") << zip->DisplayText() << "/" << zip->text().toStdString() << "/" << zip->inputMask().toStdString();
+    EXPECT_EQ(zip->Text(), "1234") << zip->DisplayText() << "/" << zip->text().toStdString() << "/"
+                                   << zip->inputMask().toStdString();
 }
 
 }  // namespace

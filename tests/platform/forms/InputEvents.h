@@ -37,10 +37,10 @@ inline void mouseClick(QWidget* target) {
     const QPoint inWindow = target->mapTo(top, QPoint(target->width() / 2, target->height() / 2));
     const QPointF global = top->mapToGlobal(inWindow);
     QWindow* w = top->windowHandle();
-    qt_handleMouseEvent(w, inWindow, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
-                        Qt::NoModifier, timestamp += 10);
-    qt_handleMouseEvent(w, inWindow, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
-                        Qt::NoModifier, timestamp += 10);
+    qt_handleMouseEvent(w, inWindow, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                        timestamp += 10);
+    qt_handleMouseEvent(w, inWindow, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        timestamp += 10);
 }
 
 }  // namespace fu::forms::test

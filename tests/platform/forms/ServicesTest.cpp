@@ -32,7 +32,7 @@ TEST_F(Services, ScriptedBoxesAreCheckedExactly) {
         int style;
         const char* title;
     } wrong[] = {
-        {"Are you sure you want to delete this record? ", MbYesNo | MbQuestion, ""},  // text
+        {"Are you sure you want to delete this record? ", MbYesNo | MbQuestion, ""},    // text
         {"Are you sure you want to delete this record?", MbOKCancel | MbQuestion, ""},  // buttons
         {"Are you sure you want to delete this record?", MbYesNo | MbExclamation, ""},  // icon
         {"Are you sure you want to delete this record?", MbYesNo | MbQuestion | MbDefaultButton2, ""},
@@ -44,9 +44,11 @@ TEST_F(Services, ScriptedBoxesAreCheckedExactly) {
         MsgBox(c.text, c.style, c.title);
         ASSERT_EQ(failures.size(), 1u) << c.text << " " << c.style << " " << c.title;
         // Both the box shown and the box expected are in the message.
-        EXPECT_NE(failures[0].find("shown:    MsgBox \"" + std::string(c.text) + "\""), std::string::npos) << failures[0];
-        EXPECT_NE(failures[0].find("expected: MsgBox \"Are you sure you want to delete this record?\" [Yes/No, question"),
-                  std::string::npos)
+        EXPECT_NE(failures[0].find("shown:    MsgBox \"" + std::string(c.text) + "\""), std::string::npos)
+            << failures[0];
+        EXPECT_NE(
+            failures[0].find("expected: MsgBox \"Are you sure you want to delete this record?\" [Yes/No, question"),
+            std::string::npos)
             << failures[0];
     }
 
@@ -102,7 +104,8 @@ TEST_F(Services, RealMessageBoxShowsTheButtonSetIconAndTitle) {
             buttons = static_cast<int>(list.size());
             // In the order the program lists them: OK before Cancel, Yes before No.
             std::vector<QAbstractButton*> ordered;
-            for (auto sb : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry, QMessageBox::No, QMessageBox::Cancel})
+            for (auto sb :
+                 {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry, QMessageBox::No, QMessageBox::Cancel})
                 if (auto* b = box->button(sb)) ordered.push_back(b);
             defaultRight = box->defaultButton() == ordered[static_cast<std::size_t>(c.defaultIndex)];
             ordered[static_cast<std::size_t>(c.press)]->click();

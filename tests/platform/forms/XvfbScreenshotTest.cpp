@@ -35,8 +35,8 @@ TEST_F(XvfbScreenshot, ARealWindowIsCapturedAsPng) {
     ASSERT_TRUE(fs::exists(script)) << script;
     ASSERT_TRUE(fs::exists(buildDir() / "bin" / "fu-formshot"));
     const std::string png = dataPath("showcase.png");
-    const std::string cmd = "sh '" + script.string() + "' frmKitShowcase '" + png + "' '" + buildDir().string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "sh '" + script.string() + "' frmKitShowcase '" + png + "' '" + buildDir().string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     QImage shot;
     ASSERT_TRUE(shot.load(QString::fromStdString(png)));

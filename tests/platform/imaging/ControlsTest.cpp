@@ -108,7 +108,8 @@ TEST_F(ImagingControlsTest, ScanArrivesAsBitmapAndThenAsJpeg) {
     EXPECT_FALSE(edit->hasPicture());
     const QImage savedBitmap = loadPictureFile(bmp);
     EXPECT_EQ(savedBitmap.size(), scanned);
-    EXPECT_EQ(savedBitmap.convertToFormat(QImage::Format_RGB32), scan->scannedImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(savedBitmap.convertToFormat(QImage::Format_RGB32),
+              scan->scannedImage().convertToFormat(QImage::Format_RGB32));
 
     webPic->Load(bmp);
     webPic->SaveAsJpeg(jpg, 100, false);
@@ -244,8 +245,8 @@ TEST_F(ImagingControlsTest, EditControlSavesOnlyWhatItOffers) {
         int fileType, pageType, compression, info;
     };
     for (const Refused& r : {Refused{4, 7, 1, 0}, Refused{3, 5, 1, 0}, Refused{3, 7, 2, 0}, Refused{3, 7, 1, 9}}) {
-        SCOPED_TRACE(std::to_string(r.fileType) + "/" + std::to_string(r.pageType) + "/" + std::to_string(r.compression) +
-                     "/" + std::to_string(r.info));
+        SCOPED_TRACE(std::to_string(r.fileType) + "/" + std::to_string(r.pageType) + "/" +
+                     std::to_string(r.compression) + "/" + std::to_string(r.info));
         EXPECT_EQ(errorNumberOf([&] { edit->SaveAs(bmp, r.fileType, r.pageType, r.compression, r.info); }),
                   err::InvalidPropertyValue);
     }

@@ -43,10 +43,11 @@ QImage quarteredPicture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool right = x >= width / 2, lower = y >= height / 2;
-            image.setPixel(x, y, !right && !lower ? qRgb(220, 20, 20)
-                                 : right && !lower ? qRgb(20, 200, 20)
-                                 : !right && lower ? qRgb(20, 20, 220)
-                                                   : qRgb(240, 240, 240));
+            image.setPixel(x, y,
+                           !right && !lower  ? qRgb(220, 20, 20)
+                           : right && !lower ? qRgb(20, 200, 20)
+                           : !right && lower ? qRgb(20, 20, 220)
+                                             : qRgb(240, 240, 240));
         }
     return image;
 }
@@ -67,7 +68,7 @@ std::string twoColourMetafile(QRgb left, QRgb right) {
     record(0x020C, {1000, 1000});  // window extent
     brush(left);
     record(0x041B, {1000, 500, 0, 0});  // rectangle: bottom, right, top, left
-    record(0x01F0, {0});                 // delete the brush
+    record(0x01F0, {0});                // delete the brush
     brush(right);
     record(0x041B, {1000, 1000, 0, 500});
     record(0x0000, {});  // end of file

@@ -47,8 +47,8 @@ TEST_F(PictureTest, BitmapAndJpegFilesLoadWithTheirPixelsAndFormat) {
         PictureFormat format;
         int tolerance;
     };
-    for (const Case& c : {Case{"truck.bmp", "BMP", PictureFormat::Bmp, 0},
-                          Case{"truck.jpg", "JPEG", PictureFormat::Jpeg, 24}}) {
+    for (const Case& c :
+         {Case{"truck.bmp", "BMP", PictureFormat::Bmp, 0}, Case{"truck.jpg", "JPEG", PictureFormat::Jpeg, 24}}) {
         SCOPED_TRACE(c.file);
         const std::string path = dataPath(c.file);
         ASSERT_TRUE(source.save(QString::fromStdString(path), c.qtFormat, 95));
@@ -90,7 +90,8 @@ TEST_F(PictureTest, BytesRoundTripKeepsThePicture) {
 TEST_F(PictureTest, LowerJpegQualityGivesFewerBytes) {
     QImage noisy(120, 90, QImage::Format_RGB32);
     for (int y = 0; y < noisy.height(); ++y)
-        for (int x = 0; x < noisy.width(); ++x) noisy.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
     EXPECT_LT(jpegBytes(noisy, 10).size(), jpegBytes(noisy, 100).size());
     EXPECT_NE(jpegBytes(noisy, 100, true), jpegBytes(noisy, 100, false));  // progressive is another encoding
 }
@@ -142,9 +143,10 @@ TEST_F(PictureTest, BrokenOrMissingPicturesAreRefusedWithTheirNumbers) {
         std::string path;
         long number;
     };
-    for (const Case& c : {Case{text, err::InvalidPicture}, Case{cut, err::InvalidPicture},
-                          Case{badWmf, err::InvalidPicture}, Case{empty, err::InvalidPicture},
-                          Case{dataPath("missing.bmp"), err::FileNotFound}, Case{dataPath("folder.bmp"), err::FileAccess}}) {
+    for (const Case& c :
+         {Case{text, err::InvalidPicture}, Case{cut, err::InvalidPicture}, Case{badWmf, err::InvalidPicture},
+          Case{empty, err::InvalidPicture}, Case{dataPath("missing.bmp"), err::FileNotFound},
+          Case{dataPath("folder.bmp"), err::FileAccess}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(errorNumberOf([&] { loadPictureFile(c.path); }), c.number);
         EXPECT_EQ(errorNumberOf([&] { readPictureFile(c.path); }), c.number);

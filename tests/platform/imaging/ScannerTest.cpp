@@ -28,7 +28,10 @@ long errorNumberOf(const std::function<void()>& action) {
 const bool g_noScannerMode = fu::test::registerHelperMode("imaging-no-scanner", [](fu::test::HelperIO& io) {
     const auto dir = fu::test::makePrivateTempDir("fleet-upkeep-sane-none-");
     ::setenv("SANE_CONFIG_DIR", dir.string().c_str(), 1);
-    { FILE* f = std::fopen((dir / "dll.conf").c_str(), "w"); if (f) std::fclose(f); }
+    {
+        FILE* f = std::fopen((dir / "dll.conf").c_str(), "w");
+        if (f) std::fclose(f);
+    }
     return fu::test::serveLines(io, [](const std::string& command) -> std::string {
         if (command == "available") return Scanner::scannerAvailable() ? "yes" : "no";
         if (command == "devices") return std::to_string(Scanner::devices().size());
@@ -129,13 +132,11 @@ TEST_F(ScannerTest, PixelsArriveAsTheScannerSendsThem) {
         const char* picture;
         QRgb expected;
     };
-    for (const Case& c : {Case{"Gray", "8", "Solid white", qRgb(255, 255, 255)},
-                          Case{"Gray", "8", "Solid black", qRgb(0, 0, 0)},
-                          Case{"Gray", "1", "Solid white", qRgb(255, 255, 255)},  // a set bit is black
-                          Case{"Gray", "1", "Solid black", qRgb(0, 0, 0)},
-                          Case{"Gray", "16", "Solid white", qRgb(255, 255, 255)},
-                          Case{"Color", "16", "Solid white", qRgb(255, 255, 255)},
-                          Case{"Color", "8", "Solid black", qRgb(0, 0, 0)}}) {
+    for (const Case& c :
+         {Case{"Gray", "8", "Solid white", qRgb(255, 255, 255)}, Case{"Gray", "8", "Solid black", qRgb(0, 0, 0)},
+          Case{"Gray", "1", "Solid white", qRgb(255, 255, 255)},  // a set bit is black
+          Case{"Gray", "1", "Solid black", qRgb(0, 0, 0)}, Case{"Gray", "16", "Solid white", qRgb(255, 255, 255)},
+          Case{"Color", "16", "Solid white", qRgb(255, 255, 255)}, Case{"Color", "8", "Solid black", qRgb(0, 0, 0)}}) {
         SCOPED_TRACE(std::string(c.mode) + "/" + c.depth + "/" + c.picture);
         scanner.apply({"", c.mode, 0});
         scanner.setOption("depth", c.depth);
@@ -171,11 +172,10 @@ TEST_F(ScannerTest, ScannerFailuresAreReportedAndTheScannerStaysUsable) {
         const char* status;
         long number;
     };
-    for (const Case& c : {Case{"SANE_STATUS_JAMMED", err::PaperJammed}, Case{"SANE_STATUS_NO_DOCS", err::NoDocument},
-                          Case{"SANE_STATUS_COVER_OPEN", err::CoverOpen},
-                          Case{"SANE_STATUS_DEVICE_BUSY", err::ScannerBusy},
-                          Case{"SANE_STATUS_IO_ERROR", err::ScanFailed},
-                          Case{"SANE_STATUS_CANCELLED", err::ScanCancelled}}) {
+    for (const Case& c :
+         {Case{"SANE_STATUS_JAMMED", err::PaperJammed}, Case{"SANE_STATUS_NO_DOCS", err::NoDocument},
+          Case{"SANE_STATUS_COVER_OPEN", err::CoverOpen}, Case{"SANE_STATUS_DEVICE_BUSY", err::ScannerBusy},
+          Case{"SANE_STATUS_IO_ERROR", err::ScanFailed}, Case{"SANE_STATUS_CANCELLED", err::ScanCancelled}}) {
         SCOPED_TRACE(c.status);
         scanner.setOption("read-return-value", c.status);
         EXPECT_EQ(errorNumberOf([&] { scanner.scan(); }), c.number);
@@ -198,7 +198,8 @@ TEST_F(ScannerTest, RefusedSettingsNameTheSetting) {
     EXPECT_EQ(errorNumberOf([&] { scanner.apply({"", "Infrared", 0}); }), err::ScanSettingRefused);
     EXPECT_EQ(errorNumberOf([&] { scanner.setOption("resolution", "many"); }), err::ScanSettingRefused);
     EXPECT_EQ(errorNumberOf([&] { scanner.setOption("no-such-option", "1"); }), err::ScanSettingRefused);
-    EXPECT_EQ(errorNumberOf([&] { scanner.setOption("three-pass", "yes"); }), err::ScanSettingRefused);  // Gray: inactive
+    EXPECT_EQ(errorNumberOf([&] { scanner.setOption("three-pass", "yes"); }),
+              err::ScanSettingRefused);  // Gray: inactive
     try {
         scanner.apply({"Slide adapter", "", 0});
         FAIL() << "an unknown source was taken";

@@ -15,7 +15,8 @@ namespace {
 std::optional<std::string> bareName(const std::string& source) {
     const std::string s = fu::sys::trimRight(fu::sys::trimLeft(source, " "), " ;");
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') return s.substr(1, s.size() - 2);
-    if (fu::sys::startsWithIgnoringAsciiCase(s, "select") || s.find_first_of("(),=*'\"") != std::string::npos) return std::nullopt;
+    if (fu::sys::startsWithIgnoringAsciiCase(s, "select") || s.find_first_of("(),=*'\"") != std::string::npos)
+        return std::nullopt;
     return s;
 }
 }  // namespace

@@ -6,8 +6,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/dao/DaoError.h"
-#include "platform/system/NumberRead.h"
 #include "platform/db/dao/Database.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::dao {
 

@@ -54,12 +54,12 @@ namespace {
 const std::unordered_map<std::string, int>& keywords() {
     static const std::unordered_map<std::string, int> k = [] {
         std::unordered_map<std::string, int> m;
-        for (const char* w : {"AND",   "OR",     "NOT",   "XOR",    "EQV",   "IMP",   "IS",       "NULL",   "LIKE",
-                              "BETWEEN", "IN",   "EXISTS", "ANY",   "ALL",   "SOME",  "MOD",      "TRUE",   "FALSE",
-                              "SELECT", "FROM",  "WHERE", "GROUP",  "BY",    "HAVING", "ORDER",   "UNION",  "AS",
-                              "ON",    "INNER",  "LEFT",  "RIGHT",  "OUTER", "FULL",  "CROSS",    "JOIN",   "ASC",
-                              "DESC",  "DISTINCT", "DISTINCTROW", "TOP", "PERCENT", "INTO", "VALUES", "SET",
-                              "INSERT", "UPDATE", "DELETE"})
+        for (const char* w : {"AND",     "OR",      "NOT",    "XOR",    "EQV",    "IMP",      "IS",          "NULL",
+                              "LIKE",    "BETWEEN", "IN",     "EXISTS", "ANY",    "ALL",      "SOME",        "MOD",
+                              "TRUE",    "FALSE",   "SELECT", "FROM",   "WHERE",  "GROUP",    "BY",          "HAVING",
+                              "ORDER",   "UNION",   "AS",     "ON",     "INNER",  "LEFT",     "RIGHT",       "OUTER",
+                              "FULL",    "CROSS",   "JOIN",   "ASC",    "DESC",   "DISTINCT", "DISTINCTROW", "TOP",
+                              "PERCENT", "INTO",    "VALUES", "SET",    "INSERT", "UPDATE",   "DELETE"})
             m.emplace(w, 1);
         return m;
     }();
@@ -168,8 +168,8 @@ void Translator::validate(std::size_t b, std::size_t e, std::size_t wb, std::siz
                 i = close;
                 expectOperand = false;
             } else if (t.type == TT::Name || t.type == TT::String || t.type == TT::Number || t.type == TT::Date ||
-                       t.type == TT::Param || (t.type == TT::Word && (!isKeyword(t) || w == "TRUE" || w == "FALSE" ||
-                                                                       w == "NULL"))) {
+                       t.type == TT::Param ||
+                       (t.type == TT::Word && (!isKeyword(t) || w == "TRUE" || w == "FALSE" || w == "NULL"))) {
                 if (t.type == TT::Word && isOp(i + 1, "(") && !(w == "TRUE" || w == "FALSE" || w == "NULL")) {
                     const std::size_t close = match_[i + 1];
                     if (close > i + 2 && !(isOp(i + 2, "*") && close == i + 3)) validateList(i + 2, close, wb, we);
@@ -183,18 +183,19 @@ void Translator::validate(std::size_t b, std::size_t e, std::size_t wb, std::siz
                 fail(err::kMissingOperator, wb, we);
             }
         } else {
-            if (t.type == TT::Op && (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" ||
-                                     t.text == "<=" || t.text == ">=" || t.text == "!=" || t.text == "+" ||
-                                     t.text == "-" || t.text == "*" || t.text == "/" || t.text == "\\" ||
-                                     t.text == "&" || t.text == "^")) {
+            if (t.type == TT::Op &&
+                (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
+                 t.text == ">=" || t.text == "!=" || t.text == "+" || t.text == "-" || t.text == "*" || t.text == "/" ||
+                 t.text == "\\" || t.text == "&" || t.text == "^")) {
                 expectOperand = true;
-            } else if (w == "AND" || w == "OR" || w == "XOR" || w == "EQV" || w == "IMP" || w == "MOD" ||
-                       w == "LIKE" || w == "BETWEEN") {
+            } else if (w == "AND" || w == "OR" || w == "XOR" || w == "EQV" || w == "IMP" || w == "MOD" || w == "LIKE" ||
+                       w == "BETWEEN") {
                 expectOperand = true;
             } else if (w == "IS") {
                 std::size_t k = i + 1;
                 if (isWord(k, "NOT")) ++k;
-                if (!(isWord(k, "NULL") || isWord(k, "TRUE") || isWord(k, "FALSE"))) fail(err::kMissingOperator, wb, we);
+                if (!(isWord(k, "NULL") || isWord(k, "TRUE") || isWord(k, "FALSE")))
+                    fail(err::kMissingOperator, wb, we);
                 i = k;
             } else if (w == "NOT" && (isWord(i + 1, "LIKE") || isWord(i + 1, "IN") || isWord(i + 1, "BETWEEN"))) {
                 // NOT LIKE / NOT IN / NOT BETWEEN: the next word decides
@@ -301,83 +302,83 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
     for (std::size_t i = b; i < e; ++i) {
         const Token& t = t_[i];
         switch (t.type) {
-        case TT::Name:
-        case TT::Word: {
-            const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
-            if (isCall(i)) {
-                append(out, functionCall(i, collate), t.spaceBefore);
-                i = match_[i + 1];
+            case TT::Name:
+            case TT::Word: {
+                const std::string w = t.type == TT::Word ? upper(t.text) : std::string();
+                if (isCall(i)) {
+                    append(out, functionCall(i, collate), t.spaceBefore);
+                    i = match_[i + 1];
+                    break;
+                }
+                if (t.type == TT::Word && isKeyword(t)) {
+                    if (w == "TRUE" || w == "FALSE") {
+                        const bool afterIs = (i > b && isWord(i - 1, "IS")) ||
+                                             (i > b + 1 && isWord(i - 1, "NOT") && isWord(i - 2, "IS"));
+                        append(out, afterIs ? w : (w == "TRUE" ? "1" : "0"), t.spaceBefore);
+                    } else if (w == "MOD") {
+                        append(out, "%", true);
+                    } else if (w == "XOR" || w == "EQV" || w == "IMP") {
+                        throw makeError(err::kNotSupported);
+                    } else if (w == "SELECT") {
+                        fail(err::kMissingOperator, b, e);
+                    } else {
+                        append(out, w, t.spaceBefore);
+                    }
+                    break;
+                }
+                if (isOp(i + 1, ".") || isOp(i + 1, "!")) {
+                    if (isOp(i + 2, "*")) {
+                        append(out, quoteName(t.text) + ".*", t.spaceBefore);
+                    } else {
+                        append(out, quoteName(t.text) + "." + quoteName(t_[i + 2].text), t.spaceBefore);
+                    }
+                    i += 2;
+                    break;
+                }
+                if (t.type == TT::Word || t.text.find('.') == std::string::npos) checkAmbiguous(t.text);
+                append(out, nameSql(t), t.spaceBefore);
                 break;
             }
-            if (t.type == TT::Word && isKeyword(t)) {
-                if (w == "TRUE" || w == "FALSE") {
-                    const bool afterIs = (i > b && isWord(i - 1, "IS")) ||
-                                         (i > b + 1 && isWord(i - 1, "NOT") && isWord(i - 2, "IS"));
-                    append(out, afterIs ? w : (w == "TRUE" ? "1" : "0"), t.spaceBefore);
-                } else if (w == "MOD") {
-                    append(out, "%", true);
-                } else if (w == "XOR" || w == "EQV" || w == "IMP") {
-                    throw makeError(err::kNotSupported);
-                } else if (w == "SELECT") {
+            case TT::String:
+                append(out, quoteString(t.text) + (collate ? " COLLATE NOCASE" : ""), t.spaceBefore);
+                break;
+            case TT::Date:
+                append(out, quoteString(t.text), t.spaceBefore);
+                break;
+            case TT::Number:
+                append(out, t.text, t.spaceBefore);
+                break;
+            case TT::Param:
+                append(out, "?", t.spaceBefore);
+                break;
+            case TT::Op:
+                if (t.text == "(") {
+                    const std::size_t close = match_[i];
+                    if (isWord(i + 1, "SELECT")) {
+                        const SelectOut sub = select(i + 1, close);
+                        append(out, "(" + sub.sql + ")", t.spaceBefore);
+                    } else {
+                        std::string inner;
+                        const auto parts = splitCommas(i + 1, close);
+                        for (std::size_t k = 0; k < parts.size(); ++k) {
+                            if (k) inner += ", ";
+                            inner += expr(parts[k].first, parts[k].second, collate);
+                        }
+                        append(out, "(" + inner + ")", t.spaceBefore);
+                    }
+                    i = close;
+                } else if (t.text == "\\") {
+                    // integer division: both sides are rounded to whole numbers first in
+                    // Jet; the common case (whole numbers) is a SQLite integer division
+                    append(out, "/", t.spaceBefore);
+                } else if (t.text == "^" || t.text == ";" || t.text == "!" || t.text == ")") {
+                    fail(err::kMissingOperator, b, e);
+                } else if (t.text == "&") {
                     fail(err::kMissingOperator, b, e);
                 } else {
-                    append(out, w, t.spaceBefore);
+                    append(out, t.text, t.spaceBefore);
                 }
                 break;
-            }
-            if (isOp(i + 1, ".") || isOp(i + 1, "!")) {
-                if (isOp(i + 2, "*")) {
-                    append(out, quoteName(t.text) + ".*", t.spaceBefore);
-                } else {
-                    append(out, quoteName(t.text) + "." + quoteName(t_[i + 2].text), t.spaceBefore);
-                }
-                i += 2;
-                break;
-            }
-            if (t.type == TT::Word || t.text.find('.') == std::string::npos) checkAmbiguous(t.text);
-            append(out, nameSql(t), t.spaceBefore);
-            break;
-        }
-        case TT::String:
-            append(out, quoteString(t.text) + (collate ? " COLLATE NOCASE" : ""), t.spaceBefore);
-            break;
-        case TT::Date:
-            append(out, quoteString(t.text), t.spaceBefore);
-            break;
-        case TT::Number:
-            append(out, t.text, t.spaceBefore);
-            break;
-        case TT::Param:
-            append(out, "?", t.spaceBefore);
-            break;
-        case TT::Op:
-            if (t.text == "(") {
-                const std::size_t close = match_[i];
-                if (isWord(i + 1, "SELECT")) {
-                    const SelectOut sub = select(i + 1, close);
-                    append(out, "(" + sub.sql + ")", t.spaceBefore);
-                } else {
-                    std::string inner;
-                    const auto parts = splitCommas(i + 1, close);
-                    for (std::size_t k = 0; k < parts.size(); ++k) {
-                        if (k) inner += ", ";
-                        inner += expr(parts[k].first, parts[k].second, collate);
-                    }
-                    append(out, "(" + inner + ")", t.spaceBefore);
-                }
-                i = close;
-            } else if (t.text == "\\") {
-                // integer division: both sides are rounded to whole numbers first in
-                // Jet; the common case (whole numbers) is a SQLite integer division
-                append(out, "/", t.spaceBefore);
-            } else if (t.text == "^" || t.text == ";" || t.text == "!" || t.text == ")") {
-                fail(err::kMissingOperator, b, e);
-            } else if (t.text == "&") {
-                fail(err::kMissingOperator, b, e);
-            } else {
-                append(out, t.text, t.spaceBefore);
-            }
-            break;
         }
     }
     return out;
@@ -390,9 +391,7 @@ std::string Translator::functionCall(std::size_t i, bool collate) {
     std::vector<std::pair<std::size_t, std::size_t>> args;
     if (close > open + 1) args = splitCommas(open + 1, close);
     auto arg = [&](std::size_t k) { return expr(args[k].first, args[k].second, collate); };
-    auto wrongArgs = [&]() {
-        throw makeError(err::kWrongArgumentCount, sourceText(i, close + 1));
-    };
+    auto wrongArgs = [&]() { throw makeError(err::kWrongArgumentCount, sourceText(i, close + 1)); };
     if (name == "IIF") {
         if (args.size() != 3) wrongArgs();
         return "CASE WHEN " + arg(0) + " THEN " + arg(1) + " ELSE " + arg(2) + " END";

@@ -35,12 +35,12 @@ std::string text(sqlite3_value* v) {
 // A value as Jet turns it into text: numbers in their shortest form.
 std::string valueText(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return numberText(sqlite3_value_double(v));
-    default:
-        return text(v);
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_value_double(v));
+        default:
+            return text(v);
     }
 }
 
@@ -55,26 +55,26 @@ void invalidCall(sqlite3_context* ctx) { sqlite3_result_error(ctx, err::kInvalid
 // only when it is wholly a number.
 std::optional<double> number(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return static_cast<double>(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
-    case SQLITE_TEXT:
-        return fu::sys::readNumber(text(v));
-    default:
-        return std::nullopt;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
+        case SQLITE_TEXT:
+            return fu::sys::readNumber(text(v));
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<fu::sys::DateTime> date(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return fu::sys::DateTime::fromSerial(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return dateFromText(text(v));
-    default:
-        return std::nullopt;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return fu::sys::DateTime::fromSerial(sqlite3_value_double(v));
+        case SQLITE_TEXT:
+            return dateFromText(text(v));
+        default:
+            return std::nullopt;
     }
 }
 
@@ -163,7 +163,8 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[i]) || isNull(a[i + 1])) return sqlite3_result_null(ctx);
     bool binary = false;
     if (argc > i + 2) binary = number(a[i + 2]).value_or(1) == 0;
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(jetInstr(valueText(a[i]), valueText(a[i + 1]), start, binary)));
+    sqlite3_result_int64(ctx,
+                         static_cast<sqlite3_int64>(jetInstr(valueText(a[i]), valueText(a[i + 1]), start, binary)));
 }
 void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
@@ -216,12 +217,12 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return resultText(ctx, "");
     const std::string fmt = argc > 1 && !isNull(a[1]) ? text(a[1]) : std::string();
     switch (sqlite3_value_type(a[0])) {
-    case SQLITE_INTEGER:
-        return resultText(ctx, fu::sys::formatWholeNumber(sqlite3_value_int64(a[0]), fmt));
-    case SQLITE_FLOAT:
-        return resultText(ctx, fu::sys::formatNumber(sqlite3_value_double(a[0]), fmt));
-    default:
-        return resultText(ctx, fu::sys::formatText(text(a[0]), fmt));
+        case SQLITE_INTEGER:
+            return resultText(ctx, fu::sys::formatWholeNumber(sqlite3_value_int64(a[0]), fmt));
+        case SQLITE_FLOAT:
+            return resultText(ctx, fu::sys::formatNumber(sqlite3_value_double(a[0]), fmt));
+        default:
+            return resultText(ctx, fu::sys::formatText(text(a[0]), fmt));
     }
 }
 
@@ -229,7 +230,8 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 
 void fnClng(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
-    const auto n = sqlite3_value_type(a[0]) == SQLITE_TEXT ? number(a[0]) : std::optional<double>(sqlite3_value_double(a[0]));
+    const auto n =
+        sqlite3_value_type(a[0]) == SQLITE_TEXT ? number(a[0]) : std::optional<double>(sqlite3_value_double(a[0]));
     if (!n) return mismatch(ctx);
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(roundHalfEven(*n, 0)));
 }
@@ -275,8 +277,12 @@ void numeric(sqlite3_context* ctx, sqlite3_value* v, double (*f)(double)) {
     if (!n) return mismatch(ctx);
     resultNumber(ctx, f(*n));
 }
-void fnInt(sqlite3_context* ctx, int, sqlite3_value** a) { numeric(ctx, a[0], [](double d) { return std::floor(d); }); }
-void fnFix(sqlite3_context* ctx, int, sqlite3_value** a) { numeric(ctx, a[0], [](double d) { return std::trunc(d); }); }
+void fnInt(sqlite3_context* ctx, int, sqlite3_value** a) {
+    numeric(ctx, a[0], [](double d) { return std::floor(d); });
+}
+void fnFix(sqlite3_context* ctx, int, sqlite3_value** a) {
+    numeric(ctx, a[0], [](double d) { return std::trunc(d); });
+}
 void fnSgn(sqlite3_context* ctx, int, sqlite3_value** a) {
     numeric(ctx, a[0], [](double d) { return d > 0 ? 1.0 : (d < 0 ? -1.0 : 0.0); });
 }
@@ -293,8 +299,10 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     const int places = argc > 1 ? static_cast<int>(number(a[1]).value_or(0)) : 0;
     if (places < 0) return mismatch(ctx);
     const double r = roundHalfEven(*n, places);
-    if (places == 0 || sqlite3_value_type(a[0]) == SQLITE_INTEGER) resultNumber(ctx, r);
-    else sqlite3_result_double(ctx, r);
+    if (places == 0 || sqlite3_value_type(a[0]) == SQLITE_INTEGER)
+        resultNumber(ctx, r);
+    else
+        sqlite3_result_double(ctx, r);
 }
 
 // --- dates --------------------------------------------------------------------------

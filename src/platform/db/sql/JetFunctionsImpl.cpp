@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/db/sql/JetTokens.h"
@@ -139,7 +139,7 @@ bool jetLike(const std::string& value, const std::string& pattern) {
             }
             bool closed = false;
             while (k < p.size()) {
-                if (p[k] == ']' ) {
+                if (p[k] == ']') {
                     closed = true;
                     break;
                 }
@@ -165,20 +165,20 @@ bool jetLike(const std::string& value, const std::string& pattern) {
     const auto v = folded(value);
     auto matches = [&](const Elem& e, char32_t c) {
         switch (e.kind) {
-        case Elem::Lit:
-            return e.c == c;
-        case Elem::One:
-            return true;
-        case Elem::Digit:
-            return c >= '0' && c <= '9';
-        case Elem::Set: {
-            bool in = false;
-            for (auto [lo, hi] : e.ranges)
-                if (c >= lo && c <= hi) in = true;
-            return in != e.negate;
-        }
-        case Elem::Star:
-            return false;
+            case Elem::Lit:
+                return e.c == c;
+            case Elem::One:
+                return true;
+            case Elem::Digit:
+                return c >= '0' && c <= '9';
+            case Elem::Set: {
+                bool in = false;
+                for (auto [lo, hi] : e.ranges)
+                    if (c >= lo && c <= hi) in = true;
+                return in != e.negate;
+            }
+            case Elem::Star:
+                return false;
         }
         return false;
     };
@@ -252,8 +252,10 @@ std::optional<double> jetVal(const std::string& s) {
         for (std::size_t i = 2; i < t.size(); ++i) {
             const char c = fu::sys::upperAscii(t[i]);
             int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (base == 16 && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
             if (d < 0 || d >= base) break;
             v = v * base + d;
         }
@@ -325,8 +327,10 @@ std::optional<DateTime> dateFromText(const std::string& s) {
 }
 
 std::optional<DateTime> dateSerial(int year, int month, int day) {
-    if (year >= 0 && year < 30) year += 2000;
-    else if (year >= 30 && year < 100) year += 1900;
+    if (year >= 0 && year < 30)
+        year += 2000;
+    else if (year >= 30 && year < 100)
+        year += 1900;
     const auto d = DateTime::fromParts(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (d.year() < 100 || d.year() > 9999) return std::nullopt;
     return d;
@@ -348,22 +352,33 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 int quarter(const DateTime& d) { return (d.month() - 1) / 3 + 1; }
 
 // The start of the week holding d.
-DateTime weekStart(const DateTime& d, int firstDayOfWeek) { return d.date().addDays(-(weekdayFrom(d, firstDayOfWeek) - 1)); }
+DateTime weekStart(const DateTime& d, int firstDayOfWeek) {
+    return d.date().addDays(-(weekdayFrom(d, firstDayOfWeek) - 1));
+}
 
 }  // namespace
 
 std::optional<DateTime> dateAdd(const std::string& intervalIn, long n, const DateTime& d) {
     const std::string interval = fu::sys::lowerAscii(intervalIn);
     std::optional<DateTime> r;
-    if (interval == "yyyy") r = d.addMonths(static_cast<int>(n * 12));
-    else if (interval == "q") r = d.addMonths(static_cast<int>(n * 3));
-    else if (interval == "m") r = d.addMonths(static_cast<int>(n));
-    else if (interval == "y" || interval == "d" || interval == "w") r = d.addDays(n);
-    else if (interval == "ww") r = d.addDays(7 * static_cast<std::int64_t>(n));
-    else if (interval == "h") r = d.addSeconds(3600 * static_cast<std::int64_t>(n));
-    else if (interval == "n") r = d.addSeconds(60 * static_cast<std::int64_t>(n));
-    else if (interval == "s") r = d.addSeconds(n);
-    else return std::nullopt;
+    if (interval == "yyyy")
+        r = d.addMonths(static_cast<int>(n * 12));
+    else if (interval == "q")
+        r = d.addMonths(static_cast<int>(n * 3));
+    else if (interval == "m")
+        r = d.addMonths(static_cast<int>(n));
+    else if (interval == "y" || interval == "d" || interval == "w")
+        r = d.addDays(n);
+    else if (interval == "ww")
+        r = d.addDays(7 * static_cast<std::int64_t>(n));
+    else if (interval == "h")
+        r = d.addSeconds(3600 * static_cast<std::int64_t>(n));
+    else if (interval == "n")
+        r = d.addSeconds(60 * static_cast<std::int64_t>(n));
+    else if (interval == "s")
+        r = d.addSeconds(n);
+    else
+        return std::nullopt;
     if (r->year() < 100 || r->year() > 9999) return std::nullopt;
     return r;
 }

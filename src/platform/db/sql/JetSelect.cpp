@@ -56,7 +56,8 @@ SelectOut Translator::selectCore(std::size_t b, std::size_t e) {
             distinct = true;
             ++i;
         } else if (isWord(i, "TOP")) {
-            if (i + 1 >= e || t_[i + 1].type != TT::Number || t_[i + 1].text.find_first_not_of("0123456789") != std::string::npos)
+            if (i + 1 >= e || t_[i + 1].type != TT::Number ||
+                t_[i + 1].text.find_first_not_of("0123456789") != std::string::npos)
                 fail(err::kSelectSyntax, b, e);
             top = t_[i + 1].text;
             i += 2;
@@ -71,12 +72,18 @@ SelectOut Translator::selectCore(std::size_t b, std::size_t e) {
     for (std::size_t k = i; k < e; k = skip(k)) {
         if (t_[k].type != TT::Word) continue;
         const std::string w = upper(t_[k].text);
-        if (w == "FROM" && pFrom == e && pWhere == e) pFrom = k;
-        else if (w == "WHERE" && pWhere == e) pWhere = k;
-        else if (w == "GROUP" && isWord(k + 1, "BY") && pGroup == e) pGroup = k;
-        else if (w == "HAVING" && pHaving == e) pHaving = k;
-        else if (w == "ORDER" && isWord(k + 1, "BY") && pOrder == e) pOrder = k;
-        else if (w == "INTO" && pFrom == e) throw makeError(err::kNotSupported);
+        if (w == "FROM" && pFrom == e && pWhere == e)
+            pFrom = k;
+        else if (w == "WHERE" && pWhere == e)
+            pWhere = k;
+        else if (w == "GROUP" && isWord(k + 1, "BY") && pGroup == e)
+            pGroup = k;
+        else if (w == "HAVING" && pHaving == e)
+            pHaving = k;
+        else if (w == "ORDER" && isWord(k + 1, "BY") && pOrder == e)
+            pOrder = k;
+        else if (w == "INTO" && pFrom == e)
+            throw makeError(err::kNotSupported);
     }
     auto next = [&](std::size_t from) {
         std::size_t n = e;
@@ -176,8 +183,10 @@ SelectOut Translator::selectCore(std::size_t b, std::size_t e) {
                 }
             }
             col.name = stored ? *stored : *field;
-            if (owner) col.qualifier = owner->qualifier;
-            else if (qualifier) col.qualifier = *qualifier;
+            if (owner)
+                col.qualifier = owner->qualifier;
+            else if (qualifier)
+                col.qualifier = *qualifier;
         } else if (!alias) {
             col.name = "Expr" + std::to_string(exprNumber++);
         }
@@ -297,7 +306,8 @@ std::string Translator::fromClause(std::size_t b, std::size_t e, std::vector<Tab
                 ++k;
             } else if (isNameLike(k)) {
                 const std::string name = t_[k].text;
-                if (isWord(k + 1, "IN") && k + 2 < e && t_[k + 2].type == TT::String) throw makeError(err::kNotSupported);
+                if (isWord(k + 1, "IN") && k + 2 < e && t_[k + 2].type == TT::String)
+                    throw makeError(err::kNotSupported);
                 std::size_t used = 0;
                 auto alias = aliasAt(k + 1, used);
                 if (!emit) tables.push_back({name, alias ? *alias : name, std::nullopt});

@@ -13,7 +13,18 @@ namespace fu::db::sql {
 // SQLite after this translation. A tokenizer does the work, so nothing inside a
 // string literal is ever rewritten.
 
-enum class StatementKind { Select, Insert, Update, Delete, CreateTable, AlterTable, DropTable, CreateIndex, DropIndex, Other };
+enum class StatementKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    AlterTable,
+    DropTable,
+    CreateIndex,
+    DropIndex,
+    Other
+};
 
 // Columns of a table or view as the engine knows them, in their order; nullopt when
 // there is no such table. Names are matched without regard to case.

@@ -54,7 +54,8 @@ inline constexpr JetSqlError kInputTableNotFound{
 inline constexpr JetSqlError kUndefinedFunction{3085, "Undefined function '%s' in expression."};
 // A column named without its table where more than one input table has it.
 inline constexpr JetSqlError kAmbiguousField{
-    3079, "The specified field '%s' could refer to more than one table listed in the FROM clause of your SQL statement."};
+    3079,
+    "The specified field '%s' could refer to more than one table listed in the FROM clause of your SQL statement."};
 // CREATE TABLE, ALTER TABLE, DROP and CREATE INDEX that cannot be read.
 inline constexpr JetSqlError kCreateTableSyntax{3290, "Syntax error in CREATE TABLE statement."};
 inline constexpr JetSqlError kAlterTableSyntax{3293, "Syntax error in ALTER TABLE statement."};

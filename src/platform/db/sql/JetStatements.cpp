@@ -155,8 +155,9 @@ Translation Translator::updateStatement(std::size_t e) {
     for (const auto& t : tables) {
         if (ieq(t.qualifier, targetQualifier)) continue;
         if (!others.empty()) others += ", ";
-        others += t.name.empty() ? throw makeError(err::kNotSupported)
-                                 : quoteName(t.name) + (ieq(t.name, t.qualifier) ? "" : " AS " + quoteName(t.qualifier));
+        others += t.name.empty()
+                      ? throw makeError(err::kNotSupported)
+                      : quoteName(t.name) + (ieq(t.name, t.qualifier) ? "" : " AS " + quoteName(t.qualifier));
     }
     for (const auto& c : onConds) allConds += (allConds.empty() ? "(" : " AND (") + c + ")";
     if (!cond.empty()) allConds += (allConds.empty() ? "(" : " AND (") + cond + ")";
@@ -173,7 +174,8 @@ Translation Translator::deleteStatement(std::size_t e) {
     const std::size_t pWhere = findWord(pFrom + 1, e, "WHERE");
     // What stands between DELETE and FROM: nothing, *, T.*, or field names.
     std::optional<std::string> targetQualifier;
-    if (pFrom == 4 && (t_[1].type == TT::Name || t_[1].type == TT::Word) && (isOp(2, ".") || isOp(2, "!")) && isOp(3, "*"))
+    if (pFrom == 4 && (t_[1].type == TT::Name || t_[1].type == TT::Word) && (isOp(2, ".") || isOp(2, "!")) &&
+        isOp(3, "*"))
         targetQualifier = t_[1].text;
     else if (!(pFrom == 1 || (pFrom == 2 && isOp(1, "*")))) {
         for (std::size_t k = 1; k < pFrom; ++k)
@@ -227,8 +229,8 @@ std::string Translator::ddlTokens(std::size_t b, std::size_t e) {
             append(out, quoteName(t.text), t.spaceBefore);
         } else if (t.type == TT::Word) {
             const std::string w = upper(t.text);
-            static const char* const kTextTypes[] = {"TEXT", "VARCHAR", "CHAR", "CHARACTER", "STRING",
-                                                      "ALPHANUMERIC", "MEMO", "LONGTEXT", "NOTE", "NVARCHAR"};
+            static const char* const kTextTypes[] = {"TEXT",         "VARCHAR", "CHAR",     "CHARACTER", "STRING",
+                                                     "ALPHANUMERIC", "MEMO",    "LONGTEXT", "NOTE",      "NVARCHAR"};
             bool isText = false;
             for (const char* tt : kTextTypes)
                 if (w == tt) isText = true;

@@ -46,7 +46,8 @@ std::vector<Token> tokenize(const std::string& s) {
             if (j == std::string::npos) throw makeError(err::kInvalidBracketing, s.substr(i));
             t.type = TokenType::Name;
             t.text = s.substr(i + 1, j - i - 1);
-            if (c == '[' && t.text.find('[') != std::string::npos) throw makeError(err::kInvalidBracketing, s.substr(i, j - i + 1));
+            if (c == '[' && t.text.find('[') != std::string::npos)
+                throw makeError(err::kInvalidBracketing, s.substr(i, j - i + 1));
             i = j + 1;
         } else if (c == '\'' || c == '"') {
             t.type = TokenType::String;
@@ -119,7 +120,8 @@ std::vector<Token> tokenize(const std::string& s) {
             }
             if (!done) {
                 static const std::string single = "=<>(),.!*+-/\\&^;";
-                if (single.find(static_cast<char>(c)) == std::string::npos) throw makeError(err::kMissingOperator, s.substr(i));
+                if (single.find(static_cast<char>(c)) == std::string::npos)
+                    throw makeError(err::kMissingOperator, s.substr(i));
                 t.text = std::string(1, static_cast<char>(c));
                 ++i;
             }

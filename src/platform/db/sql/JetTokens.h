@@ -9,13 +9,13 @@ namespace fu::db::sql {
 // The tokens of one Jet statement. A string literal, a [bracketed name] and a
 // #date literal# are single tokens, so nothing inside them is ever rewritten.
 enum class TokenType {
-    Word,   // a bare word: keyword, function or unbracketed name (letters, digits, "_", "$")
-    Name,   // [bracketed] or `back-quoted` name; text without the brackets
-    String, // '...' or "..." literal; text is the value (doubled quotes undone)
-    Number, // 12, 1.5, .5, 1E3; text as written
-    Date,   // #...# literal; text is the stored form "yyyy-mm-dd hh:mm:ss"
-    Param,  // ?
-    Op,     // operators and punctuation: <> <= >= = < > ( ) , . ! * + - / \ & ^ ;
+    Word,    // a bare word: keyword, function or unbracketed name (letters, digits, "_", "$")
+    Name,    // [bracketed] or `back-quoted` name; text without the brackets
+    String,  // '...' or "..." literal; text is the value (doubled quotes undone)
+    Number,  // 12, 1.5, .5, 1E3; text as written
+    Date,    // #...# literal; text is the stored form "yyyy-mm-dd hh:mm:ss"
+    Param,   // ?
+    Op,      // operators and punctuation: <> <= >= = < > ( ) , . ! * + - / \ & ^ ;
 };
 
 struct Token {

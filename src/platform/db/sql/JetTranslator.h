@@ -34,8 +34,8 @@ void append(std::string& out, const std::string& piece, bool space);
 bool isKeyword(const Token& t);
 
 struct TableRef {
-    std::string name;       // as written, brackets removed ("" for a subquery)
-    std::string qualifier;  // alias, or the name
+    std::string name;                                        // as written, brackets removed ("" for a subquery)
+    std::string qualifier;                                   // alias, or the name
     std::optional<std::vector<std::string>> derivedColumns;  // a subquery's result names
 };
 
@@ -220,7 +220,7 @@ private:
     std::vector<std::size_t> match_;  // for "(" and ")": the index of the other one
     std::map<std::string, std::optional<std::vector<std::string>>> cache_;
     std::vector<const std::vector<TableRef>*> scopes_;
-    std::map<std::size_t, SelectOut> derived_;  // subqueries in FROM, by the index of their "("
+    std::map<std::size_t, SelectOut> derived_;                // subqueries in FROM, by the index of their "("
     const std::vector<std::string>* orderByNames_ = nullptr;  // result names while ORDER BY is read
 };
 

@@ -20,8 +20,10 @@ using fu::test::sql::Value;
 Translation tr(const std::string& jet) { return translate(jet, fakeColumns()); }
 
 void seed(SqlTestDb& db) {
-    db.exec(R"(INSERT INTO "Divisions" VALUES (1, 'NORTH', 'North yard'), (2, 'SOUTH', 'South yard'), (3, 'EAST', NULL))");
-    db.exec(R"(INSERT INTO "Vehicles" ("ID", "Asset ID", "Description", "Division ID", "Fuel Type", "No_Longer_In_Service", "Purchase Date")
+    db.exec(
+        R"(INSERT INTO "Divisions" VALUES (1, 'NORTH', 'North yard'), (2, 'SOUTH', 'South yard'), (3, 'EAST', NULL))");
+    db.exec(
+        R"(INSERT INTO "Vehicles" ("ID", "Asset ID", "Description", "Division ID", "Fuel Type", "No_Longer_In_Service", "Purchase Date")
                VALUES (1, 'TRUCK-1', 'Dump truck', 'NORTH', 1, 0, '2026-01-02 00:00:00'),
                       (2, 'VAN-2', 'Panel van', 'SOUTH', 2, 0, '2025-12-31 10:30:00'),
                       (3, 'OLD-3', NULL, 'NORTH', NULL, 1, NULL),
@@ -49,14 +51,15 @@ TEST(JetSqlDialect, LikeWithJetWildcards) {
         {"[Description] LIKE '*truck' OR [ID] = 2", rows({{"1"}, {"2"}, {"4"}})},
         {"[Asset ID] LIKE ?", rows({{"2"}})},
         {"[Asset ID] LIKE 'V' & '*'", rows({{"2"}})},
-        {"[Asset ID] LIKE '%'", rows({})},  // % is no wildcard in Jet
+        {"[Asset ID] LIKE '%'", rows({})},                        // % is no wildcard in Jet
         {"[Description] LIKE '*'", rows({{"1"}, {"2"}, {"4"}})},  // Null is not like anything
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         std::vector<Value> params;
         if (std::string(c.where).find("LIKE ?") != std::string::npos) params.push_back(std::string("van*"));
-        EXPECT_EQ(db.run(std::string("SELECT [ID] FROM [Vehicles] WHERE ") + c.where + " ORDER BY [ID]", params), c.ids);
+        EXPECT_EQ(db.run(std::string("SELECT [ID] FROM [Vehicles] WHERE ") + c.where + " ORDER BY [ID]", params),
+                  c.ids);
     }
 }
 
@@ -77,7 +80,8 @@ TEST(JetSqlDialect, IIfNzAndConversions) {
     EXPECT_EQ(db.run("SELECT IIf([No_Longer_In_Service], 'out', 'in') AS S, Nz([Description], '(none)') AS D, "
                      "Nz([Fuel Type]) AS F FROM [Vehicles] WHERE [ID] IN (2, 3) ORDER BY [ID]"),
               rows({{"in", "Panel van", "2"}, {"out", "(none)", ""}}));
-    EXPECT_EQ(db.run("SELECT [ID] FROM [Vehicles] WHERE IIf([Description] Is Null, 'x', [Description]) = 'X'"), rows({{"3"}}));
+    EXPECT_EQ(db.run("SELECT [ID] FROM [Vehicles] WHERE IIf([Description] Is Null, 'x', [Description]) = 'X'"),
+              rows({{"3"}}));
     EXPECT_EQ(db.run("SELECT Val('  12 34abc') AS A, Val('x') AS B, CLng('2.5') AS C, CLng(3.5) AS D, CStr(7) AS E, "
                      "CDbl('1.25') AS F, CBool(-1) AS G, IsNull(Null) AS H"),
               rows({{"1234", "0", "2", "4", "7", "1.25", "1", "1"}}));
@@ -87,9 +91,11 @@ TEST(JetSqlDialect, IIfNzAndConversions) {
     EXPECT_EQ(db.run("SELECT InStr('Hello', 'L') AS A, InStr(4, 'Hello', 'l') AS B, Replace('a-b-c', '-', '+') AS C, "
                      "Space(2) & '|' AS D, String(3, 'x') AS E, Str(5) AS F, Int(-2.5) AS G, Fix(-2.5) AS H"),
               rows({{"3", "4", "a+b+c", "  |", "xxx", " 5", "-3", "-2"}}));
-    EXPECT_EQ(db.run("SELECT Round(2.5) AS A, Round(3.5) AS B, Round(2.345, 2) AS C, Abs(-3) AS D, Sgn(-7) AS E, 7 MOD 3 AS F, "
-                     "7 \\ 2 AS G"),
-              rows({{"2", "4", "2.34", "3", "-1", "1", "3"}}));
+    EXPECT_EQ(
+        db.run(
+            "SELECT Round(2.5) AS A, Round(3.5) AS B, Round(2.345, 2) AS C, Abs(-3) AS D, Sgn(-7) AS E, 7 MOD 3 AS F, "
+            "7 \\ 2 AS G"),
+        rows({{"2", "4", "2.34", "3", "-1", "1", "3"}}));
 }
 
 TEST(JetSqlDialect, DateFunctions) {
@@ -101,15 +107,23 @@ TEST(JetSqlDialect, DateFunctions) {
               rows({{"2025", "12", "31", "10", "30", "4"}}));
     EXPECT_EQ(db.run("SELECT [ID] FROM [Vehicles] WHERE Year([Purchase Date]) = 2026"), rows({{"1"}}));
     EXPECT_EQ(db.run("SELECT DateAdd('m', 1, #1/31/2026#) AS A, DateAdd('d', -1, [Purchase Date]) AS B, "
-                     "DateAdd('yyyy', 1, #2/29/2024#) AS C, DateAdd('h', 2, #1/1/2026 23:00#) AS D FROM [Vehicles] WHERE [ID] = 1"),
+                     "DateAdd('yyyy', 1, #2/29/2024#) AS C, DateAdd('h', 2, #1/1/2026 23:00#) AS D FROM [Vehicles] "
+                     "WHERE [ID] = 1"),
               rows({{"2026-02-28 00:00:00", "2026-01-01 00:00:00", "2025-02-28 00:00:00", "2026-01-02 01:00:00"}}));
-    EXPECT_EQ(db.run("SELECT DateDiff('d', #12/31/2025 23:00#, #1/1/2026 01:00#) AS A, DateDiff('m', #1/31/2026#, #2/1/2026#) AS B, "
-                     "DateDiff('yyyy', #12/31/2025#, #1/1/2026#) AS C, DateDiff('h', #1/1/2026 10:59#, #1/1/2026 11:00#) AS D, "
-                     "DateDiff('ww', #1/3/2026#, #1/4/2026#) AS E"),
-              rows({{"1", "1", "1", "1", "1"}}));
-    EXPECT_EQ(db.run("SELECT DatePart('q', #8/15/2026#) AS A, DatePart('y', #2/1/2026#) AS B, DatePart('w', #1/4/2026#) AS C, "
-                     "DateSerial(2026, 14, 1) AS D, DateSerial(26, 3, 0) AS E, CDate('1/2/2026') AS F, DateValue('2026-01-02 10:00:00') AS G"),
-              rows({{"3", "32", "1", "2027-02-01 00:00:00", "2026-02-28 00:00:00", "2026-01-02 00:00:00", "2026-01-02 00:00:00"}}));
+    EXPECT_EQ(
+        db.run(
+            "SELECT DateDiff('d', #12/31/2025 23:00#, #1/1/2026 01:00#) AS A, DateDiff('m', #1/31/2026#, #2/1/2026#) "
+            "AS B, "
+            "DateDiff('yyyy', #12/31/2025#, #1/1/2026#) AS C, DateDiff('h', #1/1/2026 10:59#, #1/1/2026 11:00#) AS D, "
+            "DateDiff('ww', #1/3/2026#, #1/4/2026#) AS E"),
+        rows({{"1", "1", "1", "1", "1"}}));
+    EXPECT_EQ(
+        db.run(
+            "SELECT DatePart('q', #8/15/2026#) AS A, DatePart('y', #2/1/2026#) AS B, DatePart('w', #1/4/2026#) AS C, "
+            "DateSerial(2026, 14, 1) AS D, DateSerial(26, 3, 0) AS E, CDate('1/2/2026') AS F, DateValue('2026-01-02 "
+            "10:00:00') AS G"),
+        rows({{"3", "32", "1", "2027-02-01 00:00:00", "2026-02-28 00:00:00", "2026-01-02 00:00:00",
+               "2026-01-02 00:00:00"}}));
     // Date() and Now() read the program's clock
     auto clock = std::make_shared<fu::sys::FakeClock>(fu::sys::DateTime::fromParts(2026, 6, 15, 9, 5, 7));
     fu::sys::installClock(clock);
@@ -126,21 +140,24 @@ TEST(JetSqlDialect, Format) {
                      "Format([Purchase Date], 'mmm d, yyyy') AS C, Format([Purchase Date], 'Short Date') AS D, "
                      "Format([Purchase Date], 'Long Date') AS E, Format([Purchase Date], 'h:nn AM/PM') AS F, "
                      "Format([Purchase Date], 'hh:mm') AS G FROM [Vehicles] WHERE [ID] = 2"),
-              rows({{"2025", "12/31/25", "Dec 31, 2025", "12/31/2025", "Wednesday, December 31, 2025", "10:30 AM", "10:30"}}));
-    EXPECT_EQ(db.run("SELECT Format(1234.5, '#,##0.00') AS A, Format(0.256, '0.0%') AS B, Format(-3, 'Currency') AS C, "
-                     "Format(7, '000') AS D, Format(1, 'Yes/No') AS E, Format(2.5, 'Fixed') AS F, Format(Null, 'x') AS G, "
-                     "Format(12.5) AS H"),
-              rows({{"1,234.50", "25.6%", "($3.00)", "007", "Yes", "2.50", "", "12.5"}}));
+              rows({{"2025", "12/31/25", "Dec 31, 2025", "12/31/2025", "Wednesday, December 31, 2025", "10:30 AM",
+                     "10:30"}}));
+    EXPECT_EQ(
+        db.run("SELECT Format(1234.5, '#,##0.00') AS A, Format(0.256, '0.0%') AS B, Format(-3, 'Currency') AS C, "
+               "Format(7, '000') AS D, Format(1, 'Yes/No') AS E, Format(2.5, 'Fixed') AS F, Format(Null, 'x') AS G, "
+               "Format(12.5) AS H"),
+        rows({{"1,234.50", "25.6%", "($3.00)", "007", "Yes", "2.50", "", "12.5"}}));
 }
 
 TEST(JetSqlDialect, FirstLastAndAggregates) {
     SqlTestDb db;
     seed(db);
     Translation t;
-    EXPECT_EQ(db.run("SELECT [Division ID], Count(*) AS N, First([Asset ID]) AS F, Last([Asset ID]) AS L, Sum([Fuel Type]) "
-                     "FROM [Vehicles] GROUP BY [Division ID] HAVING Count(*) > 1",
-                     {}, &t),
-              rows({{"NORTH", "2", "TRUCK-1", "OLD-3", "1"}}));
+    EXPECT_EQ(
+        db.run("SELECT [Division ID], Count(*) AS N, First([Asset ID]) AS F, Last([Asset ID]) AS L, Sum([Fuel Type]) "
+               "FROM [Vehicles] GROUP BY [Division ID] HAVING Count(*) > 1",
+               {}, &t),
+        rows({{"NORTH", "2", "TRUCK-1", "OLD-3", "1"}}));
     EXPECT_EQ(t.resultNames, (std::vector<std::string>{"Division ID", "N", "F", "L", "Expr1000"}));
 }
 
@@ -157,25 +174,29 @@ TEST(JetSqlDialect, DistinctrowSubqueriesUnionInBetween) {
     EXPECT_EQ(db.run("SELECT [Division ID] FROM [Divisions] AS D WHERE EXISTS (SELECT * FROM [Vehicles] AS V WHERE "
                      "V.[Division ID] = D.[Division ID] AND V.[No_Longer_In_Service] = TRUE)"),
               rows({{"NORTH"}}));
-    EXPECT_EQ(db.run("SELECT [ID] FROM [Vehicles] WHERE [Purchase Date] BETWEEN #1/1/2025# AND #1/2/2026# ORDER BY [ID]"),
-              rows({{"1"}, {"2"}}));
+    EXPECT_EQ(
+        db.run("SELECT [ID] FROM [Vehicles] WHERE [Purchase Date] BETWEEN #1/1/2025# AND #1/2/2026# ORDER BY [ID]"),
+        rows({{"1"}, {"2"}}));
     EXPECT_EQ(db.run("SELECT [ID] FROM [Vehicles] WHERE [Asset ID] NOT IN ('truck-1', 'VAN-2') ORDER BY [ID]"),
               rows({{"3"}, {"4"}}));
     Translation t;
-    EXPECT_EQ(db.run("SELECT [Division ID] AS Code FROM [Divisions] WHERE [ID] = 1 UNION SELECT [Asset ID] FROM [Vehicles] "
-                     "WHERE [ID] = 2 ORDER BY 1",
-                     {}, &t),
-              rows({{"NORTH"}, {"VAN-2"}}));
+    EXPECT_EQ(
+        db.run("SELECT [Division ID] AS Code FROM [Divisions] WHERE [ID] = 1 UNION SELECT [Asset ID] FROM [Vehicles] "
+               "WHERE [ID] = 2 ORDER BY 1",
+               {}, &t),
+        rows({{"NORTH"}, {"VAN-2"}}));
     EXPECT_EQ(t.resultNames, (std::vector<std::string>{"Code"}));
     // a subquery in FROM, and * over it
-    EXPECT_EQ(db.run("SELECT * FROM (SELECT [ID], [Asset ID] FROM [Vehicles] WHERE [ID] > 2) AS X ORDER BY X.[ID]", {}, &t),
-              rows({{"3", "OLD-3"}, {"4", "TRUCK-22"}}));
+    EXPECT_EQ(
+        db.run("SELECT * FROM (SELECT [ID], [Asset ID] FROM [Vehicles] WHERE [ID] > 2) AS X ORDER BY X.[ID]", {}, &t),
+        rows({{"3", "OLD-3"}, {"4", "TRUCK-22"}}));
     EXPECT_EQ(t.resultNames, (std::vector<std::string>{"ID", "Asset ID"}));
     // Jet's parenthesised joins, and aliases
-    EXPECT_EQ(db.run("SELECT V.[Asset ID], D.Description, F.Description FROM (Vehicles AS V INNER JOIN Divisions AS D ON "
-                     "V.[Division ID] = D.[Division ID]) LEFT JOIN [Fuel Types] AS F ON V.[Fuel Type] = F.ID WHERE V.ID = 1",
-                     {}, &t),
-              rows({{"TRUCK-1", "North yard", "Diesel"}}));
+    EXPECT_EQ(
+        db.run("SELECT V.[Asset ID], D.Description, F.Description FROM (Vehicles AS V INNER JOIN Divisions AS D ON "
+               "V.[Division ID] = D.[Division ID]) LEFT JOIN [Fuel Types] AS F ON V.[Fuel Type] = F.ID WHERE V.ID = 1",
+               {}, &t),
+        rows({{"TRUCK-1", "North yard", "Diesel"}}));
     EXPECT_EQ(t.resultNames, (std::vector<std::string>{"Asset ID", "D.Description", "F.Description"}));
     // functions named like join words inside ON
     EXPECT_EQ(db.run("SELECT V.ID FROM Vehicles AS V INNER JOIN Divisions AS D ON Left(V.[Division ID], 2) = "
@@ -189,18 +210,21 @@ TEST(JetSqlDialect, DistinctrowSubqueriesUnionInBetween) {
 TEST(JetSqlDialect, UpdateAndDeleteOverAJoin) {
     SqlTestDb db;
     seed(db);
-    const auto u = tr("UPDATE Vehicles INNER JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID] "
-                      "SET Vehicles.Description = Divisions.Description & ' unit' WHERE Divisions.ID = ?");
+    const auto u =
+        tr("UPDATE Vehicles INNER JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID] "
+           "SET Vehicles.Description = Divisions.Description & ' unit' WHERE Divisions.ID = ?");
     EXPECT_EQ(u.kind, StatementKind::Update);
     EXPECT_EQ(u.table, "Vehicles");
     EXPECT_EQ(u.whereParamOffset, 0);
-    EXPECT_EQ(db.query("SELECT rowid FROM \"Vehicles\" WHERE " + u.whereSql + " ORDER BY rowid", {1LL}), rows({{"1"}, {"3"}}));
+    EXPECT_EQ(db.query("SELECT rowid FROM \"Vehicles\" WHERE " + u.whereSql + " ORDER BY rowid", {1LL}),
+              rows({{"1"}, {"3"}}));
     db.query(u.sql, {1LL});
     EXPECT_EQ(db.run("SELECT [Description] FROM [Vehicles] ORDER BY [ID]"),
               rows({{"North yard unit"}, {"Panel van"}, {"North yard unit"}, {"Tow truck"}}));
 
-    const auto d = tr("DELETE Vehicles.* FROM Vehicles INNER JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID] "
-                      "WHERE Divisions.Description IS NULL");
+    const auto d =
+        tr("DELETE Vehicles.* FROM Vehicles INNER JOIN Divisions ON Vehicles.[Division ID] = Divisions.[Division ID] "
+           "WHERE Divisions.Description IS NULL");
     EXPECT_EQ(d.table, "Vehicles");
     EXPECT_EQ(db.query("SELECT rowid FROM \"Vehicles\" WHERE " + d.whereSql), rows({{"4"}}));
     db.query(d.sql);
@@ -214,8 +238,9 @@ TEST(JetSqlDialect, UpdateAndDeleteOverAJoin) {
 TEST(JetSqlDialect, InsertSelectAndDdl) {
     SqlTestDb db;
     seed(db);
-    db.run("INSERT INTO [Divisions] ([ID], [Division ID], [Description]) SELECT [ID] + 10, [Asset ID], 'copied' FROM "
-           "[Vehicles] WHERE [ID] < 3");
+    db.run(
+        "INSERT INTO [Divisions] ([ID], [Division ID], [Description]) SELECT [ID] + 10, [Asset ID], 'copied' FROM "
+        "[Vehicles] WHERE [ID] < 3");
     EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM "Divisions" WHERE "Description" = 'COPIED')"), "2");
     db.run("CREATE TABLE [Work Table] ([ID] INTEGER, [Asset ID] TEXT(12), [Notes] MEMO)");
     db.run("INSERT INTO [Work Table] VALUES (1, 'abc', 'n')");

@@ -41,18 +41,21 @@ const ProgramText kTexts[] = {
     {"SELECT * FROM [Application User List] WHERE [ID] = 2", 1},
     {"DELETE * FROM [Activity Log] WHERE [User ID] = 2", -1},
     {"SELECT [Access Log].[ID], [Time In], [Time Out], [Workstation Name], [Terminated] FROM [Access Log] INNER JOIN "
-     "[Application Workstation List] ON [Access Log].[Computer ID] = [Application Workstation List].[ID] WHERE [User ID] = 1",
+     "[Application Workstation List] ON [Access Log].[Computer ID] = [Application Workstation List].[ID] WHERE [User "
+     "ID] = 1",
      2},
     {"SELECT * FROM [Application User List] WHERE [Administrator] IS TRUE AND [User Name] <> 'O''Brien' AND "
      "[Allow Access] = TRUE",
      1},
     {"SELECT * FROM [Application Workstation List] WHERE [ID] = -1", 0},
-    {"SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Application User List].ID = [Access Log].[User ID] "
+    {"SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Application User List].ID = [Access Log].[User "
+     "ID] "
      "WHERE [Access Log].[ID] = -1",
      0},
     {"SELECT * FROM [Application Workstation List] ORDER BY [Workstation Name]", 2},
     {"SELECT * FROM [Application Workstation List] WHERE [ID] = 1", 1},
-    {"SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Access Log].[User ID] = [Application User List].[ID] "
+    {"SELECT * FROM [Access Log] INNER JOIN [Application User List] ON [Access Log].[User ID] = [Application User "
+     "List].[ID] "
      "WHERE [Computer ID] = 1 ORDER BY [Time In] DESC ",
      2},
     {"SELECT [ID], [User Name] FROM [Application User List] WHERE [ID] = -1", 0},
@@ -185,7 +188,8 @@ const ProgramText kTexts[] = {
 void seed(SqlTestDb& db) {
     db.exec(R"(INSERT INTO "Parameters" VALUES (1, 0, '2025-01-01 00:00:00', 0))");
     db.exec(R"(INSERT INTO "Divisions" VALUES (1, 'NORTH', 'North yard'), (2, 'SOUTH', 'South yard'))");
-    db.exec(R"(INSERT INTO "Vehicles" ("ID", "Asset ID", "Description", "Division ID", "Class ID", "Fuel Type", "No_Longer_In_Service")
+    db.exec(
+        R"(INSERT INTO "Vehicles" ("ID", "Asset ID", "Description", "Division ID", "Class ID", "Fuel Type", "No_Longer_In_Service")
                VALUES (1, 'TRUCK-1', 'Dump truck', 'NORTH', 'PICKUP', 1, 0), (2, 'VAN-2', 'Panel van', 'SOUTH', NULL, 2, 0),
                       (3, 'OLD-3', 'Old sedan', 'NORTH', NULL, NULL, 1))");
     db.exec(R"(INSERT INTO "Inventory Classes" VALUES (1, 'PICKUP', 'Pickups'))");
@@ -193,18 +197,22 @@ void seed(SqlTestDb& db) {
     db.exec(R"(INSERT INTO "Maintenance Types" VALUES (1, 'Oil change', NULL), (2, 'Tires', NULL))");
     db.exec(R"(INSERT INTO "Maintenance Schedule" ("ID", "Asset ID", "Line Item", "Description", "Type ID")
                VALUES (10, 'TRUCK-1', 1, 'Quarterly', 1), (11, 'TRUCK-1', 2, 'Yearly', 2))");
-    db.exec(R"(INSERT INTO "Maintenance Transactions" ("ID", "Asset ID", "Transaction Date", "Type_ID", "Internal Fuel Cost")
+    db.exec(
+        R"(INSERT INTO "Maintenance Transactions" ("ID", "Asset ID", "Transaction Date", "Type_ID", "Internal Fuel Cost")
                VALUES (1, 'TRUCK-1', '2026-01-05 00:00:00', 0, 10.5), (2, 'TRUCK-1', NULL, 0, NULL))");
     db.exec(R"(INSERT INTO "Maintenance_Performed" VALUES (1, 1, 1, 0), (2, 1, 2, 0))");
-    db.exec(R"(INSERT INTO "Odometer Entries" VALUES (1, 'TRUCK-1', 1000, NULL), (2, 'TRUCK-1', 500, NULL), (3, 'GONE', 7, NULL))");
+    db.exec(
+        R"(INSERT INTO "Odometer Entries" VALUES (1, 'TRUCK-1', 1000, NULL), (2, 'TRUCK-1', 500, NULL), (3, 'GONE', 7, NULL))");
     db.exec(R"(INSERT INTO "Fiscal Periods" VALUES (1, 2026, 1, '2026-01-01 00:00:00', '2026-01-31 00:00:00'),
                                                    (2, 2026, 2, '2026-02-01 00:00:00', '2026-02-28 00:00:00'))");
     db.exec(R"(INSERT INTO "Internal Pricing Log" VALUES (1, '2026-01-15 00:00:00', 40))");
-    db.exec(R"(INSERT INTO "Internal Fuel Pricing Log" VALUES (1, 1, '2026-01-01 00:00:00', 3.1, NULL), (2, 1, '2026-01-15 00:00:00', 3.2, NULL),
+    db.exec(
+        R"(INSERT INTO "Internal Fuel Pricing Log" VALUES (1, 1, '2026-01-01 00:00:00', 3.1, NULL), (2, 1, '2026-01-15 00:00:00', 3.2, NULL),
                                                               (3, 1, '2026-01-16 00:00:00', 3.3, NULL))");
     db.exec(R"(INSERT INTO "Application User List" VALUES (1, 'ann', 1, 1), (2, 'O''Brien', 1, 1), (3, 'cy', 0, 0))");
     db.exec(R"(INSERT INTO "Application Workstation List" VALUES (1, 'DESK-1'), (2, 'LAPTOP'))");
-    db.exec(R"(INSERT INTO "Access Log" VALUES (1, 1, 1, '2026-01-02 08:00:00', NULL, 0), (2, 1, 1, '2026-01-03 08:00:00', NULL, 0))");
+    db.exec(
+        R"(INSERT INTO "Access Log" VALUES (1, 1, 1, '2026-01-02 08:00:00', NULL, 0), (2, 1, 1, '2026-01-03 08:00:00', NULL, 0))");
     db.exec(R"(INSERT INTO "Activity Log" VALUES (1), (2))");
     db.exec(R"(INSERT INTO "List Definitions" VALUES (1, 'Colors'))");
     db.exec(R"(INSERT INTO "Lists" VALUES ('Colors', 1, 'Red'), ('COLORS', 2, 'Blue'))");
@@ -236,11 +244,13 @@ TEST(JetSqlProgramTexts, EveryTextTranslatesAndRuns) {
         }
     }
     // what the writes did
-    EXPECT_EQ(db.scalar(R"(SELECT "Transaction Date" FROM "Maintenance Transactions" WHERE "ID" = 2)"), "1901-01-01 00:00:00");
+    EXPECT_EQ(db.scalar(R"(SELECT "Transaction Date" FROM "Maintenance Transactions" WHERE "ID" = 2)"),
+              "1901-01-01 00:00:00");
     EXPECT_EQ(db.scalar(R"(SELECT "Internal_Fuel_Available" FROM "Parameters")"), "1");
     EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM "Activity Log")"), "0");
     EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM "Vehicles")"), "0");
-    EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM pragma_table_info('Maintenance Transactions') WHERE name = 'Oil')"), "0");
+    EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM pragma_table_info('Maintenance Transactions') WHERE name = 'Oil')"),
+              "0");
 }
 
 // The order the program relies on, checked row by row.
@@ -263,16 +273,19 @@ TEST(JetSqlProgramTexts, OrderedLists) {
                           2),
               (std::vector<std::string>{"7", "500", "1000"}));
     // the fuel price list: fuel type's description, then newest first
-    EXPECT_EQ(firstColumn("SELECT * FROM [Internal Fuel Pricing Log] LEFT JOIN [Fuel Types] ON [Internal Fuel Pricing Log]."
-                          "[Fuel Type] = [Fuel Types].ID ORDER BY [Description], [Effective Date] DESC",
-                          0),
-              (std::vector<std::string>{"3", "2", "1"}));
-    EXPECT_EQ(translate("SELECT * FROM [Internal Fuel Pricing Log] LEFT JOIN [Fuel Types] ON [Internal Fuel Pricing Log]."
-                        "[Fuel Type] = [Fuel Types].ID",
-                        fakeColumns())
-                  .resultNames,
-              (std::vector<std::string>{"Internal Fuel Pricing Log.ID", "Fuel Type", "Effective Date", "Fuel Price",
-                                        "Internal Fuel Pricing Log.Notes", "Fuel Types.ID", "Description", "Fuel Types.Notes"}));
+    EXPECT_EQ(
+        firstColumn("SELECT * FROM [Internal Fuel Pricing Log] LEFT JOIN [Fuel Types] ON [Internal Fuel Pricing Log]."
+                    "[Fuel Type] = [Fuel Types].ID ORDER BY [Description], [Effective Date] DESC",
+                    0),
+        (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(
+        translate("SELECT * FROM [Internal Fuel Pricing Log] LEFT JOIN [Fuel Types] ON [Internal Fuel Pricing Log]."
+                  "[Fuel Type] = [Fuel Types].ID",
+                  fakeColumns())
+            .resultNames,
+        (std::vector<std::string>{"Internal Fuel Pricing Log.ID", "Fuel Type", "Effective Date", "Fuel Price",
+                                  "Internal Fuel Pricing Log.Notes", "Fuel Types.ID", "Description",
+                                  "Fuel Types.Notes"}));
     // users by name without regard to case
     EXPECT_EQ(firstColumn("SELECT [ID], [User Name] FROM [Application User List] ORDER BY [User Name]", 1),
               (std::vector<std::string>{"ann", "cy", "O'Brien"}));

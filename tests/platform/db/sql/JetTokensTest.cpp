@@ -2,7 +2,6 @@
 // the translator's cost on long statements.
 #include <gtest/gtest.h>
 
-
 #include "SqlTestDb.h"
 #include "platform/db/sql/JetFunctionsImpl.h"
 #include "platform/db/sql/JetSql.h"
@@ -14,7 +13,8 @@ namespace {
 using fu::db::sql::TokenType;
 
 TEST(JetTokens, LiteralsAndNamesAreSingleTokens) {
-    const auto t = fu::db::sql::tokenize("DELETE * FROM [A.B/C] WHERE x='it''s [y] #1/2/2026#' AND d=#1/2/2026# AND p<>?;");
+    const auto t =
+        fu::db::sql::tokenize("DELETE * FROM [A.B/C] WHERE x='it''s [y] #1/2/2026#' AND d=#1/2/2026# AND p<>?;");
     ASSERT_EQ(t.size(), 17u);
     EXPECT_EQ(t[0].type, TokenType::Word);
     EXPECT_EQ(t[1].text, "*");

@@ -29,39 +29,73 @@ struct Column {
 inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() {
     static const std::vector<std::pair<std::string, std::vector<Column>>> s = {
         {"Vehicles",
-         {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Description", "TEXT"}, {"Division ID", "TEXT"},
-          {"Class ID", "TEXT"}, {"Fuel Type", "INTEGER"}, {"VIN/Serial Number", "TEXT"},
-          {"No_Longer_In_Service", "BOOL"}, {"Purchase Date", "DATE"}}},
+         {{"ID", "INTEGER"},
+          {"Asset ID", "TEXT"},
+          {"Description", "TEXT"},
+          {"Division ID", "TEXT"},
+          {"Class ID", "TEXT"},
+          {"Fuel Type", "INTEGER"},
+          {"VIN/Serial Number", "TEXT"},
+          {"No_Longer_In_Service", "BOOL"},
+          {"Purchase Date", "DATE"}}},
         {"Divisions", {{"ID", "INTEGER"}, {"Division ID", "TEXT"}, {"Description", "TEXT"}}},
         {"Maintenance Schedule",
-         {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Line Item", "INTEGER"}, {"Description", "TEXT"},
-          {"Type ID", "INTEGER"}, {"Monthly Frequently", "INTEGER"}, {"Usage Frequency", "INTEGER"}}},
+         {{"ID", "INTEGER"},
+          {"Asset ID", "TEXT"},
+          {"Line Item", "INTEGER"},
+          {"Description", "TEXT"},
+          {"Type ID", "INTEGER"},
+          {"Monthly Frequently", "INTEGER"},
+          {"Usage Frequency", "INTEGER"}}},
         {"Maintenance Types", {{"ID", "INTEGER"}, {"Description", "TEXT"}, {"Notes", "TEXT"}}},
         {"Fuel Types", {{"ID", "INTEGER"}, {"Description", "TEXT"}, {"Notes", "TEXT"}}},
         {"Parameters",
-         {{"ID", "INTEGER"}, {"Internal_Fuel_Available", "BOOL"}, {"Transaction Close Out Date", "DATE"},
+         {{"ID", "INTEGER"},
+          {"Internal_Fuel_Available", "BOOL"},
+          {"Transaction Close Out Date", "DATE"},
           {"Deleted Inventory ID", "INTEGER"}}},
         {"Application User List",
          {{"ID", "INTEGER"}, {"User Name", "TEXT"}, {"Allow Access", "BOOL"}, {"Administrator", "BOOL"}}},
         {"Application Workstation List", {{"ID", "INTEGER"}, {"Workstation Name", "TEXT"}}},
         {"Access Log",
-         {{"ID", "INTEGER"}, {"User ID", "INTEGER"}, {"Computer ID", "INTEGER"}, {"Time In", "DATE"},
-          {"Time Out", "DATE"}, {"Terminated", "BOOL"}}},
+         {{"ID", "INTEGER"},
+          {"User ID", "INTEGER"},
+          {"Computer ID", "INTEGER"},
+          {"Time In", "DATE"},
+          {"Time Out", "DATE"},
+          {"Terminated", "BOOL"}}},
         {"Activity Log", {{"User ID", "INTEGER"}}},
         {"Maintenance Transactions",
-         {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Transaction Date", "DATE"}, {"Type_ID", "INTEGER"},
-          {"When Posted", "DATE"}, {"Internal Fuel Cost", "REAL"}, {"Outside Oil Units", "REAL"},
-          {"New Outside Oil Units", "REAL"}, {"Oil", "REAL"}, {"New Internal Oil Units", "REAL"}}},
+         {{"ID", "INTEGER"},
+          {"Asset ID", "TEXT"},
+          {"Transaction Date", "DATE"},
+          {"Type_ID", "INTEGER"},
+          {"When Posted", "DATE"},
+          {"Internal Fuel Cost", "REAL"},
+          {"Outside Oil Units", "REAL"},
+          {"New Outside Oil Units", "REAL"},
+          {"Oil", "REAL"},
+          {"New Internal Oil Units", "REAL"}}},
         {"Maintenance_Performed",
-         {{"ID", "INTEGER"}, {"Maintenance_Entry_ID", "INTEGER"}, {"Maintenance_Type_ID", "INTEGER"},
+         {{"ID", "INTEGER"},
+          {"Maintenance_Entry_ID", "INTEGER"},
+          {"Maintenance_Type_ID", "INTEGER"},
           {"Cost", "REAL"}}},
-        {"Odometer Entries", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Mileage", "INTEGER"}, {"Reading Date", "DATE"}}},
+        {"Odometer Entries",
+         {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Mileage", "INTEGER"}, {"Reading Date", "DATE"}}},
         {"Fiscal Periods",
-         {{"ID", "INTEGER"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}, {"Start Date", "DATE"},
+         {{"ID", "INTEGER"},
+          {"Fiscal Year", "INTEGER"},
+          {"Period", "INTEGER"},
+          {"Start Date", "DATE"},
           {"End Date", "DATE"}}},
         {"Internal Pricing Log", {{"ID", "INTEGER"}, {"Effective Date", "DATE"}, {"Labor Rate", "REAL"}}},
         {"Internal Fuel Pricing Log",
-         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Effective Date", "DATE"}, {"Fuel Price", "REAL"}, {"Notes", "TEXT"}}},
+         {{"ID", "INTEGER"},
+          {"Fuel Type", "INTEGER"},
+          {"Effective Date", "DATE"},
+          {"Fuel Price", "REAL"},
+          {"Notes", "TEXT"}}},
         {"Inventory Classes", {{"ID", "INTEGER"}, {"Class ID", "TEXT"}, {"Description", "TEXT"}}},
         {"List Definitions", {{"ID", "INTEGER"}, {"Name", "TEXT"}}},
         {"Lists", {{"Table Name", "TEXT"}, {"Position", "INTEGER"}, {"Value", "TEXT"}}},
@@ -70,9 +104,11 @@ inline const std::vector<std::pair<std::string, std::vector<Column>>>& schema() 
         {"Sort Criteria", {{"ID", "INTEGER"}, {"Query ID", "INTEGER"}, {"Line Number", "INTEGER"}}},
         {"Assets Annual Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Fiscal Year", "INTEGER"}}},
         {"Assets Lifetime Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}}},
-        {"Assets Period Costs", {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
+        {"Assets Period Costs",
+         {{"ID", "INTEGER"}, {"Asset ID", "TEXT"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
         {"Fuel Annual Costs", {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Fiscal Year", "INTEGER"}}},
-        {"Fuel Period Costs", {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
+        {"Fuel Period Costs",
+         {{"ID", "INTEGER"}, {"Fuel Type", "INTEGER"}, {"Fiscal Year", "INTEGER"}, {"Period", "INTEGER"}}},
     };
     return s;
 }
@@ -111,10 +147,14 @@ public:
                 const std::string t = cols[i].type;
                 if (i) sql += ", ";
                 sql += quoted(cols[i].name) + " ";
-                if (t == "TEXT") sql += "TEXT COLLATE NOCASE";
-                else if (t == "DATE") sql += "TEXT";
-                else if (t == "BOOL") sql += "INTEGER NOT NULL DEFAULT 0";
-                else sql += t;
+                if (t == "TEXT")
+                    sql += "TEXT COLLATE NOCASE";
+                else if (t == "DATE")
+                    sql += "TEXT";
+                else if (t == "BOOL")
+                    sql += "INTEGER NOT NULL DEFAULT 0";
+                else
+                    sql += t;
             }
             exec(sql + ")");
         }
@@ -139,8 +179,10 @@ public:
         std::vector<Row> rows;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            if (error) *error = sqlite3_errmsg(db_);
-            else ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+            if (error)
+                *error = sqlite3_errmsg(db_);
+            else
+                ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
             return rows;
         }
         EXPECT_EQ(sqlite3_bind_parameter_count(st), static_cast<int>(params.size())) << sql;
@@ -149,10 +191,14 @@ public:
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, std::nullptr_t>) sqlite3_bind_null(st, k);
-                    else if constexpr (std::is_same_v<T, long long>) sqlite3_bind_int64(st, k, v);
-                    else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(st, k, v);
-                    else sqlite3_bind_text(st, k, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+                    if constexpr (std::is_same_v<T, std::nullptr_t>)
+                        sqlite3_bind_null(st, k);
+                    else if constexpr (std::is_same_v<T, long long>)
+                        sqlite3_bind_int64(st, k, v);
+                    else if constexpr (std::is_same_v<T, double>)
+                        sqlite3_bind_double(st, k, v);
+                    else
+                        sqlite3_bind_text(st, k, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
                 },
                 params[i]);
         }
@@ -170,8 +216,10 @@ public:
             rows.push_back(std::move(r));
         }
         if (rc != SQLITE_DONE) {
-            if (error) *error = sqlite3_errmsg(db_);
-            else ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+            if (error)
+                *error = sqlite3_errmsg(db_);
+            else
+                ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
         }
         sqlite3_finalize(st);
         return rows;
