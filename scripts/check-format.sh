@@ -17,12 +17,16 @@ if [ -z "$formatter" ]; then
   echo "clang-format $pinned is not installed: the format check is skipped."
   exit 77
 fi
-status=0
-while IFS= read -r -d '' file; do
-  if ! "$formatter" --dry-run --Werror "$file" 2>/dev/null; then
-    echo "not formatted: $file"
-    status=1
-  fi
-done < <(find src tests benchmarks release -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
-[ $status -eq 0 ] && echo "every C++ file is formatted"
-exit $status
+# One formatter run per batch of files; --dry-run --Werror names each line that differs.
+report=$(find src tests benchmarks release -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+         xargs -0 -n 50 -P "$(nproc)" "$formatter" --dry-run --Werror 2>&1)
+files=$(printf '%s\n' "$report" | grep -oE '^[^:]+\.(cpp|h):[0-9]+:[0-9]+: error' | cut -d: -f1 | sort -u)
+if [ -n "$files" ]; then
+  printf 'not formatted: %s\n' $files
+  exit 1
+fi
+if [ -n "$report" ]; then
+  printf '%s\n' "$report"
+  exit 1
+fi
+echo "every C++ file is formatted"

@@ -26,6 +26,8 @@ packages=(
   poppler-utils cups cups-client printer-driver-cups-pdf
   # fuzzing: clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # the code style check runs this formatter version (its output changes between versions)
+  clang-format-14
   # fonts for offscreen and Xvfb rendering
   fonts-dejavu-core
   # libwmf draws metafile text with the URW base fonts (only a recommendation of its package)
