@@ -28,6 +28,7 @@
 #include "platform/db/ado/AdoConstants.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/system/Heap.h"
 #include "shared/GenericADO.h"
 
 namespace {
@@ -259,6 +260,7 @@ BENCHMARK(BM_BareQueryFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryAllRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     // The grid needs a widget application; no display is needed.
     std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen"), nullptr};
     int qtArgc = 3;

@@ -24,6 +24,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/sql/JetSql.h"
+#include "platform/system/Heap.h"
 #include "rules/DueMaintenanceData.h"
 
 namespace {
@@ -324,6 +325,7 @@ BENCHMARK(BM_EstimateExtraUsage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EstimateBareQueries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     buildFleet();

@@ -1,81 +1,188 @@
-// Engine core speed: row locks taken and released, and single-row updates each
-// committed on its own, through the engine and through raw SQLite on the same file.
-// Run: build/bin/engine_bench
+// Engine core speed against raw SQLite on the same kind of file (rollback journal,
+// full sync), the two measured pair by pair in one run so the disk's mood between two
+// separate runs does not skew the ratio:
+//   - row locks taken and released, alone and while another session holds 10,000;
+//   - single-row updates each committed on its own;
+//   - n inserts and n updates in one transaction, n = 10 ... 10,000;
+//   - a read by key and a query inside a transaction with pending writes;
+//   - one UPDATE over a whole table of 10,000 or 100,000 rows;
+//   - another workstation's reads and writes while one session holds a 1,000-write
+//     transaction on a large file (100,000 assets, 1,000,000 readings), against idle.
+// Ratios are "times_raw": the engine's time over raw SQLite's (1.0 = as fast as raw).
+// Run: build/bin/engine_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
+#include "platform/db/SessionCore.h"
+#include "platform/system/Heap.h"
 
 namespace {
 
 using namespace fu::db;
+using Clock = std::chrono::steady_clock;
 
-struct Fixture {
-    std::string folder;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Folder {
     std::string path;
-    Fixture() {
+    Folder() {
         char tmpl[] = "/tmp/fu-engine-bench-XXXXXX";
-        folder = mkdtemp(tmpl);
-        path = folder + "/KD.MDB";
-        createDatabase(path);
-        auto s = Session::open(path);
-        TableDef t;
-        t.name = "Vehicles";
-        ColumnDef id;
-        id.name = "ID";
-        id.type = JetType::Long;
-        id.autoIncrement = true;
-        ColumnDef d;
-        d.name = "Description";
-        d.type = JetType::Text;
-        d.size = 30;
-        t.columns = {id, d};
-        s->createTable(t);
-        s->beginTrans();
-        for (int i = 0; i < 1000; ++i) s->insertRow("Vehicles", {{"Description", Variant("Vehicle")}});
-        s->commitTrans();
+        path = mkdtemp(tmpl);
     }
-    ~Fixture() {
+    ~Folder() {
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(path, ec);
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+ColumnDef column(const std::string& name, JetType type, int size = 0, bool autoIncrement = false) {
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.size = size;
+    c.autoIncrement = autoIncrement;
+    return c;
 }
 
+IndexDef index(const std::string& name, const std::string& field, bool primary = false) {
+    IndexDef ix;
+    ix.name = name;
+    ix.primary = primary;
+    ix.fields = {IndexField{field}};
+    return ix;
+}
+
+// The shape of the program's tables: an AutoNumber key with its "PrimaryKey" index,
+// text of a declared width, an amount and a date, one more index.
+void createVehicles(Session& s, const std::string& name = "Vehicles") {
+    TableDef t;
+    t.name = name;
+    t.columns = {column("ID", JetType::Long, 0, true), column("Code", JetType::Text, 10),
+                 column("Description", JetType::Text, 30), column("Amount", JetType::Currency),
+                 column("Bought", JetType::Date)};
+    t.indexes = {index("PrimaryKey", "ID", true), index("Code", "Code")};
+    s.createTable(t);
+}
+
+// A raw connection on the same file, with the engine's journal and sync settings.
 struct Raw {
     sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
     explicit Raw(const std::string& path) {
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         sqlite3_busy_timeout(db, 5000);
-        sqlite3_prepare_v2(db, "UPDATE Vehicles SET Description = ? WHERE rowid = ?", -1, &st, nullptr);
     }
-    ~Raw() {
-        sqlite3_finalize(st);
-        sqlite3_close_v2(db);
-    }
-    void update(std::int64_t key, const std::string& text) {
-        sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, key);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+    ~Raw() { sqlite3_close_v2(db); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    void exec(const std::string& sql) {
+        char* msg = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            std::string m = msg ? msg : "?";
+            sqlite3_free(msg);
+            throw std::runtime_error(m + ": " + sql);
+        }
     }
 };
 
+// One prepared statement of a raw connection, bound and run in one call.
+struct RawStatement {
+    sqlite3_stmt* st = nullptr;
+    RawStatement(Raw& raw, const char* sql) { sqlite3_prepare_v2(raw.db, sql, -1, &st, nullptr); }
+    ~RawStatement() { sqlite3_finalize(st); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    // Binds integers and texts in order, runs to the end; the rows read.
+    int run(std::initializer_list<std::variant<long long, std::string>> values) {
+        int i = 0;
+        for (const auto& v : values) {
+            ++i;
+            if (const auto* n = std::get_if<long long>(&v))
+                sqlite3_bind_int64(st, i, *n);
+            else
+                sqlite3_bind_text(st, i, std::get<std::string>(v).c_str(), -1, SQLITE_TRANSIENT);
+        }
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) ++rows;
+        sqlite3_reset(st);
+        return rows;
+    }
+};
+
+// Rows written straight into a table the engine made: the big files are built fast.
+void rawFill(const std::string& path, const std::string& table, long long rows,
+             const std::function<std::string(long long)>& valuesOfRow, const std::string& columns) {
+    Raw raw(path);
+    raw.exec("BEGIN");
+    for (long long i = 1; i <= rows; ++i) {
+        raw.exec("INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + valuesOfRow(i) + ")");
+    }
+    raw.exec("COMMIT");
+}
+
+std::string vehicleValues(long long i) {
+    return "'C" + std::to_string(i % 1000) + "', 'Vehicle " + std::to_string(i) + "', " + std::to_string(i % 500) +
+           ", '2020-01-01 00:00:00'";
+}
+const char* kVehicleColumns = "Code, Description, Amount, Bought";
+
+std::string vehiclesFile(const Folder& f, long long rows) {
+    const std::string path = f.path + "/KD.MDB";
+    createDatabase(path);
+    {
+        auto s = Session::open(path);
+        createVehicles(*s);
+    }
+    rawFill(path, "Vehicles", rows, vehicleValues, kVehicleColumns);
+    return path;
+}
+
+void setRatio(benchmark::State& state, const char* unit, double engine, double raw, double scale) {
+    state.counters[std::string("engine_") + unit] = benchmark::Counter(engine * scale);
+    state.counters[std::string("raw_") + unit] = benchmark::Counter(raw * scale);
+    state.counters["times_raw"] = benchmark::Counter(raw > 0 ? engine / raw : 0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds timed pair by pair: the medians, and the median of the rounds' ratios (one
+// slow sync of the disk then moves no figure).
+void setMedians(benchmark::State& state, const char* unit, const std::vector<double>& engine,
+                const std::vector<double>& raw, double scale) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size() && i < raw.size(); ++i)
+        ratios.push_back(raw[i] > 0 ? engine[i] / raw[i] : 0);
+    state.counters[std::string("engine_") + unit] = benchmark::Counter(median(engine) * scale);
+    state.counters[std::string("raw_") + unit] = benchmark::Counter(median(raw) * scale);
+    state.counters["times_raw"] = benchmark::Counter(median(ratios));
+}
+
+// --- row locks ------------------------------------------------------------------------
+
 void RowLockTakeAndRelease(benchmark::State& state) {
-    auto s = Session::open(fixture().path);
+    Folder f;
+    auto s = Session::open(vehiclesFile(f, 1000));
     std::int64_t key = 1;
     for (auto _ : state) {
         s->lockRow("Vehicles", key);
@@ -86,54 +193,355 @@ void RowLockTakeAndRelease(benchmark::State& state) {
 }
 BENCHMARK(RowLockTakeAndRelease);
 
-void EngineUpdateAndCommit(benchmark::State& state) {
-    auto s = Session::open(fixture().path);
-    std::int64_t key = 1;
-    for (auto _ : state) {
-        s->updateRow("Vehicles", key, {{"Description", Variant("Engine " + std::to_string(key))}});
-        key = key % 1000 + 1;
+// A lock taken and released (on a row of another table) while no one else holds any,
+// and while another session's transaction holds 10,000 rows of a table; then on a row
+// of that same table while the other's transaction holds as many of its rows one by
+// one as a transaction does before it holds the table instead.
+void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
+    Folder f;
+    const std::string path = vehiclesFile(f, 10000);
+    {
+        auto s = Session::open(path);
+        createVehicles(*s, "Others");
     }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(EngineUpdateAndCommit)->Unit(benchmark::kMicrosecond);
-
-void RawSqliteUpdateAndCommit(benchmark::State& state) {
-    Raw raw(fixture().path);
-    std::int64_t key = 1;
+    auto me = Session::open(path);
+    auto other = Session::open(path);
+    auto measure = [&](const std::string& table) {
+        const int n = 2000;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            me->lockRow(table, 50000 + i);
+            me->unlockRow(table, 50000 + i);
+        }
+        return seconds(Clock::now() - t0) / n;
+    };
+    double free = 0, busy = 0, some = 0;
+    // The first calls of a session, and the first lock of each page of holder records,
+    // pay for setting them up.
+    measure("Others");
+    measure("Vehicles");
     for (auto _ : state) {
-        raw.update(key, "Raw " + std::to_string(key));
-        key = key % 1000 + 1;
+        free += measure("Others");
+        other->beginTrans();
+        other->execute("UPDATE Vehicles SET Amount = 1 WHERE ID <= 10000");
+        busy += measure("Others");
+        other->rollback();
+        other->beginTrans();
+        for (std::size_t k = 1; k <= SessionCore::kHeldRows; ++k) {
+            other->updateRow("Vehicles", static_cast<std::int64_t>(k), {{"Amount", Variant(2)}});
+        }
+        some += measure("Vehicles");
+        other->rollback();
     }
-    state.SetItemsProcessed(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["free_us"] = benchmark::Counter(free / n * 1e6);
+    state.counters["busy_us"] = benchmark::Counter(busy / n * 1e6);
+    state.counters["busy_times_free"] = benchmark::Counter(busy / free);
+    state.counters["rows_us"] = benchmark::Counter(some / n * 1e6);
+    state.counters["rows_times_free"] = benchmark::Counter(some / free);
 }
-BENCHMARK(RawSqliteUpdateAndCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RowLockWhileAnotherSessionHolds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Both ways interleaved in one measurement, so the ratio is not skewed by the disk's
-// mood between two separate runs: engine updates per second / raw updates per second.
+// --- single writes, each committed on its own -------------------------------------------
+
+// Both ways interleaved in one measurement: engine updates per second / raw updates per
+// second.
 void EngineToRawUpdateRatio(benchmark::State& state) {
-    auto s = Session::open(fixture().path);
-    Raw raw(fixture().path);
-    using clock = std::chrono::steady_clock;
-    clock::duration engine{}, direct{};
+    Folder f;
+    const std::string path = vehiclesFile(f, 1000);
+    auto s = Session::open(path);
+    Raw raw(path);
+    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    Clock::duration engine{}, direct{};
     std::int64_t key = 1;
     for (auto _ : state) {
-        auto t0 = clock::now();
+        auto t0 = Clock::now();
         for (int i = 0; i < 20; ++i) s->updateRow("Vehicles", key + i, {{"Description", Variant("Engine")}});
-        auto t1 = clock::now();
-        for (int i = 0; i < 20; ++i) raw.update(key + i, "Raw");
-        auto t2 = clock::now();
+        auto t1 = Clock::now();
+        for (int i = 0; i < 20; ++i) update.run({std::string("Raw"), static_cast<long long>(key + i)});
+        auto t2 = Clock::now();
         engine += t1 - t0;
         direct += t2 - t1;
         key = key % 900 + 1;
     }
-    const double e = std::chrono::duration<double>(engine).count();
-    const double r = std::chrono::duration<double>(direct).count();
+    const double e = seconds(engine), r = seconds(direct);
     state.counters["engine_per_s"] = benchmark::Counter(20.0 * static_cast<double>(state.iterations()) / e);
     state.counters["raw_per_s"] = benchmark::Counter(20.0 * static_cast<double>(state.iterations()) / r);
     state.counters["engine_to_raw"] = benchmark::Counter(r / e);
 }
 BENCHMARK(EngineToRawUpdateRatio)->Unit(benchmark::kMillisecond);
 
+// --- many writes in one transaction -----------------------------------------------------
+
+// n rows added (or n rows changed, by key) in one engine transaction against n in one
+// raw SQLite transaction on the same table.
+void TransactionOfNWrites(benchmark::State& state, bool updates) {
+    const long long n = state.range(0);
+    Folder f;
+    const std::string path = vehiclesFile(f, updates ? n : 100);
+    auto s = Session::open(path);
+    Raw raw(path);
+    RawStatement insert(raw, "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)");
+    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    std::vector<double> engine, direct;
+    int round = 0;
+    for (auto _ : state) {
+        const std::string text = "Round " + std::to_string(++round);
+        auto t0 = Clock::now();
+        s->beginTrans();
+        for (long long i = 1; i <= n; ++i) {
+            if (updates) {
+                s->updateRow("Vehicles", i, {{"Description", Variant(text)}});
+            } else {
+                s->insertRow("Vehicles",
+                             {{"Code", Variant("E")}, {"Description", Variant(text)}, {"Amount", Variant(i)}});
+            }
+        }
+        s->commitTrans();
+        auto t1 = Clock::now();
+        raw.exec("BEGIN");
+        for (long long i = 1; i <= n; ++i) {
+            // Raw writes other values than the engine's: SQLite skips a row write that
+            // changes nothing, and its commit would then have nothing to sync.
+            if (updates)
+                update.run({"Raw " + text, i});
+            else
+                insert.run({std::string("R"), "Raw " + text, i});
+        }
+        raw.exec("COMMIT");
+        auto t2 = Clock::now();
+        engine.push_back(seconds(t1 - t0));
+        direct.push_back(seconds(t2 - t1));
+    }
+    setMedians(state, "ms", engine, direct, 1e3);
+}
+BENCHMARK_CAPTURE(TransactionOfNWrites, inserts, false)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// A read inside a transaction holding n pending updates: the engine's row read by key
+// (or a query of one row by key) against raw SQLite's read by key, each a statement of
+// its own as every engine call is. The transaction's first read completes the updates
+// from the file (their cost, not the reads'): it is made before the timing starts.
+void ReadInsideTransaction(benchmark::State& state, bool viaQuery) {
+    const long long n = state.range(0);
+    const long long rows = std::max<long long>(n, 1000);
+    Folder f;
+    const std::string path = vehiclesFile(f, rows);
+    auto s = Session::open(path);
+    Raw raw(path);
+    RawStatement read(raw, "SELECT ID, Code, Description, Amount, Bought FROM Vehicles WHERE ID = ?");
+    s->beginTrans();
+    for (long long i = 1; i <= n; ++i) s->updateRow("Vehicles", i, {{"Description", Variant("pending")}});
+    benchmark::DoNotOptimize(s->readRow("Vehicles", 1));
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long long> keys(1, rows);
+    const int reads = 200;
+    double engine = 0, direct = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < reads; ++i) {
+            const long long key = keys(random);
+            if (viaQuery) {
+                auto c = s->query("SELECT * FROM Vehicles WHERE ID = ?", {Variant(key)}, CursorKind::Snapshot);
+                benchmark::DoNotOptimize(c.row(0));
+            } else {
+                benchmark::DoNotOptimize(s->readRow("Vehicles", key));
+            }
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < reads; ++i) benchmark::DoNotOptimize(read.run({keys(random)}));
+        auto t2 = Clock::now();
+        engine += seconds(t1 - t0);
+        direct += seconds(t2 - t1);
+    }
+    s->rollback();
+    const double k = static_cast<double>(state.iterations()) * reads;
+    setRatio(state, "us", engine / k, direct / k, 1e6);
+}
+BENCHMARK_CAPTURE(ReadInsideTransaction, readRow, false)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5);
+BENCHMARK_CAPTURE(ReadInsideTransaction, query, true)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5);
+
+// --- one statement over a whole table ----------------------------------------------------
+
+void UpdateOfAWholeTable(benchmark::State& state) {
+    const long long rows = state.range(0);
+    Folder f;
+    const std::string path = vehiclesFile(f, rows);
+    auto s = Session::open(path);
+    Raw raw(path);
+    double engine = 0, direct = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s->execute("UPDATE Vehicles SET Amount = Amount + 1");
+        auto t1 = Clock::now();
+        raw.exec("UPDATE Vehicles SET Amount = Amount + 1");
+        auto t2 = Clock::now();
+        engine += seconds(t1 - t0);
+        direct += seconds(t2 - t1);
+    }
+    const double k = static_cast<double>(state.iterations());
+    setRatio(state, "ms", engine / k, direct / k, 1e3);
+}
+BENCHMARK(UpdateOfAWholeTable)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// --- another workstation while one holds a long transaction ------------------------------
+
+std::string largeFile(const Folder& f) {
+    const std::string path = f.path + "/KD.MDB";
+    createDatabase(path);
+    {
+        auto s = Session::open(path);
+        TableDef assets;
+        assets.name = "Assets";
+        assets.columns = {column("ID", JetType::Long, 0, true), column("Code", JetType::Text, 10),
+                          column("Description", JetType::Text, 30), column("Odometer", JetType::Long)};
+        assets.indexes = {index("PrimaryKey", "ID", true), index("Code", "Code")};
+        s->createTable(assets);
+        TableDef readings;
+        readings.name = "Readings";
+        readings.columns = {column("ID", JetType::Long, 0, true), column("Asset ID", JetType::Long),
+                            column("Reading Date", JetType::Date), column("Reading", JetType::Long)};
+        readings.indexes = {index("PrimaryKey", "ID", true), index("Asset ID", "Asset ID")};
+        s->createTable(readings);
+    }
+    rawFill(
+        path, "Assets", 100000,
+        [](long long i) {
+            return "'A" + std::to_string(i) + "', 'Asset " + std::to_string(i) + "', " + std::to_string(i * 10);
+        },
+        "Code, Description, Odometer");
+    rawFill(
+        path, "Readings", 1000000,
+        [](long long i) {
+            char date[32];
+            std::snprintf(date, sizeof date, "'2021-%02lld-%02lld 00:00:00'", i % 12 + 1, i % 28 + 1);
+            return std::to_string(i % 100000 + 1) + ", " + date + ", " + std::to_string(i);
+        },
+        "\"Asset ID\", \"Reading Date\", Reading");
+    return path;
+}
+
+double p95(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+
+struct Latency {
+    double read = 0, write = 0;
+};
+
+// This workstation's reads (a row by key, one asset's readings by a query) and writes
+// (one row, committed), each timed; their 95th percentiles.
+Latency measureLatency(const std::string& path) {
+    auto s = Session::open(path);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<long long> assets(1, 100000);
+    std::vector<double> reads, writes;
+    for (int i = 0; i < 300; ++i) {
+        const long long key = assets(random);
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(s->readRow("Assets", key));
+        auto c = s->query("SELECT * FROM Readings WHERE [Asset ID] = ?", {Variant(key)}, CursorKind::Snapshot);
+        benchmark::DoNotOptimize(c.size());
+        reads.push_back(seconds(Clock::now() - t0));
+        if (i % 4 == 0) {
+            auto t1 = Clock::now();
+            s->updateRow("Assets", key, {{"Odometer", Variant(static_cast<long long>(i))}});
+            writes.push_back(seconds(Clock::now() - t1));
+        }
+    }
+    return Latency{p95(reads), p95(writes)};
+}
+
+// Another workstation (a process of its own) keeps working until it is killed: reading
+// a row every 2 ms, now and then writing one; with a transaction, it first opens one and
+// makes 1,000 writes in it, and all its work stays inside it.
+pid_t startOtherWorkstation(const std::string& path, bool transaction) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        try {
+            auto s = Session::open(path);
+            std::mt19937 random(5);
+            std::uniform_int_distribution<long long> readings(1, 1000000);
+            if (transaction) {
+                s->beginTrans();
+                for (int i = 0; i < 1000; ++i) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+            }
+            const char ok = 'r';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            for (long long i = 0;; ++i) {
+                benchmark::DoNotOptimize(s->readRow("Readings", readings(random)));
+                if (i % 50 == 0) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+                usleep(2000);
+            }
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    close(ready[1]);
+    char c = 0;
+    const bool ok = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (!ok) throw std::runtime_error("the holder did not start");
+    return pid;
+}
+
+void OtherWorkstationDuringALongTransaction(benchmark::State& state) {
+    Folder f;
+    const std::string path = largeFile(f);
+    // "Idle": the other workstation works the same way without a transaction.
+    auto withOther = [&](bool transaction) {
+        const pid_t other = startOtherWorkstation(path, transaction);
+        const Latency l = measureLatency(path);
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+        return l;
+    };
+    // Rounds of each, alternating; the medians.
+    std::vector<double> idleRead, idleWrite, busyRead, busyWrite;
+    for (auto _ : state) {
+        measureLatency(path);  // the file's pages into the system's cache first
+        for (int round = 0; round < 3; ++round) {
+            const Latency idle = withOther(false);
+            const Latency busy = withOther(true);
+            idleRead.push_back(idle.read);
+            idleWrite.push_back(idle.write);
+            busyRead.push_back(busy.read);
+            busyWrite.push_back(busy.write);
+        }
+    }
+    const Latency idle{median(idleRead), median(idleWrite)}, busy{median(busyRead), median(busyWrite)};
+    state.counters["idle_read_p95_ms"] = benchmark::Counter(idle.read * 1e3);
+    state.counters["busy_read_p95_ms"] = benchmark::Counter(busy.read * 1e3);
+    state.counters["read_times_idle"] = benchmark::Counter(busy.read / idle.read);
+    state.counters["idle_write_p95_ms"] = benchmark::Counter(idle.write * 1e3);
+    state.counters["busy_write_p95_ms"] = benchmark::Counter(busy.write * 1e3);
+    state.counters["write_times_idle"] = benchmark::Counter(busy.write / idle.write);
+}
+BENCHMARK(OtherWorkstationDuringALongTransaction)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,5 @@
 #include "builder/DeliveredFiles.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -26,8 +25,6 @@ namespace {
 
 // The delivered files are written in the engine's current format.
 constexpr const char* kFormatVersion = "4.0";
-constexpr std::size_t kRowsPerTransaction = 64;
-constexpr std::size_t kPostingsPerTransaction = 8;
 
 // The side lock file the writing session left beside a finished file belongs on no
 // medium; nobody else can have a file of a fresh build open.
@@ -44,25 +41,17 @@ void removeHalfMade(const std::string& path) {
     if (fs::is_regular_file(lockFile, ec)) fs::remove(lockFile, ec);
 }
 
-// Posts the demonstration transactions with the program's own posting step, so the
-// delivered roll-ups and totals are exactly what posting gives. A few postings share
-// one outer transaction (each step's own joins it), so the file is synced once per
-// group rather than once per transaction.
+// Posts the demonstration transactions one by one with the program's own posting
+// step (each its own transaction, as the program posts them), so the delivered
+// roll-ups and totals are exactly what posting gives.
 void postTransactions(fu::db::Session& session, const std::vector<DemoPosting>& postings) {
-    std::size_t first = 0;
-    while (first < postings.size()) {
-        const std::size_t end = std::min(postings.size(), first + kPostingsPerTransaction);
-        fu::db::TransactionScope batch(session);
-        for (std::size_t i = first; i < end; ++i) {
-            const fu::rules::PostingResult result =
-                fu::rules::postTransaction(session, postings[i].transactionId, postings[i].when);
-            if (result.outcome != fu::rules::PostingOutcome::Posted) {
-                throw std::logic_error("demonstration transaction " + std::to_string(postings[i].transactionId) +
-                                       " was not posted");
-            }
+    for (const DemoPosting& posting : postings) {
+        const fu::rules::PostingResult result =
+            fu::rules::postTransaction(session, posting.transactionId, posting.when);
+        if (result.outcome != fu::rules::PostingOutcome::Posted) {
+            throw std::logic_error("demonstration transaction " + std::to_string(posting.transactionId) +
+                                   " was not posted");
         }
-        batch.commit();
-        first = end;
     }
 }
 
@@ -74,23 +63,12 @@ void fillDatabase(const std::string& path, const DatabaseDef& def, const std::ve
         std::unique_ptr<fu::db::Session> session = fu::db::Session::open(path, fu::db::OpenOptions{true, false});
         for (const fu::db::TableDef& table : def.tables) session->createTable(table);
         for (const ReportView& view : def.views) session->createView(view.name, view.selectSql);
-        // Rows go in batches of one table, each batch one transaction, so the file is
-        // synced once per batch rather than once per row. Batches stay short because
-        // the engine replays a transaction's pending statements on every write inside
-        // it: one transaction over a whole file would cost the square of its rows. A
-        // file that fails half way is removed whole by the caller, so nothing
-        // half-written is ever delivered.
-        std::size_t first = 0;
-        while (first < rows.size()) {
-            std::size_t end = first;
-            while (end < rows.size() && end - first < kRowsPerTransaction &&
-                   fu::sys::equalsIgnoringCase(rows[end].table, rows[first].table))
-                ++end;
-            fu::db::TransactionScope batch(*session);
-            for (std::size_t i = first; i < end; ++i) session->insertRow(rows[i].table, rows[i].values);
-            batch.commit();
-            first = end;
-        }
+        // The rows go in as one transaction: the file reaches the disk once for all
+        // of them. A file that fails half way is removed whole by the caller, so
+        // nothing half-written is ever delivered.
+        fu::db::TransactionScope rowsScope(*session);
+        for (const TableRow& r : rows) session->insertRow(r.table, r.values);
+        rowsScope.commit();
         postTransactions(*session, postings);
         session->close();
     }

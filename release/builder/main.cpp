@@ -16,6 +16,7 @@
 #include "builder/DeliveredFiles.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DateTime.h"
+#include "platform/system/Heap.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     bool media = false;
     if (!args.empty() && args.front() == "--media") {

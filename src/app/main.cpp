@@ -9,6 +9,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/system/Drives.h"
+#include "platform/system/Heap.h"
 #include "platform/system/SingleInstance.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
@@ -19,6 +20,7 @@
 #include "shell/TBLogon.h"
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tollbraken Software");
     QApplication::setApplicationName("Fleet Upkeep");

@@ -15,10 +15,6 @@ namespace fu::db {
 namespace {
 using fu::sys::upperAscii;
 
-std::string check(const std::string& kind, const std::string& column, const std::string& condition) {
-    return " CONSTRAINT " + quoteIdent("fu_" + kind + ":" + column) + " CHECK (" + condition + ")";
-}
-
 std::string integerCheck(const std::string& q, long long lo, long long hi) {
     return "typeof(" + q + ") IN ('integer','null') AND (" + q + " IS NULL OR " + q + " BETWEEN " + std::to_string(lo) +
            " AND " + std::to_string(hi) + ")";
@@ -43,53 +39,86 @@ std::string defaultSql(const ColumnDef& c) {
     return quoteText(d);
 }
 
-std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
-    const std::string q = quoteIdent(c.name);
-    std::string sql = q + " ";
-    if (c.autoIncrement) return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
+std::string columnTypeSql(const ColumnDef& c) {
+    if (c.autoIncrement) return "INTEGER";
     switch (c.type) {
         case JetType::Boolean:
-            sql += "BIT" + check("type", c.name, q + " IN (0,1) OR " + q + " IS NULL");
+            return "BIT";
+        case JetType::Byte:
+            return "BYTE";
+        case JetType::Integer:
+            return "SHORT";
+        case JetType::Long:
+            return "LONG";
+        case JetType::Currency:
+            return "CURRENCY";
+        case JetType::Single:
+            return "SINGLE";
+        case JetType::Double:
+            return "DOUBLE";
+        case JetType::Date:
+            return "DATETIME";
+        case JetType::Text: {
+            const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
+            return std::string(c.allowZeroLength ? "VARCHAR(" : "CHAR(") + std::to_string(width) + ") COLLATE NOCASE";
+        }
+        case JetType::Memo:
+            return std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
+        case JetType::LongBinary:
+            return "LONGBLOB";
+    }
+    return "LONGBLOB";
+}
+
+std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
+    const std::string q = quoteIdent(c.name);
+    std::vector<ColumnCheck> out;
+    if (c.autoIncrement) return out;
+    auto add = [&](const std::string& kind, const std::string& condition) {
+        out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition});
+    };
+    switch (c.type) {
+        case JetType::Boolean:
+            add("type", q + " IN (0,1) OR " + q + " IS NULL");
             break;
         case JetType::Byte:
-            sql += "BYTE" + check("type", c.name, integerCheck(q, 0, 255));
+            add("type", integerCheck(q, 0, 255));
             break;
         case JetType::Integer:
-            sql += "SHORT" + check("type", c.name, integerCheck(q, -32768, 32767));
+            add("type", integerCheck(q, -32768, 32767));
             break;
         case JetType::Long:
-            sql += "LONG" + check("type", c.name, integerCheck(q, -2147483648LL, 2147483647LL));
+            add("type", integerCheck(q, -2147483648LL, 2147483647LL));
             break;
         case JetType::Currency:
         case JetType::Single:
-        case JetType::Double: {
-            const char* name = c.type == JetType::Currency ? "CURRENCY"
-                               : c.type == JetType::Single ? "SINGLE"
-                                                           : "DOUBLE";
-            sql += std::string(name) + check("type", c.name, "typeof(" + q + ") IN ('integer','real','null')");
+        case JetType::Double:
+            add("type", "typeof(" + q + ") IN ('integer','real','null')");
             break;
-        }
         case JetType::Date:
-            sql += "DATETIME" +
-                   check("type", c.name,
-                         q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
-                             " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
+            add("type", q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
+                            " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
             break;
         case JetType::Text: {
             const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
-            sql += std::string(c.allowZeroLength ? "VARCHAR(" : "CHAR(") + std::to_string(width) + ") COLLATE NOCASE";
-            sql += check("width", c.name, "length(" + q + ") <= " + std::to_string(width));
-            if (!c.allowZeroLength) sql += check("nz", c.name, q + " <> ''");
+            add("width", "length(" + q + ") <= " + std::to_string(width));
+            if (!c.allowZeroLength) add("nz", q + " <> ''");
             break;
         }
         case JetType::Memo:
-            sql += std::string(c.allowZeroLength ? "LONGTEXT" : "LONGCHAR") + " COLLATE NOCASE";
-            if (!c.allowZeroLength) sql += check("nz", c.name, q + " <> ''");
+            if (!c.allowZeroLength) add("nz", q + " <> ''");
             break;
         case JetType::LongBinary:
-            sql += "LONGBLOB";
             break;
     }
+    return out;
+}
+
+std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {
+    std::string sql = quoteIdent(c.name) + " " + columnTypeSql(c);
+    if (c.autoIncrement) return sql + " PRIMARY KEY AUTOINCREMENT";
+    for (const auto& check : columnChecks(c))
+        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + check.condition + ")";
     std::string dflt = defaultSql(c);
     if (forAddColumn && dflt.size() > 1 && dflt.front() == '(') dflt.clear();  // SQLite takes no clock default here
     if (c.required && (!forAddColumn || !dflt.empty())) sql += " NOT NULL";

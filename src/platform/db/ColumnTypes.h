@@ -18,6 +18,14 @@ namespace fu::db {
 //   Text VARCHAR(n) ("" accepted) or CHAR(n), Memo LONGTEXT or LONGCHAR,
 //   Long binary LONGBLOB.
 std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn);
+// Its parts: the declared type (with the collation of text), and the named checks a
+// value must pass (the constraint name tells the refusal: fu_width, fu_type, fu_nz).
+std::string columnTypeSql(const ColumnDef& c);
+struct ColumnCheck {
+    std::string name;
+    std::string condition;
+};
+std::vector<ColumnCheck> columnChecks(const ColumnDef& c);
 
 // Reads a column back from SQLite's declared type, NOT NULL flag and default.
 ColumnDef columnFromDeclared(const std::string& name, const std::string& declType, bool notNull,

@@ -1,6 +1,8 @@
 #include "platform/db/LockFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,13 +17,18 @@ namespace fu::db {
 namespace {
 constexpr std::int64_t kModeByte = 0;
 constexpr std::int64_t kCompactByte = 1;
+constexpr std::int64_t kCounterLatch = 2;
+constexpr std::int64_t kPresenceByte = 3;
 constexpr std::int64_t kSlotLockBase = 1024;
 constexpr std::int64_t kSlotRecordBase = 4096;
 constexpr std::int64_t kSlotRecordSize = 256;
+constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
+constexpr std::uint64_t kCounterRecords = 4096;
+constexpr std::int64_t kHolderBase = std::int64_t{2} << 20;
+constexpr std::uint64_t kHolderRecords = std::uint64_t{1} << 20;
 constexpr std::int64_t kTableBase = std::int64_t{1} << 45;
 constexpr std::int64_t kTableIdBase = std::int64_t{1} << 46;
 constexpr std::int64_t kRowBase = std::int64_t{1} << 50;
-constexpr std::int64_t kRowIdBase = std::int64_t{1} << 51;
 constexpr std::uint64_t kRowMask = (std::uint64_t{1} << 40) - 1;
 constexpr std::uint64_t kTableMask = (std::uint64_t{1} << 32) - 1;
 
@@ -47,6 +54,21 @@ bool ofdLock(int fd, std::int64_t start, std::int64_t len, short type) {
     fl.l_start = start;
     fl.l_len = len;
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Waits for the lock: only for the short holds of the counters' latch and of the
+// presence byte while the first session clears the file.
+bool ofdLockWait(int fd, std::int64_t start, std::int64_t len, short type) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
 }
 
 // The start of a lock of another open file description that conflicts with `type`
@@ -152,6 +174,10 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
             return;  // compaction takes no roster slot
         }
     }
+    if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK))
+        fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
+    takePresence();
+    mapHolders();
     for (int s = 0; s < kSlots; ++s) {
         if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
@@ -168,7 +194,58 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
 }
 
 LockFile::~LockFile() {
+    if (holders_) munmap(holders_, kHolderRecords * sizeof(std::uint64_t));
     if (fd_ >= 0) ::close(fd_);  // drops every lock of this open file description
+}
+
+void LockFile::mapHolders() {
+    // The holder records are written with every row lock: through a shared mapping that
+    // costs no system call. The file is made long enough first (a hole, on disk), and is
+    // only ever shortened again while nobody has it open. Without a mapping (a file
+    // system that refuses one) they are read and written with pread and pwrite.
+    const std::int64_t end = kHolderBase + static_cast<std::int64_t>(kHolderRecords * sizeof(std::uint64_t));
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return;
+    if (st.st_size < end && ftruncate(fd_, end) != 0) return;
+    void* p =
+        mmap(nullptr, kHolderRecords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, kHolderBase);
+    if (p != MAP_FAILED) holders_ = static_cast<std::uint64_t*>(p);
+}
+
+std::uint64_t LockFile::holderRecord(std::uint64_t h) const {
+    const std::uint64_t at = h % kHolderRecords;
+    if (holders_) return __atomic_load_n(&holders_[at], __ATOMIC_RELAXED);
+    std::uint64_t record = 0;
+    if (pread(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
+        static_cast<ssize_t>(sizeof record)) {
+        return 0;
+    }
+    return record;
+}
+
+void LockFile::writeHolderRecord(std::uint64_t h) {
+    const std::uint64_t at = h % kHolderRecords;
+    const std::uint64_t record = (h << 8) | static_cast<std::uint64_t>(slot_);
+    if (holders_) {
+        __atomic_store_n(&holders_[at], record, __ATOMIC_RELAXED);
+    } else if (pwrite(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
+               static_cast<ssize_t>(sizeof record)) {
+        // Without the record a refused session names the table's holder instead.
+    }
+}
+
+void LockFile::takePresence() {
+    // Exclusive only when no other session has the file open: what the counters and
+    // holder records say then belongs to nobody, and is cleared.
+    if (!setLock(kPresenceByte, 1, F_WRLCK)) return;  // others present: keep the shared hold
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && st.st_size > kCounterBase) {
+        if (ftruncate(fd_, kCounterBase) != 0) {
+            // Stale records only cost a search a little longer and name a holder less
+            // precisely; the open goes on.
+        }
+    }
+    setLock(kPresenceByte, 1, F_RDLCK);
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
@@ -184,39 +261,56 @@ std::optional<LockHolder> LockFile::holderOfSlotLockAt(std::int64_t start, std::
     return std::nullopt;
 }
 
+std::optional<LockHolder> LockFile::holderOfRow(std::uint64_t h, std::uint64_t t) const {
+    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
+    // The record names the slot that took the row last; it is believed while that slot
+    // still holds rows of the row's table, else any holder of the table is named.
+    const std::uint64_t record = holderRecord(h);
+    if ((record >> 8) == h) {
+        const int s = static_cast<int>(record & 0xff);
+        if (s < kSlots && s != slot_ && ofdConflict(fd_, tableId + s, 1, F_WRLCK)) return readSlot(s);
+    }
+    return holderOfSlotLockAt(tableId, 256);
+}
+
+bool LockFile::enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder) {
+    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
+    setLock(tableId + slot_, 1, F_WRLCK);
+    if (setLock(kTableBase + static_cast<std::int64_t>(t), 1, type)) return true;
+    holder = holderOfSlotLockAt(tableId, 256);
+    if (!holder) holder = LockHolder{};
+    unlock(tableId + slot_, 1);
+    return false;
+}
+
+void LockFile::leaveTable(std::uint64_t t) {
+    unlock(kTableBase + static_cast<std::int64_t>(t), 1);
+    unlock(kTableIdBase + static_cast<std::int64_t>(t) * 256 + slot_, 1);
+    tables_.erase(t);
+}
+
 std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::int64_t key) {
     const std::uint64_t h = rowHash(table, key);
-    auto it = rows_.find(h);
-    if (it != rows_.end()) {
-        ++it->second.count;
+    if (auto it = rows_.find(h); it != rows_.end()) {
+        ++it->second;
         return std::nullopt;
     }
     const std::uint64_t t = tableHash(table);
-    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
-    const bool firstInTable = tableShares_[t] == 0;
-    if (firstInTable) {
-        setLock(tableId + slot_, 1, F_WRLCK);
-        if (!setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_RDLCK)) {
-            auto holder = holderOfSlotLockAt(tableId, 256);
-            unlock(tableId + slot_, 1);
-            tableShares_.erase(t);
-            return holder ? *holder : LockHolder{};
-        }
+    TableHold& hold = tables_[t];
+    std::optional<LockHolder> holder;
+    const bool entering = hold.rows == 0 && hold.exclusive == 0;
+    if (entering && !enterTable(t, F_RDLCK, holder)) {
+        tables_.erase(t);
+        return holder;
     }
-    const std::int64_t rowId = kRowIdBase + static_cast<std::int64_t>(h) * 256;
-    setLock(rowId + slot_, 1, F_WRLCK);
     if (!setLock(kRowBase + static_cast<std::int64_t>(h), 1, F_WRLCK)) {
-        auto holder = holderOfSlotLockAt(rowId, 256);
-        unlock(rowId + slot_, 1);
-        if (firstInTable) {
-            unlock(kTableBase + static_cast<std::int64_t>(t), 1);
-            unlock(tableId + slot_, 1);
-            tableShares_.erase(t);
-        }
-        return holder ? *holder : LockHolder{};
+        holder = holderOfRow(h, t);
+        if (entering) leaveTable(t);
+        return holder ? holder : LockHolder{};
     }
-    ++tableShares_[t];
-    rows_[h].count = 1;
+    writeHolderRecord(h);
+    ++hold.rows;
+    rows_[h] = 1;
     return std::nullopt;
 }
 
@@ -224,42 +318,106 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     const std::uint64_t h = rowHash(table, key);
     auto it = rows_.find(h);
     if (it == rows_.end()) return;
-    if (--it->second.count > 0) return;
+    if (--it->second > 0) return;
     rows_.erase(it);
     unlock(kRowBase + static_cast<std::int64_t>(h), 1);
-    unlock(kRowIdBase + static_cast<std::int64_t>(h) * 256 + slot_, 1);
     const std::uint64_t t = tableHash(table);
-    if (--tableShares_[t] <= 0) {
-        tableShares_.erase(t);
-        unlock(kTableBase + static_cast<std::int64_t>(t), 1);
-        unlock(kTableIdBase + static_cast<std::int64_t>(t) * 256 + slot_, 1);
-    }
+    auto ht = tables_.find(t);
+    if (ht == tables_.end()) return;
+    if (--ht->second.rows <= 0 && ht->second.exclusive == 0) leaveTable(t);
 }
 
 bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
     return rows_.count(rowHash(table, key)) > 0;
 }
 
+void LockFile::unlockAllRows() {
+    if (rows_.empty()) return;
+    unlock(kRowBase, static_cast<std::int64_t>(kRowMask) + 1);  // one call for every row byte
+    rows_.clear();
+    for (auto it = tables_.begin(); it != tables_.end();) {
+        const std::uint64_t t = it->first;
+        it->second.rows = 0;
+        ++it;
+        if (tables_.at(t).exclusive == 0) leaveTable(t);
+    }
+}
+
 std::optional<LockHolder> LockFile::tryLockTable(const std::string& table) {
     const std::uint64_t t = tableHash(table);
-    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
-    const bool held = tableShares_.count(t) > 0;
-    if (!held) setLock(tableId + slot_, 1, F_WRLCK);
-    if (!setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_WRLCK)) {
-        auto holder = holderOfSlotLockAt(tableId, 256);
-        if (!held) unlock(tableId + slot_, 1);
-        return holder ? *holder : LockHolder{};
+    TableHold& hold = tables_[t];
+    if (hold.exclusive > 0) {
+        ++hold.exclusive;
+        return std::nullopt;
     }
+    std::optional<LockHolder> holder;
+    if (hold.rows == 0) {
+        if (!enterTable(t, F_WRLCK, holder)) {
+            tables_.erase(t);
+            return holder;
+        }
+    } else if (!setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_WRLCK)) {
+        holder = holderOfSlotLockAt(kTableIdBase + static_cast<std::int64_t>(t) * 256, 256);
+        return holder ? holder : LockHolder{};
+    }
+    hold.exclusive = 1;
     return std::nullopt;
 }
 
 void LockFile::unlockTable(const std::string& table) {
     const std::uint64_t t = tableHash(table);
-    if (tableShares_.count(t) > 0) {
+    auto it = tables_.find(t);
+    if (it == tables_.end() || it->second.exclusive == 0) return;
+    if (--it->second.exclusive > 0) return;
+    if (it->second.rows > 0)
         setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_RDLCK);
-    } else {
-        unlock(kTableBase + static_cast<std::int64_t>(t), 1);
-        unlock(kTableIdBase + static_cast<std::int64_t>(t) * 256 + slot_, 1);
+    else
+        leaveTable(t);
+}
+
+bool LockFile::holdsTable(const std::string& table) const {
+    auto it = tables_.find(tableHash(table));
+    return it != tables_.end() && it->second.exclusive > 0;
+}
+
+void LockFile::withKeyCounter(const std::string& table, const std::function<void(std::optional<std::int64_t>&)>& fn) {
+    struct Latch {
+        int fd;
+        explicit Latch(int f) : fd(f) {
+            if (!ofdLockWait(fd, kCounterLatch, 1, F_WRLCK))
+                raise(ErrorCode::LockFileUnavailable, {"", std::strerror(errno)});
+        }
+        ~Latch() { ofdLock(fd, kCounterLatch, 1, F_UNLCK); }
+    } latch(fd_);
+    // Open addressing from the table's home record; a table's record is never removed
+    // while the file is open anywhere, so the first empty record ends the search.
+    const std::uint64_t tag = tableHash(table) + 1;
+    struct Record {
+        std::uint64_t tag;
+        std::int64_t high;
+    } rec{0, 0};
+    std::int64_t at = -1;
+    for (std::uint64_t i = 0; i < kCounterRecords; ++i) {
+        const std::int64_t offset =
+            kCounterBase + static_cast<std::int64_t>(((tag + i) % kCounterRecords) * sizeof(Record));
+        Record r{0, 0};
+        if (pread(fd_, &r, sizeof r, offset) != static_cast<ssize_t>(sizeof r)) r = Record{0, 0};
+        if (r.tag == tag || r.tag == 0) {
+            at = offset;
+            rec = r;
+            break;
+        }
+    }
+    if (at < 0) raise(ErrorCode::LockFileUnavailable, {path_, "no room for another counter"});
+    std::optional<std::int64_t> value;
+    if (rec.tag == tag) value = rec.high;
+    const std::optional<std::int64_t> before = value;
+    fn(value);
+    if (value && value != before) {
+        const Record out{tag, *value};
+        if (pwrite(fd_, &out, sizeof out, at) != static_cast<ssize_t>(sizeof out)) {
+            raise(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
+        }
     }
 }
 

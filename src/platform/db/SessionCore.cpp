@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/db/ColumnTypes.h"
@@ -42,7 +43,8 @@ private:
 }  // namespace
 
 SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
-    : user_(options.user),
+    : nextOwnKey_(kOwnKeyBase),
+      user_(options.user),
       computer_(fu::sys::computerName()),
       readOnly_(options.readOnly),
       exclusive_(options.exclusive) {
@@ -82,6 +84,12 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
         // Rollback journal with full sync, never WAL: the folder may be shared by hosts.
         if (!readOnly_) execSql(db_, "PRAGMA journal_mode=DELETE");
         execSql(db_, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF");
+        // The overlay of pending writes is the session's alone and dies with it: kept in
+        // memory, never synced.
+        execSql(db_, "PRAGMA temp_store=MEMORY");
+        // Nor journaled: a write that fails is taken out of the overlay by the engine
+        // (Overlay::rollbackTo), so SQLite need not keep copies of its pages.
+        execSql(db_, "PRAGMA temp.journal_mode=OFF");
         Stmt st(db_, "SELECT value FROM __fu_meta WHERE key = 'format'");
         if (!st.step()) raise(ErrorCode::UnrecognizedFormat, {path_});
     } catch (const EngineError& e) {
@@ -94,6 +102,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     fu::db::sql::registerJetFunctions(db_);
     registerEngineFunctions(db_);
     sqlite3_progress_handler(db_, 1000, &SessionCore::progress, this);
+    overlay_ = std::make_unique<Overlay>(db_, [this](const std::string& sql) { return prepared(sql); });
     registry::add(path_);
 }
 
@@ -106,7 +115,7 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     const int rc =
         sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
-    if (prepared_.size() > 300) {  // a session running ever new texts keeps only so many
+    if (prepared_.size() > 1000) {  // a session running ever new texts keeps only so many
         for (auto i = prepared_.begin(); i != prepared_.end();) {
             if (sqlite3_stmt_busy(i->second)) {
                 ++i;
@@ -127,6 +136,8 @@ bool SessionCore::metadataCurrent() {
         schemaVersion_ = v;
         tableCache_.clear();
         translations_.clear();
+        queryShapes_.clear();
+        relationCache_.reset();
         return false;
     }
     return true;
@@ -134,14 +145,25 @@ bool SessionCore::metadataCurrent() {
 
 void SessionCore::close() {
     if (!db_) return;
+    if (!levels_.empty()) {
+        try {
+            levels_.resize(1);
+            rollback();
+        } catch (...) {
+            // the pending writes go with the connection anyway
+        }
+    }
     tableCache_.clear();
     translations_.clear();
+    queryShapes_.clear();
+    relationCache_.reset();
+    overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
-    pending_.clear();
     levels_.clear();
     editLocks_.clear();
     txLocks_.clear();
+    keyBlocks_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     locks_.reset();  // releases every lock of this session
@@ -188,22 +210,13 @@ void SessionCore::rollbackSqlite() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void SessionCore::replayPending() {
-    for (const Op& op : pending_) {
-        Stmt st(db_, prepared(op.sql), Stmt::Borrowed{});
-        st.bindAll(op.params);
-        while (st.step()) {
-        }
-    }
-}
-
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
-    if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
-        fn();
-        return;
-    }
     if (levels_.empty()) {
+        if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
+            fn();
+            return;
+        }
         beginImmediate();
         try {
             fn();
@@ -214,37 +227,64 @@ void SessionCore::write(const std::function<void()>& fn) {
         }
         return;
     }
-    std::vector<Op> recorded;
-    recording_ = &recorded;
+    // Inside a transaction a write changes the overlay only (each statement of it on its
+    // own, or within oneRead when it reads the file); one that fails is taken out of the
+    // overlay again.
+    const Overlay::Mark mark = overlay_->mark();
     try {
-        beginImmediate();
-        replayPending();
         fn();
     } catch (...) {
-        recording_ = nullptr;
-        rollbackSqlite();
+        try {
+            overlay_->rollbackTo(mark);
+        } catch (...) {
+            // the first error is the one to report
+        }
         throw;
     }
-    recording_ = nullptr;
-    rollbackSqlite();
-    for (auto& op : recorded) pending_.push_back(std::move(op));
+}
+
+void SessionCore::oneRead(const std::function<void()>& fn) {
+    if (!sqlite3_get_autocommit(db_)) {
+        fn();
+        return;
+    }
+    const Overlay::Mark mark = overlay_->mark();
+    Stmt(db_, prepared("SAVEPOINT fu_read"), Stmt::Borrowed{}).step();
+    try {
+        fn();
+        Stmt(db_, prepared("RELEASE fu_read"), Stmt::Borrowed{}).step();
+    } catch (...) {
+        // Only the file was read inside: ending the savepoint ends the read; what fn wrote
+        // in the overlay is taken out there.
+        sqlite3_exec(db_, "RELEASE fu_read", nullptr, nullptr, nullptr);
+        try {
+            overlay_->rollbackTo(mark);
+        } catch (...) {
+            // the first error is the one to report
+        }
+        throw;
+    }
+}
+
+void SessionCore::readOnce(const std::function<void()>& fn) {
+    checkOpen();
+    oneRead([&] {
+        if (overlay_->unsettled()) overlay_->settle();
+        fn();
+    });
 }
 
 void SessionCore::read(const std::function<void()>& fn) {
     checkOpen();
-    if (pending_.empty() || !sqlite3_get_autocommit(db_)) {
+    if (!overlay_->unsettled()) {
         fn();
         return;
     }
-    try {
-        beginImmediate();
-        replayPending();
+    // Completing the pending rows and reading them share one read of the file.
+    oneRead([&] {
+        overlay_->settle();
         fn();
-    } catch (...) {
-        rollbackSqlite();
-        throw;
-    }
-    rollbackSqlite();
+    });
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
@@ -252,13 +292,12 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
     st.bindAll(params);
     while (st.step()) {
     }
-    if (recording_) recording_->push_back(Op{sql, params});
     return static_cast<long>(sqlite3_changes(db_));
 }
 
 void SessionCore::beginTrans() {
     checkOpen();
-    levels_.push_back(pending_.size());
+    levels_.push_back(overlay_->mark());
 }
 
 void SessionCore::commitTrans() {
@@ -268,32 +307,60 @@ void SessionCore::commitTrans() {
         levels_.pop_back();
         return;
     }
-    if (!pending_.empty()) {
+    const bool keysGiven =
+        std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
+    if (overlay_->hasWrites() || keysGiven) {
         TimeoutGuard guard(&deadline_, &deadlineArmed_, 0);
         try {
             beginImmediate();
-            replayPending();
+            overlay_->apply();
+            recordKeys();
             commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;  // still in the transaction: the caller may roll back
         }
     }
-    pending_.clear();
-    levels_.clear();
-    for (const auto& [table, key] : txLocks_) locks_->unlockRow(table, key);
-    txLocks_.clear();
+    endTransaction();
 }
 
 void SessionCore::rollback() {
     checkOpen();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
-    pending_.resize(levels_.back());
-    levels_.pop_back();
-    if (levels_.empty()) {
-        for (const auto& [table, key] : txLocks_) locks_->unlockRow(table, key);
-        txLocks_.clear();
+    if (levels_.size() > 1) {
+        overlay_->rollbackTo(levels_.back());
+        levels_.pop_back();
+        return;
     }
+    // The keys the transaction gave out stay given: the file's sequences learn them,
+    // so no session is given one again once every session has closed the file.
+    if (!readOnly_ &&
+        std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; })) {
+        try {
+            beginImmediate();
+            recordKeys();
+            commitSqlite();
+        } catch (...) {
+            rollbackSqlite();  // the keys stay known to the lock file while the file is open
+        }
+    }
+    endTransaction();
+}
+
+void SessionCore::endTransaction() {
+    levels_.clear();
+    rules_.clear();
+    returnUnusedKeys();
+    // With no edit holding a row, every row lock is the transaction's: one call ends them.
+    if (editLocks_.empty()) locks_->unlockAllRows();
+    for (const auto& [table, held] : txLocks_) {
+        if (!editLocks_.empty()) {
+            for (auto key : held.rows) locks_->unlockRow(table, key);
+        }
+        if (held.table) locks_->unlockTable(table);
+    }
+    txLocks_.clear();
+    overlay_->close();  // last: it is the one step that may fail, and it reports it
 }
 
 // --- SQL ----------------------------------------------------------------------
@@ -306,7 +373,9 @@ fu::db::sql::Translation SessionCore::translate(const std::string& sql) {
     auto lookup = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
         if (lower(table).rfind("__fu_", 0) == 0) return std::nullopt;
         std::vector<std::string> names;
-        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?)"), Stmt::Borrowed{});
+        // The file's own columns: a table with pending writes has a view of the same name
+        // in the session's temporary schema, with its key as one more column.
+        Stmt st(db_, prepared("SELECT name FROM pragma_table_info(?, 'main')"), Stmt::Borrowed{});
         st.bind(1, Variant(table));
         while (st.step()) names.push_back(st.columnText(0));
         if (names.empty()) return std::nullopt;
@@ -333,87 +402,60 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         }
         case K::Insert: {
             const std::string table = tableInfo(tr.table).name;
-            const auto cols = columns(table);
-            const bool hasAutoNumber =
-                std::any_of(cols.begin(), cols.end(), [](const ColumnDef& c) { return c.autoIncrement; });
-            if (levels_.empty() || !hasAutoNumber) {
-                // Without an AutoNumber the row's key is the engine's own business; it
-                // is given again at the commit.
-                write([&] { changed = run(tr.sql, params); });
+            if (levels_.empty()) {
+                write([&] { insertAboveReserved(table, [&] { changed = run(tr.sql, params); }); });
                 return changed;
             }
-            std::int64_t last = 0;
+            // The rows go into the overlay's versions table, which has the table's
+            // columns, defaults and checks; they are keyed and checked after.
+            openOverlay(table);
+            std::string columns = tr.insertColumns;
+            if (columns.empty()) {
+                for (const auto& c : tableInfo(table).columns)
+                    columns += (columns.empty() ? "(" : ", ") + quoteIdent(c.name);
+                columns += ")";
+            }
             write([&] {
-                changed = run(tr.sql, params);
-                last = sqlite3_last_insert_rowid(db_);
-                if (changed <= 0 || !recording_) return;
-                // The statement is kept as the rows it made, keys included, so the keys
-                // stay the same each time the transaction is tried and at the commit.
-                recording_->pop_back();
-                std::string names = "rowid", marks = "?";
-                for (const auto& c : cols) {
-                    names += ", " + quoteIdent(c.name);
-                    marks += ", ?";
-                }
-                Stmt st(db_, "SELECT " + names + " FROM " + quoteIdent(table) + " WHERE rowid BETWEEN ? AND ?");
-                st.bindAll(
-                    {Variant(static_cast<long long>(last - changed + 1)), Variant(static_cast<long long>(last))});
-                const std::string insert =
-                    "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + marks + ")";
-                while (st.step()) {
-                    std::vector<Variant> values;
-                    for (int i = 0; i < st.columnCount(); ++i) values.push_back(st.column(i));
-                    recording_->push_back(Op{insert, std::move(values)});
-                }
+                oneRead([&] {
+                    overlay_->settle();
+                    const std::int64_t seq = overlay_->lastSeq(table);
+                    changed =
+                        run("INSERT INTO " + overlay_->insertTarget(table) + " " + columns + tr.insertSource, params);
+                    overlay_->noteWritten(table);
+                    keyPending(table, seq);
+                    checkPending(table, seq, Written::Statement);
+                });
             });
-            if (changed > 0) advanceKeys(table, last);
             return changed;
         }
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);
-            std::vector<std::int64_t> taken;
-            write([&] {
-                std::vector<std::int64_t> keys;
-                {
-                    Stmt st(db_, "SELECT rowid FROM " + quoteIdent(table) +
-                                     (tr.whereSql.empty() ? std::string() : " WHERE " + tr.whereSql));
-                    st.bindAll(params, static_cast<std::size_t>(tr.whereParamOffset));
-                    while (st.step()) keys.push_back(st.columnInt(0));
-                }
-                taken = lockForWrite(table, keys);
-                try {
-                    changed = run(tr.sql, params);
-                } catch (...) {
-                    releaseAfterWrite(table, taken);
-                    taken.clear();
-                    throw;
-                }
-                // Inside a transaction the statement is kept for the rows it touched now
-                // (and locked), so a row another session adds or holds later is never
-                // changed by the commit.
-                if (recording_ && !recording_->empty()) {
-                    const std::string where = " WHERE " + tr.whereSql;
-                    std::string list = "[";
-                    for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
-                    list += "]";
-                    const std::string only = "rowid IN (SELECT value FROM json_each(?))";
-                    std::string restricted;
-                    if (tr.whereSql.empty()) {
-                        restricted = tr.sql + " WHERE " + only;
-                    } else if (tr.sql.size() > where.size() &&
-                               tr.sql.compare(tr.sql.size() - where.size(), where.size(), where) == 0) {
-                        restricted =
-                            tr.sql.substr(0, tr.sql.size() - where.size()) + " WHERE (" + tr.whereSql + ") AND " + only;
+            if (!levels_.empty()) openOverlay(table);
+            Taken taken;
+            try {
+                // The rows are found, locked and changed in one read of the file, so a
+                // row another session adds meanwhile is neither changed nor missed.
+                write([&] {
+                    if (levels_.empty()) {
+                        taken = lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
+                        changed = run(tr.sql, params);
+                        return;
                     }
-                    if (!restricted.empty()) {
-                        Op& op = recording_->back();
-                        op.sql = restricted;
-                        op.params.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared(tr.sql))));
-                        op.params.emplace_back(list);
-                    }
-                }
-            });
+                    oneRead([&] {
+                        overlay_->settle();
+                        lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
+                        const std::int64_t seq = overlay_->lastSeq(table);
+                        run(tr.sql, params);
+                        overlay_->noteWritten(table);
+                        changed = static_cast<long>(overlay_->lastSeq(table) - seq);
+                        checkPending(table, seq, Written::Statement);
+                    });
+                });
+            } catch (...) {
+                releaseAfterWrite(table, taken);
+                throw;
+            }
             releaseAfterWrite(table, taken);
             return changed;
         }
@@ -460,7 +502,7 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
 std::vector<std::int64_t> SessionCore::fetchKeys(const std::string& sql, const std::vector<Variant>& params) {
     std::vector<std::int64_t> keys;
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         while (st.step()) keys.push_back(st.columnInt(0));
     });
@@ -471,7 +513,7 @@ std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector
                                        const std::vector<ResultColumn>& columns) {
     std::vector<Row> rows;
     read([&] {
-        Stmt st(db_, sql);
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         const int n = st.columnCount();
         while (st.step()) {
@@ -522,19 +564,13 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
     return out;
 }
 
-Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
-    checkOpen();
-    TimeoutGuard guard(&deadline_, &deadlineArmed_, timeoutSeconds_);
-    const auto tr = translate(sql);
-    if (tr.kind != fu::db::sql::StatementKind::Select) raise(ErrorCode::OperationNotSupported);
-    Cursor c;
-    auto& d = *c.d_;
-    d.core = shared_from_this();
-    d.params = params;
-    std::string baseTable;
-    bool oneTable = true;
+const SessionCore::QueryShape& SessionCore::queryShape(const fu::db::sql::Translation& tr) {
+    // translate() has just made sure the schema is the one the kept shapes were read for.
+    if (auto it = queryShapes_.find(tr.sql); it != queryShapes_.end()) return it->second;
+    if (queryShapes_.size() > 500) queryShapes_.clear();
+    QueryShape shape;
     read([&] {
-        Stmt st(db_, tr.sql);
+        Stmt st(db_, prepared(tr.sql), Stmt::Borrowed{});
         const int n = st.columnCount();
         for (int i = 0; i < n; ++i) {
             ResultColumn rc;
@@ -543,13 +579,17 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
             const char* t = sqlite3_column_table_name(st.get(), i);
             const char* o = sqlite3_column_origin_name(st.get(), i);
             const char* decl = sqlite3_column_decltype(st.get(), i);
+            // Through the view of a table with pending writes SQLite names the overlay's
+            // versions table, which has the table's columns and declared types: the shape
+            // is the same with pending writes or without.
+            if (t && std::strncmp(t, "__fu_v:", 7) == 0) t += 7;
             if (t && o) {
                 rc.table = t;
                 rc.column = o;
-                if (baseTable.empty())
-                    baseTable = t;
-                else if (!iequals(baseTable, t))
-                    oneTable = false;
+                if (shape.baseTable.empty())
+                    shape.baseTable = t;
+                else if (!iequals(shape.baseTable, t))
+                    shape.oneTable = false;
                 const ColumnDef def =
                     columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
                 rc.type = def.type;
@@ -557,58 +597,76 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
                 if (decl && lower(decl) == "integer") {
                     // An INTEGER column is an AutoNumber only when it is the table's key.
                     int pk = 0;
-                    sqlite3_table_column_metadata(db_, nullptr, t, o, nullptr, nullptr, nullptr, &pk, nullptr);
+                    sqlite3_table_column_metadata(db_, "main", t, o, nullptr, nullptr, nullptr, &pk, nullptr);
                     rc.autoIncrement = pk != 0;
                 }
             } else {
-                oneTable = false;
+                shape.oneTable = false;
                 rc.type = JetType::Double;
             }
-            d.columns.push_back(rc);
+            shape.columns.push_back(rc);
         }
     });
     const std::string upperSql = fu::sys::upperAscii(tr.sql);
-    const bool plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
-                             upperSql.find("GROUP BY") == std::string::npos &&
-                             upperSql.find("UNION") == std::string::npos;
-    if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
-        d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
-        try {
-            d.keys = fetchKeys(d.keySql, params);
-            d.kind = CursorKind::Keyset;
-            d.table = baseTable;
-            for (const auto& col : d.columns) d.sourceColumns.push_back(col.column);
-            return c;
-        } catch (const EngineError& e) {
-            if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
-            d.keys.clear();  // an alias or a self-join: read it as a snapshot
-        }
-    }
-    d.kind = CursorKind::Snapshot;
-    d.keySql = tr.sql;
-    d.rows = fetchAll(tr.sql, params, d.columns);
-    // Expression columns take the type of what they hold.
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        if (!d.columns[i].column.empty()) continue;
-        for (const auto& r : d.rows) {
-            if (r[i].isNull()) continue;
-            switch (r[i].kind()) {
-                case Variant::Kind::Long:
-                    d.columns[i].type = JetType::Long;
-                    break;
-                case Variant::Kind::Text:
-                    d.columns[i].type = JetType::Text;
-                    break;
-                case Variant::Kind::Binary:
-                    d.columns[i].type = JetType::LongBinary;
-                    break;
-                default:
-                    d.columns[i].type = JetType::Double;
-                    break;
+    shape.plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
+                        upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
+    return queryShapes_.emplace(tr.sql, std::move(shape)).first->second;
+}
+
+Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
+    checkOpen();
+    TimeoutGuard guard(&deadline_, &deadlineArmed_, timeoutSeconds_);
+    Cursor c;
+    auto& d = *c.d_;
+    d.core = shared_from_this();
+    d.params = params;
+    // The schema check, the result's shape and its keys (or rows): one read of the file.
+    readOnce([&] {
+        const auto tr = translate(sql);
+        if (tr.kind != fu::db::sql::StatementKind::Select) raise(ErrorCode::OperationNotSupported);
+        const QueryShape& shape = queryShape(tr);
+        d.columns = shape.columns;
+        const std::string& baseTable = shape.baseTable;
+        const bool oneTable = shape.oneTable, plainSelect = shape.plainSelect;
+        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
+            d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
+            try {
+                d.keys = fetchKeys(d.keySql, params);
+                d.kind = CursorKind::Keyset;
+                d.table = baseTable;
+                for (const auto& col : d.columns) d.sourceColumns.push_back(col.column);
+                return;
+            } catch (const EngineError& e) {
+                if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
+                d.keys.clear();  // an alias or a self-join: read it as a snapshot
             }
-            break;
         }
-    }
+        d.kind = CursorKind::Snapshot;
+        d.keySql = tr.sql;
+        d.rows = fetchAll(tr.sql, params, d.columns);
+        // Expression columns take the type of what they hold.
+        for (std::size_t i = 0; i < d.columns.size(); ++i) {
+            if (!d.columns[i].column.empty()) continue;
+            for (const auto& r : d.rows) {
+                if (r[i].isNull()) continue;
+                switch (r[i].kind()) {
+                    case Variant::Kind::Long:
+                        d.columns[i].type = JetType::Long;
+                        break;
+                    case Variant::Kind::Text:
+                        d.columns[i].type = JetType::Text;
+                        break;
+                    case Variant::Kind::Binary:
+                        d.columns[i].type = JetType::LongBinary;
+                        break;
+                    default:
+                        d.columns[i].type = JetType::Double;
+                        break;
+                }
+                break;
+            }
+        }
+    });
     return c;
 }
 

@@ -9,11 +9,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/LockFile.h"
+#include "platform/db/Overlay.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Variant.h"
@@ -22,14 +24,23 @@
 namespace fu::db {
 
 // The working part of a session. Writes outside a transaction run at once in one
-// short SQLite write transaction. Inside a transaction they are kept as a list of
-// statements: each is tried at once (so a refusal comes at the right time) inside a
-// write transaction that is rolled back, and the whole list is applied for good at
-// the commit. Reads of a session with pending writes run the same way, so the
-// session sees its own changes and no other session ever does. No SQLite
-// transaction or statement outlives a call.
+// short SQLite write transaction. Inside a transaction they go to the session's
+// overlay (its temporary schema), checked as they are made, and reach the file in one
+// short write transaction at the commit; the session's reads see them through the
+// overlay's views, no other session ever does. No SQLite transaction or statement
+// outlives a call. See docs/architecture.md, "The database engine".
 class SessionCore : public std::enable_shared_from_this<SessionCore> {
 public:
+    // A statement that would lock more rows than this takes the table's lock instead;
+    // so does a transaction that would hold more rows than kHeldRows of one table. Each
+    // row lock is one entry in the kernel's list of the lock file's locks, which every
+    // lock call of every session walks: these keep it short.
+    static constexpr std::size_t kStatementRows = 1000;
+    static constexpr std::size_t kHeldRows = 64;
+    // Rows added inside a transaction to a table without an AutoNumber are known by
+    // numbers from here up until the commit, where the file numbers them.
+    static constexpr std::int64_t kOwnKeyBase = std::int64_t{1} << 62;
+
     SessionCore(const std::string& path, const OpenOptions& options);
     ~SessionCore();
 
@@ -50,6 +61,7 @@ public:
     void commitTrans();
     void rollback();
     int transactionLevel() const { return static_cast<int>(levels_.size()); }
+    bool inTransaction() const { return !levels_.empty(); }
 
     // SQL
     long execute(const std::string& sql, const std::vector<Variant>& params);
@@ -99,26 +111,29 @@ public:
                               const std::vector<ResultColumn>& columns);
 
     sqlite3* db() const { return db_; }
-    // A prepared statement kept for the session's life (reset after each use).
+    // A prepared statement kept for the session's life (reset after each use). A
+    // change of the temporary schema (the overlay's views) makes SQLite prepare it
+    // again on its next use.
     sqlite3_stmt* prepared(const std::string& sql);
 
 private:
-    struct Op {
-        std::string sql;
-        std::vector<Variant> params;
-    };
-    // Runs fn inside a write transaction: committed at once outside a logical
-    // transaction; inside one, tried on top of the pending writes and rolled back,
-    // the statements it ran kept for the commit.
+    // Runs fn as one write: outside a logical transaction inside a short SQLite write
+    // transaction committed at once; inside one, on the overlay, whose versions fn wrote
+    // are taken out again when it fails.
     void write(const std::function<void()>& fn);
-    // Runs fn where the session's pending writes are visible.
+    // Runs fn inside one read of the file (a savepoint), so what it reads is one state of
+    // the file and the file's lock is taken once.
+    void oneRead(const std::function<void()>& fn);
+    // Runs fn where the session's pending writes are visible (the overlay settled).
     void read(const std::function<void()>& fn);
-    // Runs one write statement, recording it when inside a logical transaction.
+    // The same, inside one read of the file whatever fn runs (the schema check
+    // included), so the file's lock is taken once.
+    void readOnce(const std::function<void()>& fn);
     long run(const std::string& sql, const std::vector<Variant>& params);
-    void replayPending();
     void beginImmediate();
     void rollbackSqlite();
     void commitSqlite();
+    void endTransaction();
     // Table names and columns are kept until the file's schema changes.
     bool metadataCurrent();
     struct TableInfo {
@@ -127,17 +142,88 @@ private:
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
+    // What a query's result looks like (its columns, whether its rows have keys), by
+    // translated text, until the schema changes.
+    struct QueryShape {
+        std::vector<ResultColumn> columns;
+        std::string baseTable;
+        bool oneTable = true;
+        bool plainSelect = false;
+    };
+    std::map<std::string, QueryShape> queryShapes_;
+    const QueryShape& queryShape(const fu::db::sql::Translation& tr);
+    std::optional<std::vector<RelationDef>> relationCache_;
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
-    // Takes (or confirms) the row locks of keys for a write; releases what it took
-    // when it fails; outside a transaction returns what to release afterwards.
-    std::vector<std::int64_t> lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys);
-    void releaseAfterWrite(const std::string& table, const std::vector<std::int64_t>& keys);
+    const std::vector<RelationDef>& relationsKept();
+
+    // --- pending writes (SessionPending.cpp)
+    // Makes the table's pending writes (and those of the tables its relations cascade
+    // to) show in the session; done before a write starts, so the temporary schema's
+    // changes are never inside one that is undone.
+    void openOverlay(const std::string& table);
+    // Checks the versions the table got after seq: unique and required indexes,
+    // relations (cascading as they say), the key column left alone. What wrote them
+    // (and for a row update, the columns it set) tells which rules can apply.
+    enum class Written { Statement, Insert, Update, Delete };
+    void checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns = -1);
+    struct Rule {
+        RelationDef relation;             // a relation's rule: the relation
+        std::vector<std::string> fields;  // the table's columns the rule reads
+        std::int64_t mask = 0;
+    };
+    // A table's rules, kept while the transaction lasts (or a schema change).
+    struct TableRules {
+        std::vector<Rule> unique, required, children, parents;
+        std::int64_t read = 0;  // every column a rule reads
+    };
+    std::map<std::string, TableRules> rules_;
+    const TableRules& rulesOf(const std::string& table);
+    void checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules);
+    // Rows an INSERT statement added: their keys (AutoNumber, given or new; a number of
+    // the session's own for a table without one).
+    void keyPending(const std::string& table, std::int64_t seq);
+    void refuseSchemaChange(const std::string& table);
+
+    // --- row locks
+    // Takes (or confirms) the row locks of keys for a write: each row, or the table's
+    // lock when a statement would lock more than kStatementRows rows, or when the
+    // transaction would hold more than kHeldRows rows of the table. Releases what it
+    // took when it fails; outside a transaction returns what to release afterwards.
+    struct Taken {
+        std::vector<std::int64_t> rows;
+        bool table = false;
+    };
+    Taken lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys, bool statement);
+    void releaseAfterWrite(const std::string& table, const Taken& taken);
+    // The keys of the rows a statement's condition selects (at most limit + 1).
+    std::vector<std::int64_t> keysOf(const std::string& table, const fu::db::sql::Translation& tr,
+                                     const std::vector<Variant>& params, std::size_t limit);
     [[noreturn]] void throwLocked(const LockHolder& holder);
+
+    // --- AutoNumber keys
+    // A key for a new row inside a transaction, from a block the session took from the
+    // lock file's counter (no write to the file until the commit).
     std::int64_t reserveKey(const std::string& table);
-    // Moves the table's counter past `key` (committed at once), so no one else is
-    // given a key this session's transaction has used.
-    void advanceKeys(const std::string& table, std::int64_t key);
+    // A key given with a new row inside a transaction: no other session is given it.
+    // Whether it is one this session was given in this transaction.
+    bool claimKey(const std::string& table, std::int64_t key);
+    std::int64_t fileKeyHigh(const std::string& table);
+    // Runs an insert outside a transaction above every key given out anywhere.
+    void insertAboveReserved(const std::string& table, const std::function<void()>& insert);
+    // The sequences made to cover every key the transaction gave out (inside the
+    // caller's write transaction).
+    void recordKeys();
+    void returnUnusedKeys();
+    struct KeyBlock {
+        std::vector<std::pair<std::int64_t, std::int64_t>> blocks;  // taken this transaction
+        std::int64_t next = 1, end = 0;                             // the block's keys not given out yet
+        std::int64_t given = 0;                                     // highest key given out this transaction
+        std::int64_t size = 0;
+    };
+    std::map<std::string, KeyBlock> keyBlocks_;
+    std::int64_t nextOwnKey_;
+
     void armTimeout();
     void disarmTimeout();
     static int progress(void* self);
@@ -146,8 +232,9 @@ private:
     void ensureBookkeeping();
 
     sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> prepared_;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
     std::unique_ptr<LockFile> locks_;
+    std::unique_ptr<Overlay> overlay_;
     std::string path_, user_, computer_;
     bool readOnly_ = false;
     bool exclusive_ = false;
@@ -155,13 +242,15 @@ private:
     std::chrono::steady_clock::time_point deadline_{};
     bool deadlineArmed_ = false;
 
-    std::vector<Op> pending_;
-    std::vector<std::size_t> levels_;       // pending_ size at each BeginTrans
-    std::vector<Op>* recording_ = nullptr;  // set while a write runs inside a transaction
+    std::vector<Overlay::Mark> levels_;  // the overlay at each BeginTrans
     // Row locks: the edit holds (lockRow) and the transaction's holds (writes inside
-    // a transaction), each counted once per (table, key).
+    // a transaction: rows, or the whole table), each counted once per (table, key).
     std::set<std::pair<std::string, std::int64_t>> editLocks_;
-    std::set<std::pair<std::string, std::int64_t>> txLocks_;
+    struct Held {
+        std::set<std::int64_t> rows;
+        bool table = false;
+    };
+    std::map<std::string, Held> txLocks_;  // by lower-case table name
 };
 
 }  // namespace fu::db

@@ -9,13 +9,17 @@ namespace fu::db {
 
 const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableName) {
     checkOpen();
-    metadataCurrent();
     const std::string k = lower(tableName);
+    // A table with pending writes keeps the columns its overlay was made with until the
+    // transaction ends, so its writes read nothing of the file (another session's
+    // schema change of it meanwhile fails the commit instead).
+    if (!(inTransaction() && overlay_->covers(tableName) && tableCache_.count(k))) metadataCurrent();
     auto it = tableCache_.find(k);
     if (it != tableCache_.end()) return it->second;
     TableInfo info;
     info.name = realTableName(tableName);
-    Stmt st(db_, prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"),
+    Stmt st(db_,
+            prepared("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, 'main') ORDER BY cid"),
             Stmt::Borrowed{});
     st.bind(1, Variant(info.name));
     int ordinal = 0;
@@ -41,117 +45,213 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
 std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
-    checkOpen();
-    const std::string table = tableInfo(tableName).name;
-    std::vector<std::string> names;
-    for (const auto& c : columns(table)) names.push_back(c.name);
-    auto rows = fetchRows(table, names, {key});
-    if (rows.empty()) return std::nullopt;
-    return rows.begin()->second;
+    std::optional<Row> row;
+    readOnce([&] {
+        const std::string table = tableInfo(tableName).name;
+        std::vector<std::string> names;
+        for (const auto& c : columns(table)) names.push_back(c.name);
+        auto rows = fetchRows(table, names, {key});
+        if (!rows.empty()) row = std::move(rows.begin()->second);
+    });
+    return row;
 }
 
 namespace {
-const ColumnDef* autoColumn(const std::vector<ColumnDef>& cols) {
-    for (const auto& c : cols) {
-        if (c.autoIncrement) return &c;
+int autoColumn(const std::vector<ColumnDef>& cols) {
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].autoIncrement) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+int columnIndex(const std::vector<ColumnDef>& cols, const std::string& name) {
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (iequals(cols[i].name, name)) return static_cast<int>(i);
+    }
+    raise(ErrorCode::NoSuchField);
+}
+
+// The values of a row write by column position, as the columns store them.
+std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols, const Values& values) {
+    std::vector<std::pair<int, Variant>> out;
+    out.reserve(values.size());
+    for (const auto& [name, value] : values) {
+        const int i = columnIndex(cols, name);
+        out.emplace_back(i, toStorage(value, cols[static_cast<std::size_t>(i)]));
+    }
+    return out;
+}
+
+void bumpSequence(sqlite3* db, const std::string& table, std::int64_t key) {
+    Stmt st(db,
+            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+    st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+    st.step();
+    Stmt up(db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
+    up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+    up.step();
 }
 }  // namespace
 
-std::int64_t SessionCore::reserveKey(const std::string& table) {
-    // Committed at once, in a write transaction of its own, so the number is never
-    // given out twice, even when the row is never saved.
-    std::int64_t value = 0;
-    beginImmediate();
-    try {
-        std::int64_t maxKey = 0;
-        {
-            Stmt st(db_, prepared("SELECT max(rowid) FROM " + quoteIdent(table)), Stmt::Borrowed{});
-            if (st.step() && !st.columnIsNull(0)) maxKey = st.columnInt(0);
-        }
-        std::int64_t seq = 0;
-        bool have = false;
-        {
-            Stmt st(db_, prepared("SELECT seq FROM sqlite_sequence WHERE name = ?"), Stmt::Borrowed{});
-            st.bind(1, Variant(table));
-            if (st.step()) {
-                seq = st.columnInt(0);
-                have = true;
-            }
-        }
-        value = std::max(seq, maxKey) + 1;
-        Stmt up(db_,
-                prepared(have ? "UPDATE sqlite_sequence SET seq = ? WHERE name = ?"
-                              : "INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
-                Stmt::Borrowed{});
-        up.bind(1, Variant(static_cast<long long>(value)));
-        up.bind(2, Variant(table));
-        up.step();
-        commitSqlite();
-    } catch (...) {
-        rollbackSqlite();
-        throw;
-    }
-    return value;
+// --- AutoNumber keys ------------------------------------------------------------
+//
+// Every key is given out above the lock file's counter of its table, which holds the
+// highest key any live session was given: sessions take keys in blocks from it inside
+// transactions without writing the file, and an insert outside a transaction first
+// raises the file's sequence above it. The file's sequence learns a transaction's keys
+// at its commit (or, if it rolls back, at once), so a key is never given twice, even
+// after every session has closed the file and the counter is gone.
+
+std::int64_t SessionCore::fileKeyHigh(const std::string& table) {
+    Stmt st(db_,
+            prepared("SELECT max(coalesce((SELECT seq FROM main.sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT "
+                     "max(rowid) FROM main." +
+                     quoteIdent(table) + "), 0))"),
+            Stmt::Borrowed{});
+    st.bind(1, Variant(table));
+    return st.step() ? st.columnInt(0) : 0;
 }
 
-void SessionCore::advanceKeys(const std::string& table, std::int64_t key) {
-    beginImmediate();
-    try {
-        Stmt st(db_,
-                "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-                "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
-        st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-        st.step();
-        Stmt up(db_, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
-        up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-        up.step();
-        commitSqlite();
-    } catch (...) {
-        rollbackSqlite();
-        throw;
+std::int64_t SessionCore::reserveKey(const std::string& table) {
+    KeyBlock& b = keyBlocks_[table];
+    if (b.next > b.end) {
+        // The first key of a transaction comes alone, so numbers stay dense while
+        // sessions take turns; a transaction adding many rows takes ever larger blocks.
+        b.size = b.size == 0 ? 1 : std::min<std::int64_t>(b.size * 8, 512);
+        std::int64_t first = 0;
+        locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+            // The file too: a row another program added is never given its key again.
+            const std::int64_t base = std::max(high.value_or(0), fileKeyHigh(table));
+            first = base + 1;
+            high = base + b.size;
+        });
+        b.next = first;
+        b.end = first + b.size - 1;
+        b.blocks.emplace_back(b.next, b.end);
     }
+    b.given = std::max(b.given, b.next);
+    return b.next++;
+}
+
+bool SessionCore::claimKey(const std::string& table, std::int64_t key) {
+    KeyBlock& b = keyBlocks_[table];
+    b.given = std::max(b.given, key);
+    for (const auto& [from, to] : b.blocks) {
+        if (key >= from && key <= to) return true;  // given to this session in this transaction
+    }
+    locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+        const std::int64_t base = high ? *high : fileKeyHigh(table);
+        if (key > base)
+            high = key;
+        else if (!high)
+            high = base;
+    });
+    return false;
+}
+
+void SessionCore::insertAboveReserved(const std::string& table, const std::function<void()>& insert) {
+    if (autoColumn(columns(table)) < 0) {
+        insert();
+        return;
+    }
+    locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+        if (high) bumpSequence(db_, table, *high);
+        insert();
+        if (high) high = std::max(*high, fileKeyHigh(table));
+    });
+}
+
+void SessionCore::recordKeys() {
+    for (const auto& [table, b] : keyBlocks_) {
+        if (b.given > 0) bumpSequence(db_, table, b.given);
+    }
+}
+
+void SessionCore::returnUnusedKeys() {
+    // The rest of a block goes back when no one took keys after it.
+    for (const auto& [table, b] : keyBlocks_) {
+        if (b.next > b.end || b.given == 0) continue;
+        try {
+            locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+                if (high && *high == b.end) high = b.given;
+            });
+        } catch (const EngineError&) {
+            // the keys stay unused
+        }
+    }
+    keyBlocks_.clear();
 }
 
 std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
     const std::string table = tableInfo(tableName).name;
-    if (!autoColumn(columns(table))) return 0;
-    return reserveKey(table);
+    if (autoColumn(columns(table)) < 0) return 0;
+    if (!levels_.empty()) return reserveKey(table);
+    // Outside a transaction the number is written to the file at once, so it is never
+    // given out again even when the row is never saved.
+    std::int64_t key = 0;
+    write([&] {
+        locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+            key = std::max(high.value_or(0), fileKeyHigh(table)) + 1;
+            high = key;
+        });
+        bumpSequence(db_, table, key);
+    });
+    return key;
 }
+
+// --- row writes -----------------------------------------------------------------
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
-    const std::string table = tableInfo(tableName).name;
-    const auto cols = columns(table);
-    const ColumnDef* autoCol = autoColumn(cols);
+    const TableInfo& info = tableInfo(tableName);
+    const std::string table = info.name;
+    const auto& cols = info.columns;  // used before anything may read the schema again
+    const int autoCol = autoColumn(cols);
+    auto stored = storedValues(cols, values);
+    std::optional<std::int64_t> key;
+    for (auto it = stored.begin(); it != stored.end();) {
+        if (it->first == autoCol) {
+            if (!it->second.isNull()) key = it->second.toLong();
+            it = stored.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!levels_.empty()) {
+        openOverlay(table);
+        const bool given = key.has_value();
+        if (autoCol < 0)
+            key = nextOwnKey_++;
+        else if (!key)
+            key = reserveKey(table);
+        write([&] {
+            if (given && autoCol >= 0 && !claimKey(table, *key)) {
+                std::int64_t count = 0;
+                read([&] {
+                    Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"),
+                            Stmt::Borrowed{});
+                    st.bind(1, Variant(static_cast<long long>(*key)));
+                    if (st.step()) count = st.columnInt(0);
+                });
+                if (count > 0) raise(ErrorCode::DuplicateKey);
+            }
+            const std::int64_t seq = overlay_->lastSeq(table);
+            overlay_->insert(table, *key, stored);
+            checkPending(table, seq, Written::Insert);
+        });
+        return *key;
+    }
     std::vector<std::string> names;
     std::vector<Variant> params;
-    std::optional<std::int64_t> key;
-    for (const auto& [name, value] : values) {
-        const ColumnDef* def = nullptr;
-        for (const auto& c : cols) {
-            if (iequals(c.name, name)) def = &c;
-        }
-        if (!def) raise(ErrorCode::NoSuchField);
-        if (def->autoIncrement) {
-            if (value.isNull()) continue;
-            key = value.toLong();
-        }
-        names.push_back(def->name);
-        params.push_back(toStorage(value, *def));
-    }
-    // Inside a transaction the row's key must not change between the tries and
-    // the commit, so it is reserved now.
-    // (A table without an AutoNumber has no key the program sees; its rows are
-    // numbered again at the commit.)
-    if (key && !levels_.empty() && autoCol) {
-        advanceKeys(table, *key);  // an explicit number is never given to anyone else meanwhile
-    } else if (!key && !levels_.empty() && autoCol) {
-        key = reserveKey(table);
-        names.push_back(autoCol->name);
+    if (key) {
+        names.push_back(cols[static_cast<std::size_t>(autoCol)].name);
         params.emplace_back(static_cast<long long>(*key));
+    }
+    for (const auto& [i, v] : stored) {
+        names.push_back(cols[static_cast<std::size_t>(i)].name);
+        params.push_back(v);
     }
     std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
     std::string marks;
@@ -163,33 +263,42 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     std::int64_t rowid = 0;
     write([&] {
-        run(sql, params);
-        rowid = sqlite3_last_insert_rowid(db_);
+        insertAboveReserved(table, [&] {
+            run(sql, params);
+            rowid = sqlite3_last_insert_rowid(db_);
+        });
     });
     return key ? *key : rowid;
 }
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
-    const std::string table = tableInfo(tableName).name;
+    const TableInfo& info = tableInfo(tableName);
+    const std::string table = info.name;
     if (values.empty()) return;
-    const auto cols = columns(table);
+    const auto& cols = info.columns;  // used before anything may read the schema again
+    const auto stored = storedValues(cols, values);
+    if (!levels_.empty()) {
+        openOverlay(table);
+        lockForWrite(table, {key}, false);
+        write([&] {
+            const std::int64_t seq = overlay_->lastSeq(table);
+            overlay_->update(table, key, stored);
+            std::int64_t columns = 0;
+            for (const auto& [i, v] : stored) columns |= i < 62 ? std::int64_t{1} << i : -1;
+            checkPending(table, seq, Written::Update, columns);
+        });
+        return;
+    }
     std::string sql = "UPDATE " + quoteIdent(table) + " SET ";
     std::vector<Variant> params;
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        const ColumnDef* def = nullptr;
-        for (const auto& c : cols) {
-            if (iequals(c.name, name)) def = &c;
-        }
-        if (!def) raise(ErrorCode::NoSuchField);
-        sql += (first ? "" : ", ") + quoteIdent(def->name) + " = ?";
-        params.push_back(toStorage(value, *def));
-        first = false;
+    for (const auto& [i, v] : stored) {
+        sql += (params.empty() ? "" : ", ") + quoteIdent(cols[static_cast<std::size_t>(i)].name) + " = ?";
+        params.push_back(v);
     }
     sql += " WHERE rowid = ?";
     params.emplace_back(static_cast<long long>(key));
-    auto taken = lockForWrite(table, {key});
+    const Taken taken = lockForWrite(table, {key}, false);
     try {
         write([&] { run(sql, params); });
     } catch (...) {
@@ -202,7 +311,21 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
 void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
     const std::string table = tableInfo(tableName).name;
-    auto taken = lockForWrite(table, {key});
+    if (!levels_.empty()) {
+        openOverlay(table);
+        lockForWrite(table, {key}, false);
+        // A row other rows depend on keeps its image, for the checks of its relations.
+        bool parent = false;
+        for (const auto& r : relationsKept()) parent = parent || ((r.attributes & 2) == 0 && iequals(r.table, table));
+        write([&] {
+            if (parent) overlay_->settle();
+            const std::int64_t seq = overlay_->lastSeq(table);
+            overlay_->remove(table, key, parent);
+            checkPending(table, seq, Written::Delete);
+        });
+        return;
+    }
+    const Taken taken = lockForWrite(table, {key}, false);
     try {
         write([&] {
             run("DELETE FROM " + quoteIdent(table) + " WHERE rowid = ?", {Variant(static_cast<long long>(key))});
@@ -214,34 +337,79 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     releaseAfterWrite(table, taken);
 }
 
+// --- row locks ------------------------------------------------------------------
+
 void SessionCore::throwLocked(const LockHolder& holder) {
     throw EngineError(ErrorCode::RowLocked, describe(ErrorCode::RowLocked, {holder.computerName, holder.userName}),
                       holder);
 }
 
-std::vector<std::int64_t> SessionCore::lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys) {
+std::vector<std::int64_t> SessionCore::keysOf(const std::string& table, const fu::db::sql::Translation& tr,
+                                              const std::vector<Variant>& params, std::size_t limit) {
+    std::vector<std::int64_t> keys;
+    Stmt st(db_, "SELECT rowid FROM " + quoteIdent(table) +
+                     (tr.whereSql.empty() ? std::string() : " WHERE " + tr.whereSql) + " LIMIT " +
+                     std::to_string(limit + 1));
+    st.bindAll(params, static_cast<std::size_t>(tr.whereParamOffset));
+    while (st.step()) keys.push_back(st.columnInt(0));
+    return keys;
+}
+
+SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std::vector<std::int64_t>& keys,
+                                             bool statement) {
     const std::string t = lower(table);
-    std::vector<std::int64_t> taken;
+    Taken taken;
+    const bool inTx = !levels_.empty();
+    Held* held = inTx ? &txLocks_[t] : nullptr;
+    if (held && held->table) return taken;
+    std::vector<std::int64_t> wanted;
     for (auto k : keys) {
-        if (!levels_.empty() && txLocks_.count({t, k})) continue;
+        if (!held || !held->rows.count(k)) wanted.push_back(k);
+    }
+    if (wanted.empty()) return taken;
+    const bool many = statement && keys.size() > kStatementRows;
+    if (many || (held && held->rows.size() + wanted.size() > kHeldRows)) {
+        if (auto holder = locks_->tryLockTable(t)) {
+            if (many) throwLocked(*holder);
+            // Refused while another session holds a row of the table: this write
+            // takes its rows one by one, as a short statement would.
+        } else if (held) {
+            held->table = true;
+            const bool onlyThese =
+                editLocks_.empty() && std::all_of(txLocks_.begin(), txLocks_.end(),
+                                                  [&](const auto& e) { return e.first == t || e.second.rows.empty(); });
+            if (onlyThese) {
+                locks_->unlockAllRows();  // one call instead of one per row
+            } else {
+                for (auto k : held->rows) locks_->unlockRow(t, k);
+            }
+            held->rows.clear();
+            return taken;
+        } else {
+            taken.table = true;
+            return taken;
+        }
+    }
+    for (auto k : wanted) {
         if (auto holder = locks_->tryLockRow(t, k)) {
-            for (auto done : taken) {
+            for (auto done : taken.rows) {
                 locks_->unlockRow(t, done);
-                txLocks_.erase({t, done});
+                if (held) held->rows.erase(done);
             }
             throwLocked(*holder);
         }
-        taken.push_back(k);
-        if (!levels_.empty()) txLocks_.insert({t, k});
+        taken.rows.push_back(k);
+        if (held) held->rows.insert(k);
     }
     // Inside a transaction the locks stay until it ends; nothing to release.
-    if (!levels_.empty()) return {};
+    if (inTx) return Taken{};
     return taken;
 }
 
-void SessionCore::releaseAfterWrite(const std::string& table, const std::vector<std::int64_t>& keys) {
+void SessionCore::releaseAfterWrite(const std::string& table, const Taken& taken) {
     const std::string t = lower(table);
-    for (auto k : keys) locks_->unlockRow(t, k);
+    for (auto k : taken.rows) locks_->unlockRow(t, k);
+    if (taken.table) locks_->unlockTable(t);
 }
 
 void SessionCore::lockRow(const std::string& tableName, std::int64_t key) {
@@ -260,7 +428,9 @@ void SessionCore::unlockRow(const std::string& tableName, std::int64_t key) {
 
 bool SessionCore::holdsRowLock(const std::string& tableName, std::int64_t key) const {
     const std::string t = lower(tableName);
-    return editLocks_.count({t, key}) || txLocks_.count({t, key});
+    if (editLocks_.count({t, key})) return true;
+    auto it = txLocks_.find(t);
+    return it != txLocks_.end() && (it->second.table || it->second.rows.count(key));
 }
 
 std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, const std::string& indexName,
@@ -277,15 +447,14 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
     std::string sql = "SELECT rowid FROM " + quoteIdent(table) + " WHERE ";
     std::vector<Variant> params;
     for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
-        const ColumnDef* def = nullptr;
-        for (const auto& c : cols) {
-            if (iequals(c.name, found->fields[i].name)) def = &c;
-        }
-        if (!def) raise(ErrorCode::NoSuchField);
-        sql += (i ? " AND " : "") + quoteIdent(def->name) + " IS ?";
-        params.push_back(toStorage(values[i], *def));
+        const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
+        // "=" (with the column's collation) rather than IS, so the index of a table with
+        // pending writes serves it too.
+        const Variant v = toStorage(values[i], def);
+        sql += (i ? " AND " : "") + quoteIdent(def.name) + (v.isNull() ? " IS NULL" : " = ?");
+        if (!v.isNull()) params.push_back(v);
     }
-    if (params.empty()) sql += "1";
+    if (found->fields.empty() || values.empty()) sql += "1";
     sql += " ORDER BY rowid LIMIT 1";
     std::optional<std::int64_t> key;
     read([&] {

@@ -59,6 +59,7 @@ void SessionCore::ensureBookkeeping() {
 
 void SessionCore::schemaWrite(const std::function<void()>& fn) {
     checkWritable();
+    rules_.clear();
     beginImmediate();
     try {
         ensureBookkeeping();
@@ -71,6 +72,7 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
 }
 
 void SessionCore::withTableLock(const std::string& table, const std::function<void()>& fn) {
+    refuseSchemaChange(table);
     if (auto holder = locks_->tryLockTable(table)) {
         throw EngineError(ErrorCode::TableInUse,
                           describe(ErrorCode::TableInUse, {table, holder->computerName, holder->userName}), *holder);
@@ -498,11 +500,13 @@ void SessionCore::createView(const std::string& name, const std::string& selectS
     }
     sql += " AS " + tr.sql;
     schemaWrite([&] { execSql(db_, sql); });
+    overlay_->recopyViews();
 }
 
 void SessionCore::dropView(const std::string& name) {
     const std::string real = realTableName(name);
-    schemaWrite([&] { execSql(db_, "DROP VIEW " + quoteIdent(real)); });
+    schemaWrite([&] { execSql(db_, "DROP VIEW main." + quoteIdent(real)); });
+    overlay_->recopyViews();
 }
 
 }  // namespace fu::db

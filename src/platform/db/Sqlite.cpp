@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -170,6 +171,8 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (msg.find("fu_width:") != std::string::npos) raise(ErrorCode::FieldTooSmall);
             if (msg.find("fu_type:") != std::string::npos) raise(ErrorCode::TypeConversion);
             if (msg.find("fu_nz:") != std::string::npos) raise(ErrorCode::ZeroLengthString, {after(msg, "fu_nz:")});
+            // A session's pending rows check required fields with a named check.
+            if (msg.find("fu_req:") != std::string::npos) raise(ErrorCode::RequiredValue, {after(msg, "fu_req:")});
             if (msg.find("fu_relreq:") != std::string::npos)
                 raise(ErrorCode::RelatedRecordRequired, {after(msg, "fu_relreq:")});
             if (msg.find("fu_relex:") != std::string::npos)

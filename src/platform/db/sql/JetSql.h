@@ -46,6 +46,11 @@ struct Translation {
     std::string whereSql;
     // How many "?" parameters come before the condition (the SET list's, for UPDATE).
     int whereParamOffset = 0;
+    // INSERT: what follows the table's name, apart: the column list as translated
+    // ("(...)", "" when the statement names none) and the rows (" VALUES (...)" or
+    // " SELECT ..."), so the rows can go into another table of the same columns.
+    std::string insertColumns;
+    std::string insertSource;
     // ALTER TABLE ... DROP COLUMN: the column dropped.
     std::string alterColumn;
 };

@@ -48,7 +48,8 @@ Translation Translator::insertStatement(std::size_t e) {
             if (!cols.empty()) cols += ", ";
             cols += c;
         }
-        sql += " (" + cols + ")";
+        tr.insertColumns = "(" + cols + ")";
+        sql += " " + tr.insertColumns;
         i = close + 1;
     }
     scopes_.pop_back();
@@ -61,12 +62,13 @@ Translation Translator::insertStatement(std::size_t e) {
             if (!vals.empty()) vals += ", ";
             vals += expression(vb, ve, false);
         }
-        sql += " VALUES (" + vals + ")";
+        tr.insertSource = " VALUES (" + vals + ")";
     } else if (isWord(i, "SELECT") || (isOp(i, "(") && isWord(i + 1, "SELECT"))) {
-        sql += " " + select(i, e).sql;
+        tr.insertSource = " " + select(i, e).sql;
     } else {
         throw makeError(err::kInsertSyntax);
     }
+    sql += tr.insertSource;
     tr.sql = std::move(sql);
     return tr;
 }
