@@ -79,9 +79,9 @@ void frmTransactionMaint::CreateControls() {
     Text9 = AddBox(*this, "Text9", "Work Order", 4, 5, 6, 1000);
     auto* postedPrompt = add<Label>("lblWhenPostedPrompt");
     postedPrompt->setCaption("When Posted:");
-    postedPrompt->Move(kBoxLeft + 1920, RowTop(4), 1200, 300);
+    postedPrompt->Move(kBoxLeft + 1920, RowTop(4), 1500, 300);
     lblWhenPosted = add<Label>("lblWhenPosted");
-    lblWhenPosted->Move(kBoxLeft + 3150, RowTop(4), 2500, 300);
+    lblWhenPosted->Move(kBoxLeft + 3480, RowTop(4), 3000, 300);
     AddPrompt(*this, "lblMileage", "Mileage", 5);
     MaskEdBox3 = add<MaskedBox>("MaskEdBox3");
     MaskEdBox3->Move(kBoxLeft, RowTop(5), 1200, 315);
@@ -90,10 +90,19 @@ void frmTransactionMaint::CreateControls() {
 
     CreateCostFrames();
     Text2 = AddNotes(*this, "Frame1", "Notes ", "Text2", 0, 19, 0, &Frame1);
-    Frame1->Move(kExternalLeft, kNotesTop, kFrameWidth, 1500);
-    Text2->Move(120, 260, kFrameWidth - 240, 1120);
+    Frame1->Move(kExternalLeft, kNotesTop, kFrameWidth, 1380);
+    Text2->Move(120, 260, kFrameWidth - 240, 1000);
 
     Label4 = AddAuditLabels(*this, 14, AuditOrder::DateFirst);
+    // A date with its time of day needs more room than the kit's columns give: the
+    // last-update column moves right and every label widens.
+    constexpr int kAuditShift = 1300;
+    for (auto* prompt : findChildren<Label*>(QStringLiteral("lblAudit")))
+        if (prompt->Index() == 1) prompt->setLeft(prompt->Left() + kAuditShift);
+    for (std::size_t i = 0; i < Label4.size(); ++i) {
+        if (i >= 2) Label4[i]->setLeft(Label4[i]->Left() + kAuditShift);
+        Label4[i]->setWidth(2700);
+    }
     auto* tasksCaption = add<Label>("lblTasks");
     tasksCaption->setCaption("Fixed Recurring Maintenance Items");
     tasksCaption->Move(kPromptLeft, 6850, 4000, 300);

@@ -63,6 +63,39 @@ TEST_F(TransactionState, APostedTransactionLocksItsKeysAndAmountsAndKeepsThemWhe
               "checked again|WO-99|ann;");
 }
 
+TEST_F(TransactionState, OkChecksThePeriodAndYearThatAPostedTransactionKeeps) {
+    // A posted transaction's date is not mapped again, so OK checks the period and the
+    // year as they stand in their boxes.
+    const std::string id = postedId();
+    auto& maint = openTransaction(assetOf(id), false, std::stol(id));
+    const std::string period = maint.Text10->Text();
+    const std::string year = maint.Text11->Text();
+    struct Case {
+        TextBox* box;
+        const char* bad;
+        const char* message;
+    };
+    const Case cases[] = {
+        {maint.Text10, "14", "Period must be between 1 and 13. Please check."},
+        {maint.Text10, "", "Period must be a number between 1 and 13. Please check."},
+        {maint.Text11, "20x6", "The year is not numeric. Please check."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        c.box->setText(c.bad);
+        dialogs->expectMsgBox(c.message, MbCritical, IdOK);
+        maint.OKButton_Click();
+        settle();
+        EXPECT_TRUE(dialogs->verifyAllShown());
+        ASSERT_NE(Forms::existing<frmTransactionMaint>(), nullptr);
+        maint.Text10->setText(period);
+        maint.Text11->setText(year);
+    }
+    maint.OKButton_Click();
+    settle();
+    EXPECT_EQ(Forms::existing<frmTransactionMaint>(), nullptr);
+}
+
 TEST_F(TransactionState, ATransactionHeldElsewhereOpensReadOnlyAndCancelChangesNothing) {
     const std::string id = postedId();
     fu::test::HelperProcess other(fu::test::kRowHolderMode, "WS-B");
