@@ -3,6 +3,7 @@
 
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
+#include "ledger/LedgerWindows.h"
 #include "platform/db/Engine.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     Reference::registerWindows();
     Assets::registerWindows();
     Assets::registerChildWindows();
+    Ledger::registerWindows();
     Reports::registerWindows();
 
     // The login window is the whole start: a second copy hands over to the first in its

@@ -55,7 +55,11 @@ void DaoDetailForm::FirstActivation() {
             reached = written && selectRow(found);
         }
         if (!RecordSelected(reached, found)) return;
-        if (!DaoRecordHold::TakeLock(*rs_)) ShowHeldElsewhere();
+        if (ForReadingOnly()) {
+            if (okButton()) okButton()->setVisible(false);
+        } else if (!DaoRecordHold::TakeLock(*rs_)) {
+            ShowHeldElsewhere();
+        }
         ShowRecord(*rs_);
     } catch (const fu::sys::RuntimeError& e) {
         AbandonRecord(e);
@@ -63,8 +67,12 @@ void DaoDetailForm::FirstActivation() {
 }
 
 void DaoDetailForm::OKButton_Click() {
-    if (!rs_) return;
-    const bool saved = Reported([this] {
+    if (SaveRecord()) Unload();
+}
+
+bool DaoDetailForm::SaveRecord() {
+    if (!rs_) return false;
+    return Reported([this] {
         if (!ValidateFields()) return false;
         StoreFields(*rs_);
         StampAudit(
@@ -74,7 +82,6 @@ void DaoDetailForm::OKButton_Click() {
         CloseRecord();
         return true;
     });
-    if (saved) Unload();
 }
 
 void DaoDetailForm::CancelButton_Click() {

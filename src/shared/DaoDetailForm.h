@@ -47,6 +47,13 @@ protected:
     virtual void ShowRecord(fu::dao::Recordset& /*rs*/) {}
     // Puts the controls' values into the row.
     virtual void StoreFields(fu::dao::Recordset& /*rs*/) {}
+    // A window opened only to look at its row takes no lock and shows no OK.
+    virtual bool ForReadingOnly() const { return false; }
+
+    // What OK does short of closing the window: validates, stores the controls' values,
+    // stamps the audit fields and saves with the lock wait, then gives the row up. False
+    // (the row still held, the user's edits kept) when a check or the save failed.
+    bool SaveRecord();
 
     void FirstActivation() override;
     void CloseRecord() override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system/DateTime.h"
+#include "rules/Money.h"
 
 // The product's own program-wide values.
 namespace KDGlobals {
@@ -42,6 +43,42 @@ long GetDeletedInventoryID();
 // The earliest date a new transaction may carry; 1/1/1800 without a row or when the
 // column holds no date.
 fu::sys::DateTime GetTransactionCloseOutDate();
+
+// The fleet lookups of the transaction window. Each opens the main database on its own,
+// read-only, reads at most one row and closes what it opened; nothing is cached, so a
+// changed price or period is seen at once. Their messages are critical boxes.
+//
+// The asset's `Fuel Type`; 0 when it has none, and 0 after "Asset ID '<id>' is not on
+// file." when no asset has that Asset ID.
+long GetAssetFuelType(const std::string& AssetID);
+// Priced quantities: the quantity is the decimal the user typed, the result the exact
+// product rounded half to even to four decimals. An empty date text gives 0 silently; a
+// text that is no date gives 0 after "That is not a valid effective date. Please
+// recheck."; no entry gives 0 after the no-pricing message; an entry without a price
+// counts as a price of 0.
+//
+// Fuel: the newest entry of the fuel type dated on or before the date, of two entries of
+// that date the one with the higher ID.
+fu::rules::Money GetInternalFuelCost(long FuelType, const fu::rules::Decimal& Units, const std::string& DateText);
+// Labour and oil: the earliest entry of the labour and oil log dated on or after the
+// date, of two entries of that date the one with the lower ID.
+fu::rules::Money GetInternalLaborCost(const fu::rules::Decimal& Hours, const std::string& DateText);
+fu::rules::Money GetInternalOilCost(const fu::rules::Decimal& Units, const std::string& DateText);
+// The fiscal year and period whose dates (both included) hold the date; (0, 0) when none
+// does. Of overlapping periods the one that starts first wins, then the lower ID.
+void GetFiscalPeriod(const fu::sys::DateTime& TransDate, int& FiscalYear, int& Period);
+
+// The no-pricing messages' second line, which says where prices are kept.
+inline constexpr const char* kPricingSetUpHint = "Internal prices are set up under File, Internal Pricing.";
+
+// Deletes one transaction from the list (its task lines with it when asked): a posted
+// one is first taken out of the cost roll-ups, all in one database transaction (see
+// rules/Posting.h). Another workstation's lock is waited out; a row held by another
+// window of this program is reported at once. Messages: "That ID is no longer on file."
+// for a row gone meanwhile, each roll-up that held no row for a posted transaction, and
+// "Unable to unpost transaction." when a posted transaction's asset is gone (it stays).
+// True when the row is gone.
+bool RemoveTransaction(long TransactionID, bool WithTaskLines);
 
 // The report launchers of the Reporting menu that fill the report request themselves
 // (no prompt window): the reporting part registers each under its menu item's name

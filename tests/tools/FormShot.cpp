@@ -22,6 +22,7 @@
 #include "KitShowcase.h"
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
+#include "ledger/LedgerWindows.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
@@ -48,6 +49,7 @@ void registerWindows() {
     Reference::registerWindows();
     Assets::registerWindows();
     Assets::registerChildWindows();
+    Ledger::registerWindows();
 }
 
 // The state a log-on leaves behind, on the given data folder.
@@ -127,7 +129,9 @@ int main(int argc, char** argv) {
     } else {
         // A detail window is shown as its user reaches it: from its list, on the list's row
         // given by --row (0-based).
-        const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+        const std::string viaList = formName == "frmInventoryMaint"     ? "frmInventoryList"
+                                    : formName == "frmTransactionMaint" ? "frmTransactionList"
+                                                                        : "";
         if (!viaList.empty()) {
             auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
             if (!list) return 2;

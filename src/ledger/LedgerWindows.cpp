@@ -1,0 +1,16 @@
+#include "ledger/LedgerWindows.h"
+
+#include "ledger/frmMaintTaskMaint.h"
+#include "ledger/frmTransactionList.h"
+#include "ledger/frmTransactionMaint.h"
+#include "platform/forms/Forms.h"
+
+namespace Ledger {
+
+void registerWindows() {
+    fu::forms::Forms::registerClass<frmTransactionList>("frmTransactionList");
+    fu::forms::Forms::registerClass<frmTransactionMaint>("frmTransactionMaint");
+    fu::forms::Forms::registerClass<frmMaintTaskMaint>("frmMaintTaskMaint");
+}
+
+}  // namespace Ledger

@@ -1,0 +1,425 @@
+// The transaction window: reading and holding the row, showing and storing its values,
+// the checks, internal pricing and the asset's serial number.
+#include "ledger/frmTransactionMaint.h"
+
+#include <cmath>
+
+#include "ledger/LedgerValues.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/db/dao/Recordset.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MaskedBox.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
+#include "platform/system/RuntimeError.h"
+#include "platform/system/ValueFormat.h"
+#include "shared/DetailControls.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/GenericToolsWindows.h"
+#include "shared/KDGlobals.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+constexpr const char* kTaskSource =
+    "SELECT * FROM Maintenance_Performed LEFT JOIN [Maintenance Types] ON Maintenance_Performed.Maintenance_Type_ID = "
+    "[Maintenance Types].ID WHERE Maintenance_Performed.Maintenance_Entry_ID = ";
+
+std::string text(const fu::db::Variant& v) { return v.isNull() ? std::string() : v.toText(); }
+
+fu::db::Variant textOrNull(const std::string& value) {
+    return value.empty() ? fu::db::Variant() : fu::db::Variant(value);
+}
+
+// A whole number of a year or period box; Null when empty (the checks refuse the rest).
+fu::db::Variant wholeOrNull(const std::string& value) {
+    const auto n = fu::sys::readWholeNumber(value, fu::sys::kIntegerMin, fu::sys::kIntegerMax);
+    return n ? fu::db::Variant(static_cast<long>(*n)) : fu::db::Variant();
+}
+
+}  // namespace
+
+frmTransactionMaint::frmTransactionMaint() : DaoDetailForm("frmTransactionMaint") {
+    CreateControls();
+    ConnectBoxes();
+    ConnectTaskGrid();
+}
+
+// ---------------------------------------------------------------- the row
+
+void frmTransactionMaint::Form_Load() {
+    HourglassScope hourglass;
+    DaoDetailForm::Form_Load();
+    ConfigureTaskGrid();
+}
+
+void frmTransactionMaint::ConfigureTaskGrid() {
+    GenericADO::ConfigureAdodc(*adoSchedule, TollbrakenGlobals::MainConnect, std::string(kTaskSource) + "-1", 3, 30);
+    connect(adoSchedule, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+    });
+    grdTasks->setDataSource(adoSchedule);
+}
+
+void frmTransactionMaint::OpenTaskSource() {
+    HourglassScope hourglass;
+    adoSchedule->setRecordSource(std::string(kTaskSource) + std::to_string(DataID) +
+                                 " ORDER BY [Maintenance Types.Description]");
+    adoSchedule->Refresh();
+}
+
+void frmTransactionMaint::Form_Activate() {
+    const bool reading = !Activated() || reloadPending_;
+    if (reloadPending_) {
+        reloadPending_ = false;
+        setRecordLoaded(true);
+        FirstActivation();
+    } else {
+        DaoDetailForm::Form_Activate();
+    }
+    // After the row is read the grid shows the line last opened, and the focus goes
+    // back where it was.
+    if (reading && RecordLoaded() && !IsMinimized()) RefreshChildGrids();
+}
+
+void frmTransactionMaint::RefreshChildGrids() {
+    Reported([this] {
+        if (auto rs = adoSchedule->Recordset()) {
+            bool reposition = true;
+            GenericADO::AdoGridRefreshKeepRow(*grdTasks, *rs, reposition, TaskRow);
+        }
+        return true;
+    });
+    RestoreFocus();
+}
+
+void frmTransactionMaint::FirstActivation() {
+    if (!newDecided_) {
+        // New until its first OK, whatever the task lines do to AddMode meanwhile.
+        isNew_ = AddMode;
+        newDecided_ = true;
+    }
+    DaoDetailForm::FirstActivation();
+    if (!RecordLoaded()) return;
+    Reported([this] {
+        OpenTaskSource();
+        return true;
+    });
+    // The asset of a transaction opened for an asset, or opened from the list's row,
+    // stays.
+    txtAssetID->setEnabled(AssetID.empty());
+    SetPostedState();
+    PlaceCostFrames(KDGlobals::IsInternalFuelAvailable());
+    ShowAssetSerial();
+}
+
+void frmTransactionMaint::SetNeutralValues(fu::dao::Recordset& rs) {
+    rs.Fields("Asset ID").setValue(fu::db::Variant(AssetID));
+    rs.Fields("Transaction Date").setValue(fu::db::Variant(Now().date()));
+    // Every amount and quantity starts at 0, never Null (see docs/architecture.md, D4).
+    for (const char* field :
+         {"Internal Fuel Cost", "Internal Fuel Units", "Outside Fuel Cost", "Outside Fuel Units", "Outside Oil Cost",
+          "Oil Cost", "Parts Cost", "Outside Cost", "Internal Time Cost", "Total Internal Cost", "Total Outside Cost"})
+        rs.Fields(field).setValue(fu::rules::Money().toVariant());
+    for (const char* field : {"Outside Oil Units", "Time", "Oil"}) rs.Fields(field).setValue(fu::db::Variant(0.0));
+    rs.Fields("Type_ID").setValue(fu::db::Variant(0L));
+}
+
+void frmTransactionMaint::ShowVanished(long id) {
+    MsgBox("Internal Error. Unable to re-read Transaction #" + std::to_string(id) + "'s record.", MbOKOnly);
+}
+
+void frmTransactionMaint::ShowRecord(fu::dao::Recordset& rs) {
+    using LedgerValues::BoxText;
+    Text1->setText(text(rs.value("ID")));
+    txtAssetID->setText(text(rs.value("Asset ID")));
+    const auto date = rs.value("Transaction Date");
+    Text8->setText(date.isNull() ? std::string() : date.toDate().toShortDate());
+    Text11->setText(text(rs.value("Year")));
+    Text10->setText(text(rs.value("Period")));
+    Text9->setText(text(rs.value("Work Order Number")));
+    MaskEdBox3->setText(BoxText(rs.value("Mileage")));
+    MaskedEdit5->setText(BoxText(rs.value("Internal Fuel Units")));
+    edtUnleadedCost->setText(BoxText(rs.value("Internal Fuel Cost")));
+    txtOilUnits->setText(BoxText(rs.value("Oil")));
+    MaskedEdit9->setText(BoxText(rs.value("Oil Cost")));
+    MaskEdBox2->setText(BoxText(rs.value("Time")));
+    MaskEdBox1->setText(BoxText(rs.value("Internal Time Cost")));
+    MaskedEdit3->setText(BoxText(rs.value("Parts Cost")));
+    MaskedEdit16->setText(BoxText(rs.value("Outside Fuel Units")));
+    MaskedEdit1->setText(BoxText(rs.value("Outside Fuel Cost")));
+    txtOutsideOil->setText(BoxText(rs.value("Outside Oil Units")));
+    MaskedEdit2->setText(BoxText(rs.value("Outside Oil Cost")));
+    MaskedEdit18->setText(BoxText(rs.value("Outside Cost")));
+    Text2->setText(text(rs.value("Notes")));
+    const auto posted = rs.value("When Posted");
+    posted_ = !posted.isNull();
+    lblWhenPosted->setCaption(posted_ ? fu::sys::generalDate(posted.toDate()) : std::string());
+    DetailControls::ShowAudit(Label4, rs, DetailControls::AuditOrder::DateFirst);
+}
+
+void frmTransactionMaint::StoreFields(fu::dao::Recordset& rs) {
+    using LedgerValues::StoredMoney;
+    using LedgerValues::StoredQuantity;
+    const auto set = [&rs](const char* field, const fu::db::Variant& value) { rs.Fields(field).setValue(value); };
+    set("Asset ID", fu::db::Variant(txtAssetID->Text()));
+    const auto date = GenericTools::ParseTypedDate(Text8->Text());
+    set("Transaction Date", date ? fu::db::Variant(*date) : fu::db::Variant());
+    // A posted transaction's year and period are the keys its amounts were posted
+    // under: the boxes still hold them as read (the date check leaves them alone).
+    set("Year", wholeOrNull(Text11->Text()));
+    set("Period", wholeOrNull(Text10->Text()));
+    set("Work Order Number", textOrNull(Text9->Text()));
+    set("Mileage", LedgerValues::StoredNumberOrNull(MaskEdBox3->Text()));
+    // Hidden boxes too: every amount and quantity is stored, and an empty one as 0.
+    set("Internal Fuel Units", StoredQuantity(MaskedEdit5->Text()));
+    set("Internal Fuel Cost", StoredMoney(edtUnleadedCost->Text()));
+    set("Oil", StoredQuantity(txtOilUnits->Text()));
+    set("Oil Cost", StoredMoney(MaskedEdit9->Text()));
+    set("Time", StoredQuantity(MaskEdBox2->Text()));
+    set("Internal Time Cost", StoredMoney(MaskEdBox1->Text()));
+    set("Parts Cost", StoredMoney(MaskedEdit3->Text()));
+    set("Outside Fuel Units", StoredQuantity(MaskedEdit16->Text()));
+    set("Outside Fuel Cost", StoredMoney(MaskedEdit1->Text()));
+    set("Outside Oil Units", StoredQuantity(txtOutsideOil->Text()));
+    set("Outside Oil Cost", StoredMoney(MaskedEdit2->Text()));
+    set("Outside Cost", StoredMoney(MaskedEdit18->Text()));
+    set("Notes", textOrNull(Text2->Text()));
+}
+
+void frmTransactionMaint::SetPostedState() {
+    // The date, the fiscal year and period and every quantity and cost are the
+    // posting's; the rest stays open to changes.
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             Text8, Text11, Text10, MaskedEdit5, edtUnleadedCost, txtOilUnits, MaskedEdit9, MaskEdBox2, MaskEdBox1,
+             MaskedEdit3, MaskedEdit16, MaskedEdit1, txtOutsideOil, MaskedEdit2, MaskedEdit18})
+        box->setEnabled(!posted_);
+    cmdUnpost->setEnabled(false);
+}
+
+bool frmTransactionMaint::UnpostOffered() const { return posted_ && okUsable(); }
+
+void frmTransactionMaint::PlaceCostFrames(bool internalPricing) {
+    // Without internal pricing the internal frame goes and the others take its place at
+    // the left; their tops stay. Its boxes keep their values and are still checked.
+    fraTab(1)->setVisible(internalPricing);
+    const int left = internalPricing ? externalLeft_ : fraTab(1)->Left();
+    fraTab(0)->setLeft(left);
+    Frame1->setLeft(left);
+}
+
+void frmTransactionMaint::ShowAssetSerial() {
+    const std::string asset = txtAssetID->Text();
+    if (asset.empty()) {
+        lblAssetSerial->setCaption("");
+        return;
+    }
+    Reported([&] {
+        GenericTools::AdoObjects objects;
+        objects.conn = std::make_shared<fu::ado::Connection>();
+        if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
+        objects.rs = std::make_shared<fu::ado::Recordset>();
+        objects.rs->Open("SELECT * FROM [Vehicles] WHERE [Asset ID] = '" + GenericTools::SqlQuote(asset) + "'",
+                         objects.conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+        if (objects.rs->Eof()) {
+            lblAssetSerial->setCaption("ERROR: Reached End of File");
+        } else {
+            const auto serial = objects.rs->Fields("VIN/Serial Number").Value();
+            lblAssetSerial->setCaption(serial.isNull() ? "No VIN/Serial Number on file." : serial.toText());
+        }
+        return true;
+    });
+}
+
+void frmTransactionMaint::Form_Resize() {
+    if (IsMinimized()) return;
+    DaoDetailForm::Form_Resize();
+    GenericTools::ResizeGridToForm(*grdTasks, *this);
+}
+
+void frmTransactionMaint::RestoreFocus() {
+    QWidget* target = nullptr;
+    switch (rememberedTab_) {
+        case 0:
+            target = txtAssetID->isEnabled() ? static_cast<QWidget*>(txtAssetID)
+                     : Text8->isEnabled()    ? static_cast<QWidget*>(Text8)
+                                             : static_cast<QWidget*>(Text9);
+            break;
+        case 1:
+            target = txtAssetID->isEnabled() ? static_cast<QWidget*>(txtAssetID) : static_cast<QWidget*>(Text8);
+            break;
+        default: {
+            const auto order = TabOrder();
+            if (rememberedTab_ > 0 && rememberedTab_ < static_cast<int>(order.size())) target = order[rememberedTab_];
+        }
+    }
+    // A control that cannot take the focus now leaves it where it is.
+    if (target && target->isEnabled() && target->isVisibleTo(this)) target->setFocus();
+}
+
+// ---------------------------------------------------------------- the checks
+
+bool frmTransactionMaint::ValidateAssetID() {
+    if (!txtAssetID->Text().empty()) return true;
+    MsgBox("You must specify an Asset ID", MbCritical);
+    txtAssetID->SetFocus();
+    return false;
+}
+
+bool frmTransactionMaint::ValidateTransactionDate() {
+    if (!GenericTools::ValidateDate(Text8->Text(), true)) {
+        Text8->SetFocus();
+        return false;
+    }
+    const auto date = GenericTools::ParseTypedDate(Text8->Text());
+    if (!date) return false;  // ValidateDate has refused it already
+    if (isNew_ && date->date() < KDGlobals::GetTransactionCloseOutDate().date()) {
+        MsgBox("That date is before the transaction close out date.", MbCritical);
+        Text8->SetFocus();
+        return false;
+    }
+    // A posted transaction stays under the year and period it was posted with.
+    if (posted_) return true;
+    int year = 0;
+    int period = 0;
+    KDGlobals::GetFiscalPeriod(*date, year, period);
+    if (year != 0 && period != 0) {
+        Text11->setText(std::to_string(year));
+        Text10->setText(std::to_string(period));
+        Text11->setEnabled(false);
+        Text10->setEnabled(false);
+        return true;
+    }
+    MsgBox(
+        "That date is not in a valid fiscal period. If you need to set up fiscal periods, go to Administration, "
+        "Auxiliary Tables, and Fiscal Periods.",
+        MbInformation);
+    Text11->setEnabled(true);
+    Text10->setEnabled(true);
+    Text8->SetFocus();
+    return false;
+}
+
+bool frmTransactionMaint::ValidatePeriod() {
+    const auto period = fu::sys::readNumber(Text10->Text());
+    const char* message = nullptr;
+    if (!period)
+        message = "Period must be a number between 1 and 13. Please check.";
+    else if (const double whole = std::nearbyint(*period); whole < 1 || whole > 13)
+        message = "Period must be between 1 and 13. Please check.";
+    if (!message) return true;
+    MsgBox(message, MbCritical);
+    Text10->SetFocus();
+    return false;
+}
+
+bool frmTransactionMaint::CheckCostBox(MaskedBox* box) {
+    // An empty box is an amount of 0; anything else must read as an amount.
+    if (box->Text().empty() || LedgerValues::TypedMoney(box->Text())) return true;
+    MsgBox("That is not a valid cost.", MbCritical);
+    box->SetFocus();
+    return false;
+}
+
+bool frmTransactionMaint::ValidData() {
+    if (!ValidateAssetID()) return false;
+    if (!ValidateTransactionDate()) return false;
+    if (!ValidatePeriod()) return false;
+    const auto refuse = [](QWidget* box, const char* message) {
+        MsgBox(message, MbCritical);
+        if (auto* control = dynamic_cast<Control*>(box)) control->SetFocus();
+        return false;
+    };
+    if (!Text11->Text().empty() &&
+        !fu::sys::readWholeNumber(Text11->Text(), fu::sys::kIntegerMin, fu::sys::kIntegerMax))
+        return refuse(Text11, "The year is not numeric. Please check.");
+    // Each box's value (what was typed), not the text its format shows.
+    struct Check {
+        QWidget* box;
+        std::string value;
+        bool money;
+        const char* message;
+    };
+    const Check checks[] = {
+        {MaskedEdit1, MaskedEdit1->Text(), true, "The outside fuel cost is not numeric. Please check."},
+        {MaskEdBox1, MaskEdBox1->Text(), true, "The labor costs are not numeric. Please check."},
+        {MaskedEdit2, MaskedEdit2->Text(), true, "The outside oil cost is not numeric. Please check."},
+        {MaskedEdit3, MaskedEdit3->Text(), true, "The internal cost is not numeric. Please check."},
+        {MaskedEdit5, MaskedEdit5->Text(), false, "The unleaded gas units are not numeric. Please check."},
+        {edtUnleadedCost, edtUnleadedCost->Text(), true, "The unleaded gas cost is not numeric. Please check."},
+        {txtOilUnits, txtOilUnits->Text(), false, "The oil units are not numeric. Please check."},
+        {MaskedEdit9, MaskedEdit9->Text(), true, "The oil cost is not numeric. Please check."},
+        {MaskedEdit16, MaskedEdit16->Text(), false, "The outside fuel units are not numeric. Please check."},
+        {txtOutsideOil, txtOutsideOil->Text(), false, "The outside oil units are not numeric. Please check."},
+        {MaskedEdit18, MaskedEdit18->Text(), true, "The outside costs are not numeric. Please check."},
+        // Mileage and labour hours are stored as numbers too, so they are checked last.
+        {MaskEdBox3, MaskEdBox3->Text(), false, "The mileage is not numeric. Please check."},
+        {MaskEdBox2, MaskEdBox2->Text(), false, "The labor hours are not numeric. Please check."},
+    };
+    for (const auto& c : checks) {
+        if (c.value.empty()) continue;
+        const bool numeric =
+            c.money ? LedgerValues::TypedMoney(c.value).has_value() : LedgerValues::IsQuantity(c.value);
+        if (!numeric) return refuse(c.box, c.message);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- pricing
+
+void frmTransactionMaint::PriceInternalCost(Priced what) {
+    if (Cancelling()) return;
+    Reported([this, what] {
+        const auto quantityText = [&]() -> std::string {
+            switch (what) {
+                case Priced::Fuel:
+                    return MaskedEdit5->Text();
+                case Priced::Oil:
+                    return txtOilUnits->Text();
+                case Priced::Labour:
+                    return MaskEdBox2->Text();
+            }
+            return {};
+        };
+        if (quantityText().empty()) {
+            if (what == Priced::Oil)
+                txtOilUnits->setText("0");
+            else
+                (what == Priced::Fuel ? MaskedEdit5 : MaskEdBox2)->setText("0");
+        }
+        // A quantity that is no number prices nothing (the checks refuse it at OK).
+        const auto quantity = LedgerValues::TypedDecimal(quantityText());
+        if (!quantity || quantity->digits == 0) return true;
+        MaskedBox* cost = what == Priced::Fuel ? edtUnleadedCost : what == Priced::Oil ? MaskedEdit9 : MaskEdBox1;
+        // A cost that is already there, typed or priced before, is never replaced.
+        if (!cost->Text().empty()) {
+            const auto current = LedgerValues::TypedMoney(cost->Text());
+            if (!current || current->scaled() != 0) return true;
+        }
+        const std::string date = Text8->Text();
+        fu::rules::Money price;
+        switch (what) {
+            case Priced::Fuel:
+                price =
+                    KDGlobals::GetInternalFuelCost(KDGlobals::GetAssetFuelType(txtAssetID->Text()), *quantity, date);
+                break;
+            case Priced::Oil:
+                price = KDGlobals::GetInternalOilCost(*quantity, date);
+                break;
+            case Priced::Labour:
+                price = KDGlobals::GetInternalLaborCost(*quantity, date);
+                break;
+        }
+        cost->setText(LedgerValues::MoneyText(price));
+        return true;
+    });
+}
