@@ -6,6 +6,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
+#include "rules/ReportViews.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -329,6 +330,19 @@ bool CheckOilFieldTypes(CheckRun& run) {
     }
     GenericTools::CloseObject(conn);
     showStatus(run.lblStatus, "");
+    return true;
+}
+
+bool CheckReportViews(CheckRun& run) {
+    MainDb m;
+    showStatus(run.lblStatus, "Checking for the report views");
+    if (!m.open()) return false;
+    fu::db::Session& session = m.db->session();
+    for (const fu::rules::ReportViewText& view : fu::rules::reportViews()) {
+        if (session.tableExists(view.name)) continue;
+        if (!ensureBackup(run)) return true;
+        session.createView(view.name, view.selectSql);
+    }
     return true;
 }
 
