@@ -160,8 +160,8 @@ TEST_F(DateRangePrompts, BadDatesAreRefusedWithTheFocusLeftInTheBox) {
         EXPECT_EQ(RR::ReportTitle, "unchanged");
         EXPECT_EQ(Forms::existing<ReportForm>(), nullptr);
         EXPECT_TRUE(w.isLoaded());
-        QWidget* box = c.inStart ? static_cast<QWidget*>(w.txtStartDate) : static_cast<QWidget*>(w.txtEndDate);
-        EXPECT_EQ(QApplication::focusWidget(), box);
+        TextBox* box = c.inStart ? w.txtStartDate : w.txtEndDate;
+        EXPECT_EQ(QApplication::focusWidget(), box->editor());
         w.Unload();
         settle();
     }
@@ -177,7 +177,7 @@ TEST_F(DateRangePrompts, LeavingABadDateShowsTheMessageAndCancelClosesWithoutOne
     w.txtEndDate->SetFocus();
     settle();
     EXPECT_TRUE(dialogs->verifyAllShown());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtStartDate);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtStartDate->editor());
 
     // Pressing Cancel sets the cancelling flag before the box is left: no message.
     int key = KeySpace;

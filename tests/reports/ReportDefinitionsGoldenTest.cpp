@@ -24,6 +24,8 @@ struct Golden {
     const char* end;
 };
 
+void PrintTo(const Golden& g, std::ostream* os) { *os << "report " << g.report; }
+
 class ReportDefinitionsGolden : public ReportWindowTest, public ::testing::WithParamInterface<Golden> {};
 
 TEST_P(ReportDefinitionsGolden, PdfTextEqualsTheReviewedText) {

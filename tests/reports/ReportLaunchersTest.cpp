@@ -15,7 +15,7 @@ namespace {
 using namespace fu::forms;
 namespace RR = ReportRequest;
 
-class ReportLaunchers : public ReportWindowTest {
+class ReportMenu : public ReportWindowTest {
 protected:
     void TearDown() override {
         TollbrakenGlobals::CurrentUserName = "ann";
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(ReportLaunchers, EveryReportingItemIsEnabledAndOpensItsWindow) {
+TEST_F(ReportMenu, EveryReportingItemIsEnabledAndOpensItsWindow) {
     ShellHelp::installHelpEngine([](const ShellHelp::HelpCall&) {});
     TollbrakenGlobals::HelpInitialized = true;
     KDGlobals::MainWindowActivated.reset();
@@ -89,7 +89,9 @@ TEST_F(ReportLaunchers, EveryReportingItemIsEnabledAndOpensItsWindow) {
         Form* w = Forms::loadedByName(c.window);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->Visible());
-        if (*c.title) EXPECT_EQ(w->Caption(), c.title);
+        if (*c.title) {
+            EXPECT_EQ(w->Caption(), c.title);
+        }
         EXPECT_EQ(screenPointer(), PointerDefault);
         w->Unload();
         settle();
@@ -99,7 +101,7 @@ TEST_F(ReportLaunchers, EveryReportingItemIsEnabledAndOpensItsWindow) {
     KDGlobals::MainWindowActivated.reset();
 }
 
-TEST_F(ReportLaunchers, DirectItemsWriteTheirRequest) {
+TEST_F(ReportMenu, DirectItemsWriteTheirRequest) {
     struct Case {
         const char* item;
         const char* file;
@@ -135,7 +137,7 @@ TEST_F(ReportLaunchers, DirectItemsWriteTheirRequest) {
     }
 }
 
-TEST_F(ReportLaunchers, ALauncherClosesTheOpenReportWindowAndItsTemporaryQueryFirst) {
+TEST_F(ReportMenu, ALauncherClosesTheOpenReportWindowAndItsTemporaryQueryFirst) {
     const long temporary = addQuery(false);
     const long permanent = addQuery(true);
     ASSERT_TRUE(KDGlobals::RunReportLauncher("KD_RptInventory"));
@@ -154,14 +156,14 @@ TEST_F(ReportLaunchers, ALauncherClosesTheOpenReportWindowAndItsTemporaryQueryFi
     EXPECT_EQ(RR::ReportQueryID, 0);
 }
 
-TEST_F(ReportLaunchers, OdometerEntryFormCopiesTheLatestReadingOfEachAssetInServiceForItsUser) {
+TEST_F(ReportMenu, OdometerEntryFormCopiesTheLatestReadingOfEachAssetInServiceForItsUser) {
     execMain(
         "INSERT INTO [Odometer Entry Work Table] ([User Name], [Asset ID], [Mileage]) VALUES ('bob', 'PW-101', 1)");
     execMain("INSERT INTO [Odometer Entry Work Table] ([User Name], [Asset ID], [Mileage]) VALUES ('ann', 'OLD', 2)");
     // Two readings on the latest day: the later entry wins.
     execMain("INSERT INTO [Odometer Entries] ([Asset ID], [Date], [Mileage]) VALUES ('PK-301', #12/14/2026#, 1500)");
     execMain("INSERT INTO [Odometer Entries] ([Asset ID], [Date], [Mileage]) VALUES ('PK-301', #12/14/2026#, 1510)");
-    ASSERT_TRUE(ReportLaunchers::RunOdometerEntryForm());
+    ASSERT_TRUE(::ReportLaunchers::RunOdometerEntryForm());
     settle();
     const auto rows = workRows();
     // Ten assets in service have readings (the retired sedan and the reserved row not).
@@ -192,10 +194,10 @@ TEST_F(ReportLaunchers, OdometerEntryFormCopiesTheLatestReadingOfEachAssetInServ
     EXPECT_EQ(screenPointer(), PointerDefault);
 }
 
-TEST_F(ReportLaunchers, OdometerEntryFormWithAnApostropheInTheUserName) {
+TEST_F(ReportMenu, OdometerEntryFormWithAnApostropheInTheUserName) {
     TollbrakenGlobals::CurrentUserName = "O'Brien";
     execMain("INSERT INTO [Odometer Entry Work Table] ([User Name], [Asset ID]) VALUES ('O''Brien', 'GONE')");
-    ASSERT_TRUE(ReportLaunchers::RunOdometerEntryForm());
+    ASSERT_TRUE(::ReportLaunchers::RunOdometerEntryForm());
     settle();
     const auto rows = workRows();
     ASSERT_EQ(rows.size(), 10u);
@@ -206,7 +208,7 @@ TEST_F(ReportLaunchers, OdometerEntryFormWithAnApostropheInTheUserName) {
     EXPECT_EQ(RR::ReportSelection, "{Odometer Entry Work Table.User Name} = 'O''Brien'");
 }
 
-TEST_F(ReportLaunchers, AFailedWorkTableCopyShowsItsMessageAndNoReport) {
+TEST_F(ReportMenu, AFailedWorkTableCopyShowsItsMessageAndNoReport) {
     execMain("DROP TABLE [Odometer Entry Work Table]");
     // The message is the database's own error for the statement that failed.
     std::string expected;
@@ -225,7 +227,7 @@ TEST_F(ReportLaunchers, AFailedWorkTableCopyShowsItsMessageAndNoReport) {
     ASSERT_FALSE(expected.empty());
     RR::ReportTitle = "Before";
     dialogs->expectMsgBox(expected, MbCritical, IdOK);
-    EXPECT_FALSE(ReportLaunchers::RunOdometerEntryForm());
+    EXPECT_FALSE(::ReportLaunchers::RunOdometerEntryForm());
     settle();
     EXPECT_EQ(Forms::existing<ReportForm>(), nullptr);
     EXPECT_EQ(RR::ReportTitle, "Before");

@@ -36,7 +36,10 @@ protected:
     }
     std::string engineErrorAfter(const std::function<std::int16_t()>& failingCall) {
         std::int16_t job = failingCall();
-        return fu::print::GetPrintEngineErrorText(job);
+        std::string text = fu::print::GetPrintEngineErrorText(job);
+        // The box shows the text without the blank its buffer ends in.
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+        return text;
     }
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ReportsTestSupport.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/ReportPrinters.h"
@@ -74,7 +75,9 @@ inline std::vector<std::vector<std::string>> queryTexts(const std::string& datab
     std::vector<std::vector<std::string>> out;
     for (std::size_t i = 0; i < c.size(); ++i) {
         std::vector<std::string> r;
-        for (const auto& v : *c.row(i)) r.push_back(v.isNull() ? "(null)" : v.toText());
+        const std::optional<fu::db::Row> row = c.row(i);
+        if (row)
+            for (const auto& v : *row) r.push_back(v.isNull() ? "(null)" : v.toText());
         out.push_back(r);
     }
     return out;
