@@ -58,7 +58,7 @@ TEST_F(DatabaseChecks_, UpToDateDatabaseShowsOnlyItsStatusAndChangesNothing) {
 TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
     OldShape old;
     old.versionFields = old.internalFuel = old.typeId = old.maintenancePerformed = old.inService = old.singleOil =
-        false;
+        old.reportViews = false;
     buildMainDatabase(mainPath(), old);
     exec(mainPath(), "INSERT INTO [Parameters] ([ID], [Licensee]) VALUES (1, 'Org')");
     exec(mainPath(), "INSERT INTO [Vehicles] ([Asset ID]) VALUES ('A1')");
@@ -117,15 +117,18 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
                   kWait + "Initializing [Maintenance_Performed] Table. Please wait...",
                   "close",
               }));
-    EXPECT_EQ(window->statusLog,
-              (std::vector<std::string>{"Checking for [Major Version Number] Field in Parameters",
-                                        "Checking for [Type_ID] Field in [Maintenance Transactions]",
-                                        "Checking for [Maintenance_Performed] Table",
-                                        "Checking for [Parameters].[Internal_Fuel_Available] Field",
-                                        "Checking for [Vehicles.No_Longer_In_Service] Field",
-                                        "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.", "",
-                                        "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field",
-                                        "Checking for [Maintenance Transactions.Oil] to be Single Field", ""}));
+    EXPECT_EQ(
+        window->statusLog,
+        (std::vector<std::string>{
+            "Checking for [Major Version Number] Field in Parameters",
+            "Checking for [Type_ID] Field in [Maintenance Transactions]", "Checking for [Maintenance_Performed] Table",
+            "Checking for [Parameters].[Internal_Fuel_Available] Field",
+            "Checking for [Vehicles.No_Longer_In_Service] Field",
+            "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.", "",
+            "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field",
+            "Checking for [Maintenance Transactions.Oil] to be Single Field", "", "Checking for the report views"}));
+    EXPECT_EQ(schemaOf(mainPath()).count("view Asset Maintenance Schedule"), 1u);
+    EXPECT_EQ(schemaOf(backup).count("view Asset Maintenance Schedule"), 0u);
 
     // A second OK on the result changes nothing and asks nothing.
     const auto upgraded = schemaOf(mainPath());

@@ -24,6 +24,7 @@
 #include "KitShowcase.h"
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
+#include "platform/db/Session.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
@@ -71,6 +72,14 @@ bool logOnTo(const std::string& folder) {
     G::WorkstationName = "WORKSTATION1";
     G::CurrentWorkstationID = 1;
     G::LoggedIn = true;
+    // The organisation's name, as the start-up window reads it (a report heading).
+    try {
+        auto session = fu::db::Session::open(G::MainDBPath, fu::db::OpenOptions{});
+        auto c = session->query("SELECT [Licensee] FROM [Parameters] WHERE [ID] = 1", {}, fu::db::CursorKind::Snapshot);
+        if (c.size() > 0)
+            if (const auto row = c.row(0); row && !row->empty()) KDGlobals::OrganisationName = row->front().toText();
+    } catch (const std::exception&) {
+    }
     return true;
 }
 
