@@ -4,7 +4,6 @@
 
 #include "platform/db/dao/Dao.h"
 #include "platform/system/FileOperations.h"
-#include "rules/ReportViews.h"
 #include "shell/DatabaseChecks.h"
 
 namespace checks_test {
@@ -140,9 +139,6 @@ void buildMainDatabase(const std::string& path, const OldShape& s) {
           "Odometer Entries", "Odometer Entry Work Table", "Performed Maintenance Work Table",
           "Performed Scheduled Maintenance", "Divisions", "Maintenance Types", "Fiscal Periods"})
         addPlainTable(*db, t);
-    if (s.reportViews)
-        for (const fu::rules::ReportViewText& v : fu::rules::reportViews())
-            db->session().createView(v.name, v.selectSql);
     db->Close();
     ws->Close();
 }

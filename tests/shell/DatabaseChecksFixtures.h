@@ -31,9 +31,8 @@ struct OldShape {
     bool typeIdIndexes = true;  // ... and its named indexes
     bool typeIdDefault = true;  // ... and its default 0
     bool maintenancePerformed = true;
-    bool inService = true;    // Vehicles has No_Longer_In_Service
-    bool singleOil = true;    // the two oil columns are Single (else 16-bit integer)
-    bool reportViews = true;  // the views the reports read as tables are there
+    bool inService = true;  // Vehicles has No_Longer_In_Service
+    bool singleOil = true;  // the two oil columns are Single (else 16-bit integer)
 };
 
 // Builds a main database "KD.MDB" of the given shape (the current one by default) with

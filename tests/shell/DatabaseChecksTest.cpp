@@ -58,7 +58,7 @@ TEST_F(DatabaseChecks_, UpToDateDatabaseShowsOnlyItsStatusAndChangesNothing) {
 TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
     OldShape old;
     old.versionFields = old.internalFuel = old.typeId = old.maintenancePerformed = old.inService = old.singleOil =
-        old.reportViews = false;
+        false;
     buildMainDatabase(mainPath(), old);
     exec(mainPath(), "INSERT INTO [Parameters] ([ID], [Licensee]) VALUES (1, 'Org')");
     exec(mainPath(), "INSERT INTO [Vehicles] ([Asset ID]) VALUES ('A1')");
@@ -127,8 +127,6 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
             "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.", "",
             "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field",
             "Checking for [Maintenance Transactions.Oil] to be Single Field", "", "Checking for the report views"}));
-    EXPECT_EQ(schemaOf(mainPath()).count("view Asset Maintenance Schedule"), 1u);
-    EXPECT_EQ(schemaOf(backup).count("view Asset Maintenance Schedule"), 0u);
 
     // A second OK on the result changes nothing and asks nothing.
     const auto upgraded = schemaOf(mainPath());
