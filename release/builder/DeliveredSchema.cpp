@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/system/TextCase.h"
+#include "rules/ReportViews.h"
 
 namespace fu::release {
 
@@ -341,9 +342,7 @@ ColumnDef viewColumn(std::string name, JetType type, int width = 0) {
 ReportView assetClassesView() {
     return ReportView{
         "Asset Classes",
-        "SELECT [Inventory Classes].[ID], [Inventory Classes].[Class ID], [Inventory Classes].[Description], "
-        "[Inventory Classes].[Notes], [Inventory Classes].[Created By], [Inventory Classes].[Date Created], "
-        "[Inventory Classes].[Updated By], [Inventory Classes].[Last Updated] FROM [Inventory Classes]",
+        fu::rules::reportViewSql("Asset Classes"),
         {viewColumn("ID", JetType::Long), viewColumn("Class ID", JetType::Text, kCodeWidth),
          viewColumn("Description", JetType::Text, 30), viewColumn("Notes", JetType::Text, kShortNotesWidth),
          viewColumn("Created By", JetType::Text, kUserNameWidth), viewColumn("Date Created", JetType::Date),
@@ -353,15 +352,7 @@ ReportView assetClassesView() {
 ReportView assetMaintenanceScheduleView() {
     return ReportView{
         "Asset Maintenance Schedule",
-        "SELECT [Maintenance Schedule].[ID], [Maintenance Schedule].[Asset ID], "
-        "[Vehicles].[Description] AS [Asset Description], [Vehicles].[Division ID], [Vehicles].[Class ID], "
-        "[Vehicles].[No_Longer_In_Service], [Maintenance Schedule].[Line Item], [Maintenance Schedule].[Type ID], "
-        "[Maintenance Types].[Description] AS [Maintenance Type], [Maintenance Schedule].[Description], "
-        "[Maintenance Schedule].[Monthly Frequently], [Maintenance Schedule].[Usage Frequency], "
-        "[Maintenance Schedule].[Estimated Cost], [Maintenance Schedule].[Notes] "
-        "FROM ([Maintenance Schedule] LEFT JOIN [Vehicles] ON [Maintenance Schedule].[Asset ID] = "
-        "[Vehicles].[Asset ID]) LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = "
-        "[Maintenance Types].[ID]",
+        fu::rules::reportViewSql("Asset Maintenance Schedule"),
         {viewColumn("ID", JetType::Long), viewColumn("Asset ID", JetType::Text, kAssetIdWidth),
          viewColumn("Asset Description", JetType::Text, 30), viewColumn("Division ID", JetType::Text, kCodeWidth),
          viewColumn("Class ID", JetType::Text, kCodeWidth), viewColumn("No_Longer_In_Service", JetType::Boolean),

@@ -66,7 +66,8 @@ bool AdoUpdate(fu::ado::Recordset& Rs, bool Refresh, bool IsJet);
 
 inline constexpr const char* kOwnLockMessage = LockWait::kOwnLockMessage;
 
-// Schema probes through an ADOX catalogue; names compare exactly.
+// Schema probes through an ADOX catalogue; names compare exactly. A view counts as a
+// table (with the columns a query over it returns), as the reports read two of them.
 bool AdoTableExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName);
 bool AdoFieldExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName,
                     const std::string& FieldName);

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
@@ -6,12 +9,36 @@
 
 namespace GenericADO {
 
+namespace {
+
+// The report catalogue reads two views as tables ("Asset Classes", "Asset Maintenance
+// Schedule"), and saved queries name them as tables, so the probes see views too. The
+// catalogue lists stored tables only; a view is found by its exact name.
+bool IsView(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& Name) {
+    for (const auto& v : Conn->session().views())
+        if (v.name == Name) return true;
+    return false;
+}
+
+// The columns of a view as a query over it returns them: name and ADO type number.
+std::vector<std::pair<std::string, int>> ViewColumns(const std::shared_ptr<fu::ado::Connection>& Conn,
+                                                     const std::string& Name) {
+    std::vector<std::pair<std::string, int>> out;
+    auto rs = std::make_shared<fu::ado::Recordset>();
+    rs->Open("SELECT * FROM [" + Name + "] WHERE 1 = 0", Conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+    for (int i = 0; i < rs->FieldCount(); ++i) out.emplace_back(rs->Fields(i).Name(), rs->Fields(i).Type());
+    rs->Close();
+    return out;
+}
+
+}  // namespace
+
 bool AdoTableExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName) {
     auto cat = std::make_shared<fu::ado::Catalog>();
     cat->setActiveConnection(Conn);
     for (const auto& t : cat->Tables())
         if (t->Name() == TableName) return true;
-    return false;
+    return IsView(Conn, TableName);
 }
 
 bool AdoFieldExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName,
@@ -26,7 +53,10 @@ bool AdoFieldExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std:
         if (t->Name() != TableName) continue;
         for (const auto& c : t->Columns())
             if (c->Name() == FieldName) return true;
+        return false;
     }
+    for (const auto& [name, type] : ViewColumns(Conn, TableName))
+        if (name == FieldName) return true;
     return false;
 }
 
@@ -42,10 +72,15 @@ void AdoxGetFieldType(std::string& ConnectString, const std::string& TableName, 
     auto cat = std::make_shared<fu::ado::Catalog>();
     cat->setActiveConnection(conn);
     if (AdoTableExists(conn, TableName)) {
-        auto table = cat->Tables()[TableName];
-        auto& cols = table->Columns();
-        for (long i = 0; i < cols.Count(); ++i)
-            if (cols.Item(i)->Name() == FieldName) FieldType = cols.Item(i)->Type();
+        if (IsView(conn, TableName)) {
+            for (const auto& [name, type] : ViewColumns(conn, TableName))
+                if (name == FieldName) FieldType = type;
+        } else {
+            auto table = cat->Tables()[TableName];
+            auto& cols = table->Columns();
+            for (long i = 0; i < cols.Count(); ++i)
+                if (cols.Item(i)->Name() == FieldName) FieldType = cols.Item(i)->Type();
+        }
     }
     cat.reset();
     GenericTools::CloseObject(conn);

@@ -72,6 +72,8 @@ void CreateMaintenancePerformed(fu::dao::Database& Db);
 void AddInternalFuelAvailable(fu::dao::TableDef& Td, fu::dao::Database& Db);
 bool CheckInServiceAndCosts(CheckRun& run);
 bool CheckOilFieldTypes(CheckRun& run);
+// The views the report catalogue reads as tables, created where missing.
+bool CheckReportViews(CheckRun& run);
 // True when every column asked for was rebuilt.
 bool ConvertOilFieldsToSingle(const std::shared_ptr<fu::ado::Connection>& Conn, fu::ado::Table& Tbl,
                               bool ConvertOutside, bool ConvertInternal);

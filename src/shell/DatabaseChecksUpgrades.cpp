@@ -6,6 +6,8 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
+#include "platform/system/RuntimeError.h"
+#include "rules/ReportViews.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -329,6 +331,27 @@ bool CheckOilFieldTypes(CheckRun& run) {
     }
     GenericTools::CloseObject(conn);
     showStatus(run.lblStatus, "");
+    return true;
+}
+
+bool CheckReportViews(CheckRun& run) {
+    MainDb m;
+    showStatus(run.lblStatus, "Checking for the report views");
+    if (!m.open()) return false;
+    fu::db::Session& session = m.db->session();
+    for (const fu::rules::ReportViewText& view : fu::rules::reportViews()) {
+        if (session.tableExists(view.name)) continue;
+        // A view holds no data, so no backup is needed. One that cannot be read (a
+        // database without the tables or fields it reads) is taken out again: it would
+        // stop every later change of a table's columns, and its report says what is
+        // missing when it runs.
+        session.createView(view.name, view.selectSql);
+        try {
+            session.query("SELECT * FROM [" + view.name + "] WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
+        } catch (const fu::sys::RuntimeError&) {
+            session.dropView(view.name);
+        }
+    }
     return true;
 }
 

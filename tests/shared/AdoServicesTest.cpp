@@ -349,6 +349,33 @@ TEST_F(AdoServices, SchemaProbesThroughTheCatalogue) {
     EXPECT_EQ(failed, 1) << "no connection was tried";
 }
 
+// The reports read two views as tables, and a saved query names them as tables: the
+// probes find a view and its columns as they find a table's.
+TEST_F(AdoServices, SchemaProbesSeeViewsAsTables) {
+    {
+        auto session = fu::db::Session::open(path, fu::db::OpenOptions{});
+        session->createView("Division Names",
+                            "SELECT [Divisions].[ID], [Divisions].[Description], [Divisions].[Date Created] FROM "
+                            "[Divisions]");
+    }
+    connect();
+    EXPECT_TRUE(GenericADO::AdoTableExists(conn, "Division Names"));
+    EXPECT_FALSE(GenericADO::AdoTableExists(conn, "division names"));
+    EXPECT_TRUE(GenericADO::AdoFieldExists(conn, "Division Names", "Description"));
+    EXPECT_FALSE(GenericADO::AdoFieldExists(conn, "Division Names", "description"));
+    EXPECT_FALSE(GenericADO::AdoFieldExists(conn, "Division Names", "Division ID"));
+    const struct {
+        const char* field;
+        int type;
+    } cases[] = {{"Description", 202}, {"Date Created", 7}, {"ID", 3}, {"Notes", 0}};
+    for (const auto& c : cases) {
+        int type = -1, failed = 0;
+        GenericADO::AdoxGetFieldType(TollbrakenGlobals::MainConnect, "Division Names", c.field, type, failed);
+        EXPECT_EQ(type, c.type) << c.field;
+        EXPECT_EQ(failed, 0);
+    }
+}
+
 TEST_F(AdoServices, AdoxAddColumnAddsNullableColumnsAndBooleansDefaultingToTrue) {
     connect();
     auto cat = std::make_shared<fu::ado::Catalog>();

@@ -17,8 +17,8 @@ using namespace fu::forms;
 namespace TG = TollbrakenGlobals;
 
 // Takes a delivered main database back to the shape of an old one: no version fields,
-// no Internal_Fuel_Available, no Type_ID with its index, no Maintenance_Performed and
-// 16-bit oil columns, stamped by nothing.
+// no Internal_Fuel_Available, no Type_ID with its index, no Maintenance_Performed,
+// 16-bit oil columns and none of the views the reports read, stamped by nothing.
 void makeOld(const std::string& path) {
     auto ws = fu::dao::DBEngine().CreateWorkspace("downgrade", "Admin", "");
     auto db = ws->OpenDatabase(path);
@@ -28,6 +28,7 @@ void makeOld(const std::string& path) {
             db->Relations().Delete(rel->Name());
     }
     db->TableDefs().Delete("Maintenance_Performed");
+    for (const char* view : {"Asset Classes", "Asset Maintenance Schedule"}) db->session().dropView(view);
     auto txn = db->TableDefs()["Maintenance Transactions"];
     txn->Indexes().Delete("Type_ID_Key");
     txn->Indexes().Delete("Asset ID");
@@ -52,6 +53,7 @@ TEST_F(DeliveredUpgrade, OldFormOfTheDeliveredDatabaseUpgradesToExactlyTheDelive
     fs::copy_file(delivered / "KD.MDB", mainPath());
     makeOld(mainPath());
     ASSERT_FALSE(hasField(mainPath(), "Maintenance Transactions", "Type_ID"));
+    ASSERT_EQ(schemaOf(mainPath()).count("view Asset Classes"), 0u);
 
     const long transactions = rowCount(mainPath(), "Maintenance Transactions");
     TG::SkipDataInitCheck = true;
@@ -59,7 +61,9 @@ TEST_F(DeliveredUpgrade, OldFormOfTheDeliveredDatabaseUpgradesToExactlyTheDelive
     dialogs->expectMsgBox("Total of " + std::to_string(transactions) + " [Maintenance Transactions] updated.",
                           MbInformation, IdOK);
     EXPECT_TRUE(runChecks());
-    EXPECT_EQ(schemaOf(mainPath()), schemaOf((delivered / "KD.MDB").string()));
+    const auto delivered_schema = schemaOf((delivered / "KD.MDB").string());
+    EXPECT_EQ(delivered_schema.count("view Asset Maintenance Schedule"), 1u);
+    EXPECT_EQ(schemaOf(mainPath()), delivered_schema);
     EXPECT_EQ(rowCount(mainPath(), "Maintenance Transactions"), transactions);
     EXPECT_EQ(scalar(mainPath(), "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE [Type_ID] <> 0"), "0");
 }

@@ -204,6 +204,8 @@ std::map<std::string, std::string> schemaOf(const std::string& path) {
             out[td->Name() + " index " + i->Name()] = desc;
         }
     }
+    // The views the reports read as tables belong to the schema too.
+    for (const fu::db::ViewDef& v : db->session().views()) out["view " + v.name] = v.sql;
     db->Close();
     ws->Close();
     return out;

@@ -117,15 +117,16 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
                   kWait + "Initializing [Maintenance_Performed] Table. Please wait...",
                   "close",
               }));
-    EXPECT_EQ(window->statusLog,
-              (std::vector<std::string>{"Checking for [Major Version Number] Field in Parameters",
-                                        "Checking for [Type_ID] Field in [Maintenance Transactions]",
-                                        "Checking for [Maintenance_Performed] Table",
-                                        "Checking for [Parameters].[Internal_Fuel_Available] Field",
-                                        "Checking for [Vehicles.No_Longer_In_Service] Field",
-                                        "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.", "",
-                                        "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field",
-                                        "Checking for [Maintenance Transactions.Oil] to be Single Field", ""}));
+    EXPECT_EQ(
+        window->statusLog,
+        (std::vector<std::string>{
+            "Checking for [Major Version Number] Field in Parameters",
+            "Checking for [Type_ID] Field in [Maintenance Transactions]", "Checking for [Maintenance_Performed] Table",
+            "Checking for [Parameters].[Internal_Fuel_Available] Field",
+            "Checking for [Vehicles.No_Longer_In_Service] Field",
+            "Setting for [Maintenance Transactions] Cost Fields to Zero if blank.", "",
+            "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field",
+            "Checking for [Maintenance Transactions.Oil] to be Single Field", "", "Checking for the report views"}));
 
     // A second OK on the result changes nothing and asks nothing.
     const auto upgraded = schemaOf(mainPath());

@@ -2,6 +2,8 @@
 //   fu-formshot --form frmKitShowcase --out window.png
 //   fu-formshot --form mnuKD --data <folder with the delivered databases> --out menu.png
 //   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
+//   fu-formshot --form ReportForm --data <folder> --out report.png
+//     (the report window with the request of the Inventory by Class menu item)
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
@@ -23,6 +25,7 @@
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
+#include "platform/db/Session.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
@@ -30,6 +33,8 @@
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
 #include "reference/ReferenceWindows.h"
+#include "reports/ReportWindows.h"
+#include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
@@ -50,6 +55,7 @@ void registerWindows() {
     Assets::registerWindows();
     Assets::registerChildWindows();
     Ledger::registerWindows();
+    Reports::registerWindows();
 }
 
 // The state a log-on leaves behind, on the given data folder.
@@ -68,6 +74,14 @@ bool logOnTo(const std::string& folder) {
     G::WorkstationName = "WORKSTATION1";
     G::CurrentWorkstationID = 1;
     G::LoggedIn = true;
+    // The organisation's name, as the start-up window reads it (a report heading).
+    try {
+        auto session = fu::db::Session::open(G::MainDBPath, fu::db::OpenOptions{});
+        auto c = session->query("SELECT [Licensee] FROM [Parameters] WHERE [ID] = 1", {}, fu::db::CursorKind::Snapshot);
+        if (c.size() > 0)
+            if (const auto row = c.row(0); row && !row->empty()) KDGlobals::OrganisationName = row->front().toText();
+    } catch (const std::exception&) {
+    }
     return true;
 }
 
@@ -141,8 +155,11 @@ int main(int argc, char** argv) {
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         }
-        fu::forms::Form* form =
-            viaList.empty() ? fu::forms::Forms::open(formName) : fu::forms::Forms::loadedByName(formName);
+        // The report window is shown as its menu item shows it, with the inventory by
+        // class listing's request.
+        if (formName == "ReportForm") KDGlobals::RunReportLauncher("KD_RptInventoryClass");
+        fu::forms::Form* form = viaList.empty() && formName != "ReportForm" ? fu::forms::Forms::open(formName)
+                                                                            : fu::forms::Forms::loadedByName(formName);
         if (!form) {
             std::fprintf(stderr, "no window class named %s\n", formName.c_str());
             return 2;

@@ -1,0 +1,76 @@
+// Each shipped report definition on the demonstration data, asked for as the program
+// asks for it (its menu item or its prompt window) and printed to a PDF file: the text
+// of the PDF equals the reviewed text in tests/reports/golden/, totals included. With
+// FU_WRITE_GOLDEN set, a differing or missing golden file is written instead (for
+// review before it is committed).
+
+#include <cstdlib>
+#include <fstream>
+
+#include "ReportWindowTestSupport.h"
+#include "platform/forms/TextBox.h"
+#include "reports/DateRangePrompt.h"
+
+namespace reports_test {
+namespace {
+
+using namespace fu::forms;
+
+struct Golden {
+    int report;
+    const char* menuItem;  // a direct item, or "" for a prompt window
+    const char* prompt;
+    const char* start;
+    const char* end;
+};
+
+void PrintTo(const Golden& g, std::ostream* os) { *os << "report " << g.report; }
+
+class ReportDefinitionsGolden : public ReportWindowTest, public ::testing::WithParamInterface<Golden> {};
+
+TEST_P(ReportDefinitionsGolden, PdfTextEqualsTheReviewedText) {
+    const Golden g = GetParam();
+    if (*g.menuItem) {
+        ASSERT_TRUE(KDGlobals::RunReportLauncher(g.menuItem));
+    } else {
+        Form* f = Forms::open(g.prompt);
+        ASSERT_NE(f, nullptr);
+        f->Show(Modeless);
+        auto& prompt = dynamic_cast<DateRangePrompt&>(*f);
+        prompt.txtStartDate->setText(g.start);
+        prompt.txtEndDate->setText(g.end);
+        prompt.cmdProceed_Click();
+    }
+    settle();
+    ReportForm* w = Forms::existing<ReportForm>();
+    ASSERT_NE(w, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "kdr%03d.pdf.txt", g.report);
+    const auto text = normalisedPdfText(printToPdf(*w, std::string(name) + ".pdf"));
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const auto golden = goldenFolder() / name;
+    const std::string expected = readFile(golden);
+    if (expected != *text && std::getenv("FU_WRITE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << *text;
+        ADD_FAILURE() << "wrote " << golden << " for review";
+        return;
+    }
+    ASSERT_FALSE(expected.empty()) << "no golden text " << golden;
+    EXPECT_EQ(*text, expected) << "golden text " << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryShippedReport, ReportDefinitionsGolden,
+    ::testing::Values(
+        Golden{1, "KD_RptDivisionCodes", "", "", ""}, Golden{2, "KD_RptAssetClasses", "", "", ""},
+        Golden{3, "KD_RptInventory", "", "", ""}, Golden{4, "", "frmRptKDR004", "11/1/2026", "11/30/2026"},
+        Golden{6, "", "frmRptKDR006", "11/1/2026", "11/30/2026"}, Golden{8, "KD_RptInventoryClass", "", "", ""},
+        Golden{9, "", "frmRptKDR009", "10/1/2026", "12/14/2026"}, Golden{10, "KD_RptCostPTD", "", "", ""},
+        Golden{11, "Rpt_OdometerEntry", "", "", ""}, Golden{12, "KD_RptCostLTD", "", "", ""},
+        Golden{13, "", "frmRptKDR013", "11/1/2026", "11/30/2026"}, Golden{14, "Rpt_MaintenanceTypes", "", "", ""},
+        Golden{15, "Rpt_MaintenanceSchedule", "", "", ""}, Golden{16, "", "frmRptKDR016", "9/1/2026", "12/14/2026"},
+        Golden{17, "", "frmRptKDR017", "6/1/2026", "12/14/2026"}),
+    [](const ::testing::TestParamInfo<Golden>& info) { return "kdr" + std::to_string(info.param.report); });
+
+}  // namespace
+}  // namespace reports_test
