@@ -2,6 +2,9 @@
 //   fu-formshot --form frmKitShowcase --out window.png
 //   fu-formshot --form mnuKD --data <folder with the delivered databases> --out menu.png
 //   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
+//   fu-formshot --form frmDivisionMaint --via frmDivisionList --data <folder> --out division.png
+//     (a detail window is reached through its list, on the list's row given by --row;
+//     the asset window's list is known without --via)
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
@@ -9,10 +12,14 @@
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
 // Run it under Xvfb with tests/tools/xvfb-shot.sh. The window is grabbed from the
-// screen by Qt itself, frame and all as the X server has it.
+// screen by Qt itself, frame and all as the X server has it. It prints the picture's
+// name and size, then the window's frame and the screen's available area as
+// "frame x y width height client x y width height area x y width height", in pixels.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -77,6 +84,7 @@ int main(int argc, char** argv) {
     std::string out = "window.png";
     std::string data;
     std::string report;
+    std::string via;
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -90,6 +98,8 @@ int main(int argc, char** argv) {
             row = std::stoi(argv[++i]);
         else if (a == "--report")
             report = argv[++i];
+        else if (a == "--via")
+            via = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     registerWindows();
@@ -127,13 +137,21 @@ int main(int argc, char** argv) {
     } else {
         // A detail window is shown as its user reaches it: from its list, on the list's row
         // given by --row (0-based).
-        const std::string viaList = formName == "frmInventoryMaint" ? "frmInventoryList" : "";
+        const std::string viaList = !via.empty() ? via : formName == "frmInventoryMaint" ? "frmInventoryList" : "";
         if (!viaList.empty()) {
             auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
             if (!list) return 2;
             list->Show();
-            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-            if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+            // The list reads its rows when it becomes active, which a window manager may
+            // take a moment to grant.
+            auto* grid = list->findChild<fu::forms::DataGrid*>();
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 5000 && (!grid || grid->RowCount() <= row)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            if (grid && grid->RowCount() > row) grid->setRow(row);
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         }
@@ -153,7 +171,7 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWindow* w = target->windowHandle();
         // Exposed, then a few more turns of the event loop so the first paint is done.
-        if (!w || !w->isExposed() || ++tries < 10) {
+        if (!w || !w->isExposed() || ++tries < 25) {
             if (tries > 300) app.exit(3);
             return;
         }
@@ -168,6 +186,11 @@ int main(int argc, char** argv) {
             return;
         }
         std::printf("%s %dx%d\n", out.c_str(), shot.width(), shot.height());
+        const QRect area = w->screen()->availableGeometry();
+        const QRect client = target->geometry();
+        std::printf("frame %d %d %d %d client %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
+                    frame.height(), client.x(), client.y(), client.width(), client.height(), area.x(), area.y(),
+                    area.width(), area.height());
         rc = 0;
         app.exit(0);
     });
