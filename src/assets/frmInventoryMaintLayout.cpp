@@ -230,18 +230,18 @@ void frmInventoryMaint::createButtons() {
     CancelButton->setTabIndex(28);
     cmdUnpost = add<CommandButton>("cmdUnpost");
     cmdUnpost->setCaption("Un&post");
-    cmdUnpost->Move(6600, 2940, 1800, 300);
+    // Beside View Photo; Add Photo has the line below to itself, room for "Update Photo".
+    cmdUnpost->Move(7575, 2580, 825, 300);
     cmdUnpost->setTabIndex(29);
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);
     imgAsset->Move(6600, 1980, 1800, 540);
     cmdPicture.add(0, add<CommandButton>("cmdPicture"))->setCaption("&View Photo");
-    // Wide enough for "Update Photo", which replaces "Add Photo" once there is a photograph.
-    cmdPicture(0)->Move(6600, 2580, 1170, 300);
+    cmdPicture(0)->Move(6600, 2580, 945, 300);
     cmdPicture(0)->setTabIndex(30);
     cmdPicture.add(1, add<CommandButton>("cmdPicture"))->setCaption("&Add Photo");
-    cmdPicture(1)->Move(7800, 2580, 1170, 300);
+    cmdPicture(1)->Move(6600, 2940, 1800, 300);
     cmdPicture(1)->setTabIndex(31);
 }
 

@@ -1,5 +1,6 @@
 // Every registered window, as it is made: no caption, label or button text is wider than
-// its control, and no two visible controls side by side on the same container overlap.
+// its control, no two visible controls side by side on the same container overlap, and
+// none runs out of its container.
 // The windows are only made and shown, never loaded, so no database is needed; texts a
 // window puts in later are set here from the table of the longest ones it shows.
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST_F(WindowTextFit, EveryTextFitsItsControl) {
     }
 }
 
-TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlap) {
+TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlapAndNoneIsCutOff) {
     for (const std::string& name : Forms::registeredNames()) {
         SCOPED_TRACE(name);
         Form* form = made(name);
@@ -179,6 +180,10 @@ TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlap) {
             if (c->widget()->isVisibleTo(form) && c->kind() != ControlKind::DataControl)
                 byParent[c->widget()->parentWidget()].push_back(c);
         for (const auto& [parent, controls] : byParent) {
+            // Nothing runs out of its container, where it would be cut off.
+            for (Control* c : controls)
+                EXPECT_TRUE(parent->rect().contains(c->widget()->geometry()))
+                    << name << ": " << nameOf(c->widget()) << " runs out of " << parent->objectName().toStdString();
             for (std::size_t i = 0; i < controls.size(); ++i) {
                 for (std::size_t j = i + 1; j < controls.size(); ++j) {
                     Control* a = controls[i];

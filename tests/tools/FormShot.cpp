@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "KitShowcase.h"
@@ -102,6 +103,18 @@ int main(int argc, char** argv) {
             via = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
+    // A tool run by tests never waits for ever: a message box nobody answers (one the
+    // window showed on opening) ends it, naming the windows on the screen.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "gave up waiting; windows on the screen:");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) std::fprintf(stderr, " \"%s\"", w->windowTitle().toStdString().c_str());
+        std::fprintf(stderr, "\n");
+        std::_Exit(5);
+    });
+    watchdog.start(45000);
     registerWindows();
     if (!data.empty() && !logOnTo(data)) {
         std::fprintf(stderr, "no databases in %s\n", data.c_str());
