@@ -17,6 +17,7 @@
 // "frame x y width height client x y width height area x y width height", in pixels.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -110,7 +111,11 @@ int main(int argc, char** argv) {
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         std::fprintf(stderr, "gave up waiting; windows on the screen:");
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) std::fprintf(stderr, " \"%s\"", w->windowTitle().toStdString().c_str());
+            if (w->isVisible()) {
+                const auto* box = qobject_cast<QMessageBox*>(w);
+                std::fprintf(stderr, " \"%s\"%s%s", w->windowTitle().toStdString().c_str(), box ? ": " : "",
+                             box ? box->text().toStdString().c_str() : "");
+            }
         std::fprintf(stderr, "\n");
         std::_Exit(5);
     });
@@ -160,7 +165,8 @@ int main(int argc, char** argv) {
             auto* grid = list->findChild<fu::forms::DataGrid*>();
             QElapsedTimer waited;
             waited.start();
-            while (waited.elapsed() < 5000 && (!grid || grid->RowCount() <= row)) {
+            while (waited.elapsed() < 20000 && (!grid || grid->RowCount() <= row)) {
+                list->activateWindow();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 QThread::msleep(10);
             }

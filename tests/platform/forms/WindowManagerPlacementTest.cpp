@@ -46,9 +46,6 @@ class WindowManagerPlacement : public fu::test::FuTest {};
 TEST_F(WindowManagerPlacement, DetailWindowsOpenWhollyInTheBottomRightCorner) {
     const fs::path media = buildDir() / "bin" / "media" / "Fleet Upkeep Release" / "KD Initialized Data Files";
     ASSERT_TRUE(fs::exists(media / "KD.MDB")) << "build the release medium first";
-    const fs::path data = dataDir() / "data";
-    fs::create_directories(data);
-    for (const auto& e : fs::directory_iterator(media)) fs::copy_file(e.path(), data / e.path().filename());
 
     struct Case {
         const char* window;
@@ -56,6 +53,10 @@ TEST_F(WindowManagerPlacement, DetailWindowsOpenWhollyInTheBottomRightCorner) {
     } cases[] = {{"frmInventoryMaint", "frmInventoryList"}, {"frmDivisionMaint", "frmDivisionList"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
+        // A data folder of its own for each window.
+        const fs::path data = dataDir() / c.window;
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(media)) fs::copy_file(e.path(), data / e.path().filename());
         const std::string png = dataPath(std::string(c.window) + ".png");
         const std::string command = "sh '" + (sourceDir() / "tests" / "tools" / "wm-shot.sh").string() + "' '" +
                                     buildDir().string() + "' --form " + c.window + " --via " + c.via + " --data '" +
