@@ -20,8 +20,9 @@ packages=(
   libwmf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # window screenshots
-  xvfb xauth
+  # window screenshots, and window placement tested under a real window manager
+  # (xprop tells when the window manager has taken the display)
+  xvfb xauth openbox x11-utils
   # reports: PDF text for the output tests, a CUPS scheduler and PDF queue for printing
   poppler-utils cups cups-client printer-driver-cups-pdf
   # fuzzing: clang and its libFuzzer and sanitizer runtimes
@@ -30,9 +31,20 @@ packages=(
   clang-format-14
   # fonts for offscreen and Xvfb rendering
   fonts-dejavu-core
-  # libwmf draws metafile text with the URW base fonts (only a recommendation of its package)
+  # the URW base fonts: libwmf draws metafile text with them (only a recommendation of
+  # its package), and the windows' font (Nimbus Sans) is one of them
   fonts-urw-base35
+  # opening a text file in the desktop's editor and a mail with an attachment
+  xdg-utils
 )
+# Recommendations are not installed (apt-get --no-install-recommends below): whatever
+# the program or its tests need is named above. scripts/list-recommends.sh lists the
+# recommendations of everything this list pulls in, to check it against.
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,23 +1,18 @@
 // The program: it starts at the login window and ends when its last window has closed.
 #include <QApplication>
 
-#include "assets/AssetWindows.h"
-#include "assets/ChildWindows.h"
-#include "ledger/LedgerWindows.h"
+#include "app/windows/ProgramWindows.h"
 #include "platform/db/Engine.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/system/Drives.h"
 #include "platform/system/Heap.h"
+#include "platform/system/HelpViewer.h"
 #include "platform/system/SingleInstance.h"
-#include "reference/ReferenceWindows.h"
-#include "reports/ReportWindows.h"
 #include "shared/AccessLog.h"
-#include "shell/AdminWindows.h"
-#include "shell/LocationWindows.h"
-#include "shell/ShellWindows.h"
 #include "shell/TBLogon.h"
 
 int main(int argc, char** argv) {
@@ -30,19 +25,15 @@ int main(int argc, char** argv) {
     fu::db::installEngineServices();
     fu::forms::setDriveRootsProvider([] { return fu::sys::driveRoots(); });
     fu::forms::installFileOperationDialogs();
+    // The help window opens in the bottom-right corner, as the detail windows do.
+    fu::sys::Help::setWindowPlacer([](QWidget& window) {
+        fu::forms::Screen::placeByFrame(window, [&window] { fu::forms::Screen::placeBottomRight(window); });
+    });
     // The program ends when no window is loaded any more, not when the last visible one
     // closes (a hidden loaded window keeps it running).
     fu::forms::Forms::quitWhenNoWindowLoaded();
     TollbrakenGlobals::InstallFormUnloading();
-    Shell::registerWindows();
-    Shell::registerAdminWindows();
-    Shell::registerLocationWindows();
-    Shell::installLocateDataFile();
-    Reference::registerWindows();
-    Assets::registerWindows();
-    Assets::registerChildWindows();
-    Ledger::registerWindows();
-    Reports::registerWindows();
+    ProgramWindows::registerAll();
 
     // The login window is the whole start: a second copy hands over to the first in its
     // Load and ends there.

@@ -157,11 +157,16 @@ void frmInventoryMaint::Form_Activate() {
 
 void frmInventoryMaint::takeOverChosenPhoto() {
     // A metafile is stored drawn as a picture every image box can show.
+    std::string reason;
     try {
         if (imgAsset->setPictureData(fu::imaging::readPhotographFile(photo_))) return;
-    } catch (const fu::sys::RuntimeError&) {
+    } catch (const fu::sys::RuntimeError& e) {
+        // Only a reason the user can act on is added: fonts missing for a metafile.
+        if (const std::string fonts = fu::imaging::metafileProblem();
+            !fonts.empty() && e.description().find(fonts) != std::string::npos)
+            reason = "\n\nIt cannot be drawn: " + fonts + ".";
     }
-    MsgBox("The picture file " + photo_ + " could not be read.", MbExclamation);
+    MsgBox("The picture file " + photo_ + " could not be read." + reason, MbExclamation);
 }
 
 void frmInventoryMaint::refreshHistoryGrids() {
@@ -185,7 +190,8 @@ void frmInventoryMaint::updatePhotoButtons() {
     const bool picture = imgAsset->hasPicture();
     cmdPicture(1)->setCaption(picture ? "&Update Photo" : "&Add Photo");
     cmdPicture(0)->setEnabled(picture && FeatureAvailable(Feature::ViewPhoto));
-    cmdPicture(1)->setEnabled(FeatureAvailable(Feature::GetPhoto));
+    // Choosing a photograph is an edit: a read-only window offers it no more than its fields.
+    cmdPicture(1)->setEnabled(FeatureAvailable(Feature::GetPhoto) && !ReadOnly());
 }
 
 // ---------------------------------------------------------------- LoadAssetRecord

@@ -64,16 +64,18 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
     // A new asset without an Asset ID is not on file yet: nothing to report, and no
     // message about an asset that cannot be found.
     if (assetId.empty()) return;
-    // The inputs are checked when the user leaves their boxes; one that is still not
-    // usable here is refused with the same messages instead of being guessed at.
+    // The inputs are checked, with their messages, when the user leaves their boxes (a
+    // click on ReCalc leaves one too, so its message has just been shown). One that is
+    // still not usable here is not guessed at: the focus goes back to it, without a
+    // second message.
     const std::optional<float> usage = numberOf(txtUsage->Text());
     if (!usage) {
-        ValidateUsage();
+        txtUsage->SetFocus();
         return;
     }
     const std::optional<fu::sys::DateTime> dueBy = GenericTools::ParseTypedDate(txtDueBy->Text());
     if (!dueBy) {
-        ValidateDueBy();
+        txtDueBy->SetFocus();
         return;
     }
     auto conn = openReader();

@@ -181,5 +181,7 @@ bool frmInventoryMaint::ValidateAsset() {
             return false;
         }
     }
-    return true;
+    // The price has no check of its own: the engine would refuse letters there with its
+    // bare conversion error.
+    return DetailControls::CheckBoundNumbers(*adoData1);
 }

@@ -122,12 +122,13 @@ void frmInventoryMaint::createFields() {
     Text1 = box("Text1", box2, row(8), 1250, 16);
 
     // Audit labels beside the OK and Cancel buttons.
-    label("lblCreated", "Date Created:", 6600, 600, 1800);
-    Label4.add(1, add<Label>("Label4"))->Move(6600, 840, 1800, 240);
-    Label4.add(0, add<Label>("Label4"))->Move(6600, 1060, 1800, 240);
-    label("lblUpdated", "Last Updated:", 6600, 1260, 1800);
-    Label4.add(3, add<Label>("Label4"))->Move(6600, 1500, 1800, 240);
-    Label4.add(2, add<Label>("Label4"))->Move(6600, 1720, 1800, 240);
+    // Lines of 225 twips (15 pixels): one line of text each, none running into the next.
+    label("lblCreated", "Date Created:", 6600, 600, 1800)->setFixedHeight(fu::forms::Screen::toPixelsY(225));
+    Label4.add(1, add<Label>("Label4"))->Move(6600, 855, 1800, 225);
+    Label4.add(0, add<Label>("Label4"))->Move(6600, 1080, 1800, 225);
+    label("lblUpdated", "Last Updated:", 6600, 1275, 1800)->setFixedHeight(fu::forms::Screen::toPixelsY(225));
+    Label4.add(3, add<Label>("Label4"))->Move(6600, 1530, 1800, 225);
+    Label4.add(2, add<Label>("Label4"))->Move(6600, 1755, 1800, 225);
 
     const std::vector<std::pair<Control*, int>> order{
         {IDText, 0},       {AssetText, 1}, {cmdRename, 2}, {Text3, 3},  {dcDivisions, 4}, {Text13, 5},
@@ -229,17 +230,18 @@ void frmInventoryMaint::createButtons() {
     CancelButton->setTabIndex(28);
     cmdUnpost = add<CommandButton>("cmdUnpost");
     cmdUnpost->setCaption("Un&post");
-    cmdUnpost->Move(6600, 2940, 1800, 300);
+    // Beside View Photo; Add Photo has the line below to itself, room for "Update Photo".
+    cmdUnpost->Move(7575, 2580, 825, 300);
     cmdUnpost->setTabIndex(29);
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);
     imgAsset->Move(6600, 1980, 1800, 540);
     cmdPicture.add(0, add<CommandButton>("cmdPicture"))->setCaption("&View Photo");
-    cmdPicture(0)->Move(6600, 2580, 900, 300);
+    cmdPicture(0)->Move(6600, 2580, 945, 300);
     cmdPicture(0)->setTabIndex(30);
     cmdPicture.add(1, add<CommandButton>("cmdPicture"))->setCaption("&Add Photo");
-    cmdPicture(1)->Move(7500, 2580, 900, 300);
+    cmdPicture(1)->Move(6600, 2940, 1800, 300);
     cmdPicture(1)->setTabIndex(31);
 }
 

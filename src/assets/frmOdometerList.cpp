@@ -19,7 +19,7 @@ frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
     resize(720, 380);
     adoOdometers = add<AdoDataControl>("adoOdometers");
     grdOdometers = add<DataGrid>("grdOdometers");
-    grdOdometers->Move(0, 0, 10000, 4800);
+    grdOdometers->Move(kGridLeft, kGridTop, 10000 - kGridLeft, 4800 - kGridTop);
     grdOdometers->addColumn("ID", "Odometer Entries.ID", "", 45);
     grdOdometers->addColumn("Asset ID", "Odometer Entries.Asset ID");
     grdOdometers->addColumn("Description", "Description");
@@ -33,7 +33,7 @@ frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(9000, 5000, 1000, 375);
+    CloseButton->Move(9000, kCloseTop, 1000, 375);
     connect(adoOdometers, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
         cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
         // The grid stays empty until the next activation queries again.

@@ -53,7 +53,7 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     FilterNumberKeys(MaskedEdit1, NumberKeys::OneDecimalPoint);
     connect(Text8, &TextBox::LostFocus, this, [this] {
         if (Cancelling()) return;
-        if (!GenericTools::ValidateDate(Text8->Text(), false)) Text8->setFocus();
+        if (!GenericTools::ValidateDate(Text8->Text(), false)) Text8->SetFocus();
     });
 }
 
@@ -109,19 +109,19 @@ void frmOdometerMaint::ShowRecord(fu::dao::Recordset& rs) {
 
 bool frmOdometerMaint::ValidateFields() {
     if (!GenericTools::ValidateDate(Text8->Text(), false)) {
-        Text8->setFocus();
+        Text8->SetFocus();
         return false;
     }
     const std::string mileage = MaskedEdit1->Text();
     if (mileage.empty()) {
         MsgBox("You forgot to fill in the mileage.", MbCritical);
-        MaskedEdit1->setFocus();
+        MaskedEdit1->SetFocus();
         return false;
     }
     // Pasted text passes no key check: the value is looked at as a whole here.
     if (!IsMileageText(mileage)) {
         MsgBox("The mileage is not numeric. Please check.", MbCritical);
-        MaskedEdit1->setFocus();
+        MaskedEdit1->SetFocus();
         return false;
     }
     return true;

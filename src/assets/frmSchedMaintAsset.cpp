@@ -174,7 +174,7 @@ bool frmSchedMaintAsset::ValidateLineItem() {
         const auto lineNumber = WholeNumberIn(Text8->Text(), fu::sys::kIntegerMax);
         if (!lineNumber) {
             MsgBox("The Line Number is not numeric. Please check.", MbCritical);
-            Text8->setFocus();
+            Text8->SetFocus();
             return false;
         }
         const long rowId = static_cast<long>(rs->value("ID").toLong());
@@ -186,7 +186,7 @@ bool frmSchedMaintAsset::ValidateLineItem() {
             short next = 1;
             NextLineItem(assetId, next);
             Text8->setText(std::to_string(next));
-            Text8->setFocus();
+            Text8->SetFocus();
             return false;
         }
     } catch (const fu::sys::RuntimeError& e) {
@@ -205,7 +205,7 @@ bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& mess
     // and only as many as the field holds.
     if (!WholeNumberIn(box->Text(), most)) {
         MsgBox(message, MbCritical);
-        box->setFocus();
+        box->SetFocus();
         return false;
     }
     return true;
@@ -222,7 +222,7 @@ bool frmSchedMaintAsset::ValidateMonthlyFrequency() {
 bool frmSchedMaintAsset::ValidateCost() {
     if (AssetFieldText::ParseAmount(MaskEdBox1->Text())) return true;
     MsgBox("The Estimated Cost is not numeric. Please check.", MbCritical);
-    MaskEdBox1->setFocus();
+    MaskEdBox1->SetFocus();
     return false;
 }
 

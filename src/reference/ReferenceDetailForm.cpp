@@ -40,7 +40,8 @@ void ReferenceDetailForm::AddAssetGrid(const std::string& codeField, const std::
     assetCodeField_ = codeField;
     assetData_ = add<AdoDataControl>("adoInventory");
     assetGrid_ = add<DataGrid>("grdInventory");
-    assetGrid_->Move(120, 3000, 7000, 1800);
+    // Below the audit labels' two rows.
+    assetGrid_->Move(120, 3480, 7000, 1320);
     for (const auto& c : columns) assetGrid_->addColumn(c, c);
     connect(assetData_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
         cancelDisplay = GenericADO::IsIgnoredAdodcError(number);

@@ -18,10 +18,10 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
     resize(640, 360);
     data_ = add<AdoDataControl>(controlName);
     auto* grid = add<DataGrid>(gridName);
-    grid->Move(0, 0, 9000, 4500);
+    grid->Move(kGridLeft, kGridTop, 9000 - kGridLeft, 4500 - kGridTop);
     auto* close = add<CommandButton>(closeName);
     close->setCaption("Close");
-    close->Move(8000, 4700, 1000, 375);
+    close->Move(8000, kCloseTop, 1000, 375);
     connect(data_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
         cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
         // Until the next activation the grid shows no rows rather than a broken query.

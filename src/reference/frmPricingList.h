@@ -3,7 +3,8 @@
 #include "reference/ReferenceListForm.h"
 
 // The labour and oil price log, in the order the database keeps it. An entry is deleted
-// after the user's Yes; nothing refers to an entry, so no guard precedes it.
+// after the user's Yes; nothing refers to an entry, so no guard precedes it. Whatever the
+// answer, the log is read again afterwards.
 class frmPricingList : public ReferenceListForm {
 public:
     frmPricingList();
@@ -13,4 +14,5 @@ protected:
     std::string ListQuery() const override { return "SELECT * FROM [Internal Pricing Log]"; }
     fu::forms::Form& DetailWindow() override;
     std::string DeleteTable() const override { return "Internal Pricing Log"; }
+    bool RequeriesAfterEveryDelete() const override { return true; }
 };

@@ -99,8 +99,10 @@ void LogOff() {
 }
 
 void FormUnloading(Form& Form, bool ForceLogOff) {
-    Sleep(100);
+    // A window unloaded inside another's unload (the log-off's wait window) adds no pause
+    // of its own: leaving the program takes the log-off's pause and the last window's.
     if (unloadingDepth > 0) return;
+    Sleep(100);
     DepthGuard guard;
 
     std::vector<QPointer<fu::forms::Form>> others;

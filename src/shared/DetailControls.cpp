@@ -4,6 +4,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/DataControl.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
@@ -22,7 +23,10 @@ constexpr int kBackspace = 8;
 // The audit grid: a column for the creation and one for the last update, two lines
 // each; prompts to the left of their labels.
 constexpr int kAuditColumnWidth = 2900;
-constexpr int kAuditLabelLeft = 1350;
+constexpr int kAuditLabelLeft = 1200;
+// Wide enough for the widest value, a date with its time ("12/31/2026 12:59:59 PM").
+constexpr int kAuditLabelWidth = 1800;
+constexpr int kAuditPromptWidth = kAuditLabelLeft - kPromptLeft - 30;
 
 bool isAuditDate(AuditOrder order, int index) { return (index % 2 == 0) == (order == AuditOrder::DateFirst); }
 
@@ -34,7 +38,7 @@ Label* addAuditPrompt(Form& form, int index, const std::string& caption, int col
     auto* prompt = form.add<Label>("lblAudit");
     prompt->setIndex(index);
     prompt->setCaption(caption);
-    prompt->Move(kPromptLeft + column * kAuditColumnWidth, top, 1200, 300);
+    prompt->Move(kPromptLeft + column * kAuditColumnWidth, top, kAuditPromptWidth, 300);
     return prompt;
 }
 
@@ -42,7 +46,7 @@ Label* addAuditLabel(Form& form, AuditOrder order, int index, int row) {
     auto* label = form.add<Label>("Label4");
     label->setIndex(index);
     label->Move(kAuditLabelLeft + auditColumn(order, index) * kAuditColumnWidth, RowTop(row + auditLine(order, index)),
-                1500, 300);
+                kAuditLabelWidth, 300);
     return label;
 }
 
@@ -135,6 +139,18 @@ bool NumberKeyAllowed(int keyAscii, NumberKeys keys, const std::string& text, co
         case NumberKeys::OneDecimalPoint:
             return text.find('.') == std::string::npos || selected.find('.') != std::string::npos;
     }
+    return false;
+}
+
+std::string NotANumberMessage(const std::string& field, bool wholeNumber) {
+    return "The " + field + " must be a number, such as " + (wholeNumber ? "125" : "1234.50") + ". Please check.";
+}
+
+bool CheckBoundNumbers(DataControl& data) {
+    const auto bad = data.firstUnreadableNumber();
+    if (!bad) return true;
+    MsgBox(NotANumberMessage(bad->field, bad->wholeNumber), MbExclamation);
+    if (auto* c = dynamic_cast<Control*>(bad->control)) c->SetFocus();
     return false;
 }
 

@@ -97,6 +97,14 @@ enum class NumberKeys {
 // Whether a typed character passes, given the box's text and its selection (which the
 // character replaces).
 bool NumberKeyAllowed(int keyAscii, NumberKeys keys, const std::string& text = {}, const std::string& selected = {});
+// The first bound number box of the data control whose text is no number is refused
+// with a message naming its field and what it takes, and gets the focus back; the
+// window and the other edits stay. False then: nothing may be saved. For number fields
+// the window has no check of its own for.
+bool CheckBoundNumbers(fu::forms::DataControl& data);
+// The message for a number field that was given something else.
+std::string NotANumberMessage(const std::string& field, bool wholeNumber);
+
 // Every refused key is dropped with a beep.
 void FilterNumberKeys(fu::forms::TextBox* box, NumberKeys keys);
 void FilterNumberKeys(fu::forms::MaskedBox* box, NumberKeys keys);

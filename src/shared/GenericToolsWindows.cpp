@@ -34,9 +34,13 @@ QPoint BottomRightPosition(const QRect& wa, int widthTwips, int heightTwips, dou
 }
 
 void PlaceFormBottomRight(fu::forms::Form& Form) {
-    const QPoint p = BottomRightPosition(fu::forms::Screen::workArea(), Form.Width(), Form.Height(), twipsPerPixelX(),
-                                         twipsPerPixelY());
-    Form.Move(p.x(), p.y());
+    // By the window's outer size, and again once the window manager has given it its
+    // frame: placed before that, it would hang below the screen by the frame's height.
+    fu::forms::Screen::placeByFrame(Form, [&Form] {
+        const QPoint p = BottomRightPosition(fu::forms::Screen::workArea(), Form.Width(), Form.Height(),
+                                             twipsPerPixelX(), twipsPerPixelY());
+        Form.Move(p.x(), p.y());
+    });
 }
 
 void RemoveCloseMenu(fu::forms::Form& Form) { Form.setCloseBox(false); }

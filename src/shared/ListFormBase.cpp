@@ -11,6 +11,7 @@
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsOpeners.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
@@ -50,7 +51,16 @@ void ListFormBase::refreshList() {
 
 void ListFormBase::Form_Activate() {
     if (IsMinimized()) return;
-    refreshList();
+    if (!returnToRow_ || !grid_) {
+        refreshList();
+        return;
+    }
+    // Back from a detail window opened here: the list is read again and the row the
+    // user opened comes back into view, current.
+    returnToRow_ = false;
+    bool reposition = true;
+    GenericTools::GridRefreshKeepRow(
+        *grid_, [this] { refreshList(); }, [this] { return RecordCount(); }, false, reposition, RowOfGrid, false);
 }
 
 void ListFormBase::Form_Resize() {
@@ -68,7 +78,10 @@ long ListFormBase::CurrentKey() const {
         fu::sys::readWholeNumber(grid_->ColumnText(KeyColumn()), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
 }
 
-void ListFormBase::Add() { OpenDetail(true, -1, RecordCount() > 0); }
+void ListFormBase::Add() {
+    OpenDetail(true, -1, RecordCount() > 0);
+    returnToRow_ = true;
+}
 
 void ListFormBase::Edit() {
     if (RecordCount() < 1) {
@@ -76,6 +89,7 @@ void ListFormBase::Edit() {
         return;
     }
     OpenDetail(false, CurrentKey(), true);
+    returnToRow_ = true;
 }
 
 void ListFormBase::Delete() {
@@ -87,10 +101,16 @@ void ListFormBase::Delete() {
         return;
     }
     const long id = CurrentKey();
+    bool deleted = false;
     try {
-        if (!DeleteGuardsAllow(id)) return;
-        if (MsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion) != IdYes) return;
-        if (!DeleteRecord(id)) return;
+        if (DeleteGuardsAllow(id) &&
+            MsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion) == IdYes)
+            deleted = DeleteRecord(id);
+    } catch (const fu::sys::RuntimeError& e) {
+        GenericTools::ReportError(e);
+    }
+    if (!deleted && !RequeriesAfterEveryDelete()) return;
+    try {
         refreshList();
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);

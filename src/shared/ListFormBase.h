@@ -22,7 +22,15 @@ public:
     void Edit();
     void Delete();
 
-    // The grid row that was current when a detail window was last opened.
+    // Where a list window's controls start, in twips: Close at the top right and the grid
+    // below it, so that the grid, which grows with the window to its right and bottom
+    // edges, never runs under Close.
+    static constexpr int kCloseTop = 60;
+    static constexpr int kGridLeft = 120;
+    static constexpr int kGridTop = 540;
+
+    // The grid row that was current when a detail window was last opened; the next
+    // activation brings it back.
     long RowOfGrid = 0;
 
 protected:
@@ -48,6 +56,9 @@ protected:
     // queried again.
     virtual bool DeleteRecord(long id);
     virtual std::string DeleteTable() const { return ""; }
+    // Whether Delete queries the list again however it ended (an answer of No, a vanished
+    // row, a failure), not only after a deletion.
+    virtual bool RequeriesAfterEveryDelete() const { return false; }
     // The connection-string variable of the list's database (MainConnect by default).
     virtual std::string& ListConnectString() const;
 
@@ -61,4 +72,5 @@ private:
     void refreshList();
     fu::forms::DataGrid* grid_ = nullptr;
     fu::forms::CommandButton* close_ = nullptr;
+    bool returnToRow_ = false;
 };

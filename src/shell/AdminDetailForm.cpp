@@ -39,9 +39,11 @@ CheckBox* AdminDetailForm::AddSwitch(const char* name, int top, const char* capt
 
 void AdminDetailForm::AddStampsAndButtons(int firstPrompt, int promptLeft, int stampLeft, int stampWidth,
                                           int buttonTop) {
-    place(lblPrompts.add(firstPrompt, add<Label>("lblPrompts")), promptLeft, 150, 1300, 300)
+    // The prompts end short of the stamps, whatever the rounding to whole pixels.
+    const int promptWidth = stampLeft - promptLeft - 30;
+    place(lblPrompts.add(firstPrompt, add<Label>("lblPrompts")), promptLeft, 150, promptWidth, 300)
         ->setCaption("Date Created:");
-    place(lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts")), promptLeft, 960, 1300, 300)
+    place(lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts")), promptLeft, 960, promptWidth, 300)
         ->setCaption("Last Updated:");
     for (int i = 0; i < 4; ++i) place(Label4.add(i, add<Label>("Label4")), stampLeft, 150 + i * 405, stampWidth, 300);
     DetailControls::AddButtons(*this, OKButton, CancelButton,

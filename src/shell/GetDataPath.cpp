@@ -1,6 +1,9 @@
 #include "shell/GetDataPath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QTimer>
 
@@ -77,7 +80,7 @@ GetDataPath::GetDataPath() : PatternForm("GetDataPath") {
     Label1->setCaption(
         "The database file name will appear below when you have selected a directory in which it exists.");
     Label1->setWordWrap(true);
-    Label1->Move(120, 4380, 5760, 495);
+    Label1->Move(120, 4380, 5760, 570);
     Label2 = add<Label>("Label2");
     Label2->setCaption("Data Path:");
     Label2->Move(120, 4980, 1000, 255);
@@ -137,6 +140,12 @@ void GetDataPath::Form_Initialize() { activated_ = false; }
 
 void GetDataPath::Form_Load() {
     PatternForm::Form_Load();
+    // The drive proposed is the one of the user's home folder, where a CD Install can
+    // create its folders; the first drive when no listed drive holds it.
+    try {
+        Drive1->setDrive(fu::sys::homeRoot());
+    } catch (const fu::sys::RuntimeError&) {
+    }
     try {
         if (Drive1->ListCount() > 0) Dir1->setPath(Drive1->Drive());
     } catch (const fu::sys::RuntimeError&) {
@@ -365,10 +374,30 @@ bool GetDataPath::copyOne(const std::string& source, const std::string& target, 
     return end == ShellFormKit::CopyEnd::Copied;
 }
 
+bool GetDataPath::targetFolderUsable(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(folder), ec);
+    std::string reason;
+    if (ec)
+        reason = ec.message();
+    else if (::access(folder.c_str(), W_OK) != 0)
+        reason = std::error_code(errno, std::generic_category()).message();
+    if (reason.empty()) return true;
+    MsgBox("The folder " + folder + " cannot be created or written to (" + reason +
+               ").\n\nSelect a drive you may write to and press CD Install again.",
+           MbExclamation);
+    return false;
+}
+
 bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
     using Shell::Location::withSeparator;
     const std::string root = withSeparator(Drive1->Drive());
     const std::string target = root + "Tollbraken Software/" + dbApp_ + "/";
+    // The copies need their folders: one that cannot be made is said so, with the reason,
+    // before anything is copied, and the user chooses again.
+    if (!targetFolderUsable(target)) return false;
+    if (dbApp_ != "QJ" && !targetFolderUsable(root + "Tollbraken Software/QJ/")) return false;
     bool result = false;
     bool cancelled = false;
     const std::string mainFile = dbApp_ == "QJ" ? std::string("TBSYS.MDB") : dbApp_ + ".MDB";

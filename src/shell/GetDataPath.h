@@ -87,6 +87,9 @@ private:
     void chooseFolder(const std::string& folder);
 
     bool CopyInitialDataFiles(const std::string& source);
+    // Creates the install's folder when needed; false (said with its reason) when it
+    // cannot be made or written to.
+    bool targetFolderUsable(const std::string& folder);
     // One copy of the install; true when the file is in place. `cancelled` is set when
     // the user cancelled the copy.
     bool copyOne(const std::string& source, const std::string& target, bool& cancelled);

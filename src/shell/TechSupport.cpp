@@ -24,7 +24,7 @@ TechSupport::TechSupport() : PatternForm("TechSupport") {
     setCaption("Technical Support");
     Move(0, 0, 6600, 4920);
     // Room for each text's lines at the window's width.
-    const int heights[] = {480, 720, 960, 720};
+    const int heights[] = {480, 840, 960, 840};
     int top = 240;
     int index = 0;
     for (const char* text : kSupportTexts) {

@@ -150,10 +150,7 @@ mnuKD::mnuKD() : PatternForm("mnuKD") {
 void mnuKD::BuildMenus() {
     for (const auto& e : Design()) {
         MenuItem* item = *e.parent ? Item(e.parent)->add(e.name, e.caption) : addMenu(e.name, e.caption);
-        if (e.kind == Kind::Separator) {
-            item->action()->setSeparator(true);
-            continue;
-        }
+        if (e.kind == Kind::Separator) continue;
         if (e.kind == Kind::Submenu) continue;
         const std::string name = e.name;
         connect(item, &MenuItem::Click, this, [this, name] { ItemClick(name); });

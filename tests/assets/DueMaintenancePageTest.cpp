@@ -129,5 +129,33 @@ TEST_F(DueMaintenancePage, InputThatIsNotUsableIsRefusedOnLeavingItsBox) {
     }
 }
 
+// A click on ReCalc straight from a box with unusable input leaves the box, whose check
+// shows its message once; ReCalc itself adds no second one and recalculates nothing.
+TEST_F(DueMaintenancePage, ReCalcFromABoxWithUnusableInputShowsItsMessageOnce) {
+    struct Case {
+        bool usageBox;
+        const char* text;
+        const char* message;
+        int icon;
+    } cases[] = {
+        {true, "abc", "Usage must be a valid number.", MbInformation},
+        {false, "13/45/2026", "That is not a valid date. Please try again.", MbExclamation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextBox* box = c.usageBox ? maint->txtUsage : maint->txtDueBy;
+        box->SetFocus();
+        settle();
+        box->setText(c.text);
+        dialogs->expectMsgBox(c.message, c.icon, IdOK);
+        mouseClick(maint->cmdDue);
+        settle();
+        EXPECT_TRUE(dialogs->verifyAllShown());
+        EXPECT_EQ(QApplication::focusWidget(), box->editor()) << "the focus went back";
+        EXPECT_EQ(maint->txtDue->Text(), "") << "no report from unusable input";
+        box->setText(c.usageBox ? "372" : "6/29/2026");
+    }
+}
+
 }  // namespace
 }  // namespace assets_test

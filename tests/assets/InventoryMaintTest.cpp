@@ -277,6 +277,7 @@ TEST_F(InventoryMaint, AReadOnlyWindowStoresNoPhotograph) {
     auto* maint = open(false, id);
     ASSERT_NE(maint, nullptr);
     ASSERT_TRUE(maint->ReadOnly());
+    EXPECT_FALSE(maint->cmdPicture(1)->isEnabled()) << "Add Photo is an edit, disabled like the fields";
     QImage pic(8, 8, QImage::Format_RGB32);
     pic.fill(Qt::red);
     const std::string path = dataPath("pic.png");
@@ -289,6 +290,7 @@ TEST_F(InventoryMaint, AReadOnlyWindowStoresNoPhotograph) {
     EXPECT_EQ(countOf("SELECT ID FROM Vehicles WHERE ID = " + std::to_string(id) + " AND Photograph IS NULL"), 1);
     EXPECT_EQ(field(id, "Updated By"), "Null");
     EXPECT_TRUE(maint->Photo().empty());
+    EXPECT_FALSE(maint->cmdPicture(1)->isEnabled()) << "still disabled after a later activation";
     other.call("release");
 }
 
@@ -321,6 +323,31 @@ TEST_F(InventoryMaint, AFailedSaveKeepsTheWindowOpen) {
     settle();
     EXPECT_EQ(Forms::existing<frmInventoryMaint>(), nullptr);
     EXPECT_EQ(field(id, "Purchase Price"), "99");
+}
+
+// Letters in the price are refused by name before anything reaches the engine; the
+// window, its transaction and the user's other edits stay, and a number then saves.
+TEST_F(InventoryMaint, ANonNumericPriceIsRefusedByNameAndTheOtherEditsStay) {
+    const long id = idOf("PW-202");
+    auto* maint = open(false, id);
+    ASSERT_NE(maint, nullptr);
+    maint->Text9->setText("Renamed Pickup");
+    maint->Text1->setText("12abc");
+    dialogs->expectMsgBox("The Purchase Price must be a number, such as 1234.50. Please check.", MbExclamation, IdOK);
+    maint->OKButton_Click();
+    settle();
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    ASSERT_EQ(Forms::existing<frmInventoryMaint>(), maint);
+    EXPECT_TRUE(maint->HoldsTransaction());
+    EXPECT_EQ(QApplication::focusWidget(), maint->Text1->editor());
+    EXPECT_EQ(maint->Text9->Text(), "Renamed Pickup");
+    EXPECT_EQ(field(id, "Updated By"), "Null");
+    maint->Text1->setText("$1,250.50");
+    maint->OKButton_Click();
+    settle();
+    EXPECT_EQ(Forms::existing<frmInventoryMaint>(), nullptr);
+    EXPECT_EQ(field(id, "Purchase Price"), "1250.5");
+    EXPECT_EQ(field(id, "Description"), "Renamed Pickup");
 }
 
 TEST_F(InventoryMaint, AnAssetWithoutTransactionsKeepsItsFuelTypeChoiceOpen) {

@@ -102,6 +102,7 @@ TEST_F(ScheduleLineWindow, ANumberInUseIsReplacedAndOkWritesOnlyWhenPressedAgain
     settle();
     ASSERT_NE(Forms::existing<frmSchedMaintAsset>(), nullptr);
     EXPECT_EQ(w.Text8->Text(), "6");
+    EXPECT_EQ(w.Text8->SelText(), "6") << "the box the focus went back to has its number selected";
     EXPECT_EQ(scalar(mainPath,
                      "SELECT [Updated By] FROM [Maintenance Schedule] WHERE [Line Item] = 5 AND "
                      "[Asset ID] = 'SCH-T'"),

@@ -124,6 +124,24 @@ TEST_F(DivisionWindows, SpaceEditsTheCurrentDivisionAndOKStampsTheUpdate) {
               "Gamma Two|Null|ann|" + nowIso() + ";");
 }
 
+// Back in the list after a detail window, the list is read again and the row the user
+// opened is current again.
+TEST_F(DivisionWindows, TheListComesBackOnTheRowThatWasOpened) {
+    auto& list = showList();
+    select(list, "Beta");
+    ASSERT_EQ(grid(list).Row(), 1);
+    press(list, KeySpace);
+    auto* maint = Forms::existing<frmDivisionMaint>();
+    ASSERT_NE(maint, nullptr);
+    maint->CancelButton_Click();
+    settle();
+    list.activateWindow();
+    settle();
+    EXPECT_EQ(list.RowOfGrid, 1);
+    EXPECT_EQ(grid(list).Row(), 1);
+    EXPECT_EQ(grid(list).ColumnText(2), "Beta");
+}
+
 TEST_F(DivisionWindows, TheAssetGridShowsTheDivisionsAssetsEvenWithAnApostropheInTheCode) {
     auto& list = showList();
     select(list, "Beta");

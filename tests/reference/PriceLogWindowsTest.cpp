@@ -89,6 +89,20 @@ TEST_F(PriceLogWindows, ALabourAndOilEntryIsAddedEditedAndDeleted) {
     EXPECT_EQ(g.RowCount(), 0) << "the list is read again at once";
 }
 
+// The labour and oil log is read again after Delete whatever the answer: an entry another
+// workstation added meanwhile shows, though nothing was deleted here.
+TEST_F(PriceLogWindows, TheLabourAndOilListIsReadAgainWhenDeleteIsAnsweredNo) {
+    execute(mainPath, "INSERT INTO [Internal Pricing Log] ([Hourly Rate]) VALUES (40)");
+    auto& g = showList<frmPricingList>();
+    ASSERT_EQ(g.RowCount(), 1);
+    execute(mainPath, "INSERT INTO [Internal Pricing Log] ([Hourly Rate]) VALUES (41)");
+    dialogs->expectMsgBox("Are you sure you want to delete this record?", MbYesNo | MbQuestion, IdNo);
+    press(g, KeyDelete);
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Internal Pricing Log]"), "2") << "nothing deleted";
+    EXPECT_EQ(g.RowCount(), 2) << "the list is read again after No";
+}
+
 TEST_F(PriceLogWindows, TheLabourAndOilEntryRefusesABadDateOrPriceInItsOrder) {
     auto& g = showList<frmPricingList>();
     press(g, KeyInsert);

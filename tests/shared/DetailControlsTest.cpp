@@ -96,6 +96,39 @@ TEST_F(DetailControlsTest, ASecondPointPassesOnlyWhenItReplacesTheFirst) {
     EXPECT_TRUE(DetailControls::NumberKeyAllowed('.', NumberKeys::DigitsAndPoint, "12.5"));
 }
 
+// A keystroke filter refuses every key that is not part of a number, yet Enter and Esc
+// still reach OK and Cancel from inside the box, as from any other box of the window.
+TEST_F(DetailControlsTest, EnterAndEscReachOkAndCancelThroughANumberBox) {
+    struct Case {
+        Qt::Key key;
+        int ok, cancel;
+    } cases[] = {{Qt::Key_Return, 1, 0}, {Qt::Key_Enter, 1, 0}, {Qt::Key_Escape, 0, 1}};
+    for (const auto& c : cases) {
+        Form form("frmFiltered");
+        auto* text = form.add<TextBox>("txtPrice");
+        auto* masked = form.add<MaskedBox>("MaskedEdit1");
+        CommandButton* ok = nullptr;
+        CommandButton* cancel = nullptr;
+        DetailControls::AddButtons(form, ok, cancel);
+        ok->setDefault(true);
+        cancel->setCancel(true);
+        int oks = 0, cancels = 0;
+        QObject::connect(ok, &CommandButton::Click, [&] { ++oks; });
+        QObject::connect(cancel, &CommandButton::Click, [&] { ++cancels; });
+        DetailControls::FilterNumberKeys(text, NumberKeys::DigitsAndPoint);
+        DetailControls::FilterNumberKeys(masked, NumberKeys::OneDecimalPoint);
+        form.show();
+        for (QWidget* box : {static_cast<QWidget*>(text->editor()), static_cast<QWidget*>(masked)}) {
+            const int beeps = beepCount();
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &press);
+            EXPECT_EQ(beepCount(), beeps) << box->objectName().toStdString() << " refused " << c.key;
+        }
+        EXPECT_EQ(oks, 2 * c.ok) << c.key;
+        EXPECT_EQ(cancels, 2 * c.cancel) << c.key;
+    }
+}
+
 // Label4 in the window's order: the asset windows' dates head their columns with the
 // users below them, the reference windows' labels each sit beside a prompt of their own.
 TEST_F(DetailControlsTest, TheAuditLabelsFollowTheWindowsOrder) {
@@ -107,11 +140,11 @@ TEST_F(DetailControlsTest, TheAuditLabelsFollowTheWindowsOrder) {
     } cases[] = {
         {AuditOrder::DateFirst,
          {"Date Created", "Created By", "Last Updated", "Updated By"},
-         {{1350, 2640}, {1350, 3060}, {4250, 2640}, {4250, 3060}},
+         {{1200, 2640}, {1200, 3060}, {4100, 2640}, {4100, 3060}},
          {"Date Created:", "Last Updated:"}},
         {AuditOrder::UserFirst,
          {"Created By", "Date Created", "Updated By", "Last Updated"},
-         {{1350, 2640}, {4250, 2640}, {1350, 3060}, {4250, 3060}},
+         {{1200, 2640}, {4100, 2640}, {1200, 3060}, {4100, 3060}},
          {"Created By:", "Date Created:", "Updated By:", "Last Updated:"}},
     };
     for (const auto& c : cases) {

@@ -82,12 +82,17 @@ TEST_F(ChangePassword, AWrongCurrentPasswordKeepsTheWindowWithTheFocusInTheFirst
     EXPECT_TRUE(dialogs->verifyAllShown());
     ASSERT_EQ(Forms::existing<frmChangeUserPassword>(), w);
     EXPECT_TRUE(w->Text1->hasFocus());
+    EXPECT_EQ(w->Text1->SelText(), "abd") << "the refused password is selected, to be typed over";
     EXPECT_EQ(stored(), "abc");
-    // A typed password for a user without one is wrong too.
+    // A typed password for a user without one is wrong too. OK from inside the box (as
+    // Enter gives it) sends the focus back to where it is: the text is selected again.
     store("NULL");
+    w->Text1->setSelStart(1);
     dialogs->expectMsgBox("That is not your current password. Please try again.", MbInformation, IdOK);
     w->cmdOK_Click();
+    settle();
     EXPECT_TRUE(dialogs->verifyAllShown());
+    EXPECT_EQ(w->Text1->SelText(), "abd");
     EXPECT_EQ(stored(), "Null");
 }
 

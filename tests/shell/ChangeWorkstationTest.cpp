@@ -46,6 +46,15 @@ TEST_F(ChangeWorkstation, TheWindowShowsThisComputersName) {
     EXPECT_EQ(show()->txtWorkstation->Text(), "WORKSTATION1");
 }
 
+// The window opens in the name box with the name selected, ready to be typed over.
+TEST_F(ChangeWorkstation, OpeningSelectsTheNameToBeTypedOver) {
+    auto* w = show();
+    w->activateWindow();
+    settle();
+    EXPECT_TRUE(w->txtWorkstation->editor()->hasFocus());
+    EXPECT_EQ(w->txtWorkstation->SelText(), "WORKSTATION1");
+}
+
 TEST_F(ChangeWorkstation, ANameOnFileInAnotherCaseIsTakenAsTyped) {
     auto* w = show();
     w->txtWorkstation->setText("workstation1");

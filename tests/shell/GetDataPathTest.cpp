@@ -1,6 +1,8 @@
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "GetDataPathFixture.h"
 #include "platform/forms/CommandButton.h"
@@ -243,6 +245,76 @@ TEST_F(GetDataPathTest, CdInstallFillsANewFolderUnderTheChosenRootAndSetsEveryPa
     EXPECT_EQ(G::SystemDBPath, system + "TBSYS.MDB");
     // Copied from a read-only medium, the files are made writable.
     EXPECT_NE(fs::status(target + "KD.MDB").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// The home folder for the length of a test.
+class HomeFolder {
+public:
+    explicit HomeFolder(const std::string& home) {
+        if (const char* h = std::getenv("HOME")) saved_ = h;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeFolder() {
+        if (saved_)
+            ::setenv("HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// With the defaults a user can install: the drive proposed is the user's home folder,
+// whatever drive comes first, so the data folder goes below it.
+TEST_F(GetDataPathTest, CdInstallProposesTheHomeFolderAndInstallsBelowIt) {
+    const std::string home = folder("users/ann/");
+    const std::string cd = folder("media/");
+    plantMedium(cd);
+    HomeFolder ann(home);
+    setDrives({{folder("root/"), kFixed}, {home, kFixed}, {cd, kCdRom}});
+    auto& w = openWindow("KD.MDB");
+    EXPECT_EQ(w.Drive1->Drive(), home);
+    EXPECT_EQ(w.Dir1->Path() + (w.Dir1->Path().back() == '/' ? "" : "/"), home);
+    dialogs->expectMsgBox(insertCd, MbOKCancel, IdOK);
+    w.cmdCDInstall->click();
+    settle();
+    EXPECT_EQ(GetDataPath::lastOutcome(), GetDataPath::Outcome::Located);
+    EXPECT_EQ(G::DataPath, home + "Tollbraken Software/KD/");
+    EXPECT_EQ(ends, 0);
+}
+
+// A drive where the install's folder cannot be made is said so with the reason; nothing is
+// copied, the program goes on, and the user chooses another drive.
+TEST_F(GetDataPathTest, AFolderThatCannotBeCreatedIsReportedAndTheChoiceOfferedAgain) {
+    const std::string blocked = folder("blocked/");
+    const std::string home = folder("home/");
+    const std::string cd = folder("media/");
+    plantMedium(cd);
+    // A file where the folder would go: refused even for the superuser.
+    writeFile(blocked + "Tollbraken Software", "not a folder");
+    HomeFolder user(blocked);
+    setDrives({{blocked, kFixed}, {home, kFixed}, {cd, kCdRom}});
+    auto& w = openWindow("KD.MDB");
+    ASSERT_EQ(w.Drive1->Drive(), blocked);
+    dialogs->expectMsgBox(insertCd, MbOKCancel, IdOK);
+    dialogs->expectMsgBox("The folder " + blocked +
+                              "Tollbraken Software/KD/ cannot be created or written to (Not a directory).\n\n"
+                              "Select a drive you may write to and press CD Install again.",
+                          MbExclamation, IdOK);
+    w.cmdCDInstall->click();
+    settle();
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    ASSERT_EQ(Forms::existing<GetDataPath>(), &w);
+    EXPECT_TRUE(buttonsEnabled(w));
+    EXPECT_EQ(ends, 0) << "the program goes on";
+    EXPECT_EQ(G::DataPath, "");
+    w.Drive1->setDrive(home);
+    dialogs->expectMsgBox(insertCd, MbOKCancel, IdOK);
+    w.cmdCDInstall->click();
+    settle();
+    EXPECT_EQ(GetDataPath::lastOutcome(), GetDataPath::Outcome::Located);
+    EXPECT_EQ(G::DataPath, home + "Tollbraken Software/KD/");
 }
 
 TEST_F(GetDataPathTest, CancellingTheCopyOfTheMainDatabaseChangesNothing) {

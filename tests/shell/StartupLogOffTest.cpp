@@ -53,8 +53,11 @@ TEST_F(StartupLogOffTest, TheMainWindowOpensAndExitLogsOffAsTheLastWindowCloses)
     EXPECT_TRUE(timeOut().isNull()) << "handing over to the main window is no log-off";
     EXPECT_TRUE(TollbrakenGlobals::HelpInitialized);
 
+    const long long sleptBefore = fakeClock().sleptMilliseconds();
     menu->Item("cptExit")->trigger();
     settle();
+    // Leaving takes the log-off's pause and the last window's, nothing more.
+    EXPECT_LE(fakeClock().sleptMilliseconds() - sleptBefore, 2100);
     EXPECT_EQ(Forms::loadedCount(), 0);
     EXPECT_FALSE(timeOut().isNull());
     EXPECT_FALSE(TollbrakenGlobals::LoggedIn);

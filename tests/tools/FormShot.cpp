@@ -4,6 +4,9 @@
 //   fu-formshot --form frmInventoryMaint --data <folder> --row 4 --out asset.png
 //   fu-formshot --form ReportForm --data <folder> --out report.png
 //     (the report window with the request of the Inventory by Class menu item)
+//   fu-formshot --form frmDivisionMaint --via frmDivisionList --data <folder> --out division.png
+//     (a detail window is reached through its list, on the list's row given by --row;
+//     the asset and transaction windows' lists are known without --via)
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
@@ -11,14 +14,20 @@
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
 // Run it under Xvfb with tests/tools/xvfb-shot.sh. The window is grabbed from the
-// screen by Qt itself, frame and all as the X server has it.
+// screen by Qt itself, frame and all as the X server has it. It prints the picture's
+// name and size, then the window's frame and the screen's available area as
+// "frame x y width height client x y width height area x y width height", in pixels.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "KitShowcase.h"
@@ -93,6 +102,7 @@ int main(int argc, char** argv) {
     std::string out = "window.png";
     std::string data;
     std::string report;
+    std::string via;
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -106,8 +116,26 @@ int main(int argc, char** argv) {
             row = std::stoi(argv[++i]);
         else if (a == "--report")
             report = argv[++i];
+        else if (a == "--via")
+            via = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
+    // A tool run by tests never waits for ever: a message box nobody answers (one the
+    // window showed on opening) ends it, naming the windows on the screen.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "gave up waiting; windows on the screen:");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                const auto* box = qobject_cast<QMessageBox*>(w);
+                std::fprintf(stderr, " \"%s\"%s%s", w->windowTitle().toStdString().c_str(), box ? ": " : "",
+                             box ? box->text().toStdString().c_str() : "");
+            }
+        std::fprintf(stderr, "\n");
+        std::_Exit(5);
+    });
+    watchdog.start(45000);
     registerWindows();
     if (!data.empty() && !logOnTo(data)) {
         std::fprintf(stderr, "no databases in %s\n", data.c_str());
@@ -143,15 +171,25 @@ int main(int argc, char** argv) {
     } else {
         // A detail window is shown as its user reaches it: from its list, on the list's row
         // given by --row (0-based).
-        const std::string viaList = formName == "frmInventoryMaint"     ? "frmInventoryList"
+        const std::string viaList = !via.empty()                        ? via
+                                    : formName == "frmInventoryMaint"   ? "frmInventoryList"
                                     : formName == "frmTransactionMaint" ? "frmTransactionList"
                                                                         : "";
         if (!viaList.empty()) {
             auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
             if (!list) return 2;
             list->Show();
-            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-            if (auto* grid = list->findChild<fu::forms::DataGrid*>(); grid && grid->RowCount() > row) grid->setRow(row);
+            // The list reads its rows when it becomes active, which a window manager may
+            // take a moment to grant.
+            auto* grid = list->findChild<fu::forms::DataGrid*>();
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 20000 && (!grid || grid->RowCount() <= row)) {
+                list->activateWindow();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            if (grid && grid->RowCount() > row) grid->setRow(row);
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         }
@@ -174,7 +212,7 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWindow* w = target->windowHandle();
         // Exposed, then a few more turns of the event loop so the first paint is done.
-        if (!w || !w->isExposed() || ++tries < 10) {
+        if (!w || !w->isExposed() || ++tries < 25) {
             if (tries > 300) app.exit(3);
             return;
         }
@@ -189,6 +227,11 @@ int main(int argc, char** argv) {
             return;
         }
         std::printf("%s %dx%d\n", out.c_str(), shot.width(), shot.height());
+        const QRect area = w->screen()->availableGeometry();
+        const QRect client = target->geometry();
+        std::printf("frame %d %d %d %d client %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
+                    frame.height(), client.x(), client.y(), client.width(), client.height(), area.x(), area.y(),
+                    area.width(), area.height());
         rc = 0;
         app.exit(0);
     });

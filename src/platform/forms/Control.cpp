@@ -42,7 +42,11 @@ void Control::Move(int left, int top, int width, int height) {
                        height < 0 ? self_->height() : Screen::toPixelsY(height));
 }
 
-void Control::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }
+void Control::SetFocus() {
+    QWidget* target = self_->focusProxy() ? self_->focusProxy() : self_;
+    focusRequested(target->hasFocus());
+    self_->setFocus(Qt::OtherFocusReason);
+}
 
 bool Control::Visible() const {
     return !self_->testAttribute(Qt::WA_WState_ExplicitShowHide) || !self_->testAttribute(Qt::WA_WState_Hidden);

@@ -43,6 +43,8 @@ public:
     // Twips; a negative width or height keeps the present one.
     void Move(int left, int top, int width = -1, int height = -1);
 
+    // Gives the control the focus. A box the program sends the focus back to (after a
+    // refusal, where it may still have it) hears GotFocus again, as its handlers expect.
     void SetFocus();
     // The control's own visibility (setVisible on the widget sets it): true for a
     // shown control on a window not shown yet, false once the control was hidden.
@@ -50,6 +52,10 @@ public:
     std::string Tag;
 
     QWidget* widget() const { return self_; }
+
+protected:
+    // SetFocus is about to give the control the focus; alreadyThere: it has it.
+    virtual void focusRequested(bool /*alreadyThere*/) {}
 
 private:
     QWidget* self_;

@@ -6,7 +6,10 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FieldBinding.h"
+#include "platform/forms/MaskedBox.h"
 #include "platform/forms/RecordSourceRows.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/TextCase.h"
 #include "platform/system/TextTrim.h"
@@ -102,6 +105,41 @@ void DataControl::writeValue(const std::string& field, const fu::db::Variant& va
     } catch (const fu::sys::RuntimeError& e) {
         reportError(e);
     }
+}
+
+std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber() {
+    using fu::db::JetType;
+    for (const auto& b : bindings_) {
+        QWidget* control = b->control();
+        std::string text;
+        if (auto* t = qobject_cast<TextBox*>(control))
+            text = t->Text();
+        else if (auto* m = qobject_cast<MaskedBox*>(control))
+            text = m->Text();
+        else
+            continue;
+        if (text.empty()) continue;
+        const std::optional<JetType> type = fieldType(b->field());
+        if (!type) continue;
+        bool whole = false;
+        switch (*type) {
+            case JetType::Byte:
+            case JetType::Integer:
+            case JetType::Long:
+                whole = true;
+                break;
+            case JetType::Currency:
+            case JetType::Single:
+            case JetType::Double:
+                break;
+            default:
+                continue;
+        }
+        const std::optional<double> n = fu::sys::readNumber(text, fu::sys::NumberStyle::Display);
+        if (!n || (whole && *n != static_cast<double>(static_cast<long long>(*n))))
+            return UnreadableNumber{control, b->field(), whole};
+    }
+    return std::nullopt;
 }
 
 long DataControl::errorNumber(const fu::sys::RuntimeError& e) const { return e.number(); }

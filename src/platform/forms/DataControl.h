@@ -70,6 +70,16 @@ public:
     void bind(QWidget* control, const std::string& dataField);
     void unbind(QWidget* control);
 
+    // The first bound text or masked box whose text its number field cannot take: not
+    // empty, and no number to the program's number reader (amounts as shown, "$1,234.50",
+    // included). Nothing when every bound number box holds a number or nothing.
+    struct UnreadableNumber {
+        QWidget* control;
+        std::string field;
+        bool wholeNumber;  // the field takes whole numbers only
+    };
+    std::optional<UnreadableNumber> firstUnreadableNumber();
+
     // The rows of the record source, read a page at a time on demand (grids and the
     // lists of data combos use it). The same reader for the control's whole life; each
     // Refresh re-reads it.

@@ -14,6 +14,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/WindowFont.h"
 
 namespace fu::forms {
 namespace {
@@ -27,6 +28,8 @@ void raiseWindow(QWidget* w) {
 
 Form::Form(const std::string& name) : QMainWindow(nullptr), name_(name), client_(new QWidget(this)) {
     setObjectName(QString::fromStdString(name));
+    // Every control inherits it: text takes the widths the windows were drawn for.
+    setFont(windowFont());
     client_->setObjectName("client");
     setCentralWidget(client_);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -254,22 +257,24 @@ void Form::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange && loaded_ && !unloading_) Form_Resize();
 }
 
-void Form::keyPressEvent(QKeyEvent* e) {
-    const auto buttons = findChildren<CommandButton*>();
-    auto usable = [](CommandButton* b) { return b->isVisible() && b->isEnabled(); };
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        for (auto* b : buttons)
-            if (b->Cancel() && usable(b)) {
-                b->click();
-                return;
-            }
-    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        for (auto* b : buttons)
-            if (b->Default() && usable(b)) {
-                b->click();
-                return;
-            }
+bool Form::pressWindowKey(const QKeyEvent* e) {
+    const bool escape = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!escape && !enter) return false;
+    for (auto* b : findChildren<CommandButton*>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        if (escape ? b->Cancel() : b->Default()) {
+            b->click();
+            return true;
+        }
     }
+    return false;
+}
+
+Form* Form::of(QWidget* w) { return w ? qobject_cast<Form*>(w->window()) : nullptr; }
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    if (pressWindowKey(e)) return;
     QMainWindow::keyPressEvent(e);
 }
 

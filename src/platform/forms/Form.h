@@ -50,6 +50,7 @@
 #include "platform/forms/Constants.h"
 
 class QEventLoop;
+class QKeyEvent;
 
 namespace fu::forms {
 
@@ -120,6 +121,12 @@ public:
 
     // Puts the controls' focus order into their TabIndex order (done at Load).
     void applyTabOrder();
+
+    // Enter clicks the window's usable Default button and Esc its usable Cancel button,
+    // whichever box has the focus, before the box sees the key: true when one was clicked.
+    bool pressWindowKey(const QKeyEvent* e);
+    // The window of w, when it is one of ours.
+    static Form* of(QWidget* w);
 
 protected:
     virtual void Form_Initialize() {}

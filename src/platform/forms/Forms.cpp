@@ -46,6 +46,12 @@ void Forms::registerFactory(const std::string& name, std::function<Form*()> glob
 
 bool Forms::isRegistered(const std::string& name) { return state().registry.count(name) > 0; }
 
+std::vector<std::string> Forms::registeredNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : state().registry) names.push_back(name);
+    return names;
+}
+
 void Forms::clearRegistry() { state().registry.clear(); }
 
 Form* Forms::open(const std::string& name) {

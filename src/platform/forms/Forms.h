@@ -34,6 +34,8 @@ public:
     }
     static void registerFactory(const std::string& name, std::function<Form*()> globalInstance);
     static bool isRegistered(const std::string& name);
+    // Every registered class name, in name order.
+    static std::vector<std::string> registeredNames();
     static void clearRegistry();
     // The registered class's global instance (created if needed), or nullptr.
     static Form* open(const std::string& name);

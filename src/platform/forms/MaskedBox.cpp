@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/system/TextTrim.h"
 #include "platform/system/ValueFormat.h"
@@ -64,19 +65,27 @@ void MaskedBox::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     // An empty masked box is filled from its first position.
     if (!mask_.empty() && raw_.isEmpty()) setCursorPosition(0);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (focusReport_.in(e->reason())) QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+}
+
+void MaskedBox::focusRequested(bool alreadyThere) {
+    if (alreadyThere)
         QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+    else
+        focusReport_.requested();
 }
 
 void MaskedBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    if (!focusReport_.out(e->reason())) return;
     showingRaw_ = false;
     showValue();
     QTimer::singleShot(0, this, [this] { emit LostFocus(); });
 }
 
 void MaskedBox::keyPressEvent(QKeyEvent* e) {
+    // Enter and Esc belong to the window's OK and Cancel where it has them.
+    if (Form* form = Form::of(this); form && form->pressWindowKey(e)) return;
     const int original = keyAsciiOf(e);
     if (original != 0) {
         int ascii = original;

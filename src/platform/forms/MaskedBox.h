@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/FocusReport.h"
 
 namespace fu::forms {
 
@@ -45,9 +46,11 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusRequested(bool alreadyThere) override;
 
 private:
     void showValue();
+    FocusReport focusReport_;
     QString raw_;
     std::string format_;
     std::string mask_;

@@ -5,17 +5,32 @@
 #include <QMenuBar>
 
 namespace fu::forms {
+namespace {
+
+// An item captioned "-" is a separator line. Its caption stays "-" for the program, but
+// the action carries no text: styles draw a separator's text beside the line.
+const QString kSeparatorCaption = QStringLiteral("-");
+
+void applyCaption(QAction* action, const QString& caption) {
+    const bool separator = caption == kSeparatorCaption;
+    action->setSeparator(separator);
+    action->setText(separator ? QString() : caption);
+}
+
+}  // namespace
 
 MenuItem::MenuItem(QMenuBar* bar, const std::string& name, const std::string& caption)
-    : QObject(bar), action_(new QAction(QString::fromStdString(caption), this)) {
+    : QObject(bar), action_(new QAction(this)) {
     setObjectName(QString::fromStdString(name));
+    applyCaption(action_, QString::fromStdString(caption));
     bar->addAction(action_);
     connect(action_, &QAction::triggered, this, [this] { emit Click(); });
 }
 
 MenuItem::MenuItem(MenuItem* parent, const std::string& name, const std::string& caption)
-    : QObject(parent), action_(new QAction(QString::fromStdString(caption), this)) {
+    : QObject(parent), action_(new QAction(this)) {
     setObjectName(QString::fromStdString(name));
+    applyCaption(action_, QString::fromStdString(caption));
     parent->ensureMenu()->addAction(action_);
     connect(action_, &QAction::triggered, this, [this] { emit Click(); });
 }
@@ -36,8 +51,10 @@ MenuItem* MenuItem::add(const std::string& name, const std::string& caption) {
 
 void MenuItem::addSeparator() { ensureMenu()->addSeparator(); }
 
-std::string MenuItem::Caption() const { return action_->text().toStdString(); }
-void MenuItem::setCaption(const std::string& caption) { action_->setText(QString::fromStdString(caption)); }
+std::string MenuItem::Caption() const {
+    return action_->isSeparator() ? kSeparatorCaption.toStdString() : action_->text().toStdString();
+}
+void MenuItem::setCaption(const std::string& caption) { applyCaption(action_, QString::fromStdString(caption)); }
 bool MenuItem::Enabled() const { return action_->isEnabled(); }
 void MenuItem::setEnabled(bool on) { action_->setEnabled(on); }
 bool MenuItem::Visible() const { return action_->isVisible(); }

@@ -11,7 +11,7 @@ class QMenuBar;
 namespace fu::forms {
 
 // A menu item: a command, or a submenu when it has items of its own. The caption's
-// "&" marks the access key. Enabled, Visible and Checked change at run time.
+// "&" marks the access key; an item captioned "-" is a separator line. Enabled, Visible and Checked change at run time.
 //   auto* file = form.addMenu("KD_File", "&File");
 //   auto* assets = file->add("KD_Assets", "&Assets");
 //   file->addSeparator();

@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 namespace fu::forms {
@@ -27,9 +29,15 @@ int borderWidthPixels();
 int borderHeightPixels();
 int captionHeightPixels();
 
-// The window's right and bottom edges on those of the work area; a window larger
-// than the work area keeps its top-left corner at (1, 1) twips.
-void placeBottomRight(Form& form);
+// The window's right and bottom edges, frame included, on those of the work area; a
+// window larger than the work area keeps its top-left corner on the area's.
+void placeBottomRight(QWidget& window);
+// Runs place now, and again whenever the window manager changes the window's frame. A
+// window placed by its frame before it is first shown has no frame yet (the window
+// manager adds title bar and borders only when it maps the window); placed again once
+// the frame is known, the whole window sits where place puts it. A later call replaces
+// the place of an earlier one.
+void placeByFrame(QWidget& window, std::function<void()> place);
 // The window's top-left corner on the work area's.
 void placeTopLeft(Form& form);
 

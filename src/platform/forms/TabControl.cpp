@@ -31,10 +31,13 @@ int TabControl::visibleTabCount() const {
 
 int TabControl::TabHeight() const { return Screen::toTwipsY(tabBar()->sizeHint().height()); }
 
+bool TabControl::FontBold() const { return tabBar()->font().bold(); }
+
 void TabControl::setFontBold(bool bold) {
-    QFont f = font();
+    // Set on the tab bar, not the control, or every page would inherit it.
+    QFont f = tabBar()->font();
     f.setBold(bold);
-    setFont(f);
+    tabBar()->setFont(f);
 }
 
 }  // namespace fu::forms

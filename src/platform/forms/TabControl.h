@@ -30,7 +30,8 @@ public:
     void setTabsPerRow(int n) { tabsPerRow_ = n > 0 ? n : 1; }
     // Height of one row of tabs, in twips.
     int TabHeight() const;
-    bool FontBold() const { return font().bold(); }
+    // The tab captions' font only: the pages keep the window's font.
+    bool FontBold() const;
     void setFontBold(bool bold);
 
 signals:

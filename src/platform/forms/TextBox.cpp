@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
 
 namespace fu::forms {
@@ -124,15 +125,22 @@ void TextBox::setSelText(const std::string& text) {
         multi_->insertPlainText(t);
 }
 
+void TextBox::focusRequested(bool alreadyThere) {
+    if (alreadyThere)
+        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+    else
+        focusReport_.requested();
+}
+
 bool TextBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            // Switching to another program or a box changes no focus within the window.
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             const bool in = event->type() == QEvent::FocusIn;
+            // Switching to another program or a box changes no focus within the window.
+            if (!(in ? focusReport_.in(reason) : focusReport_.out(reason))) break;
             // After Qt has finished moving the focus, so a handler may move it again.
             QTimer::singleShot(0, this, [this, in] {
                 if (in)
@@ -146,14 +154,12 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
             auto* ke = static_cast<QKeyEvent*>(event);
             int code = keyCodeOf(ke);
             if (code != 0) emit KeyDown(code, shiftState(ke->modifiers()));
+            // Enter (but in a multi-line box, where it starts a line) and Esc belong to the
+            // window's OK and Cancel where it has them, so a keystroke filter never swallows them.
+            const bool newLine = multi_ && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter);
+            if (Form* form = Form::of(this); form && !newLine && form->pressWindowKey(ke)) return true;
             const int original = keyAsciiOf(ke);
             if (original == 0) break;
-            if (original == 13 && !multi_) {
-                int ascii = original;
-                emit KeyPress(ascii);
-                if (ascii == 0) return true;
-                break;  // Enter goes on to the window's default button
-            }
             int ascii = original;
             emit KeyPress(ascii);
             if (ascii == 0) return true;

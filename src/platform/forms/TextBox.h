@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/FocusReport.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,9 +60,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusRequested(bool alreadyThere) override;
 
 private:
     void setSelection(int start, int length);
+    FocusReport focusReport_;
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
     int maxLength_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace fu::imaging::metafile {
@@ -25,6 +26,13 @@ uint32_t le32(const std::string& b, size_t at) {
 
 uint16_t le16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+constexpr const char* kLibwmfFontFolder = "/usr/share/fonts/type1/urw-base35";
+
+std::string& fontFolder() {
+    static std::string folder = kLibwmfFontFolder;
+    return folder;
 }
 
 // Releases libwmf's handle on every way out.
@@ -48,6 +56,17 @@ bool looksLikeMetafile(const std::string& bytes) {
         return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
     }
     return false;
+}
+
+void setFontFolder(const std::string& folder) { fontFolder() = folder.empty() ? kLibwmfFontFolder : folder; }
+
+std::string missingFonts() {
+    std::error_code ec;
+    // The font every metafile falls back to.
+    if (std::filesystem::exists(std::filesystem::path(fontFolder()) / "NimbusSans-Regular.t1", ec)) return {};
+    return "the fonts for drawing the text of Windows metafiles are not installed (the package fonts-urw-base35, "
+           "in " +
+           fontFolder() + ")";
 }
 
 QImage render(const std::string& bytes) {

@@ -15,4 +15,11 @@ bool looksLikeMetafile(const std::string& bytes);
 // a null image when the bytes cannot be drawn.
 QImage render(const std::string& bytes);
 
+// libwmf draws a metafile's text with the URW base fonts of the fonts-urw-base35 package
+// and cannot draw without them. What is missing for that, said plainly, or "" when the
+// fonts are there.
+std::string missingFonts();
+// The folder libwmf reads those fonts from ("" for its own); for tests.
+void setFontFolder(const std::string& folder);
+
 }  // namespace fu::imaging::metafile

@@ -63,6 +63,8 @@ PictureFormat detectPictureFormat(const std::string& bytes) {
 
 bool metafilesSupported() { return true; }
 
+std::string metafileProblem() { return metafile::missingFonts(); }
+
 std::string pictureFilePattern() { return metafilesSupported() ? "*.bmp;*.wmf;*.jpg" : "*.bmp;*.jpg"; }
 
 QImage pictureFromBytes(const std::string& bytes) {
@@ -97,7 +99,10 @@ std::string readPictureFile(const std::string& path) {
     try {
         (void)pictureFromBytes(bytes);
     } catch (const fu::sys::RuntimeError&) {
-        throw imagingError(err::InvalidPicture, path);
+        // A metafile that cannot be drawn for want of fonts is no broken file: say so.
+        const std::string fonts =
+            detectPictureFormat(bytes) == PictureFormat::Wmf ? metafile::missingFonts() : std::string();
+        throw imagingError(err::InvalidPicture, fonts.empty() ? path : path + ": " + fonts);
     }
     return bytes;
 }

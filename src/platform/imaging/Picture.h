@@ -16,6 +16,9 @@ PictureFormat detectPictureFormat(const std::string& bytes);
 
 // Whether metafiles (WMF) can be read on this build.
 bool metafilesSupported();
+// What keeps metafiles from being drawn on this machine (their fonts missing), said
+// plainly; "" when nothing does.
+std::string metafileProblem();
 
 // The pattern of the picture file list: "*.bmp;*.wmf;*.jpg" (without "*.wmf" when
 // metafiles cannot be read).

@@ -65,6 +65,8 @@ std::vector<std::pair<std::string, DriveType>> liveDrives() {
 
 }  // namespace
 
+std::string homeRoot() { return asRoot(homeFolder()); }
+
 std::optional<DriveType> classifyFilesystem(const std::string& fsType) {
     static const std::unordered_map<std::string, DriveType> known{
         // local disks, and the root of a container

@@ -22,6 +22,9 @@ enum DriveType {
 // Each root ends in "/" ("/", "/mnt/share/", "/home/ann/").
 std::string GetDriveList();
 std::vector<std::string> driveRoots();  // the same list, split
+// The user's home folder as a root ("/home/ann/"): the drive where the program proposes
+// to put what it installs, since the user can write there.
+std::string homeRoot();
 // The type of a listed root (with or without its closing "/"); DriveNoRoot for any
 // other path.
 DriveType GetDriveType(const std::string& root);

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 #include "platform/system/FileNames.h"
 
 namespace fu::sys::Help {
@@ -167,6 +169,11 @@ QPointer<HelpWindow>& viewer() {
     return w;
 }
 
+std::function<void(QWidget&)>& placer() {
+    static std::function<void(QWidget&)> p;
+    return p;
+}
+
 HelpWindow* openViewer(const std::string& helpFile) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     if (!viewer()) {
@@ -174,6 +181,7 @@ HelpWindow* openViewer(const std::string& helpFile) {
         viewer()->setAttribute(Qt::WA_DeleteOnClose);
     }
     viewer()->setFolder(QString::fromStdString(pagesFolder(helpFile)));
+    if (placer()) placer()(*viewer());
     viewer()->show();
     viewer()->raise();
     viewer()->activateWindow();
@@ -181,6 +189,8 @@ HelpWindow* openViewer(const std::string& helpFile) {
 }
 
 }  // namespace
+
+void setWindowPlacer(std::function<void(QWidget&)> p) { placer() = std::move(p); }
 
 std::string pagesFolder(const std::string& helpFile) {
     const QFileInfo file(QString::fromStdString(nativePath(helpFile)));

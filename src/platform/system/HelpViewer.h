@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace fu::sys {
 
@@ -34,6 +37,11 @@ std::vector<SearchHit> search(const std::string& helpFile, const std::string& te
 
 // Closes the viewer when it is open.
 void close();
+
+// How the viewer's window is placed each time it opens, installed by the program at
+// start-up (the window kit's placement lies above this layer); without one, the
+// window manager places it.
+void setWindowPlacer(std::function<void(QWidget&)> placer);
 
 }  // namespace Help
 }  // namespace fu::sys

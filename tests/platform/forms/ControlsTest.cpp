@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
 
 #include "FormsTestSupport.h"
 #include "InputEvents.h"
@@ -215,8 +216,13 @@ TEST_F(Controls, TabControlImageBoxProgressBar) {
     tab->setTabsPerRow(2);
     EXPECT_EQ(tab->visibleTabCount(), 2);
     EXPECT_EQ(tab->TabCaption(2), "Schedule");
+    auto* onPage = form().add<Label>("lblOnPage", tab->page(1));
     tab->setFontBold(true);
     EXPECT_TRUE(tab->FontBold());
+    EXPECT_TRUE(tab->tabBar()->font().bold());
+    // Only the captions: what the pages hold keeps the window's font.
+    EXPECT_FALSE(onPage->font().bold());
+    EXPECT_FALSE(tab->page(0)->font().bold());
     EXPECT_GT(tab->TabHeight(), 0);
 
     auto* img = form().add<ImageBox>("imgPhoto");
@@ -254,6 +260,11 @@ TEST_F(Controls, MenusNestWithSeparatorsAccessKeysAndRunTimeStates) {
     EXPECT_TRUE(file->submenu()->actions()[1]->isSeparator());
     EXPECT_EQ(f.menuItem("KD_FuelPricing"), fuel);
     EXPECT_EQ(exitItem->Caption(), "E&xit");
+    // A "-" item is a bare line: no text for the style to draw beside it.
+    auto* line = file->add("KD_Line", "-");
+    EXPECT_TRUE(line->action()->isSeparator());
+    EXPECT_TRUE(line->action()->text().isEmpty());
+    EXPECT_EQ(line->Caption(), "-");
     assets->trigger();
     fuel->trigger();
     fuel->setVisible(false);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "FormsTestSupport.h"
 #include "InputEvents.h"
 #include "platform/forms/CommandButton.h"
+#include "platform/forms/FocusReport.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/TextBox.h"
 
@@ -190,6 +194,70 @@ TEST_F(FocusAndButtons, EnterInAMultiLineBoxMakesANewLine) {
     typeText(memo->editor(), "c");
     EXPECT_EQ(memo->Text(), "ab\nc");
     EXPECT_EQ(f.okClicks, 0);
+}
+
+// Which focus changes a box reports: not those of its window going inactive and coming
+// back with the box still focused (another program, a message box), but its first focus
+// when the window shows and a focus the program sent it while the window was inactive.
+TEST(FocusReportTest, OnlyFocusChangesWithinTheWindowAndTheProgramsOwnAreReported) {
+    using R = Qt::FocusReason;
+    enum Step { In, Out, Request };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, R>> steps;
+        std::vector<bool> reported;  // for each In or Out, in order
+    } cases[] = {
+        {"first focus as the window shows", {{In, Qt::ActiveWindowFocusReason}}, {true}},
+        {"Tab in and out", {{In, Qt::TabFocusReason}, {Out, Qt::TabFocusReason}}, {true, true}},
+        {"another program and back",
+         {{In, Qt::TabFocusReason}, {Out, Qt::ActiveWindowFocusReason}, {In, Qt::ActiveWindowFocusReason}},
+         {true, false, false}},
+        {"a message box, then the program sends the focus back",
+         {{In, Qt::TabFocusReason},
+          {Out, Qt::ActiveWindowFocusReason},
+          {Request, Qt::OtherFocusReason},
+          {In, Qt::ActiveWindowFocusReason}},
+         {true, false, true}},
+        {"a popup list",
+         {{In, Qt::TabFocusReason}, {Out, Qt::PopupFocusReason}, {In, Qt::PopupFocusReason}},
+         {true, false, false}},
+        {"a request answered at once is not kept for later",
+         {{Request, Qt::OtherFocusReason},
+          {In, Qt::OtherFocusReason},
+          {Out, Qt::ActiveWindowFocusReason},
+          {In, Qt::ActiveWindowFocusReason}},
+         {true, false, false}},
+    };
+    for (const auto& c : cases) {
+        FocusReport report;
+        std::vector<bool> reported;
+        for (const auto& [step, reason] : c.steps) {
+            if (step == Request)
+                report.requested();
+            else
+                reported.push_back(step == In ? report.in(reason) : report.out(reason));
+        }
+        EXPECT_EQ(reported, c.reported) << c.what;
+    }
+}
+
+// The program sending the focus to the box that has it (a refusal answered from inside
+// the box) gives the box GotFocus again, so its handlers select its text anew.
+TEST_F(FocusAndButtons, SetFocusOnTheBoxThatHasItReportsGotFocusAgain) {
+    auto& f = Forms::get<frmDateEntry>();
+    f.txtStartDate->setText("1/2/2026");  // leaving the date box finds nothing to refuse
+    f.Show();
+    f.activateWindow();
+    settle();
+    int got = 0;
+    QObject::connect(f.txtNotes, &TextBox::GotFocus, [&] { ++got; });
+    f.txtNotes->SetFocus();
+    settle();
+    EXPECT_EQ(got, 1);
+    f.txtNotes->SetFocus();
+    settle();
+    EXPECT_EQ(got, 2);
+    f.Unload();
 }
 
 }  // namespace

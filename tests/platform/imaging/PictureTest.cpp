@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/imaging/ImagingError.h"
+#include "platform/imaging/Metafile.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/ScanFiles.h"
 
@@ -158,6 +159,28 @@ TEST_F(PictureTest, BrokenOrMissingPicturesAreRefusedWithTheirNumbers) {
     } catch (const fu::sys::RuntimeError& e) {
         EXPECT_EQ(e.description(), "Invalid picture: " + text);
     }
+}
+
+// Without the fonts libwmf draws text with, a metafile cannot be drawn, and the refusal
+// says so plainly instead of calling a sound file an invalid picture.
+TEST_F(PictureTest, AMetafileWithoutItsFontsIsRefusedNamingTheMissingFonts) {
+    EXPECT_EQ(metafileProblem(), "") << "the fonts are installed on a machine set up by install-deps.sh";
+    const std::string path = writeFile("logo.wmf", twoColourMetafile(qRgb(255, 0, 0), qRgb(0, 0, 255)));
+    EXPECT_NO_THROW(readPictureFile(path));
+    metafile::setFontFolder(dataPath("no-fonts"));
+    const std::string problem = metafileProblem();
+    EXPECT_NE(problem.find("fonts-urw-base35"), std::string::npos) << problem;
+    // The drawing itself needs the fonts only when it holds text; the message is given
+    // whenever a metafile cannot be drawn while they are missing.
+    const std::string broken = writeFile("broken.wmf", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'));
+    try {
+        readPictureFile(broken);
+        FAIL() << "a broken metafile was read";
+    } catch (const fu::sys::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Invalid picture: " + broken + ": " + problem);
+    }
+    metafile::setFontFolder("");
+    EXPECT_EQ(metafileProblem(), "");
 }
 
 TEST_F(PictureTest, SavingRefusesWhatCannotBeWritten) {

@@ -1,0 +1,203 @@
+// Every registered window, as it is made: no caption, label or button text is wider than
+// its control, no two visible controls side by side on the same container overlap, and
+// none runs out of its container.
+// The windows are only made and shown, never loaded, so no database is needed; texts a
+// window puts in later are set here from the table of the longest ones it shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QStyleOptionButton>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+#include "app/windows/ProgramWindows.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/OptionButton.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/forms/Services.h"
+
+namespace app_test {
+namespace {
+
+using namespace fu::forms;
+
+// A text a window puts into a control after it is made, at its longest.
+struct LaterText {
+    const char* window;  // "" for every window
+    const char* control;
+    int index;  // within a control array; -1 for every element
+    const char* text;
+};
+constexpr LaterText kLaterTexts[] = {
+    {"frmInventoryMaint", "cmdPicture", 1, "&Update Photo"},
+    // The audit labels: the widest of their values is a date with its time.
+    {"", "Label4", -1, "12/31/2026 12:59:59 PM"},
+};
+
+// The text a control shows, without the "&" of its access key.
+QString shownText(const QString& text) {
+    QString out = text;
+    out.replace("&&", QString(QChar(0x1)));
+    out.remove('&');
+    out.replace(QChar(0x1), "&");
+    return out;
+}
+
+// What is wrong with one control's text, or "".
+std::string textFault(QWidget* w) {
+    const QFontMetrics fm(w->font());
+    if (auto* label = qobject_cast<Label*>(w)) {
+        if (label->text().isEmpty()) return {};
+        const QRect r = label->contentsRect();
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height() ? "wraps to " + std::to_string(needed) + " px in a label " +
+                                                  std::to_string(label->height()) + " px high"
+                                            : "";
+        }
+        const int width = fm.horizontalAdvance(shownText(label->text()));
+        return width > r.width() ? "needs " + std::to_string(width) + " px of " + std::to_string(r.width()) : "";
+    }
+    if (auto* button = qobject_cast<CommandButton*>(w)) {
+        if (button->text().isEmpty()) return {};
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const QSize text = fm.size(Qt::TextShowMnemonic, button->text());
+        // The style's own padding around a button's text, without its minimum width.
+        const int width = text.width() + button->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, button) +
+                          2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, button);
+        return width > button->width() ? "needs " + std::to_string(width) + " px of " + std::to_string(button->width())
+                                       : "";
+    }
+    if (qobject_cast<CheckBox*>(w) || qobject_cast<OptionButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->text().isEmpty()) return {};
+        const int width = b->sizeHint().width();
+        return width > b->width() ? "needs " + std::to_string(width) + " px of " + std::to_string(b->width()) : "";
+    }
+    if (auto* frame = qobject_cast<Frame*>(w)) {
+        if (frame->title().isEmpty()) return {};
+        const int width = fm.horizontalAdvance(shownText(frame->title())) + 2 * fm.averageCharWidth();
+        return width > frame->width()
+                   ? "title needs " + std::to_string(width) + " px of " + std::to_string(frame->width())
+                   : "";
+    }
+    return {};
+}
+
+std::string nameOf(QWidget* w) {
+    std::string name = w->objectName().toStdString();
+    if (const QVariant i = w->property("Index"); i.isValid()) name += "(" + std::to_string(i.toInt()) + ")";
+    return name;
+}
+
+// Whether one of two overlapping siblings is a container the other lies wholly inside.
+bool containerAndContent(Control* a, Control* b) {
+    auto container = [](Control* c) { return c->kind() == ControlKind::Frame || c->kind() == ControlKind::TabControl; };
+    const QRect ra = a->widget()->geometry();
+    const QRect rb = b->widget()->geometry();
+    return (container(a) && ra.contains(rb)) || (container(b) && rb.contains(ra));
+}
+
+class WindowTextFit : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        fu::forms::setProgramTitle("Fleet Upkeep");
+        dialogs = ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
+        ProgramWindows::registerAll();
+    }
+    void TearDown() override {
+        Forms::releaseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Forms::clearRegistry();
+        installDialogResponder(nullptr);
+        FuTest::TearDown();
+    }
+    // The window of that class as made, shown without being loaded.
+    Form* made(const std::string& name) {
+        Form* form = Forms::open(name);
+        if (!form) return nullptr;
+        for (const auto& t : kLaterTexts) {
+            if (*t.window && name != t.window) continue;
+            for (QWidget* w : form->findChildren<QWidget*>(t.control)) {
+                const QVariant index = w->property("Index");
+                if (!index.isValid() || (t.index >= 0 && index.toInt() != t.index)) continue;
+                if (auto* l = qobject_cast<Label*>(w)) l->setCaption(t.text);
+                if (auto* b = qobject_cast<CommandButton*>(w)) b->setCaption(t.text);
+            }
+        }
+        form->QWidget::show();
+        QCoreApplication::processEvents();
+        return form;
+    }
+    std::shared_ptr<ScriptedDialogs> dialogs;
+};
+
+TEST_F(WindowTextFit, EveryRegisteredWindowIsWalked) {
+    const std::vector<std::string> names = Forms::registeredNames();
+    // The windows of the program's menus, the set-up windows and the asset windows.
+    for (const char* expected : {"mnuKD", "frmInventoryMaint", "frmInventoryList", "GetDataPath", "frmDivisionMaint"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+}
+
+TEST_F(WindowTextFit, EveryTextFitsItsControl) {
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        for (Control* c : controlsOf(form->client())) {
+            QWidget* w = c->widget();
+            if (!w->isVisibleTo(form)) continue;
+            const std::string fault = textFault(w);
+            EXPECT_EQ(fault, "") << name << "." << nameOf(w) << " \""
+                                 << shownText(w->property("text").toString()).toStdString() << "\"";
+        }
+        form->hide();
+    }
+}
+
+TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlapAndNoneIsCutOff) {
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        // The visible controls of each container (the window's area, a frame, a tab page).
+        std::map<QWidget*, std::vector<Control*>> byParent;
+        for (Control* c : controlsOf(form->client()))
+            if (c->widget()->isVisibleTo(form) && c->kind() != ControlKind::DataControl)
+                byParent[c->widget()->parentWidget()].push_back(c);
+        for (const auto& [parent, controls] : byParent) {
+            // Nothing runs out of its container, where it would be cut off.
+            for (Control* c : controls)
+                EXPECT_TRUE(parent->rect().contains(c->widget()->geometry()))
+                    << name << ": " << nameOf(c->widget()) << " runs out of " << parent->objectName().toStdString();
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                    Control* a = controls[i];
+                    Control* b = controls[j];
+                    if (!a->widget()->geometry().intersects(b->widget()->geometry())) continue;
+                    if (containerAndContent(a, b)) continue;
+                    ADD_FAILURE() << name << ": " << nameOf(a->widget()) << " and " << nameOf(b->widget())
+                                  << " overlap";
+                }
+            }
+        }
+        form->hide();
+    }
+}
+
+}  // namespace
+}  // namespace app_test
