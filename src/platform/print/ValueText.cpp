@@ -12,6 +12,9 @@ std::string reportValueText(const Variant& value, ValueType type, const std::str
     try {
         switch (value.kind()) {
             case Variant::Kind::Boolean:
+                // A column's format ("Yes/No", "On/Off") reads a truth value as the number
+                // it stands for, True being -1.
+                if (!format.empty()) return fu::sys::formatWholeNumber(value.toBool() ? -1 : 0, format);
                 return value.toBool() ? "True" : "False";
             case Variant::Kind::Long:
                 if (format.empty()) return value.toText();
