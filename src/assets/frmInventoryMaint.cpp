@@ -278,6 +278,7 @@ void frmInventoryMaint::LoadAssetRecord() {
     try {
         showEditable();
         SetAssetSources(DataID);
+        cmdPrint->setEnabled(FeatureAvailable(Feature::Print));
         if (AddMode) {
             if (!writePlaceholder()) {
                 recordReady_ = false;
@@ -520,6 +521,16 @@ void frmInventoryMaint::ViewPhoto() {
         viewer->Load();
         if (auto* p = dynamic_cast<DetailProperties*>(viewer)) p->setDataID(DataID);
         viewer->Show();
+    }
+}
+
+void frmInventoryMaint::PrintCostReport() {
+    if (!FeatureAvailable(Feature::Print) || !SaveAndReset()) return;
+    // The cost report's date window, limited to this asset; the user picks the dates there.
+    if (Form* prompt = Forms::open("frmRptKDR006")) {
+        prompt->Load();
+        if (auto* p = dynamic_cast<DetailProperties*>(prompt)) p->setAssetID(AssetText->Text());
+        prompt->Show();
     }
 }
 

@@ -156,6 +156,8 @@ protected:
     // The photograph buttons: the picture window and the picture viewer.
     virtual void ViewPhoto();
     virtual void GetPhoto();
+    // Print: the asset's cost report, through its date window.
+    void PrintCostReport();
 
     // --- The record's life cycle.
     void LoadAssetRecord();

@@ -65,6 +65,7 @@ void frmInventoryMaint::connectEvents() {
     });
     connect(chkNonFuelOnly, &CheckBox::GotFocus, this, [this] { SSIndexTab1->setTab(1); });
     connect(cmdPrint, &CommandButton::GotFocus, this, [this] { SSIndexTab1->setTab(1); });
+    connect(cmdPrint, &CommandButton::Click, this, [this] { PrintCostReport(); });
     for (DataGrid* grid : {grdMaintenance, grdSchedule, OdometerGrid}) {
         connect(grid, &DataGrid::GotFocus, this, [grid] { grid->setHeadFontBold(true); });
         connect(grid, &DataGrid::LostFocus, this, [grid] { grid->setHeadFontBold(false); });

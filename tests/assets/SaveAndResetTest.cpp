@@ -32,6 +32,14 @@ public:
     std::string assetId;
 };
 
+// Stands in for the cost report's date window.
+class frmReportPromptStandIn : public Form, public DetailProperties {
+public:
+    frmReportPromptStandIn() : Form("frmRptKDR006") {}
+    void setAssetID(const std::string& id) override { assetId = id; }
+    std::string assetId;
+};
+
 class SaveAndReset : public AssetTest {
 protected:
     void SetUp() override {
@@ -198,6 +206,33 @@ TEST_F(SaveAndReset, ComingBackToTheWindowKeepsTheSelectedTabAndTheGridRow) {
     EXPECT_EQ(maint->SSIndexTab1->Tab(), 4);
     EXPECT_EQ(maint->OdometerGrid->ColumnText(0), reading);
     EXPECT_TRUE(maint->HoldsTransaction()) << "a plain return keeps the edit";
+}
+
+TEST_F(SaveAndReset, PrintSavesThenOpensTheCostReportsDateWindowForThisAsset) {
+    const long id = std::stol(valueOf("SELECT * FROM Vehicles WHERE [Asset ID] = 'PK-101'", "ID"));
+    auto* maint = open(false, id);
+    ASSERT_NE(maint, nullptr);
+    EXPECT_FALSE(maint->cmdPrint->isEnabled()) << "no report window registered yet";
+    maint->CancelButton_Click();
+    settle();
+
+    Forms::registerClass<frmReportPromptStandIn>("frmRptKDR006");
+    maint = open(false, id);
+    ASSERT_NE(maint, nullptr);
+    ASSERT_TRUE(maint->cmdPrint->isEnabled());
+    maint->Text9->setText("Pickup Printed");
+    maint->cmdPrint->click();
+    settle();
+    auto* prompt = Forms::existing<frmReportPromptStandIn>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isLoaded());
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_EQ(prompt->assetId, "PK-101");
+    EXPECT_EQ(field(id, "Description"), "Pickup Printed") << "saved before the report window opened";
+    prompt->Unload();
+    comeBack(maint);
+    maint->CancelButton_Click();
+    settle();
 }
 
 }  // namespace
