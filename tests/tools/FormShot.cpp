@@ -184,7 +184,19 @@ int main(int argc, char** argv) {
             auto* grid = list->findChild<fu::forms::DataGrid*>();
             QElapsedTimer waited;
             waited.start();
+            bool cameBack = false;
             while (waited.elapsed() < 20000 && (!grid || grid->RowCount() <= row)) {
+                // A window manager may activate the list before the program counts it as
+                // shown; the user's way out is to go to another window and come back.
+                if (!cameBack && waited.elapsed() > 2000) {
+                    cameBack = true;
+                    if (auto* other = fu::forms::Forms::open("frmKitShowcase")) {
+                        other->Show();
+                        other->activateWindow();
+                        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                        other->Unload();
+                    }
+                }
                 list->activateWindow();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 QThread::msleep(10);
