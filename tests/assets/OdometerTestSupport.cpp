@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "builder/DeliveredFiles.h"
+#include "DeliveredFolder.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -46,24 +46,7 @@ struct Session {
 
 std::string text(const fu::db::Variant& v) { return v.isNull() ? "Null" : v.toText(); }
 
-// The delivered databases, written once for the whole test program and copied for each test.
-const std::filesystem::path& deliveredFolder() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-assets-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    return build.folder;
-}
+using fu::test::deliveredFolder;
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "builder/DeliveredFiles.h"
+#include "DeliveredFolder.h"
 #include "ledger/frmTransactionList.h"
 #include "ledger/frmTransactionMaint.h"
 #include "platform/db/dao/Dao.h"
@@ -47,24 +47,7 @@ struct Session {
 
 std::string text(const fu::db::Variant& v) { return v.isNull() ? "Null" : v.toText(); }
 
-// The delivered databases, written once for the whole test program and copied for each test.
-const std::filesystem::path& deliveredFolder() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-ledger-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    return build.folder;
-}
+using fu::test::deliveredFolder;
 
 int serveReader(fu::test::HelperIO& io) {
     std::string path;

@@ -221,19 +221,20 @@ ReportJob::Bound& ReportJob::bind() {
                 from = item;
                 continue;
             }
-            const auto& spec = def_.tables[t];
-            from += spec.join == JoinKind::Left    ? " LEFT JOIN "
-                    : spec.join == JoinKind::Right ? " RIGHT JOIN "
-                                                   : " INNER JOIN ";
+            const auto& joined = def_.tables[t];
+            from += joined.join == JoinKind::Left    ? " LEFT JOIN "
+                    : joined.join == JoinKind::Right ? " RIGHT JOIN "
+                                                     : " INNER JOIN ";
             from += item + " ON ";
-            for (std::size_t k = 0; k < spec.on.size(); ++k) {
+            for (std::size_t k = 0; k < joined.on.size(); ++k) {
                 std::string sides[2];
-                const std::string pair[2] = {spec.on[k].first, spec.on[k].second};
+                const std::string pair[2] = {joined.on[k].first, joined.on[k].second};
                 for (int s = 0; s < 2; ++s) {
                     const int slot = b->slotOf(pair[s]);
                     if (slot < 0)
-                        throw JobError("The report definition '" + def_.file + "', line " + std::to_string(spec.line) +
-                                       ": the joined field {" + pair[s] + "} is not in its table.");
+                        throw JobError("The report definition '" + def_.file + "', line " +
+                                       std::to_string(joined.line) + ": the joined field {" + pair[s] +
+                                       "} is not in its table.");
                     const auto& sl = b->cols[static_cast<std::size_t>(slot)];
                     sides[s] =
                         bracket(def_.tables[static_cast<std::size_t>(sl.table)].alias) + "." + bracket(sl.column);
@@ -252,22 +253,22 @@ ReportJob::Bound& ReportJob::bind() {
 }
 
 void ReportJob::setFormula(const std::string& name, const std::string& text) {
-    const FormulaSpec* spec = def_.formula(name);
-    if (!spec) throw JobError("The report has no formula field named '" + name + "'.");
+    const FormulaSpec* declared = def_.formula(name);
+    if (!declared) throw JobError("The report has no formula field named '" + name + "'.");
     // Checked now when the tables can be read; otherwise when the report runs.
     std::unique_ptr<Bound> scratch;
     try {
         Bound& b = bind();
         b.formulas.clear();
         for (const auto& f : def_.formulas) {
-            if (&f == spec) break;
+            if (&f == declared) break;
             b.formulas.emplace_back(f.name, ValueType::Other);
         }
         Formula::parse(text, b);
         b.formulas.clear();
     } catch (const FormulaError& e) {
         if (bound_) bound_->formulas.clear();
-        throw JobError("The formula {@" + spec->name + "} cannot be used. " + e.what());
+        throw JobError("The formula {@" + declared->name + "} cannot be used. " + e.what());
     } catch (const JobError&) {
         // No database yet: a formula without fields can still be checked now.
         struct NoTables : FormulaScope {
@@ -278,11 +279,11 @@ void ReportJob::setFormula(const std::string& name, const std::string& text) {
             try {
                 Formula::parse(text, none);
             } catch (const FormulaError& e) {
-                throw JobError("The formula {@" + spec->name + "} cannot be used. " + e.what());
+                throw JobError("The formula {@" + declared->name + "} cannot be used. " + e.what());
             }
         }
     }
-    formulaTexts_[spec->name] = text;
+    formulaTexts_[declared->name] = text;
     run_.reset();
 }
 
@@ -351,18 +352,19 @@ const ReportRun& ReportJob::run() {
     };
     // Formula fields in order; each may use those before it.
     b.formulas.clear();
-    for (const auto& spec : def_.formulas) {
-        auto it = formulaTexts_.find(spec.name);
-        const std::string& text = it != formulaTexts_.end() ? it->second : spec.text;
+    for (const auto& declared : def_.formulas) {
+        auto it = formulaTexts_.find(declared.name);
+        const std::string& text = it != formulaTexts_.end() ? it->second : declared.text;
         try {
             r->formulas.push_back(Formula::parse(text, b));
         } catch (const FormulaError& e) {
             b.formulas.clear();
             if (it != formulaTexts_.end())
-                throw JobError("The formula {@" + spec.name + "} cannot be used. " + e.what());
-            throw JobError(where("formula " + spec.name, spec.line) + e.what());
+                throw JobError("The formula {@" + declared.name + "} cannot be used. " + e.what());
+            throw JobError(where("formula " + declared.name, declared.line) + e.what());
         }
-        b.formulas.emplace_back(spec.name, r->formulas.back().isEmpty() ? ValueType::Text : r->formulas.back().type());
+        b.formulas.emplace_back(declared.name,
+                                r->formulas.back().isEmpty() ? ValueType::Text : r->formulas.back().type());
     }
     auto compile = [&](const std::string& text, const std::string& what, int line) {
         try {
