@@ -233,9 +233,7 @@ TEST_F(DeliveredBuildTest, ReleaseMediumHoldsTheFiveFilesWhereTheDataLocationWin
 // The script the run command calls to fill the default data folder, the program's own.
 class InstallDataTest : public fu::test::FuTest {
 protected:
-    static fs::path script() {
-        return fs::path(__FILE__).parent_path().parent_path().parent_path() / "release" / "install-data.sh";
-    }
+    static fs::path script() { return fs::path(FU_SOURCE_DIR) / "release" / "install-data.sh"; }
 
     int install(const fs::path& programFolder) {
         const std::string command = "'" + script().string() + "' '" + programFolder.string() + "' >/dev/null 2>&1";

@@ -16,7 +16,7 @@ namespace {
 using namespace fu::forms;
 
 const std::filesystem::path kFixture =
-    std::filesystem::path(__FILE__).parent_path() / "fixtures" / "MaintenanceDueDemonstrationFleet.log";
+    std::filesystem::path(FU_SOURCE_DIR) / "tests" / "reports" / "fixtures" / "MaintenanceDueDemonstrationFleet.log";
 
 // The lines of a list file; every line must end in CR LF, and nothing may follow the last.
 std::vector<std::string> crlfLines(const std::string& text) {

@@ -29,9 +29,11 @@ namespace reports_test {
 
 // The definitions as they ship (release/reports) and the golden texts beside the tests.
 inline std::filesystem::path shippedDefinitions() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "release" / "reports";
+    return std::filesystem::path(FU_SOURCE_DIR) / "release" / "reports";
 }
-inline std::filesystem::path goldenFolder() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+inline std::filesystem::path goldenFolder() {
+    return std::filesystem::path(FU_SOURCE_DIR) / "tests" / "reports" / "golden";
+}
 
 // The text of a PDF file as pdftotext lays it out, each line's runs of blanks made one
 // blank and trimmed, empty lines dropped; nothing when pdftotext is missing.
