@@ -1,5 +1,7 @@
 #include "reports/QueryLineForm.h"
 
+#include <QLineEdit>
+
 #include <algorithm>
 
 #include "platform/db/ado/Ado.h"

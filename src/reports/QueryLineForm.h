@@ -38,8 +38,8 @@ public:
 
 protected:
     // The controls the derived window created, in its own layout.
-    void SetLineControls(fu::forms::AdoDataControl* data, fu::forms::TextBox* lineNumber,
-                         fu::forms::ComboBox* tables, fu::forms::ComboBox* fields, bool sortedFields);
+    void SetLineControls(fu::forms::AdoDataControl* data, fu::forms::TextBox* lineNumber, fu::forms::ComboBox* tables,
+                         fu::forms::ComboBox* fields, bool sortedFields);
     // Fills the field list with the columns of the table (nothing for an empty name).
     void FillFieldList(const std::string& table);
     // After a successful field check: the field's column type (the selection editor

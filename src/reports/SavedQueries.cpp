@@ -216,9 +216,9 @@ long NextLineNumber(const std::string& table, long queryId) {
     objects.conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::QueriesConnect, false)) return 10;
     objects.rs = std::make_shared<fu::ado::Recordset>();
-    objects.rs->Open("SELECT * FROM [" + table + "] WHERE [Query ID] = " + std::to_string(queryId) +
-                         " ORDER BY [Line Number] DESC",
-                     objects.conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
+    objects.rs->Open(
+        "SELECT * FROM [" + table + "] WHERE [Query ID] = " + std::to_string(queryId) + " ORDER BY [Line Number] DESC",
+        objects.conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
     for (; !objects.rs->Eof(); objects.rs->MoveNext()) {
         const fu::db::Variant v = objects.rs->Fields("Line Number").Value();
         if (v.isNull()) continue;

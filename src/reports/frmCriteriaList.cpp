@@ -121,8 +121,8 @@ bool frmCriteriaList::DeleteRecord(long id) {
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
-    rs->Open("SELECT * FROM [Select and Sort Queries] WHERE [ID] = " + std::to_string(id), conn,
-             fu::ado::adOpenKeyset, fu::ado::adLockPessimistic);
+    rs->Open("SELECT * FROM [Select and Sort Queries] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
+             fu::ado::adLockPessimistic);
     if (rs->Eof()) {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return false;
@@ -193,10 +193,12 @@ std::optional<frmCriteriaList::Built> frmCriteriaList::BuildQuery(long queryId) 
             lines.push_back(std::move(line));
         }
         rs->Close();
+        rs = std::make_shared<fu::ado::Recordset>();
         rs->Open("SELECT * FROM [Sort Criteria] WHERE [Query ID] = " + id + " ORDER BY [Line Number]", objects.conn,
                  fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
         for (; !rs->Eof(); rs->MoveNext())
-            sorts.push_back({textOf(*rs, "Table Name"), textOf(*rs, "Field Name"), textOf(*rs, "Ascending or Descending")});
+            sorts.push_back(
+                {textOf(*rs, "Table Name"), textOf(*rs, "Field Name"), textOf(*rs, "Ascending or Descending")});
     }
     const SavedQueries::Selection selection = SavedQueries::BuildSelection(lines, primaryTable_);
     if (const auto refused = SavedQueries::CheckSelection(selection, lines, ReportRequest::ReportTables)) {

@@ -229,8 +229,7 @@ void frmCriteriaMaint::CancelButton_Click() {
         // when a line was deleted meanwhile.
         const bool linesGone = Reported([this] {
             const long failed = SavedQueries::DeleteQueryLines(*record()->ActiveConnection(), DataID);
-            if (failed != 0)
-                throw fu::sys::RuntimeError(failed, "The lines of the new query could not be deleted.");
+            if (failed != 0) throw fu::sys::RuntimeError(failed, "The lines of the new query could not be deleted.");
             return true;
         });
         if (!linesGone) return;

@@ -99,9 +99,9 @@ TEST(SavedQueryFormula, LinesAreJoinedInOrderAndEmptyTablesAreThePrimaryTable) {
     EXPECT_EQ(s.formula, "({Vehicles.Asset ID} = 'A1' OR {Vehicles.Asset ID} = 'A2')  ");
     EXPECT_EQ(s.starts, (std::vector<std::size_t>{0, 31}));
     EXPECT_EQ(BuildSelection({}, "Vehicles").formula, "");
-    EXPECT_EQ(BuildSortList({{"", "Class ID", "A"}, {"", "Asset ID", "D"}, {"Divisions", "Description", "d"}},
-                            "Vehicles"),
-              "{Vehicles.Class ID} ASCENDING, {Vehicles.Asset ID} DESCENDING, {Divisions.Description} ASCENDING");
+    EXPECT_EQ(
+        BuildSortList({{"", "Class ID", "A"}, {"", "Asset ID", "D"}, {"Divisions", "Description", "d"}}, "Vehicles"),
+        "{Vehicles.Class ID} ASCENDING, {Vehicles.Asset ID} DESCENDING, {Divisions.Description} ASCENDING");
     EXPECT_EQ(BuildSortList({}, "Vehicles"), "");
 }
 
