@@ -587,6 +587,20 @@ TEST_F(QueryWindows, AQueryOpenOnAnotherWorkstationShowsReadOnlyAndCancelWritesN
               (std::vector<std::vector<std::string>>{{"Public Works Assets In Service"}}));
 }
 
+// A request that chooses its own records (a report with a date range, the entry form)
+// takes no saved query.
+TEST_F(QueryWindows, ARequestWithItsOwnSelectionTakesNoSavedQuery) {
+    ASSERT_TRUE(KDGlobals::RunReportLauncher("Rpt_OdometerEntry"));
+    settle();
+    ReportForm* w = Forms::existing<ReportForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(ReportRequest::ReportSelection.empty());
+    dialogs->expectMsgBox("You cannot specify your own select criteria.", MbOKOnly, IdOK);
+    w->SelectButton_Click();
+    settle();
+    EXPECT_EQ(Forms::existing<frmCriteriaList>(), nullptr);
+}
+
 TEST_F(QueryWindows, TheFirstRunClearingEmptiesTheThreeQueryTables) {
     ASSERT_FALSE(rows("SELECT * FROM [Select and Sort Queries]").empty());
     KDGlobals::ClearQueryDatabase();
