@@ -42,7 +42,7 @@ int serveQueryHolder(fu::test::HelperIO& io) {
         try {
             if (cmd == "open") {
                 conn = std::make_shared<fu::ado::Connection>();
-                conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + rest);
+                conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + rest + ";Mode=Share Deny None");
                 return "ok";
             }
             if (cmd == "lock") {
@@ -61,14 +61,24 @@ int serveQueryHolder(fu::test::HelperIO& io) {
 const bool queryHolderRegistered = fu::test::registerHelperMode("query holder", serveQueryHolder);
 
 struct LineInput {
-    std::string table = "Vehicles";
+    LineInput(std::string table_, std::string field_, std::string op_, std::string value_, std::string connector_ = "",
+              std::string open_ = "", std::string close_ = "", bool prompted_ = false)
+        : table(std::move(table_)),
+          field(std::move(field_)),
+          op(std::move(op_)),
+          value(std::move(value_)),
+          connector(std::move(connector_)),
+          open(std::move(open_)),
+          close(std::move(close_)),
+          prompted(prompted_) {}
+    std::string table;
     std::string field;
-    std::string op = "=";
+    std::string op;
     std::string value;
     std::string connector;
     std::string open;
     std::string close;
-    bool prompted = false;
+    bool prompted;
 };
 
 class QueryWindows : public ReportWindowTest {
@@ -294,28 +304,28 @@ TEST_F(QueryWindows, ALineStoresOnlyWhatTheFormulaCanReadAndARefusedLineStaysOpe
         LineInput in;
         std::string stored;  // the Value stored, when accepted
         std::string refusal;
-        int icon = MbExclamation;
+        int icon;
     };
     const std::string notADate = "That is not a valid date. Please try again.";
     const std::string noOperator = "You must select a comparison operator.";
     const std::string noConnector = "You must select a connector from the list: none, AND or OR.";
     const Case cases[] = {
-        {{"Vehicles", "Description", "=", "Driver's side"}, "'Driver''s side'", ""},
-        {{"Vehicles", "Description", "<>", "'abc'"}, "'abc'", ""},
-        {{"Vehicles", "Description", "=", "'"}, "''''", ""},
-        {{"Vehicles", "Description", "=", "'a'b'"}, "'''a''b'''", ""},
-        {{"Vehicles", "Description", "=", ""}, "''", ""},
-        {{"Vehicles", "Purchase Date", ">=", "3/7/2026"}, "Date(2026,3,7)", ""},
-        {{"Vehicles", "Purchase Date", "<", "Date(2020,1,31)"}, "Date(2020,1,31)", ""},
-        {{"Vehicles", "Purchase Date", ">", "next week"}, "", notADate},
-        {{"Vehicles", "Purchase Date", ">", "", "", "", "", true}, "", ""},
-        {{"Vehicles", "Purchase Price", ">", "25000.50"}, "25000.5", ""},
-        {{"Vehicles", "Purchase Price", ">", "25,000 dollars"}, "", "The value must be a number."},
-        {{"Vehicles", "No_Longer_In_Service", "=", "no"}, "False", ""},
-        {{"Vehicles", "No_Longer_In_Service", "=", "maybe"}, "", "The value must be Yes or No."},
+        {{"Vehicles", "Description", "=", "Driver's side"}, "'Driver''s side'", "", MbExclamation},
+        {{"Vehicles", "Description", "<>", "'abc'"}, "'abc'", "", MbExclamation},
+        {{"Vehicles", "Description", "=", "'"}, "''''", "", MbExclamation},
+        {{"Vehicles", "Description", "=", "'a'b'"}, "'''a''b'''", "", MbExclamation},
+        {{"Vehicles", "Description", "=", ""}, "''", "", MbExclamation},
+        {{"Vehicles", "Purchase Date", ">=", "3/7/2026"}, "Date(2026,3,7)", "", MbExclamation},
+        {{"Vehicles", "Purchase Date", "<", "Date(2020,1,31)"}, "Date(2020,1,31)", "", MbExclamation},
+        {{"Vehicles", "Purchase Date", ">", "next week"}, "", notADate, MbExclamation},
+        {{"Vehicles", "Purchase Date", ">", "", "", "", "", true}, "", "", MbExclamation},
+        {{"Vehicles", "Purchase Price", ">", "25000.50"}, "25000.5", "", MbExclamation},
+        {{"Vehicles", "Purchase Price", ">", "25,000 dollars"}, "", "The value must be a number.", MbExclamation},
+        {{"Vehicles", "No_Longer_In_Service", "=", "no"}, "False", "", MbExclamation},
+        {{"Vehicles", "No_Longer_In_Service", "=", "maybe"}, "", "The value must be Yes or No.", MbExclamation},
         {{"Vehicles", "Asset ID", "=>", "PW-101"}, "", noOperator, MbCritical},
         {{"Vehicles", "Asset ID", "=", "PW-101", "XOR"}, "", noConnector, MbCritical},
-        {{"Vehicles", "Asset ID", "=", "PW-101", "or", "((", "))"}, "'PW-101'", ""},
+        {{"Vehicles", "Asset ID", "=", "PW-101", "or", "((", "))"}, "'PW-101'", "", MbExclamation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.field + " " + c.in.op + " " + c.in.value + " " + c.in.connector);
@@ -360,7 +370,7 @@ TEST_F(QueryWindows, TheParenthesisBoxesTakeOnlyTheirCharacterAndNamesAreChecked
     frmCriteriaMaint& q = editQuery(list, 1);
     frmSelectMaint& s = newSelection(q);
     const int beeps = beepCount();
-    for (int key : {'(', 'x', 8, ')'}) {
+    for (int key : {int('('), int('x'), 8, int(')')}) {
         int k = key;
         emit s.Text2->KeyPress(k);
         EXPECT_EQ(k, key == '(' ? '(' : 0) << key;

@@ -4,6 +4,7 @@
 
 #include "ReportsTestSupport.h"
 #include "platform/system/DateTime.h"
+#include "reports/ReportRequest.h"
 #include "reports/SavedQueries.h"
 
 namespace reports_test {
@@ -143,9 +144,10 @@ TEST_F(SavedQueryCheck, TheEngineRefusesAFormulaNamingTheLineAtFault) {
         SCOPED_TRACE(s.formula);
         const std::optional<std::string> refused = CheckSelection(s, c.lines, c.tables);
         ASSERT_EQ(refused.has_value(), c.faultyLine.has_value()) << refused.value_or("");
-        if (refused)
+        if (refused) {
             EXPECT_NE(refused->find("selection line " + std::to_string(*c.faultyLine) + " "), std::string::npos)
                 << *refused;
+        }
     }
 }
 
