@@ -200,6 +200,7 @@ TEST_F(QueryWindows, APermanentQueryForTheInventoryListingChoosesAndOrdersItsRow
     frmCriteriaList& list = openList(w);
     EXPECT_EQ(list.Caption(), "Select and Sort Definitions");
     ASSERT_EQ(list.QueryGrid->RowCount(), 1) << "the delivered query made for the asset listings";
+    list.QueryGrid->setRow(0);
     EXPECT_EQ(list.QueryGrid->ColumnText(2), "Public Works Assets In Service");
 
     frmCriteriaMaint& q = newQuery(list);
@@ -613,6 +614,7 @@ TEST_F(QueryWindows, ARequestWithItsOwnSelectionTakesNoSavedQuery) {
 
 TEST_F(QueryWindows, TheFirstRunClearingEmptiesTheThreeQueryTables) {
     ASSERT_FALSE(rows("SELECT * FROM [Select and Sort Queries]").empty());
+    dialogs->expectMsgBox("Compacting complete.", MbInformation, IdOK);
     KDGlobals::ClearQueryDatabase();
     for (const char* table : {"Select and Sort Queries", "Selection Criteria", "Sort Criteria"})
         EXPECT_TRUE(rows(std::string("SELECT * FROM [") + table + "]").empty()) << table;
