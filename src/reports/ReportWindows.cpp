@@ -3,6 +3,8 @@
 #include "platform/forms/Forms.h"
 #include "reports/ReportForm.h"
 #include "reports/ReportLaunchers.h"
+#include "reports/frmCriteriaList.h"
+#include "reports/frmCriteriaMaint.h"
 #include "reports/frmMaintenanceDueReport.h"
 #include "reports/frmRptKDR004.h"
 #include "reports/frmRptKDR006.h"
@@ -10,6 +12,8 @@
 #include "reports/frmRptKDR013.h"
 #include "reports/frmRptKDR016.h"
 #include "reports/frmRptKDR017.h"
+#include "reports/frmSelectMaint.h"
+#include "reports/frmSortMaint.h"
 
 namespace Reports {
 
@@ -17,6 +21,10 @@ void registerWindows() {
     using fu::forms::Forms;
     Forms::registerClass<frmMaintenanceDueReport>("frmMaintenanceDueReport");
     Forms::registerClass<ReportForm>("ReportForm");
+    Forms::registerClass<frmCriteriaList>("frmCriteriaList");
+    Forms::registerClass<frmCriteriaMaint>("frmCriteriaMaint");
+    Forms::registerClass<frmSelectMaint>("frmSelectMaint");
+    Forms::registerClass<frmSortMaint>("frmSortMaint");
     Forms::registerClass<frmRptKDR004>("frmRptKDR004");
     Forms::registerClass<frmRptKDR006>("frmRptKDR006");
     Forms::registerClass<frmRptKDR009>("frmRptKDR009");

@@ -116,6 +116,8 @@ void AdoDetailForm::CancelButton_Click() {
     Reported([this] {
         if (rs_ && rs_->State() == fu::ado::adStateOpen) {
             if (AddMode) {
+                // The entries of a save that was given up are not saved on the way out.
+                if (rs_->EditMode() != fu::ado::adEditNone) rs_->CancelUpdate();
                 rs_->Move(0);
                 GenericADO::AdoDelete(*rs_, false, TollbrakenGlobals::IsAccessDB);
                 endHeld(true);

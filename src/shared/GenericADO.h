@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shared/GenericToolsGrid.h"
 #include "shared/LockWait.h"
@@ -71,6 +72,9 @@ inline constexpr const char* kOwnLockMessage = LockWait::kOwnLockMessage;
 bool AdoTableExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName);
 bool AdoFieldExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName,
                     const std::string& FieldName);
+// The columns of the table (or view) named exactly TableName, in the catalogue's order;
+// none when there is no such table.
+std::vector<std::string> AdoFieldNames(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName);
 void AdoxGetFieldType(std::string& ConnectString, const std::string& TableName, const std::string& FieldName,
                       int& FieldType, int& Failed);
 void AdoxAddColumn(fu::ado::Table& Tbl, const std::string& ColumnName, long ColumnType);

@@ -60,6 +60,21 @@ bool AdoFieldExists(const std::shared_ptr<fu::ado::Connection>& Conn, const std:
     return false;
 }
 
+std::vector<std::string> AdoFieldNames(const std::shared_ptr<fu::ado::Connection>& Conn, const std::string& TableName) {
+    std::vector<std::string> names;
+    auto cat = std::make_shared<fu::ado::Catalog>();
+    cat->setActiveConnection(Conn);
+    for (const auto& t : cat->Tables()) {
+        if (t->Name() != TableName) continue;
+        auto& cols = t->Columns();
+        for (long i = 0; i < cols.Count(); ++i) names.push_back(cols.Item(i)->Name());
+        return names;
+    }
+    if (IsView(Conn, TableName))
+        for (const auto& [name, type] : ViewColumns(Conn, TableName)) names.push_back(name);
+    return names;
+}
+
 void AdoxGetFieldType(std::string& ConnectString, const std::string& TableName, const std::string& FieldName,
                       int& FieldType, int& Failed) {
     FieldType = 0;

@@ -1,5 +1,7 @@
 #include "shared/GenericToolsGrid.h"
 
+#include <QStyledItemDelegate>
+
 #include <algorithm>
 
 #include "platform/forms/DataGrid.h"
@@ -8,6 +10,30 @@
 #include "platform/forms/Services.h"
 
 namespace GenericTools {
+
+namespace {
+
+// Booleans reach the grid as "True" and "False", an empty value as nothing.
+class YesNoDelegate : public QStyledItemDelegate {
+public:
+    YesNoDelegate(QObject* parent, QString nullText) : QStyledItemDelegate(parent), nullText_(std::move(nullText)) {}
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        const QString t = value.toString();
+        if (t.isEmpty()) return nullText_;
+        if (t == "True" || t == "-1" || t == "1") return QStringLiteral("Yes");
+        if (t == "False" || t == "0") return QStringLiteral("No");
+        return t;
+    }
+
+private:
+    QString nullText_;
+};
+
+}  // namespace
+
+void ShowYesNoColumn(fu::forms::DataGrid& Grid, int Column, const std::string& NullText) {
+    Grid.setItemDelegateForColumn(Column, new YesNoDelegate(&Grid, QString::fromStdString(NullText)));
+}
 
 std::optional<KeepRowPlan> KeepRowPositions(long row, long count, long visibleRows) {
     if (count <= 0) return std::nullopt;

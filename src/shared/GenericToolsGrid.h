@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace fu::forms {
 class DataGrid;
@@ -30,6 +31,9 @@ std::optional<KeepRowPlan> KeepRowPositions(long row, long count, long visibleRo
 void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& requery,
                         const std::function<long()>& recordCount, bool showBeforePositioning, bool& Reposition,
                         long& Row, bool giveFocus);
+
+// A Yes/No column of a grid shows "Yes" and "No", and nullText for an empty value.
+void ShowYesNoColumn(fu::forms::DataGrid& Grid, int Column, const std::string& NullText);
 
 // The same over the grid's own row source: its query runs again.
 void GridRefreshKeepRow(fu::forms::DataGrid& Grid, bool& Reposition, long& Row, bool giveFocus = false);

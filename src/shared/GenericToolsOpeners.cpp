@@ -89,7 +89,7 @@ void ShowAccessDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddM
 
 void ShowSelectDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long QueryID, long DataID,
                           const std::string& ReportID, long& Row, bool HasRecords) {
-    open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
+    open(Grid, DetailForm, AddMode, Row, HasRecords, true, [&](DetailProperties& p) {
         setKeys(p, AddMode, DataID, [&] { p.setQueryID(QueryID); });
         p.setReportID(ReportID);
         p.setAddMode(AddMode);
@@ -98,7 +98,7 @@ void ShowSelectDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddM
 
 void ShowCriteriaDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long DataID,
                             const std::string& ReportID, long& Row, bool HasRecords) {
-    open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
+    open(Grid, DetailForm, AddMode, Row, HasRecords, true, [&](DetailProperties& p) {
         setKeys(p, AddMode, DataID, [&] { p.setReportID(ReportID); });
         p.setAddMode(AddMode);
     });
@@ -106,7 +106,7 @@ void ShowCriteriaDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool Ad
 
 void ShowSortDetailForm(fu::forms::DataGrid& Grid, Form& DetailForm, bool AddMode, long QueryID, long DataID, long& Row,
                         bool HasRecords) {
-    open(Grid, DetailForm, AddMode, Row, HasRecords, false, [&](DetailProperties& p) {
+    open(Grid, DetailForm, AddMode, Row, HasRecords, true, [&](DetailProperties& p) {
         setKeys(p, AddMode, DataID, [&] { p.setQueryID(QueryID); });
         p.setAddMode(AddMode);
     });

@@ -12,7 +12,9 @@ class Form;
 // showing it, sets its properties (DetailProperties) in a fixed order and shows it
 // modeless under the hourglass. In edit mode with HasRecords false nothing opens:
 // "There are no records for which to display detail.". ShowDetailForm and
-// ShowAssetDetailForm also refuse a window whose name is already loaded.
+// ShowAssetDetailForm, and the openers of the saved-query editor and its two line
+// editors (each of which holds a row and a transaction), also refuse a window whose name
+// is already loaded.
 namespace GenericTools {
 
 void ShowDetailForm(fu::forms::DataGrid& Grid, fu::forms::Form& DetailForm, bool AddMode, long DataID, long& Row,

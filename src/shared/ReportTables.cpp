@@ -16,19 +16,26 @@ std::string trimBlanks(const std::string& s) {
 }
 }  // namespace
 
+std::vector<std::string> TableNames(const std::string& TableList) {
+    std::vector<std::string> names;
+    if (TableList.empty()) return names;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = TableList.find(',', start);
+        const std::string piece =
+            TableList.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        names.push_back(GenericTools::StripBrackets(trimBlanks(piece)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return names;
+}
+
 void GetReportTables(std::string& ReportFile, std::string& TableList, fu::forms::ComboBox& List) {
     using namespace fu::print;
     List.Clear();
     if (!TableList.empty()) {
-        std::size_t start = 0;
-        for (;;) {
-            const auto comma = TableList.find(',', start);
-            const std::string piece =
-                TableList.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            List.AddItem(GenericTools::StripBrackets(trimBlanks(piece)));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
+        for (const std::string& name : TableNames(TableList)) List.AddItem(name);
         return;
     }
     if (ReportFile.empty()) {

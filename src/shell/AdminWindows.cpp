@@ -1,6 +1,5 @@
 #include "shell/AdminWindows.h"
 
-#include <QStyledItemDelegate>
 #include <memory>
 
 #include "platform/db/ado/Ado.h"
@@ -11,6 +10,7 @@
 #include "platform/system/TextCase.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/UserList.h"
 #include "shell/UserMaint.h"
@@ -38,22 +38,6 @@ void registerAdminWindows() {
 namespace AdminWindows {
 namespace {
 
-// Booleans reach the grid as "True" and "False", an empty value as nothing.
-class YesNoDelegate : public QStyledItemDelegate {
-public:
-    YesNoDelegate(QObject* parent, QString nullText) : QStyledItemDelegate(parent), nullText_(std::move(nullText)) {}
-    QString displayText(const QVariant& value, const QLocale&) const override {
-        const QString t = value.toString();
-        if (t.isEmpty()) return nullText_;
-        if (t == "True" || t == "-1" || t == "1") return QStringLiteral("Yes");
-        if (t == "False" || t == "0") return QStringLiteral("No");
-        return t;
-    }
-
-private:
-    QString nullText_;
-};
-
 struct Closer {
     std::shared_ptr<fu::ado::Recordset>& rs;
     std::shared_ptr<fu::ado::Connection>& conn;
@@ -69,7 +53,7 @@ struct Closer {
 }  // namespace
 
 void ShowYesNoColumn(fu::forms::DataGrid& grid, int column, const std::string& nullText) {
-    grid.setItemDelegateForColumn(column, new YesNoDelegate(&grid, QString::fromStdString(nullText)));
+    GenericTools::ShowYesNoColumn(grid, column, nullText);
 }
 
 void WatchAdodcErrors(fu::forms::DataControl& control) {

@@ -88,8 +88,8 @@ TEST_F(ReportWindow, ActivationFillsCaptionAndTitleLinesAndAMessageBoxKeepsWhatW
     EXPECT_TRUE(w.Option1->Value());
     EXPECT_EQ(w.Check1->Value(), Unchecked);
     EXPECT_TRUE(w.EngineOpen());
-    // Select and Sort waits for the saved-query list.
-    EXPECT_FALSE(w.SelectButton->isEnabled());
+    // Select and Sort opens the saved-query list, which is part of the program.
+    EXPECT_TRUE(w.SelectButton->isEnabled());
 
     // Coming back from a message box or another program is no activation: what the
     // user typed stays.

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "SharedTestSupport.h"
@@ -150,26 +152,31 @@ TEST_F(Openers, EachOpenerSetsItsPropertiesInItsOrderAfterLoadAndShowsModeless) 
     }
 }
 
-TEST_F(Openers, DetailAndAssetOpenersRefuseASecondCopyOfAnOpenWindow) {
+TEST_F(Openers, DetailAssetAndQueryOpenersRefuseASecondCopyOfAnOpenWindow) {
     auto& detail = Forms::get<frmProbeMaint>();
     GenericTools::ShowDetailForm(*list->grdList, detail, false, 3, row, true);
     settle();
     g_log.clear();
     list->grdList->setRow(2);
     long remembered = 99;
-    for (bool asset : {false, true}) {
+    const std::function<void(Form&)> openers[] = {
+        [&](Form& f) { GenericTools::ShowDetailForm(*list->grdList, f, true, 3, remembered, true); },
+        [&](Form& f) { GenericTools::ShowAssetDetailForm(*list->grdList, f, false, 3, "A", remembered, true); },
+        // The saved-query editor and its line editors each hold a row and a transaction.
+        [&](Form& f) { GenericTools::ShowCriteriaDetailForm(*list->grdList, f, false, 3, "r", remembered, true); },
+        [&](Form& f) { GenericTools::ShowSelectDetailForm(*list->grdList, f, true, 1, 3, "r", remembered, true); },
+        [&](Form& f) { GenericTools::ShowSortDetailForm(*list->grdList, f, false, 1, 2, remembered, true); },
+    };
+    for (const auto& open : openers) {
         dialogs->expectMsgBox("That window is already open with another record.", MbInformation, IdOK);
-        if (asset)
-            GenericTools::ShowAssetDetailForm(*list->grdList, Forms::get<frmProbeMaint>(), false, 3, "A", remembered,
-                                              true);
-        else
-            GenericTools::ShowDetailForm(*list->grdList, Forms::get<frmProbeMaint>(), true, 3, remembered, true);
+        open(Forms::get<frmProbeMaint>());
     }
     EXPECT_EQ(remembered, 99) << "the row memory is left alone";
     EXPECT_TRUE(g_log.empty()) << "nothing was set on the open window";
 
     // The other openers leave that to their callers.
-    GenericTools::ShowSortDetailForm(*list->grdList, Forms::get<frmProbeMaint>(), false, 1, 2, remembered, true);
+    GenericTools::ShowListEntryDetailForm(*list->grdList, Forms::get<frmProbeMaint>(), false, "Colours", 3, remembered,
+                                          true);
     EXPECT_EQ(remembered, 2);
 }
 

@@ -43,6 +43,7 @@
 #include "platform/system/SettingsCatalog.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
+#include "reports/frmCriteriaMaint.h"
 #include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
@@ -171,10 +172,15 @@ int main(int argc, char** argv) {
     } else {
         // A detail window is shown as its user reaches it: from its list, on the list's row
         // given by --row (0-based).
-        const std::string viaList = !via.empty()                        ? via
-                                    : formName == "frmInventoryMaint"   ? "frmInventoryList"
-                                    : formName == "frmTransactionMaint" ? "frmTransactionList"
-                                                                        : "";
+        // The saved-query windows belong to a report request: the inventory listing's.
+        const bool queryWindow = formName == "frmCriteriaList" || formName == "frmCriteriaMaint" ||
+                                 formName == "frmSelectMaint" || formName == "frmSortMaint";
+        if (queryWindow) KDGlobals::RunReportLauncher("KD_RptInventory");
+        const std::string viaList = !via.empty()                                   ? via
+                                    : formName == "frmInventoryMaint"              ? "frmInventoryList"
+                                    : formName == "frmTransactionMaint"            ? "frmTransactionList"
+                                    : queryWindow && formName != "frmCriteriaList" ? "frmCriteriaList"
+                                                                                   : "";
         if (!viaList.empty()) {
             auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
             if (!list) return 2;
@@ -204,6 +210,12 @@ int main(int argc, char** argv) {
             if (grid && grid->RowCount() > row) grid->setRow(row);
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            // A line editor is reached from its query's grid.
+            if (auto* query = dynamic_cast<frmCriteriaMaint*>(fu::forms::Forms::loadedByName("frmCriteriaMaint"))) {
+                if (formName == "frmSelectMaint") query->UpdateSelect();
+                if (formName == "frmSortMaint") query->UpdateSort();
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            }
         }
         // The report window is shown as its menu item shows it, with the inventory by
         // class listing's request.

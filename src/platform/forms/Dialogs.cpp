@@ -74,12 +74,15 @@ public:
         return hasCancel ? IdCancel : set.front().second;
     }
 
-    std::string inputBox(const InputBoxRequest& r) override {
+    std::string inputBox(const InputBoxRequest& r) override { return inputBoxOrCancel(r).value_or(std::string()); }
+
+    std::optional<std::string> inputBoxOrCancel(const InputBoxRequest& r) override {
         bool ok = false;
         const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(r.title),
                                                    QString::fromStdString(r.prompt), QLineEdit::Normal,
                                                    QString::fromStdString(r.defaultText), &ok);
-        return ok ? text.toStdString() : std::string();
+        if (!ok) return std::nullopt;
+        return text.toStdString();
     }
 };
 
@@ -109,6 +112,13 @@ std::string InputBox(const std::string& prompt, const std::string& title, const 
     auto keep = responder();
     InputBoxRequest r{prompt, title.empty() ? programTitle() : title, defaultText};
     return keep ? keep->inputBox(r) : current().inputBox(r);
+}
+
+std::optional<std::string> InputBoxAnswer(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText) {
+    auto keep = responder();
+    InputBoxRequest r{prompt, title.empty() ? programTitle() : title, defaultText};
+    return keep ? keep->inputBoxOrCancel(r) : current().inputBoxOrCancel(r);
 }
 
 std::string describeStyle(int style) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/forms/Constants.h"
@@ -29,6 +30,9 @@ public:
     virtual ~DialogResponder() = default;
     virtual int msgBox(const MsgBoxRequest& request) = 0;              // an Id... result
     virtual std::string inputBox(const InputBoxRequest& request) = 0;  // "" on Cancel
+    // The answer, or nothing when the user cancelled. A responder that cannot tell the
+    // two apart answers as inputBox does.
+    virtual std::optional<std::string> inputBoxOrCancel(const InputBoxRequest& request) { return inputBox(request); }
 };
 
 // Replaces the responder; an empty pointer restores the real dialogs.
@@ -38,6 +42,9 @@ void installDialogResponder(std::shared_ptr<DialogResponder> responder);
 int MsgBox(const std::string& prompt, int style = MbOKOnly, const std::string& title = "");
 // An input box; an empty title shows the program's title. Returns "" on Cancel.
 std::string InputBox(const std::string& prompt, const std::string& title = "", const std::string& defaultText = "");
+// The same box for a caller that must tell Cancel from an empty answer: nothing on Cancel.
+std::optional<std::string> InputBoxAnswer(const std::string& prompt, const std::string& title = "",
+                                          const std::string& defaultText = "");
 
 // Readable names of a style's parts, for messages of tests.
 std::string describeStyle(int style);

@@ -55,6 +55,12 @@ void ScriptedDialogs::expectInputBox(const std::string& prompt, const std::strin
     expected_.push_back(std::move(e));
 }
 
+void ScriptedDialogs::expectInputBoxCancel(const std::string& prompt, const std::string& title,
+                                           const std::string& defaultText) {
+    expectInputBox(prompt, "", title, defaultText);
+    expected_.back().cancels = true;
+}
+
 std::string ScriptedDialogs::describe(const Expected& e) {
     const std::string title = e.title.empty() ? programTitle() : e.title;
     if (e.isInput) return "InputBox \"" + e.prompt + "\" [title \"" + title + "\", default \"" + e.defaultText + "\"]";
@@ -94,7 +100,9 @@ int ScriptedDialogs::msgBox(const MsgBoxRequest& r) {
     return e.answer;
 }
 
-std::string ScriptedDialogs::inputBox(const InputBoxRequest& r) {
+std::string ScriptedDialogs::inputBox(const InputBoxRequest& r) { return inputBoxOrCancel(r).value_or(std::string()); }
+
+std::optional<std::string> ScriptedDialogs::inputBoxOrCancel(const InputBoxRequest& r) {
     Expected actual;
     actual.isInput = true;
     actual.prompt = r.prompt;
@@ -113,6 +121,7 @@ std::string ScriptedDialogs::inputBox(const InputBoxRequest& r) {
         fail("box differs from the script\n  shown:    " + shownText + "\n  expected: " + describe(e));
         return e.isInput ? e.inputAnswer : std::string();
     }
+    if (e.cancels) return std::nullopt;
     return e.inputAnswer;
 }
 

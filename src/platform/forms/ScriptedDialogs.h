@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     void expectInputBox(const std::string& prompt, const std::string& answer, const std::string& title = "",
                         const std::string& defaultText = "");
 
+    // An input box answered with Cancel (InputBox then gives "", InputBoxAnswer nothing).
+    void expectInputBoxCancel(const std::string& prompt, const std::string& title = "",
+                              const std::string& defaultText = "");
+
     // Reports every expected box that never came; returns true when none is left.
     bool verifyAllShown();
     std::size_t pending() const { return expected_.size(); }
@@ -42,6 +47,7 @@ public:
 
     int msgBox(const MsgBoxRequest& request) override;
     std::string inputBox(const InputBoxRequest& request) override;
+    std::optional<std::string> inputBoxOrCancel(const InputBoxRequest& request) override;
 
 private:
     struct Expected {
@@ -52,6 +58,7 @@ private:
         std::string defaultText;
         int answer = 0;
         std::string inputAnswer;
+        bool cancels = false;
     };
     static std::string describe(const Expected& e);
     void fail(const std::string& message);

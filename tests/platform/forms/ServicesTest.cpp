@@ -14,6 +14,24 @@ namespace {
 
 class Services : public FormsTest {};
 
+// An input box's Cancel and an empty answer are told apart where a caller must know.
+TEST_F(Services, AnInputBoxAnswerTellsCancelFromAnEmptyAnswer) {
+    std::vector<std::string> failures;
+    auto script = std::make_shared<ScriptedDialogs>([&](const std::string& m) { failures.push_back(m); });
+    installDialogResponder(script);
+    script->expectInputBox("Enter Value:", "", "Parameters", "1");
+    script->expectInputBoxCancel("Enter Value:", "Parameters", "1");
+    script->expectInputBox("Enter Value:", "7");
+    script->expectInputBoxCancel("Enter Value:");
+    EXPECT_EQ(InputBoxAnswer("Enter Value:", "Parameters", "1"), std::optional<std::string>(""));
+    EXPECT_EQ(InputBoxAnswer("Enter Value:", "Parameters", "1"), std::nullopt);
+    EXPECT_EQ(InputBoxAnswer("Enter Value:"), std::optional<std::string>("7"));
+    // The plain box gives "" for Cancel, as it always did.
+    EXPECT_EQ(InputBox("Enter Value:"), "");
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(script->verifyAllShown());
+}
+
 TEST_F(Services, ScriptedBoxesAreCheckedExactly) {
     std::vector<std::string> failures;
     auto script = std::make_shared<ScriptedDialogs>([&](const std::string& m) { failures.push_back(m); });

@@ -1,0 +1,157 @@
+#include "reports/frmSelectMaint.h"
+
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/TextTrim.h"
+#include "reports/SavedQueries.h"
+#include "shared/DetailControls.h"
+#include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+namespace {
+
+ComboBox* addCombo(Form& form, const char* name, const char* prompt, int row, int index, int tabIndex) {
+    DetailControls::AddPrompt(form, "lblPrompts", prompt, row, index);
+    auto* combo = new ComboBox(form.client(), name, ComboBox::DropDownCombo);
+    combo->Move(DetailControls::kBoxLeft, DetailControls::RowTop(row), 3600, 315);
+    combo->setTabIndex(tabIndex);
+    return combo;
+}
+
+// Only c, Tab and Enter pass; every other character is dropped with a beep.
+void acceptOnly(TextBox* box, char c) {
+    QObject::connect(box, &TextBox::KeyPress, box, [c](int& keyAscii) {
+        if (keyAscii == c || keyAscii == 9 || keyAscii == 13) return;
+        keyAscii = 0;
+        Beep();
+    });
+}
+
+}  // namespace
+
+frmSelectMaint::frmSelectMaint() : QueryLineForm("frmSelectMaint", "Selection Criteria") {
+    setCaption("New Selection Row");
+    using DetailControls::AddBox;
+    Text4 = AddBox(*this, "Text4", "Line Number", 0, 0, 0, 1200, {"lblPrompts", 0});
+    Text2 = AddBox(*this, "Text2", "Open Parenthesis", 1, 1, 0, 1200, {"lblPrompts", 1});
+    Combo4 = addCombo(*this, "Combo4", "Table Name", 2, 2, 2);
+    Combo1 = addCombo(*this, "Combo1", "Field Name", 3, 3, 3);
+    Combo2 = addCombo(*this, "Combo2", "Compare with", 4, 4, 4);
+    Combo2->setWidth(1200);
+    Text1 = AddBox(*this, "Text1", "Value", 5, 5, 0, 3600, {"lblPrompts", 5});
+    Check1 = add<CheckBox>("Check1");
+    Check1->setCaption("Prompt?");
+    Check1->Move(DetailControls::kBoxLeft, DetailControls::RowTop(6), 1800, 300);
+    Check1->setTabIndex(6);
+    Text5 = AddBox(*this, "Text5", "Runtime Prompt", 7, 7, 0, 3600, {"lblPrompts", 6});
+    Text3 = AddBox(*this, "Text3", "Close Parenthesis", 8, 8, 0, 1200, {"lblPrompts", 7});
+    Combo3 = addCombo(*this, "Combo3", "Connector", 9, 8, 9);
+    Combo3->setWidth(1200);
+    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    OKButton->setTabIndex(10);
+    CancelButton->setTabIndex(11);
+    Combo5 = addCombo(*this, "Combo5", "Field Function", 10, 9, 12);
+    // The client area plus the window's frame.
+    Move(Left(), Top(), 7400, DetailControls::RowTop(11) + 480);
+    SelectData = add<AdoDataControl>("SelectData");
+
+    for (const std::string& op : SavedQueries::ComparisonOperators()) Combo2->AddItem(op);
+    for (const std::string& c : SavedQueries::Connectors()) Combo3->AddItem(c);
+
+    SetDetailButtons(OKButton, CancelButton);
+    SetLineControls(SelectData, Text4, Combo4, Combo1, true);
+    acceptOnly(Text2, '(');
+    acceptOnly(Text3, ')');
+    connect(Text5, &TextBox::Change, this, [this] { GenericTools::CapitalizeWords(*Text5); });
+    connect(Text1, &TextBox::LostFocus, this, [this] { FormatCriterionValue(); });
+    connect(Combo4, &ComboBox::LostFocus, this, [this] {
+        if (Cancelling() || !Combo4->Text().empty()) return;
+        MsgBox("You must enter a valid table from the list.", MbInformation);
+        Combo4->SetFocus();
+    });
+    connect(Combo2, &ComboBox::LostFocus, this, [this] {
+        if (Cancelling() || !Combo2->Text().empty()) return;
+        MsgBox("You must select a comparison operator.", MbCritical);
+    });
+}
+
+void frmSelectMaint::Form_Initialize() { fieldType_ = 0; }
+
+void frmSelectMaint::FormatCriterionValue() {
+    Text1->setText(SavedQueries::FormatCriterionValue(Text1->Text(), fieldType_));
+}
+
+void frmSelectMaint::ShowRecord(fu::ado::Recordset& rs) {
+    QueryLineForm::ShowRecord(rs);
+    Text2->setText(TextOf(rs, "Open Parentheses"));
+    Combo2->setText(TextOf(rs, "Comparison Operator"));
+    Text1->setText(TextOf(rs, "Value"));
+    const fu::db::Variant prompted = rs.Fields("Get Value at Runtime").Value();
+    Check1->setValue(!prompted.isNull() && prompted.toBool() ? Checked : Unchecked);
+    Text5->setText(TextOf(rs, "Runtime Value Prompt"));
+    Text3->setText(TextOf(rs, "Close Parentheses"));
+    Combo3->setText(TextOf(rs, "Connector"));
+    Combo5->setText(TextOf(rs, "Field Function"));
+    int failed = 0;
+    GenericADO::AdoxGetFieldType(TollbrakenGlobals::MainConnect, Combo4->Text(), Combo1->Text(), fieldType_, failed);
+}
+
+// Whatever order the boxes were filled in, the line stored is one the report's formula
+// language can read: the value is formatted again with the field's type.
+bool frmSelectMaint::ValidateFields() {
+    if (!QueryLineForm::ValidateFields()) return false;
+    const std::string op = fu::sys::trim(Combo2->Text());
+    if (!SavedQueries::IsComparisonOperator(op)) {
+        MsgBox("You must select a comparison operator.", MbCritical);
+        Combo2->SetFocus();
+        return false;
+    }
+    Combo2->setText(op);
+    const std::optional<std::string> connector = SavedQueries::Connector(Combo3->Text());
+    if (!connector) {
+        MsgBox("You must select a connector from the list: none, AND or OR.", MbCritical);
+        Combo3->SetFocus();
+        return false;
+    }
+    Combo3->setText(*connector);
+    if (!SavedQueries::OnlyCharacters(Text2->Text(), '(')) {
+        MsgBox("The Open Parenthesis box may hold only \"(\" characters.", MbCritical);
+        Text2->SetFocus();
+        return false;
+    }
+    if (!SavedQueries::OnlyCharacters(Text3->Text(), ')')) {
+        MsgBox("The Close Parenthesis box may hold only \")\" characters.", MbCritical);
+        Text3->SetFocus();
+        return false;
+    }
+    const SavedQueries::CheckedValue value =
+        SavedQueries::CheckCriterionValue(Text1->Text(), fieldType_, Check1->Value() == Checked);
+    if (!value.value) {
+        MsgBox(value.message, MbExclamation);
+        Text1->SetFocus();
+        return false;
+    }
+    Text1->setText(*value.value);
+    return true;
+}
+
+void frmSelectMaint::StoreFields(fu::ado::Recordset& rs) {
+    QueryLineForm::StoreFields(rs);
+    rs.Fields("Open Parentheses").setValue(fu::db::Variant(Text2->Text()));
+    rs.Fields("Comparison Operator").setValue(fu::db::Variant(Combo2->Text()));
+    rs.Fields("Value").setValue(fu::db::Variant(Text1->Text()));
+    rs.Fields("Get Value at Runtime").setValue(fu::db::Variant(Check1->Value() == Checked));
+    rs.Fields("Runtime Value Prompt").setValue(fu::db::Variant(Text5->Text()));
+    rs.Fields("Close Parentheses").setValue(fu::db::Variant(Text3->Text()));
+    rs.Fields("Connector").setValue(fu::db::Variant(Combo3->Text()));
+    rs.Fields("Field Function").setValue(fu::db::Variant(Combo5->Text()));
+}
