@@ -97,6 +97,8 @@ TEST_F(HostileInputTest, ValuesAtTheEdgesOfTheirRangesStillConvert) {
         const char* text;
     } cases[] = {
         {"CLng(2147483647)", "2147483647"},
+        {"CLng(1000000001)", "1000000001"},  // a large whole number is no half to round
+        {"CLng(2.5) & CLng(3.5) & Round(2.345, 2)", "242.34"},
         {"CLng(-2147483648.4)", "-2147483648"},
         {"CInt(-32768)", "-32768"},
         {"CCur(922337203685477)", "922337203685477"},

@@ -333,13 +333,15 @@ std::string numberText(double d) {
 double roundHalfEven(double d, int places) {
     const double scale = std::pow(10.0, places);
     const double x = d * scale;
-    double r = std::round(x);
-    // a value exactly halfway (within the doubles' noise) goes to the even neighbour
-    if (std::fabs(std::fabs(x - std::trunc(x)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(x))) {
-        const double lo = std::floor(x);
-        r = std::fmod(lo, 2.0) == 0 ? lo : lo + 1;
-    }
-    return r / scale;
+    // From 2^52 on every double is a whole number: nothing to round.
+    if (!std::isfinite(x) || std::fabs(x) >= 4503599627370496.0) return d;
+    const double lo = std::floor(x);
+    // A value halfway within the doubles' noise (2.345 * 100 is 234.49999999999997) goes
+    // to the even neighbour. The noise is that of the value's own last digits, so a
+    // large whole number (2147483647) is never taken for a half.
+    const double noise = std::max(1e-9, 16 * (std::nextafter(std::fabs(x), INFINITY) - std::fabs(x)));
+    if (std::fabs(x - lo - 0.5) < noise) return (std::fmod(lo, 2.0) == 0 ? lo : lo + 1) / scale;
+    return std::round(x) / scale;
 }
 
 // --- dates --------------------------------------------------------------------------
