@@ -30,15 +30,21 @@ endfunction()
 
 # fu_add_test(<name> FOLDER <path under tests/> DEPS ...)
 # One test program per folder of tests/, discovered by ctest when the tests run.
+# PLAIN_APPLICATION: the program runs under a plain QApplication instead of the window
+# kit's, for the tests of the layers below the kit.
 function(fu_add_test name)
-  cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_APPLICATION" "FOLDER" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp ${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.h)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE fu_testsupport ${ARG_DEPS})
+  if(ARG_PLAIN_APPLICATION)
+    target_link_libraries(${name} PRIVATE fu_testsupport fu_testapp_plain ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE fu_testsupport fu_testapp_kit ${ARG_DEPS})
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)

@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_formula fuzz_definition)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_formula fuzz_definition fuzz_translator fuzz_number fuzz_typed_date fuzz_format)
 
 if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
   echo "SKIPPED: clang is not installed (packages clang, libclang-rt-14-dev)"

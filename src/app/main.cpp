@@ -3,6 +3,7 @@
 
 #include "app/windows/ProgramWindows.h"
 #include "platform/db/Engine.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Forms.h"
@@ -17,7 +18,9 @@
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();
-    QApplication app(argc, argv);
+    // Every window event runs behind the kit's boundary: an error nobody handled is
+    // reported and the program goes on.
+    fu::forms::Application app(argc, argv);
     QApplication::setOrganizationName("Tollbraken Software");
     QApplication::setApplicationName("Fleet Upkeep");
     fu::forms::setProgramTitle("Fleet Upkeep");

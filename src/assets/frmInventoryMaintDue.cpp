@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "rules/DueMaintenanceData.h"
 #include "shared/GenericADO.h"
@@ -28,14 +29,7 @@ std::shared_ptr<fu::ado::Connection> openReader() {
     return conn;
 }
 
-std::optional<float> numberOf(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    while (end && *end == ' ') ++end;
-    if (!end || *end != '\0' || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<float> numberOf(const std::string& text) { return fu::sys::readSingle(text); }
 
 }  // namespace
 

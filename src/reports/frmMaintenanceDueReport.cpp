@@ -15,6 +15,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DesktopLauncher.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "reports/MaintenanceDueList.h"
 #include "rules/DueMaintenanceReportFile.h"
@@ -115,10 +116,7 @@ std::optional<float> frmMaintenanceDueReport::ParseUsage(const std::string& text
             return std::nullopt;
     }
     if (digits == 0 || points > 1) return std::nullopt;
-    errno = 0;
-    const float value = std::strtof(text.c_str(), nullptr);
-    if (errno == ERANGE) return std::nullopt;
-    return value;
+    return fu::sys::readSingle(text);
 }
 
 bool frmMaintenanceDueReport::CheckParameters(float& usage, fu::sys::DateTime& reportDate) {

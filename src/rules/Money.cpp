@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/db/Errors.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 
 namespace fu::rules {
@@ -84,7 +85,8 @@ Decimal Decimal::fromDouble(double value) {
         d.digits = d.digits * 10 + (s[i] - '0');
         if (fraction) ++d.scale;
     }
-    if (i < s.size()) d.scale -= std::atoi(std::string(s.substr(i + 1)).c_str());
+    // The exponent of to_chars' own text: a double's stays within ±400.
+    if (i < s.size()) d.scale -= static_cast<int>(fu::sys::readWholeNumber(s.substr(i + 1), -400, 400).value_or(0));
     if (negative) d.digits = -d.digits;
     return d;
 }

@@ -111,6 +111,8 @@ TEST_F(DueMaintenancePage, InputThatIsNotUsableIsRefusedOnLeavingItsBox) {
     } cases[] = {
         {true, "abc", "Usage must be a valid number.", MbInformation},
         {true, "", "Usage must be a valid number.", MbInformation},
+        {true, "0x1A", "Usage must be a valid number.", MbInformation},
+        {true, "1e39", "Usage must be a valid number.", MbInformation},  // beyond a Single
         {false, "", "A date is required for this field.", MbCritical},
         {false, "13/45/2026", "That is not a valid date. Please try again.", MbExclamation},
         {false, "1/1/1700", "Year cannot be less than 1800. Please try again.", MbExclamation},

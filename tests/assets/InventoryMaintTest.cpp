@@ -332,11 +332,16 @@ TEST_F(InventoryMaint, ANonNumericPriceIsRefusedByNameAndTheOtherEditsStay) {
     auto* maint = open(false, id);
     ASSERT_NE(maint, nullptr);
     maint->Text9->setText("Renamed Pickup");
-    maint->Text1->setText("12abc");
-    dialogs->expectMsgBox("The Purchase Price must be a number, such as 1234.50. Please check.", MbExclamation, IdOK);
-    maint->OKButton_Click();
-    settle();
-    EXPECT_TRUE(dialogs->verifyAllShown());
+    // Letters, a number of 310 digits (beyond any the program holds), hex and "nan".
+    for (const std::string price :
+         {std::string("12abc"), std::string(310, '9'), std::string("0x1A"), std::string("nan")}) {
+        maint->Text1->setText(price);
+        dialogs->expectMsgBox("The Purchase Price must be a number, such as 1234.50. Please check.", MbExclamation,
+                              IdOK);
+        maint->OKButton_Click();
+        settle();
+        EXPECT_TRUE(dialogs->verifyAllShown()) << price;
+    }
     ASSERT_EQ(Forms::existing<frmInventoryMaint>(), maint);
     EXPECT_TRUE(maint->HoldsTransaction());
     EXPECT_EQ(QApplication::focusWidget(), maint->Text1->editor());

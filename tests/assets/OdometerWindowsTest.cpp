@@ -208,6 +208,9 @@ TEST_F(OdometerWindows, OkRefusesAMissingOrNonNumericMileageAndABadDate) {
         {"12a", "", "The mileage is not numeric. Please check."},  // pasted, past the key check
         {"1.2.3", "", "The mileage is not numeric. Please check."},
         {"-5", "", "The mileage is not numeric. Please check."},
+        {std::string(310, '9'), "", "The mileage is not numeric. Please check."},  // beyond any number
+        {"0x1A", "", "The mileage is not numeric. Please check."},
+        {"nan", "", "The mileage is not numeric. Please check."},
     };
     for (const auto& c : cases) {
         maint.MaskedEdit1->setText(c.mileage);

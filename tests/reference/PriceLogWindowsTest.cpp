@@ -233,10 +233,15 @@ TEST_F(PriceLogWindows, TheFuelEntryRefusesATypedBadDateOrPriceOnOK) {
     dialogs->expectMsgBox("That is not a valid date. Please try again.", MbExclamation, IdOK);
     maint->OKButton_Click();
     maint->Text1->setText("3/5/2024");
-    maint->MaskEdBox2->setText("1..5");
-    dialogs->expectMsgBox("Fuel price is not numeric. Please check.", MbCritical, IdOK);
-    maint->OKButton_Click();
-    settle();
+    // Not numbers: a slip, a number beyond any the program holds, hex and "nan".
+    for (const std::string price :
+         {std::string("1..5"), std::string(310, '9'), std::string("0x1A"), std::string("nan")}) {
+        maint->MaskEdBox2->setText(price);
+        dialogs->expectMsgBox("Fuel price is not numeric. Please check.", MbCritical, IdOK);
+        maint->OKButton_Click();
+        settle();
+        EXPECT_TRUE(dialogs->verifyAllShown()) << price;
+    }
     ASSERT_NE(Forms::existing<frmFuelPriceLogMaint>(), nullptr);
     EXPECT_EQ(scalar(mainPath, "SELECT [Created By] FROM [Internal Fuel Pricing Log]"), "Null") << "nothing written";
     maint->MaskEdBox2->setText("3.4567");

@@ -122,10 +122,12 @@ TEST_F(Workstations, OKRefusesANameAnotherWorkstationHasWithoutRegardToCase) {
     EXPECT_TRUE(dialogs->verifyAllShown());
     ASSERT_EQ(Forms::existing<WorkstationMaint>(), maint);
     maint->Text2->setText("Workstation2");
+    // The window is released when it closes: its record's ID is read while it is open.
+    const long id = maint->DataID;
     maint->OKButton_Click();
     settle();
     EXPECT_EQ(Forms::existing<WorkstationMaint>(), nullptr);
-    EXPECT_EQ(field(maint->DataID, "Workstation Name"), "Workstation2");
+    EXPECT_EQ(field(id, "Workstation Name"), "Workstation2");
 }
 
 TEST_F(Workstations, TheActivityGridShowsTheLogOnsNewestFirstWithoutThoseOfDeletedUsers) {

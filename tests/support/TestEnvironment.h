@@ -8,6 +8,8 @@
 
 #include "platform/system/Clock.h"
 
+class QApplication;
+
 namespace fu::test {
 
 // Every test gets a private temporary data folder (removed afterwards), its own
@@ -29,5 +31,10 @@ private:
 
 // A private folder that lives as long as the object (mode 0700).
 std::filesystem::path makePrivateTempDir(const std::string& prefix);
+
+// The Qt application of a test program: the window kit's own, so window events meet
+// the same error boundary as in the program, or a plain one for the programs that test
+// the layers below the kit (fu_add_test(... PLAIN_APPLICATION)).
+std::unique_ptr<QApplication> makeTestApplication(int& argc, char** argv);
 
 }  // namespace fu::test

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen")};
     int qtArgc = static_cast<int>(qtArgs.size());
     qtArgs.push_back(nullptr);
-    QApplication app(qtArgc, qtArgs.data());
+    const auto app = fu::test::makeTestApplication(qtArgc, qtArgs.data());
     QApplication::setQuitOnLastWindowClosed(false);
 
     int rc = 0;

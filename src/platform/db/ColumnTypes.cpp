@@ -216,7 +216,7 @@ Variant toStorage(const Variant& v, const ColumnDef& c) {
             if (std::fabs(d) > 3.4028234e38) raise(ErrorCode::TypeConversion);
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.7g", d);
-            return Variant(std::strtod(buf, nullptr));
+            return Variant(fu::sys::readNumber(buf).value_or(d));
         }
         case JetType::Double:
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);

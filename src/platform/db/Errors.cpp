@@ -84,6 +84,8 @@ const std::vector<ErrorInfo> kTable = {
     {ErrorCode::RepairFailed, 3343, E_FAIL_, own(3343), "Unrecognized database format '|1'."},
     {ErrorCode::CriteriaTypeMismatch, 3464, hr(0x80040E07u), own(3464), "Data type mismatch in criteria expression."},
     {ErrorCode::InvalidProcedureCall, 5, hr(0x800A0005u), own(5), "Invalid procedure call or argument."},
+    {ErrorCode::Overflow, 6, hr(0x800A0006u), own(6), "Overflow"},
+    {ErrorCode::OutOfStringSpace, 14, hr(0x800A000Eu), own(14), "Out of string space"},
     {ErrorCode::Internal, 3000, E_FAIL_, own(3000), "Reserved error (|1); there is no message for this error."},
 };
 }  // namespace

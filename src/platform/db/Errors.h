@@ -62,6 +62,8 @@ enum class ErrorCode {
     RepairFailed,           // 3343  nothing could be read (same number as the format error)
     CriteriaTypeMismatch,   // 3464  a Jet function given a value of the wrong type while a statement runs
     InvalidProcedureCall,   // 5     a Jet function given a bad argument while a statement runs
+    Overflow,               // 6     a value beyond its type's range (CLng(1E300), 10^15 as Currency)
+    OutOfStringSpace,       // 14    a text longer than the engine's length limit (Space, String)
     Internal,               // 3000  anything the engine did not foresee
 };
 

@@ -99,7 +99,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
         if (e.code() == ErrorCode::FileBusy) throw;
         raise(ErrorCode::UnrecognizedFormat, {path_});
     }
-    fu::db::sql::registerJetFunctions(db_);
+    fu::db::sql::registerJetFunctions(db_, [this] { return progress(this) != 0; });
     registerEngineFunctions(db_);
     sqlite3_progress_handler(db_, 1000, &SessionCore::progress, this);
     overlay_ = std::make_unique<Overlay>(db_, [this](const std::string& sql) { return prepared(sql); });

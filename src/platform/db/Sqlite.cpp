@@ -205,8 +205,9 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (msg.rfind("no such column: ", 0) == 0) raise(ErrorCode::NoSuchField);
             if (msg.find("syntax error") != std::string::npos) raise(ErrorCode::Syntax, {msg});
             // The dialect's functions report their errors in the engine's words.
-            if (msg == errorInfo(ErrorCode::CriteriaTypeMismatch).description) raise(ErrorCode::CriteriaTypeMismatch);
-            if (msg == errorInfo(ErrorCode::InvalidProcedureCall).description) raise(ErrorCode::InvalidProcedureCall);
+            for (ErrorCode c : {ErrorCode::CriteriaTypeMismatch, ErrorCode::InvalidProcedureCall, ErrorCode::Overflow,
+                                ErrorCode::OutOfStringSpace})
+                if (msg == errorInfo(c).description) raise(c);
             raise(ErrorCode::Internal, {msg});
         default:
             raise(ErrorCode::Internal, {msg});

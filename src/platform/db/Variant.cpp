@@ -1,6 +1,7 @@
 #include "platform/db/Variant.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/db/Errors.h"
@@ -41,10 +42,16 @@ Variant Variant::currencyFromScaled(std::int64_t tenThousandths) {
     return v;
 }
 
+// Currency holds ±922,337,203,685,477.5807: ten-thousandths in 64 bits. Beyond is the
+// runtime's Overflow, never a wrapped amount.
+constexpr std::int64_t kCurrencyWholeMax = INT64_MAX / 10000;
+
 Variant Variant::currencyFromDouble(double amount) {
-    const double scaled = amount * 10000.0;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18) raise(ErrorCode::TypeConversion);
-    return currencyFromScaled(static_cast<std::int64_t>(std::llround(scaled)));
+    if (std::isnan(amount)) raise(ErrorCode::TypeConversion);
+    const double scaled = std::round(amount * 10000.0);
+    // 2^63 is exact as a double; every double below it converts.
+    if (!(scaled < 9223372036854775808.0 && scaled >= -9223372036854775808.0)) raise(ErrorCode::Overflow);
+    return currencyFromScaled(static_cast<std::int64_t>(scaled));
 }
 
 Variant::Kind Variant::kind() const {
@@ -139,8 +146,11 @@ std::int64_t Variant::currencyScaled() const {
     switch (kind()) {
         case Kind::Currency:
             return std::get<Money>(v_).scaled;
-        case Kind::Long:
-            return std::get<std::int64_t>(v_) * 10000;
+        case Kind::Long: {
+            const std::int64_t whole = std::get<std::int64_t>(v_);
+            if (whole > kCurrencyWholeMax || whole < -kCurrencyWholeMax) raise(ErrorCode::Overflow);
+            return whole * 10000;
+        }
         case Kind::Null:
             return 0;
         default:

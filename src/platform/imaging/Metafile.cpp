@@ -2,10 +2,12 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fu::imaging::metafile {
@@ -83,7 +85,18 @@ QImage render(const std::string& bytes) {
         return {};
     }
     wmf_gd_t* device = WMF_GD_GetData(holder.api);
-    device->type = wmf_gd_image;
+    // The drawing comes back as PNG bytes through our own sink, so libwmf frees its
+    // drawing surface itself; a surface handed over as an image would be left to a
+    // caller that has no way to free it.
+    if (!(device->flags & WMF_GD_SUPPORTS_PNG)) return {};
+    std::string png;
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+    device->sink.context = &png;
+    device->sink.function = [](void* context, char* buffer, int length) {
+        if (length > 0) static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+        return length;
+    };
 
     if (wmf_mem_open(holder.api, data.data(), static_cast<long>(data.size())) != wmf_E_None) return {};
     holder.memOpen = true;
@@ -102,24 +115,16 @@ QImage render(const std::string& bytes) {
     device->bbox = bbox;
     device->width = width;
     device->height = height;
-    if (wmf_play(holder.api, 0, &bbox) != wmf_E_None || !device->gd_image) return {};
+    if (wmf_play(holder.api, 0, &bbox) != wmf_E_None || png.empty()) return {};
 
-    const int* pixels = wmf_gd_image_pixels(device->gd_image);
-    if (!pixels) return {};
-    // The drawing's pixels carry a 7-bit transparency (0 opaque, 127 clear); the
-    // picture is laid on white, as a metafile shows on paper.
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    for (unsigned y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (unsigned x = 0; x < width; ++x) {
-            const auto p = static_cast<uint32_t>(pixels[y * width + x]);
-            const int clear = static_cast<int>((p >> 24) & 0x7F);
-            const int opaque = 127 - clear;
-            auto blend = [&](int c) { return (c * opaque + 255 * clear) / 127; };
-            line[x] = qRgb(blend(static_cast<int>((p >> 16) & 0xFF)), blend(static_cast<int>((p >> 8) & 0xFF)),
-                           blend(static_cast<int>(p & 0xFF)));
-        }
-    }
+    // The drawing is laid on white, as a metafile shows on paper.
+    QImage drawn;
+    if (!drawn.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG")) return {};
+    QImage image(drawn.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
     return image;
 }
 

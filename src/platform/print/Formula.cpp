@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/system/DateTime.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::print {
 
@@ -159,8 +160,9 @@ std::vector<Token> tokenize(const std::string& s) {
                 throw FormulaError("'" + s.substr(i, j - i + 1) + "' is not a number", t.pos);
             t.kind = Tok::Number;
             t.text = s.substr(i, j - i);
-            t.number = std::strtod(t.text.c_str(), nullptr);
-            if (!std::isfinite(t.number)) throw FormulaError("the number " + t.text + " is too large", t.pos);
+            const auto number = fu::sys::readNumber(t.text);
+            if (!number) throw FormulaError("the number " + t.text + " is too large", t.pos);
+            t.number = *number;
             i = j;
         } else if (isWordChar(c)) {
             std::size_t j = i;
@@ -484,7 +486,7 @@ private:
             throw FormulaError(std::string("Date() needs a whole number for the ") + what + ", not " + tokenName(n),
                                n.pos);
         take();
-        const int v = std::atoi(n.text.c_str());
+        const int v = static_cast<int>(fu::sys::readWholeNumber(n.text, 0, 999999).value_or(0));
         (void)pos;
         return negative ? -v : v;
     }

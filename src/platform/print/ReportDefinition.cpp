@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/system/FileNames.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::print {
 
@@ -187,9 +188,8 @@ void readColumn(ReportDefinition& d, LineReader& r, int line) {
     for (;;) {
         if (r.takeWord("WIDTH")) {
             const std::string w = r.word();
-            char* end = nullptr;
-            c.width = std::strtod(w.c_str(), &end);
-            if (w.empty() || *end != '\0' || !std::isfinite(c.width) || c.width <= 0.05 || c.width > 20)
+            c.width = fu::sys::readNumber(w).value_or(0.0);
+            if (c.width <= 0.05 || c.width > 20)
                 r.fail("the width '" + w + "' is not a number of inches between 0.05 and 20");
         } else if (r.takeWord("LEFT")) {
             c.align = Align::Left;

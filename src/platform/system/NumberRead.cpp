@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include "platform/system/TextTrim.h"
@@ -158,6 +159,12 @@ std::optional<double> readNumber(std::string_view text, NumberStyle style) {
     const auto w = readWritten(text, style);
     if (!w) return std::nullopt;
     return toDecimal(*w).toDouble();
+}
+
+std::optional<float> readSingle(std::string_view text, NumberStyle style) {
+    const auto d = readNumber(text, style);
+    if (!d || std::fabs(*d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(*d);
 }
 
 std::optional<Decimal> readDecimal(std::string_view text, NumberStyle style) {

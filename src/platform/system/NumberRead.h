@@ -43,6 +43,10 @@ struct Decimal {
 // cannot hold it (1e400, a 310-digit number, 1e-400). Never throws.
 std::optional<double> readNumber(std::string_view text, NumberStyle style = NumberStyle::Plain);
 
+// The number a text holds as a Single (float): nothing also when a Single cannot hold
+// it (beyond ±3.4028235e38).
+std::optional<float> readSingle(std::string_view text, NumberStyle style = NumberStyle::Plain);
+
 // The exact decimal a text holds: at most 28 significant digits, 28 integer digits and
 // 28 decimal places (the range of the VB runtime's Decimal); nothing otherwise.
 std::optional<Decimal> readDecimal(std::string_view text, NumberStyle style = NumberStyle::Plain);

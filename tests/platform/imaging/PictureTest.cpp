@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <QImage>
 
 #include <filesystem>
@@ -111,6 +112,29 @@ TEST_F(PictureTest, MetafileIsDrawnAndListed) {
     // A metafile converts to JPEG like any other picture.
     convertToJpeg(path, dataPath("logo.jpg"), 90);
     EXPECT_EQ(detectPictureFormat(fileBytes(dataPath("logo.jpg"))), PictureFormat::Jpeg);
+}
+
+// The heap the process holds in use, in bytes.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST_F(PictureTest, DrawingAMetafileKeepsNoMemoryOnceThePictureIsGone) {
+    ASSERT_TRUE(metafilesSupported());
+    const std::string bytes = twoColourMetafile(qRgb(255, 0, 0), qRgb(0, 0, 255));
+    const QImage first = metafile::render(bytes);
+    ASSERT_FALSE(first.isNull());
+    const std::size_t perPicture = static_cast<std::size_t>(first.width()) * first.height() * 4;
+    const std::size_t before = heapInUse();
+    constexpr int kDrawings = 200;
+    for (int i = 0; i < kDrawings; ++i) {
+        const QImage picture = metafile::render(bytes);
+        ASSERT_EQ(picture.size(), first.size());
+    }
+    // A drawing surface left behind each time would add kDrawings pictures' worth.
+    const std::size_t after = heapInUse();
+    EXPECT_LT(after, before + perPicture * kDrawings / 10) << "grew by " << (after - before) << " bytes";
 }
 
 TEST_F(PictureTest, PhotographBytesAreShownByAnImageBox) {

@@ -156,3 +156,22 @@ TEST(NumberRead, DoublesAndCurrencyAsDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Singles: what a float cannot hold is refused, not turned into infinity.
+TEST(NumberRead, SinglesWithinAFloatsRange) {
+    const struct {
+        std::string text;
+        std::optional<float> value;
+    } cases[] = {
+        {"12.5", 12.5f},          {" -3 ", -3.0f},         {"3.4028234e38", 3.4028234e38f},
+        {"3.5e38", std::nullopt}, {"-1e39", std::nullopt}, {k310Digits, std::nullopt},
+        {"0x1A", std::nullopt},   {"nan", std::nullopt},   {"inf", std::nullopt},
+        {"1e-50", 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fu::sys::readSingle(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(fu::sys::readSingle("$1,234.5", NumberStyle::Display), 1234.5f);
+}
+
+}  // namespace

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/db/sql/JetFunctionTable.h"
+#include "platform/db/sql/JetFunctionsImpl.h"
 #include "platform/db/sql/JetTranslator.h"
+#include "platform/system/NumberRead.h"
 
 namespace fu::db::sql::translator {
 
@@ -69,81 +72,6 @@ const std::unordered_map<std::string, int>& keywords() {
 }  // namespace
 
 bool isKeyword(const Token& t) { return t.type == TT::Word && keywords().count(upper(t.text)) > 0; }
-
-namespace {
-
-// A function of the dialect: how it is written for SQLite, and how many arguments.
-struct FunctionDef {
-    const char* sqlite;  // name on SQLite
-    int minArgs;
-    int maxArgs;
-};
-
-const std::unordered_map<std::string, FunctionDef>& functions() {
-    static const std::unordered_map<std::string, FunctionDef> f = {
-        // aggregates
-        {"COUNT", {"count", 1, 1}},
-        {"SUM", {"sum", 1, 1}},
-        {"AVG", {"avg", 1, 1}},
-        {"MIN", {"min", 1, 1}},
-        {"MAX", {"max", 1, 1}},
-        {"FIRST", {"jet_first", 1, 1}},
-        {"LAST", {"jet_last", 1, 1}},
-        // text
-        {"UCASE", {"jet_ucase", 1, 1}},
-        {"LCASE", {"jet_lcase", 1, 1}},
-        {"LEN", {"jet_len", 1, 1}},
-        {"TRIM", {"jet_trim", 1, 1}},
-        {"LTRIM", {"jet_ltrim", 1, 1}},
-        {"RTRIM", {"jet_rtrim", 1, 1}},
-        {"LEFT", {"jet_left", 2, 2}},
-        {"RIGHT", {"jet_right", 2, 2}},
-        {"MID", {"jet_mid", 2, 3}},
-        {"INSTR", {"jet_instr", 2, 4}},
-        {"REPLACE", {"jet_replace", 3, 6}},
-        {"SPACE", {"jet_space", 1, 1}},
-        {"STRING", {"jet_string", 2, 2}},
-        {"STR", {"jet_str", 1, 1}},
-        {"VAL", {"jet_val", 1, 1}},
-        {"FORMAT", {"jet_format", 1, 2}},
-        // conversions and tests
-        {"CSTR", {"jet_cstr", 1, 1}},
-        {"CLNG", {"jet_clng", 1, 1}},
-        {"CINT", {"jet_clng", 1, 1}},
-        {"CDBL", {"jet_cdbl", 1, 1}},
-        {"CSNG", {"jet_cdbl", 1, 1}},
-        {"CCUR", {"jet_ccur", 1, 1}},
-        {"CBOOL", {"jet_cbool", 1, 1}},
-        {"CDATE", {"jet_cdate", 1, 1}},
-        {"DATEVALUE", {"jet_datevalue", 1, 1}},
-        {"ISNULL", {"jet_isnull", 1, 1}},
-        // numbers
-        {"ABS", {"abs", 1, 1}},
-        {"INT", {"jet_int", 1, 1}},
-        {"FIX", {"jet_fix", 1, 1}},
-        {"ROUND", {"jet_round", 1, 2}},
-        {"SGN", {"jet_sgn", 1, 1}},
-        {"SQR", {"jet_sqr", 1, 1}},
-        // dates
-        {"YEAR", {"jet_year", 1, 1}},
-        {"MONTH", {"jet_month", 1, 1}},
-        {"DAY", {"jet_day", 1, 1}},
-        {"HOUR", {"jet_hour", 1, 1}},
-        {"MINUTE", {"jet_minute", 1, 1}},
-        {"SECOND", {"jet_second", 1, 1}},
-        {"WEEKDAY", {"jet_weekday", 1, 2}},
-        {"DATE", {"jet_date", 0, 0}},
-        {"NOW", {"jet_now", 0, 0}},
-        {"TIME", {"jet_time", 0, 0}},
-        {"DATESERIAL", {"jet_dateserial", 3, 3}},
-        {"DATEADD", {"jet_dateadd", 3, 3}},
-        {"DATEDIFF", {"jet_datediff", 3, 5}},
-        {"DATEPART", {"jet_datepart", 2, 4}},
-    };
-    return f;
-}
-
-}  // namespace
 
 // Operand/operator alternation over one expression; throws 3075 quoting the whole
 // expression [wb, we) when an operand or an operator is missing.
@@ -384,6 +312,19 @@ std::string Translator::linear(std::size_t b, std::size_t e, bool collate) {
     return out;
 }
 
+// A literal given where a function takes another kind of value ('abc' for a number,
+// 'x' for a date) can never run: it is refused here, as Jet refuses it, rather than
+// when the statement meets its first row.
+void Translator::checkLiteralKind(std::size_t b, std::size_t e, ArgKind kind) const {
+    if (kind != ArgKind::Number && kind != ArgKind::Date) return;
+    if (e != b + 1 || t_[b].type != TT::String) return;
+    const std::string& value = t_[b].text;
+    const bool fits = kind == ArgKind::Number
+                          ? fu::sys::readNumber(value).has_value()
+                          : (impl::dateFromText(value).has_value() || fu::sys::readNumber(value).has_value());
+    if (!fits) throw makeError(err::kTypeMismatchInCriteria);
+}
+
 std::string Translator::functionCall(std::size_t i, bool collate) {
     std::string name = upper(t_[i].text);
     if (name.size() > 1 && name.back() == '$') name.pop_back();
@@ -400,14 +341,17 @@ std::string Translator::functionCall(std::size_t i, bool collate) {
         if (args.empty() || args.size() > 2) wrongArgs();
         return "ifnull(" + arg(0) + ", " + (args.size() == 2 ? arg(1) : std::string("''")) + ")";
     }
-    const auto& fns = functions();
-    const auto it = fns.find(name);
-    if (it == fns.end()) throw makeError(err::kUndefinedFunction, t_[i].text);
-    if (name == "COUNT" && args.size() == 1 && isOp(args[0].first, "*") && args[0].second == args[0].first + 1)
-        return "count(*)";
-    if (static_cast<int>(args.size()) < it->second.minArgs || static_cast<int>(args.size()) > it->second.maxArgs)
-        wrongArgs();
-    std::string s = std::string(it->second.sqlite) + "(";
+    const JetFunctionSpec* fn = findJetFunction(name);
+    if (!fn) throw makeError(err::kUndefinedFunction, t_[i].text);
+    auto isStar = [&](std::size_t k) { return args[k].second == args[k].first + 1 && isOp(args[k].first, "*"); };
+    if (name == "COUNT" && args.size() == 1 && isStar(0)) return "count(*)";
+    if (static_cast<int>(args.size()) < fn->minArgs || static_cast<int>(args.size()) > fn->maxArgs) wrongArgs();
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        // "*" stands for no value at all: Format(*) has no argument to format.
+        if (isStar(k)) wrongArgs();
+        checkLiteralKind(args[k].first, args[k].second, fn->kindOf(static_cast<int>(k)));
+    }
+    std::string s = std::string(fn->sqliteName) + "(";
     for (std::size_t k = 0; k < args.size(); ++k) {
         if (k) s += ", ";
         s += arg(k);

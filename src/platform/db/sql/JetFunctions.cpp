@@ -8,9 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/db/Errors.h"
+#include "platform/db/sql/JetFunctionTable.h"
 #include "platform/db/sql/JetFunctionsImpl.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/db/sql/JetSqlErrors.h"
@@ -23,6 +28,8 @@ namespace fu::db::sql {
 namespace {
 
 using namespace fu::db::sql::impl;
+
+constexpr int kFromTable = -2;
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
@@ -50,6 +57,22 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
 
 void mismatch(sqlite3_context* ctx) { sqlite3_result_error(ctx, err::kTypeMismatchInCriteria.description, -1); }
 void invalidCall(sqlite3_context* ctx) { sqlite3_result_error(ctx, err::kInvalidProcedureCall.description, -1); }
+void overflow(sqlite3_context* ctx) { sqlite3_result_error(ctx, errorInfo(ErrorCode::Overflow).description, -1); }
+void outOfStringSpace(sqlite3_context* ctx) {
+    sqlite3_result_error(ctx, errorInfo(ErrorCode::OutOfStringSpace).description, -1);
+}
+
+// The statement's time-out, asked by functions whose work grows with their input.
+const StopCheck& stopCheck(sqlite3_context* ctx) {
+    static const StopCheck never;
+    const auto* p = static_cast<const std::shared_ptr<StopCheck>*>(sqlite3_user_data(ctx));
+    return p && *p ? **p : never;
+}
+
+// The longest text a function may make: the connection's own length limit.
+std::size_t lengthLimit(sqlite3_context* ctx) {
+    return static_cast<std::size_t>(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+}
 
 // A number from a value: integers and reals as they are, text read as Val would
 // only when it is wholly a number.
@@ -64,6 +87,19 @@ std::optional<double> number(sqlite3_value* v) {
         default:
             return std::nullopt;
     }
+}
+
+// An argument the VB runtime takes as a Long (a length, a position, a count): the
+// number rounded to a whole one. Nothing when it is no number; Overflow (thrown as
+// the runtime error) when it does not fit a Long.
+std::optional<std::int64_t> longArg(sqlite3_value* v) {
+    const auto n = number(v);
+    if (!n) return std::nullopt;
+    const double r = roundHalfEven(*n, 0);
+    if (!(r >= static_cast<double>(fu::sys::kLongMin) && r <= static_cast<double>(fu::sys::kLongMax)))
+        throw fu::sys::RuntimeError(errorInfo(ErrorCode::Overflow).daoNumber,
+                                    errorInfo(ErrorCode::Overflow).description);
+    return static_cast<std::int64_t>(r);
 }
 
 std::optional<fu::sys::DateTime> date(sqlite3_value* v) {
@@ -89,7 +125,7 @@ void resultNumber(sqlite3_context* ctx, double d) {
 
 void fnLike(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, jetLike(text(a[0]), text(a[1])) ? 1 : 0);
+    sqlite3_result_int(ctx, jetLike(text(a[0]), text(a[1]), stopCheck(ctx)) ? 1 : 0);
 }
 
 void fnConcat(sqlite3_context* ctx, int n, sqlite3_value** a) {
@@ -125,13 +161,13 @@ void trimSpaces(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    const auto n = number(a[1]);
+    const auto n = longArg(a[1]);
     if (!n || *n < 0) return mismatch(ctx);
     resultText(ctx, utf8Substr(valueText(a[0]), 0, static_cast<std::size_t>(*n)));
 }
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    const auto n = number(a[1]);
+    const auto n = longArg(a[1]);
     if (!n || *n < 0) return mismatch(ctx);
     const std::string s = valueText(a[0]);
     const std::size_t len = utf8Length(s), k = static_cast<std::size_t>(*n);
@@ -139,11 +175,11 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    const auto start = number(a[1]);
+    const auto start = longArg(a[1]);
     if (!start || *start < 1) return mismatch(ctx);
     std::size_t count = std::string::npos;
     if (argc > 2 && !isNull(a[2])) {
-        const auto c = number(a[2]);
+        const auto c = longArg(a[2]);
         if (!c || *c < 0) return mismatch(ctx);
         count = static_cast<std::size_t>(*c);
     }
@@ -155,7 +191,7 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     int i = 0;
     std::size_t start = 1;
     if (argc >= 3 && (sqlite3_value_type(a[0]) == SQLITE_INTEGER || sqlite3_value_type(a[0]) == SQLITE_FLOAT)) {
-        const auto s = number(a[0]);
+        const auto s = longArg(a[0]);
         if (!s || *s < 1) return mismatch(ctx);
         start = static_cast<std::size_t>(*s);
         i = 1;
@@ -163,35 +199,59 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[i]) || isNull(a[i + 1])) return sqlite3_result_null(ctx);
     bool binary = false;
     if (argc > i + 2) binary = number(a[i + 2]).value_or(1) == 0;
-    sqlite3_result_int64(ctx,
-                         static_cast<sqlite3_int64>(jetInstr(valueText(a[i]), valueText(a[i + 1]), start, binary)));
+    sqlite3_result_int64(
+        ctx, static_cast<sqlite3_int64>(jetInstr(valueText(a[i]), valueText(a[i + 1]), start, binary, stopCheck(ctx))));
 }
+// Replace(text, find, with [, start [, count [, compare]]]): the text from `start` on,
+// at most `count` replacements (-1: all). A start below 1 or a count below -1 is the
+// runtime's invalid procedure call.
 void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    std::size_t start = 1;
-    long count = -1;
+    std::int64_t start = 1, count = -1;
     bool binary = false;
-    if (argc > 3) start = static_cast<std::size_t>(number(a[3]).value_or(1));
-    if (argc > 4) count = static_cast<long>(number(a[4]).value_or(-1));
+    if (argc > 3) {
+        const auto s = longArg(a[3]);
+        if (!s) return mismatch(ctx);
+        start = *s;
+    }
+    if (argc > 4) {
+        const auto c = longArg(a[4]);
+        if (!c) return mismatch(ctx);
+        count = *c;
+    }
+    if (start < 1 || count < -1) return invalidCall(ctx);
     if (argc > 5) binary = number(a[5]).value_or(1) == 0;
-    resultText(ctx, jetReplace(valueText(a[0]), valueText(a[1]), valueText(a[2]), start, count, binary));
+    const std::string out =
+        jetReplace(valueText(a[0]), valueText(a[1]), valueText(a[2]), static_cast<std::size_t>(start),
+                   static_cast<long>(count), binary, stopCheck(ctx));
+    if (out.size() > lengthLimit(ctx)) return outOfStringSpace(ctx);
+    resultText(ctx, out);
 }
+// Space(n) and String(n, c): a negative length is an invalid call; a text longer than
+// the connection's length limit is never made.
 void fnSpace(sqlite3_context* ctx, int, sqlite3_value** a) {
-    const auto n = number(a[0]);
-    if (!n || *n < 0) return mismatch(ctx);
+    const auto n = longArg(a[0]);
+    if (!n) return mismatch(ctx);
+    if (*n < 0) return invalidCall(ctx);
+    if (static_cast<std::uint64_t>(*n) > lengthLimit(ctx)) return outOfStringSpace(ctx);
     resultText(ctx, std::string(static_cast<std::size_t>(*n), ' '));
 }
 void fnString(sqlite3_context* ctx, int, sqlite3_value** a) {
-    const auto n = number(a[0]);
-    if (!n || *n < 0 || isNull(a[1])) return mismatch(ctx);
+    const auto n = longArg(a[0]);
+    if (!n || isNull(a[1])) return mismatch(ctx);
+    if (*n < 0) return invalidCall(ctx);
     std::string ch;
     if (sqlite3_value_type(a[1]) == SQLITE_TEXT) {
         ch = utf8Substr(text(a[1]), 0, 1);
     } else {
         ch = std::string(1, static_cast<char>(sqlite3_value_int(a[1]) & 0x7f));
     }
+    if (ch.empty()) return invalidCall(ctx);
+    const auto count = static_cast<std::size_t>(*n);
+    if (count > lengthLimit(ctx) / ch.size()) return outOfStringSpace(ctx);
     std::string s;
-    for (long i = 0; i < static_cast<long>(*n); ++i) s += ch;
+    s.reserve(count * ch.size());
+    for (std::size_t i = 0; i < count; ++i) s += ch;
     resultText(ctx, s);
 }
 void fnStr(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -228,12 +288,16 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 
 // --- conversions and numbers --------------------------------------------------------
 
-void fnClng(sqlite3_context* ctx, int, sqlite3_value** a) {
+// CLng and CInt: rounded half to even, Overflow beyond a Long's or an Integer's range.
+template <std::int64_t Min, std::int64_t Max>
+void wholeConversion(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
     const auto n =
         sqlite3_value_type(a[0]) == SQLITE_TEXT ? number(a[0]) : std::optional<double>(sqlite3_value_double(a[0]));
     if (!n) return mismatch(ctx);
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(roundHalfEven(*n, 0)));
+    const double r = roundHalfEven(*n, 0);
+    if (!(r >= static_cast<double>(Min) && r <= static_cast<double>(Max))) return overflow(ctx);
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
 }
 void fnCdbl(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
@@ -245,6 +309,8 @@ void fnCcur(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
     const auto n = number(a[0]);
     if (!n) return mismatch(ctx);
+    // The Currency range: ±922,337,203,685,477.5807.
+    if (!(std::fabs(*n) < 922337203685477.5808)) return overflow(ctx);
     resultNumber(ctx, roundHalfEven(*n, 4));
 }
 void fnCbool(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -296,9 +362,15 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
     const auto n = number(a[0]);
     if (!n) return mismatch(ctx);
-    const int places = argc > 1 ? static_cast<int>(number(a[1]).value_or(0)) : 0;
-    if (places < 0) return mismatch(ctx);
-    const double r = roundHalfEven(*n, places);
+    std::int64_t places = 0;
+    if (argc > 1) {
+        const auto p = longArg(a[1]);
+        if (!p) return mismatch(ctx);
+        places = *p;
+    }
+    if (places < 0) return invalidCall(ctx);
+    // Beyond a double's digits rounding changes nothing.
+    const double r = places > 22 ? *n : roundHalfEven(*n, static_cast<int>(places));
     if (places == 0 || sqlite3_value_type(a[0]) == SQLITE_INTEGER)
         resultNumber(ctx, r);
     else
@@ -306,6 +378,15 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 }
 
 // --- dates --------------------------------------------------------------------------
+
+// The first day of the week an argument names: 0 (the system's) to 7; -1 when it is
+// none of them. A Null counts as Sunday, the default.
+int firstDayOfWeek(sqlite3_value* v) {
+    if (isNull(v)) return 1;
+    const auto n = longArg(v);
+    if (!n || *n < 0 || *n > 7) return -1;
+    return *n == 0 ? 1 : static_cast<int>(*n);
+}
 
 template <int (fu::sys::DateTime::*Part)() const>
 void datePartFn(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -318,7 +399,8 @@ void fnWeekday(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
     const auto d = date(a[0]);
     if (!d) return mismatch(ctx);
-    const int first = argc > 1 ? static_cast<int>(number(a[1]).value_or(1)) : 1;
+    const int first = argc > 1 ? firstDayOfWeek(a[1]) : 1;
+    if (first < 0) return invalidCall(ctx);
     sqlite3_result_int(ctx, weekdayFrom(*d, first));
 }
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, fu::sys::clock().now().toIso()); }
@@ -328,8 +410,11 @@ void fnTime(sqlite3_context* ctx, int, sqlite3_value**) {
     resultText(ctx, fu::sys::DateTime::fromParts(1899, 12, 30, n.hour(), n.minute(), n.second()).toIso());
 }
 void fnDateserial(sqlite3_context* ctx, int, sqlite3_value** a) {
-    const auto y = number(a[0]), m = number(a[1]), d = number(a[2]);
+    const auto y = longArg(a[0]), m = longArg(a[1]), d = longArg(a[2]);
     if (!y || !m || !d) return mismatch(ctx);
+    // The runtime takes each part as an Integer.
+    for (auto part : {*y, *m, *d})
+        if (part < fu::sys::kIntegerMin || part > fu::sys::kIntegerMax) return overflow(ctx);
     const auto r = dateSerial(static_cast<int>(*y), static_cast<int>(*m), static_cast<int>(*d));
     if (!r) return mismatch(ctx);
     resultText(ctx, r->toIso());
@@ -339,7 +424,9 @@ void fnDateadd(sqlite3_context* ctx, int, sqlite3_value** a) {
     const auto n = number(a[1]);
     const auto d = date(a[2]);
     if (!n || !d) return mismatch(ctx);
-    const auto r = dateAdd(text(a[0]), static_cast<long>(std::trunc(*n)), *d);
+    // No interval of the calendar's ten thousand years takes more than some 3.2e11 steps.
+    if (!(std::fabs(*n) < 1e12)) return invalidCall(ctx);
+    const auto r = dateAdd(text(a[0]), static_cast<std::int64_t>(std::trunc(*n)), *d);
     if (!r) return invalidCall(ctx);
     resultText(ctx, r->toIso());
 }
@@ -347,7 +434,8 @@ void fnDatediff(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[1]) || isNull(a[2])) return sqlite3_result_null(ctx);
     const auto d1 = date(a[1]), d2 = date(a[2]);
     if (!d1 || !d2) return mismatch(ctx);
-    const int first = argc > 3 ? static_cast<int>(number(a[3]).value_or(1)) : 1;
+    const int first = argc > 3 ? firstDayOfWeek(a[3]) : 1;
+    if (first < 0) return invalidCall(ctx);
     const auto r = dateDiff(text(a[0]), *d1, *d2, first);
     if (!r) return invalidCall(ctx);
     sqlite3_result_int64(ctx, *r);
@@ -356,7 +444,8 @@ void fnDatepart(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (isNull(a[1])) return sqlite3_result_null(ctx);
     const auto d = date(a[1]);
     if (!d) return mismatch(ctx);
-    const int first = argc > 2 ? static_cast<int>(number(a[2]).value_or(1)) : 1;
+    const int first = argc > 2 ? firstDayOfWeek(a[2]) : 1;
+    if (first < 0) return invalidCall(ctx);
     const auto r = datePart(text(a[0]), *d, first);
     if (!r) return invalidCall(ctx);
     sqlite3_result_int64(ctx, *r);
@@ -387,66 +476,106 @@ void keepFinal(sqlite3_context* ctx) {
 
 }  // namespace
 
-void registerJetFunctions(sqlite3* db) {
+namespace {
+
+using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// Every function body runs behind this: no exception crosses SQLite's C frames. A
+// runtime error becomes the statement's error in the engine's words, a time-out ends
+// the statement as SQLite's own interrupt does.
+template <Body F>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+    try {
+        F(ctx, argc, a);
+    } catch (const impl::Stopped&) {
+        sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const fu::sys::RuntimeError& e) {
+        sqlite3_result_error(ctx, e.description().c_str(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "unexpected error in a function", -1);
+    }
+}
+
+void dropStopCheck(void* p) { delete static_cast<std::shared_ptr<StopCheck>*>(p); }
+
+}  // namespace
+
+void registerJetFunctions(sqlite3* db, StopCheck stop) {
     struct Scalar {
         const char* name;
-        int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        Body fn;
         bool deterministic;
+        int args = kFromTable;  // the operators' helpers, which no program text names
     };
     static const Scalar scalars[] = {
-        {"jet_like", 2, fnLike, true},
-        {"jet_concat", -1, fnConcat, true},
-        {"jet_ucase", 1, fnUcase, true},
-        {"jet_lcase", 1, fnLcase, true},
-        {"jet_len", 1, fnLen, true},
-        {"jet_trim", 1, trimSpaces<fu::sys::trim>, true},
-        {"jet_ltrim", 1, trimSpaces<fu::sys::trimLeft>, true},
-        {"jet_rtrim", 1, trimSpaces<fu::sys::trimRight>, true},
-        {"jet_left", 2, fnLeft, true},
-        {"jet_right", 2, fnRight, true},
-        {"jet_mid", -1, fnMid, true},
-        {"jet_instr", -1, fnInstr, true},
-        {"jet_replace", -1, fnReplace, true},
-        {"jet_space", 1, fnSpace, true},
-        {"jet_string", 2, fnString, true},
-        {"jet_str", 1, fnStr, true},
-        {"jet_val", 1, fnVal, true},
-        {"jet_format", -1, fnFormat, true},
-        {"jet_cstr", 1, fnCstr, true},
-        {"jet_clng", 1, fnClng, true},
-        {"jet_cdbl", 1, fnCdbl, true},
-        {"jet_ccur", 1, fnCcur, true},
-        {"jet_cbool", 1, fnCbool, true},
-        {"jet_cdate", 1, fnCdate, true},
-        {"jet_datevalue", 1, fnDatevalue, true},
-        {"jet_isnull", 1, fnIsnull, true},
-        {"jet_int", 1, fnInt, true},
-        {"jet_fix", 1, fnFix, true},
-        {"jet_round", -1, fnRound, true},
-        {"jet_sgn", 1, fnSgn, true},
-        {"jet_sqr", 1, fnSqr, true},
-        {"jet_year", 1, datePartFn<&fu::sys::DateTime::year>, true},
-        {"jet_month", 1, datePartFn<&fu::sys::DateTime::month>, true},
-        {"jet_day", 1, datePartFn<&fu::sys::DateTime::day>, true},
-        {"jet_hour", 1, datePartFn<&fu::sys::DateTime::hour>, true},
-        {"jet_minute", 1, datePartFn<&fu::sys::DateTime::minute>, true},
-        {"jet_second", 1, datePartFn<&fu::sys::DateTime::second>, true},
-        {"jet_weekday", -1, fnWeekday, true},
-        {"jet_date", 0, fnDate, false},
-        {"jet_now", 0, fnNow, false},
-        {"jet_time", 0, fnTime, false},
-        {"jet_dateserial", 3, fnDateserial, true},
-        {"jet_dateadd", 3, fnDateadd, true},
-        {"jet_datediff", -1, fnDatediff, true},
-        {"jet_datepart", -1, fnDatepart, true},
+        {"jet_like", guarded<fnLike>, true, 2},
+        {"jet_concat", guarded<fnConcat>, true, -1},
+        {"jet_ucase", guarded<fnUcase>, true},
+        {"jet_lcase", guarded<fnLcase>, true},
+        {"jet_len", guarded<fnLen>, true},
+        {"jet_trim", guarded<trimSpaces<fu::sys::trim>>, true},
+        {"jet_ltrim", guarded<trimSpaces<fu::sys::trimLeft>>, true},
+        {"jet_rtrim", guarded<trimSpaces<fu::sys::trimRight>>, true},
+        {"jet_left", guarded<fnLeft>, true},
+        {"jet_right", guarded<fnRight>, true},
+        {"jet_mid", guarded<fnMid>, true},
+        {"jet_instr", guarded<fnInstr>, true},
+        {"jet_replace", guarded<fnReplace>, true},
+        {"jet_space", guarded<fnSpace>, true},
+        {"jet_string", guarded<fnString>, true},
+        {"jet_str", guarded<fnStr>, true},
+        {"jet_val", guarded<fnVal>, true},
+        {"jet_format", guarded<fnFormat>, true},
+        {"jet_cstr", guarded<fnCstr>, true},
+        {"jet_clng", guarded<wholeConversion<fu::sys::kLongMin, fu::sys::kLongMax>>, true},
+        {"jet_cint", guarded<wholeConversion<fu::sys::kIntegerMin, fu::sys::kIntegerMax>>, true},
+        {"jet_cdbl", guarded<fnCdbl>, true},
+        {"jet_ccur", guarded<fnCcur>, true},
+        {"jet_cbool", guarded<fnCbool>, true},
+        {"jet_cdate", guarded<fnCdate>, true},
+        {"jet_datevalue", guarded<fnDatevalue>, true},
+        {"jet_isnull", guarded<fnIsnull>, true},
+        {"jet_int", guarded<fnInt>, true},
+        {"jet_fix", guarded<fnFix>, true},
+        {"jet_round", guarded<fnRound>, true},
+        {"jet_sgn", guarded<fnSgn>, true},
+        {"jet_sqr", guarded<fnSqr>, true},
+        {"jet_year", guarded<datePartFn<&fu::sys::DateTime::year>>, true},
+        {"jet_month", guarded<datePartFn<&fu::sys::DateTime::month>>, true},
+        {"jet_day", guarded<datePartFn<&fu::sys::DateTime::day>>, true},
+        {"jet_hour", guarded<datePartFn<&fu::sys::DateTime::hour>>, true},
+        {"jet_minute", guarded<datePartFn<&fu::sys::DateTime::minute>>, true},
+        {"jet_second", guarded<datePartFn<&fu::sys::DateTime::second>>, true},
+        {"jet_weekday", guarded<fnWeekday>, true},
+        {"jet_date", guarded<fnDate>, false},
+        {"jet_now", guarded<fnNow>, false},
+        {"jet_time", guarded<fnTime>, false},
+        {"jet_dateserial", guarded<fnDateserial>, true},
+        {"jet_dateadd", guarded<fnDateadd>, true},
+        {"jet_datediff", guarded<fnDatediff>, true},
+        {"jet_datepart", guarded<fnDatepart>, true},
+    };
+    const auto shared = std::make_shared<StopCheck>(std::move(stop));
+    auto add = [&](const char* name, int args, int flags, Body fn, Body step, void (*final)(sqlite3_context*)) {
+        sqlite3_create_function_v2(db, name, args, flags, new std::shared_ptr<StopCheck>(shared), fn, step, final,
+                                   dropStopCheck);
     };
     for (const auto& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, s.name, s.args, flags, nullptr, s.fn, nullptr, nullptr, nullptr);
+        if (s.args != kFromTable) {
+            add(s.name, s.args, flags, s.fn, nullptr, nullptr);
+            continue;
+        }
+        // Registered for each argument count the dialect allows and no other, so a body
+        // never reads an argument that was not given.
+        const JetFunctionSpec* spec = findSqliteFunction(s.name);
+        if (!spec) continue;
+        for (int n = spec->minArgs; n <= spec->maxArgs; ++n) add(s.name, n, flags, s.fn, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
+    add("jet_first", 1, SQLITE_UTF8, nullptr, guarded<keepStep<false>>, keepFinal);
+    add("jet_last", 1, SQLITE_UTF8, nullptr, guarded<keepStep<true>>, keepFinal);
 }
 
 }  // namespace fu::db::sql

@@ -59,6 +59,19 @@ void encode(char32_t cp, std::string& out) {
     }
 }
 
+// Asks `stop` once in so many steps of a loop whose length the input decides.
+class StopPoll {
+public:
+    explicit StopPoll(const StopCheck& stop) : stop_(stop) {}
+    void tick() {
+        if (++steps_ % 65536 == 0 && stop_ && stop_()) throw Stopped{};
+    }
+
+private:
+    const StopCheck& stop_;
+    std::uint64_t steps_ = 0;
+};
+
 char32_t foldUpper(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
@@ -112,7 +125,8 @@ std::string utf8Substr(const std::string& s, std::size_t start, std::size_t coun
     return s.substr(b, i - b);
 }
 
-bool jetLike(const std::string& value, const std::string& pattern) {
+bool jetLike(const std::string& value, const std::string& pattern, const StopCheck& stop) {
+    StopPoll poll(stop);
     struct Elem {
         enum Kind { Lit, One, Digit, Set, Star } kind;
         char32_t c = 0;
@@ -186,6 +200,7 @@ bool jetLike(const std::string& value, const std::string& pattern) {
     std::size_t vi = 0, pi = 0;
     std::size_t starP = std::string::npos, starV = 0;
     while (vi < v.size()) {
+        poll.tick();
         if (pi < elems.size() && elems[pi].kind == Elem::Star) {
             starP = pi++;
             starV = vi;
@@ -203,7 +218,9 @@ bool jetLike(const std::string& value, const std::string& pattern) {
     return pi == elems.size();
 }
 
-std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t start, bool binary) {
+std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t start, bool binary,
+                     const StopCheck& stop) {
+    StopPoll poll(stop);
     const auto hs = binary ? decode(s) : folded(s);
     const auto nd = binary ? decode(find) : folded(find);
     if (start < 1) start = 1;
@@ -211,14 +228,18 @@ std::size_t jetInstr(const std::string& s, const std::string& find, std::size_t 
     if (nd.empty()) return start;
     for (std::size_t i = start - 1; i + nd.size() <= hs.size(); ++i) {
         bool ok = true;
-        for (std::size_t k = 0; k < nd.size() && ok; ++k) ok = hs[i + k] == nd[k];
+        for (std::size_t k = 0; k < nd.size() && ok; ++k) {
+            poll.tick();
+            ok = hs[i + k] == nd[k];
+        }
         if (ok) return i + 1;
     }
     return 0;
 }
 
 std::string jetReplace(const std::string& s, const std::string& find, const std::string& with, std::size_t start,
-                       long count, bool binary) {
+                       long count, bool binary, const StopCheck& stop) {
+    StopPoll poll(stop);
     if (start < 1) start = 1;
     const auto raw = decode(s);
     const auto hs = binary ? raw : folded(s);
@@ -228,7 +249,10 @@ std::string jetReplace(const std::string& s, const std::string& find, const std:
     for (std::size_t i = start - 1; i < raw.size();) {
         if (!nd.empty() && (count < 0 || done < count) && i + nd.size() <= hs.size()) {
             bool ok = true;
-            for (std::size_t k = 0; k < nd.size() && ok; ++k) ok = hs[i + k] == nd[k];
+            for (std::size_t k = 0; k < nd.size() && ok; ++k) {
+                poll.tick();
+                ok = hs[i + k] == nd[k];
+            }
             if (ok) {
                 out += with;
                 i += nd.size();
@@ -301,7 +325,7 @@ std::string numberText(double d) {
     char buf[64];
     for (int prec = 1; prec <= 17; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-        if (std::strtod(buf, nullptr) == d) break;
+        if (fu::sys::readNumber(buf) == d) break;
     }
     return buf;
 }
@@ -309,13 +333,15 @@ std::string numberText(double d) {
 double roundHalfEven(double d, int places) {
     const double scale = std::pow(10.0, places);
     const double x = d * scale;
-    double r = std::round(x);
-    // a value exactly halfway (within the doubles' noise) goes to the even neighbour
-    if (std::fabs(std::fabs(x - std::trunc(x)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(x))) {
-        const double lo = std::floor(x);
-        r = std::fmod(lo, 2.0) == 0 ? lo : lo + 1;
-    }
-    return r / scale;
+    // From 2^52 on every double is a whole number: nothing to round.
+    if (!std::isfinite(x) || std::fabs(x) >= 4503599627370496.0) return d;
+    const double lo = std::floor(x);
+    // A value halfway within the doubles' noise (2.345 * 100 is 234.49999999999997) goes
+    // to the even neighbour. The noise is that of the value's own last digits, so a
+    // large whole number (2147483647) is never taken for a half.
+    const double noise = std::max(1e-9, 16 * (std::nextafter(std::fabs(x), INFINITY) - std::fabs(x)));
+    if (std::fabs(x - lo - 0.5) < noise) return (std::fmod(lo, 2.0) == 0 ? lo : lo + 1) / scale;
+    return std::round(x) / scale;
 }
 
 // --- dates --------------------------------------------------------------------------
@@ -358,28 +384,36 @@ DateTime weekStart(const DateTime& d, int firstDayOfWeek) {
 
 }  // namespace
 
-std::optional<DateTime> dateAdd(const std::string& intervalIn, long n, const DateTime& d) {
+std::optional<DateTime> dateAdd(const std::string& intervalIn, std::int64_t n, const DateTime& d) {
     const std::string interval = fu::sys::lowerAscii(intervalIn);
-    std::optional<DateTime> r;
+    // Steps that leave the calendar's years 100 to 9999 whatever the start are refused
+    // before any arithmetic, so no count can overflow it.
+    constexpr std::int64_t kMonths = 12 * 10000, kDays = 366 * 10000, kSeconds = kDays * 86400;
+    if (n > kSeconds || n < -kSeconds) return std::nullopt;
+    std::int64_t months = 0, days = 0, seconds = 0;
     if (interval == "yyyy")
-        r = d.addMonths(static_cast<int>(n * 12));
+        months = n * 12;
     else if (interval == "q")
-        r = d.addMonths(static_cast<int>(n * 3));
+        months = n * 3;
     else if (interval == "m")
-        r = d.addMonths(static_cast<int>(n));
+        months = n;
     else if (interval == "y" || interval == "d" || interval == "w")
-        r = d.addDays(n);
+        days = n;
     else if (interval == "ww")
-        r = d.addDays(7 * static_cast<std::int64_t>(n));
+        days = 7 * n;
     else if (interval == "h")
-        r = d.addSeconds(3600 * static_cast<std::int64_t>(n));
+        seconds = 3600 * n;
     else if (interval == "n")
-        r = d.addSeconds(60 * static_cast<std::int64_t>(n));
+        seconds = 60 * n;
     else if (interval == "s")
-        r = d.addSeconds(n);
+        seconds = n;
     else
         return std::nullopt;
-    if (r->year() < 100 || r->year() > 9999) return std::nullopt;
+    if (months > kMonths || months < -kMonths || days > kDays || days < -kDays || seconds > kSeconds ||
+        seconds < -kSeconds)
+        return std::nullopt;
+    const DateTime r = d.addMonths(static_cast<int>(months)).addDays(days).addSeconds(seconds);
+    if (r.year() < 100 || r.year() > 9999) return std::nullopt;
     return r;
 }
 

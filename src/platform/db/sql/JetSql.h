@@ -61,7 +61,12 @@ struct Translation {
 // behind "*".
 Translation translate(const std::string& jetSql, const ColumnLookup& columns);
 
-// Registers, on one SQLite connection, the Jet functions the program's SQL uses.
-void registerJetFunctions(sqlite3* db);
+// Asked now and then by a function whose work grows with its input (Like, InStr,
+// Replace), so a statement's time-out also ends one long call; true = stop.
+using StopCheck = std::function<bool()>;
+
+// Registers, on one SQLite connection, the Jet functions the program's SQL uses. A
+// function that `stop` ends fails its statement with SQLITE_INTERRUPT.
+void registerJetFunctions(sqlite3* db, StopCheck stop = {});
 
 }  // namespace fu::db::sql

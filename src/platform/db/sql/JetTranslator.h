@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/sql/JetFunctionTable.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/db/sql/JetSqlErrors.h"
 #include "platform/db/sql/JetTokens.h"
@@ -200,6 +201,7 @@ private:
     std::string linear(std::size_t b, std::size_t e, bool collate);
     std::string concatSegment(std::size_t b, std::size_t e, bool collate);
     std::string functionCall(std::size_t i, bool collate);
+    void checkLiteralKind(std::size_t b, std::size_t e, ArgKind kind) const;
 
     // --- statements ---------------------------------------------------------------
     SelectOut select(std::size_t b, std::size_t e);
