@@ -61,8 +61,8 @@ protected:
     }
     // The file as the last commit left it.
     void expectLastCommittedState() {
-        EXPECT_FALSE(fs::exists(path + "-journal"));
         EXPECT_TRUE(checkIntegrity(path));
+        EXPECT_FALSE(fs::exists(path + "-journal"));
         EXPECT_EQ(formatVersion(path), "4.0");
         auto s = Session::open(path);
         EXPECT_FALSE(s->tableExists("junk"));

@@ -141,7 +141,7 @@ TEST_F(SharedFolderTest, WhatTheEngineCreatesIsSharedWithTheFolderGroupWhereTheF
             auto s = Session::open(path);
             s->lockRow("Vehicles", 1);
         }
-        for (const fs::path file : {fs::path(path), folder / "KD.ldb"}) {
+        for (const fs::path& file : {fs::path(path), folder / "KD.ldb"}) {
             SCOPED_TRACE(file.string());
             const struct stat st = statOf(file);
             EXPECT_EQ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP), c.groupWrites)

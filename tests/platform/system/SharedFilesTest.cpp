@@ -115,7 +115,7 @@ TEST_F(SharedFilesTest, NewFilesAreSharedWithAGroupThatMayWriteTheFolderAndFollo
     }
 }
 
-TEST_F(SharedFilesTest, UniqueFilesAreNewEveryTimeAndNeverALinkPlantedAtAName) {
+TEST_F(SharedFilesTest, UniqueFilesAreNewUnderTheirFolderEveryTime) {
     std::set<std::string> names;
     for (int i = 0; i < 50; ++i) {
         NewFile f = createUniqueFile(folder.string(), "scn", ".part");
