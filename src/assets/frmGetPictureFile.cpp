@@ -23,6 +23,7 @@
 #include "platform/imaging/WebPic.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/SharedFiles.h"
 #include "platform/system/TempFileName.h"
 #include "platform/system/TextTrim.h"
 #include "shared/GenericTools.h"
@@ -196,10 +197,9 @@ void frmGetPictureFile::cmdCancel_Click() {
 std::string frmGetPictureFile::TraceLogPath() { return TollbrakenGlobals::DataPath + "GetPictureFile.log"; }
 
 void frmGetPictureFile::WriteTraceLog(const std::string& message, const std::string& logPath, bool firstLine) {
-    std::error_code ec;
-    if (firstLine) std::filesystem::remove(logPath, ec);
-    std::ofstream out(logPath, std::ios::app);
-    out << message << "\n";
+    // The log sits in the shared data folder: never written through a link planted at its
+    // name; the first line of a scan starts a new file, renamed into place.
+    fu::sys::appendLogLine(logPath, message, firstLine);
 }
 
 void frmGetPictureFile::ScanPicture() {

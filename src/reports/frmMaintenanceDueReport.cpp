@@ -17,6 +17,7 @@
 #include "platform/system/DesktopLauncher.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/SharedFiles.h"
 #include "reports/MaintenanceDueList.h"
 #include "rules/DueMaintenanceReportFile.h"
 #include "shared/DetailControls.h"
@@ -28,32 +29,11 @@ using namespace fu::forms;
 
 namespace {
 
-// Replaces the list file with the whole text at once: the old file goes only once the
-// new one is complete under a name of its own, so a failed write never leaves half a
-// list behind.
+// Replaces the list file with the whole text at once: the new list is written under a
+// name of its own (never a name someone could have planted a link at) and takes the
+// list's name only once complete, so a failed write never leaves half a list behind.
 bool WriteListFile(const std::string& path, const std::string& text) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path work = target;
-    work += ".new";
-    {
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(work, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(work, target, ec);
-    if (ec) {
-        fs::remove(work, ec);
-        return false;
-    }
-    return true;
+    return fu::sys::replaceFileContents(path, text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/SharedFiles.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericToolsWindows.h"
 
@@ -44,10 +45,8 @@ std::string uniqueWorkName(const std::string& path, const std::string& prefix) {
 void replaceWith(const std::string& work, const std::string& dbPath) {
     const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(dbPath));
     std::error_code ec;
-    // The database keeps the permissions it had (other workstations' users share it).
-    const auto st = fs::status(target, ec);
-    if (!ec && fs::exists(st)) fs::permissions(work, st.permissions(), ec);
-    ec.clear();
+    // The database keeps the permissions, owner and group it had (other users share it).
+    fu::sys::copyModeAndOwner(target, work);
     fs::rename(work, target, ec);
     if (ec) throw fu::sys::RuntimeError(75, "Path/File access error (" + ec.message() + ")");
 }

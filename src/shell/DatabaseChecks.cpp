@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/db/Sqlite.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
@@ -48,11 +49,9 @@ public:
     explicit ReadSnapshotGuard(const std::string& path) {
         // Read-write when possible, so a journal left by a failed writer is rolled back
         // before the copy and the backup holds the last committed state.
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
-        }
+        db_ = fu::db::openConnection(path, SQLITE_OPEN_READWRITE);
+        if (!db_) db_ = fu::db::openConnection(path, SQLITE_OPEN_READONLY);
+        if (!db_) return;
         sqlite3_busy_timeout(db_, 5000);
         if (sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
             inTransaction_ = true;

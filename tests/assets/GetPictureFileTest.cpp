@@ -138,6 +138,32 @@ TEST_F(GetPictureFile, ATestScanArrivesAsAJpegPhotographWithItsTraceLog) {
     EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM Vehicles WHERE ID = 3 AND Photograph IS NOT NULL"), "1");
 }
 
+TEST_F(GetPictureFile, LinksPlantedAtTheTraceLogAndTheScanWorkFileNamesLeaveTheirTargetsUntouched) {
+    namespace fs = std::filesystem;
+    const fs::path victims = dataDir() / "victims";
+    fs::create_directories(victims);
+    const std::vector<fs::path> names{dataDir() / "GetPictureFile.log", programDir / "scnffff.bmp.part",
+                                      programDir / "scnffff.jpg.part", programDir / "scnffff.bmp",
+                                      programDir / "scnffff.jpg"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::ofstream(victims / std::to_string(i)) << "victim " << i;
+        fs::create_symlink(victims / std::to_string(i), names[i]);
+    }
+    picker->chkTrace->setValue(Checked);
+    picker->ScanPicture();
+    settle();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::ifstream in(victims / std::to_string(i));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim " + std::to_string(i)) << names[i];
+    }
+    const fs::path jpg = programDir / "scnffff.jpg";
+    EXPECT_EQ(maint->Photo(), jpg.string());
+    EXPECT_FALSE(fs::is_symlink(jpg));
+    EXPECT_NO_THROW(fu::imaging::loadPictureFile(jpg.string()));
+    EXPECT_FALSE(fs::is_symlink(dataDir() / "GetPictureFile.log"));
+    EXPECT_EQ(lines(dataDir() / "GetPictureFile.log").size(), 16u);
+}
+
 TEST_F(GetPictureFile, WithoutTheTraceBoxNoLogIsWrittenAndASecondScanReplacesTheFirst) {
     picker->optPage->click();
     EXPECT_EQ(picker->chkPreview->Value(), Unchecked);

@@ -3,6 +3,8 @@
 // written, the run without assets in service, the file replaced and Cancel.
 
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
 
 #include "ReportsTestSupport.h"
 #include "platform/forms/CommandButton.h"
@@ -145,6 +147,31 @@ TEST_F(MaintenanceDueWindow, AnEarlierListIsReplacedNotAppendedTo) {
     EXPECT_EQ(Forms::existing<frmMaintenanceDueReport>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(logPath().string() + ".new"));
     EXPECT_TRUE(buttonsOffDuringRun);
+}
+
+TEST_F(MaintenanceDueWindow, LinksPlantedAtTheListAndItsWorkFileNamesLeaveTheirTargetsUntouched) {
+    namespace fs = std::filesystem;
+    const fs::path elsewhere = programDir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path workName = logPath().string() + ".new";
+    for (const fs::path& planted : {workName, logPath()}) {
+        SCOPED_TRACE(planted.string());
+        const fs::path victim = elsewhere / "victim.txt";
+        { std::ofstream(victim, std::ios::binary) << "another user's file"; }
+        fs::remove(workName);
+        fs::remove(logPath());
+        fs::create_symlink(victim, planted);
+        auto& f = open();
+        f.cmdProceed_Click();
+        settle();
+        EXPECT_EQ(readFile(victim), "another user's file");
+        EXPECT_FALSE(fs::is_symlink(logPath()));
+        EXPECT_EQ(readFile(logPath()).rfind("Maintenance Schedule as of ", 0), 0u);
+        std::size_t leftOver = 0;
+        for (const auto& e : fs::directory_iterator(programDir))
+            leftOver += e.path().filename().string().find(".part") != std::string::npos;
+        EXPECT_EQ(leftOver, 0u);
+    }
 }
 
 TEST_F(MaintenanceDueWindow, ADatabaseFailureDuringTheRunIsReportedAndLeavesTheEarlierList) {

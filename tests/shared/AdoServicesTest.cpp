@@ -284,6 +284,25 @@ TEST_F(AdoServices, ARefusedUpdateIsPutToTheUserAndCancelLeavesTheRowPending) {
     EXPECT_EQ(holder.call("count Divisions"), "3");
 }
 
+TEST_F(AdoServices, AnOptimisticSaveOverAChangeMadeSinceTheReadIsReportedOnceAndNeverWaitedOn) {
+    connect();
+    auto& r = row(2, fu::ado::adLockOptimistic);
+    r.Fields("Description").setValue(fu::db::Variant("Mine"));
+    // Another session saves the row between this window's read and its save.
+    std::shared_ptr<fu::ado::Connection> other;
+    ASSERT_TRUE(GenericADO::OpenConnection(other, TollbrakenGlobals::MainConnect, false));
+    other->session().updateRow("Divisions", 2, {{"Description", fu::db::Variant("Theirs")}});
+    dialogs->expectMsgBox(
+        "Unknown error #-2147217864 during record update.Row cannot be located for updating. Some values may have "
+        "been changed since it was last read.\n\n** Update Failed **\nContact your System Administrator if this "
+        "continues.",
+        MbCritical, IdOK);
+    EXPECT_FALSE(GenericADO::AdoUpdate(r, true, true));
+    EXPECT_EQ(fakeClock().sleepCount(), 0) << "a conflict is not waited on as a lock";
+    EXPECT_EQ(other->session().readRow("Divisions", 2).value()[2].toText(), "Theirs");
+    other->Close();
+}
+
 TEST_F(AdoServices, AdoInsertWithIdNeverHandsBackAnotherRow) {
     connect();
     rs = std::make_shared<fu::ado::Recordset>();

@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 
+#include "platform/db/EngineFiles.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockFile.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/SharedFiles.h"
 
 namespace fu::db {
 
@@ -58,6 +60,11 @@ bool isOpenAnywhere(const std::string& path) {
 
 std::string lockFilePath(const std::string& databasePath) {
     fs::path p(fu::sys::resolveFileName(fu::sys::nativePath(databasePath)));
+    // The locks and the roster belong to the file itself, whatever path reaches it: a
+    // database opened through a link shares the lock file beside the file it leads to.
+    std::error_code ec;
+    const fs::path real = fs::canonical(p, ec);
+    if (!ec) p = real;
     p.replace_extension(".ldb");
     return p.string();
 }
@@ -73,21 +80,6 @@ void checkFolder(const std::string& path) {
     const fs::path p(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     if (p.filename().empty() || !fs::is_directory(folder, ec)) raise(ErrorCode::InvalidPath, {folder.string()});
-}
-
-// A new file, created exclusively in the folder: a stale one never blocks a run.
-std::string uniqueWorkFile(const std::string& beside) {
-    const fs::path folder = fs::path(beside).has_parent_path() ? fs::path(beside).parent_path() : fs::path(".");
-    for (int i = 0; i < 1000; ++i) {
-        const fs::path candidate = folder / ("~fu" + std::to_string(getpid()) + "_" + std::to_string(i) + ".tmp");
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate.string();
-        }
-        if (errno != EEXIST) break;
-    }
-    raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
 }
 
 void syncFile(const std::string& path) {
@@ -120,18 +112,22 @@ void initialise(sqlite3* db, const std::string& version) {
                 "COMMIT;");
 }
 
-// Opens a file of ours without a session (no lock file slot): for maintenance.
+// Opens a file of ours without a session (no lock file slot): for maintenance. A journal
+// a dead writer left is rolled back first; a file that is held, or whose journal cannot
+// be rolled back by this user, is reported in use, never as damaged.
 void openOwn(Db& d, const std::string& path, int flags) {
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
-    if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) != SQLITE_OK) raise(ErrorCode::UnrecognizedFormat, {path});
-    sqlite3_extended_result_codes(d.db, 1);
+    files::recoverJournal(path);
+    d.db = openConnection(path, flags);
+    if (!d.db) raise(ErrorCode::UnrecognizedFormat, {path});
     sqlite3_busy_timeout(d.db, 5000);
-    try {
-        Stmt st(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'");
-        if (!st.step()) raise(ErrorCode::UnrecognizedFormat, {path});
-    } catch (const EngineError&) {
-        raise(ErrorCode::UnrecognizedFormat, {path});
-    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(d.db, "SELECT value FROM __fu_meta WHERE key = 'format'", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_ROW) return;
+    if (files::meansInUse(rc)) raise(ErrorCode::CompactInUse, {path});
+    raise(ErrorCode::UnrecognizedFormat, {path});
 }
 }  // namespace
 
@@ -139,13 +135,12 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
     const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     checkFolder(path);
     if (fs::exists(path)) raise(ErrorCode::DatabaseExists, {path});
-    const std::string work = uniqueWorkFile(path);
+    const std::string work = files::uniqueWorkFile(path);
     try {
         {
             Db d;
-            if (sqlite3_open_v2(work.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                raise(ErrorCode::Internal, {"create"});
-            }
+            d.db = openConnection(work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+            if (!d.db) raise(ErrorCode::Internal, {"create"});
             initialise(d.db, version);
         }
         syncFile(work);
@@ -186,7 +181,7 @@ namespace {
 // puts the complete work file in place. A failure leaves no work file behind.
 void compactThroughWorkFile(const std::string& source, const std::string& target, const std::string& version,
                             const std::function<void(const std::string& work)>& finish) {
-    const std::string work = uniqueWorkFile(target);
+    const std::string work = files::uniqueWorkFile(target);
     try {
         {
             Db d;
@@ -197,12 +192,14 @@ void compactThroughWorkFile(const std::string& source, const std::string& target
         }
         if (!version.empty()) {
             Db d;
-            openOwn(d, work, SQLITE_OPEN_READWRITE);
+            openOwn(d, work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
             execSql(d.db, "PRAGMA journal_mode=DELETE");
             Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
             st.bind(1, Variant(version));
             st.step();
         }
+        // The copy is the same database to its users: same permissions, owner and group.
+        fu::sys::copyModeAndOwner(source, work);
         syncFile(work);
         finish(work);
         syncFolder(target);
@@ -232,7 +229,7 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
 }
 
 void compactInPlace(const std::string& pathIn, const std::string& version) {
-    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
+    const std::string path = files::realFile(fu::sys::resolveFileName(fu::sys::nativePath(pathIn)));
     checkFolder(path);
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
@@ -252,9 +249,44 @@ bool checkIntegrity(const std::string& pathIn) {
         openOwn(d, fu::sys::resolveFileName(fu::sys::nativePath(pathIn)), SQLITE_OPEN_READONLY);
         Stmt st(d.db, "PRAGMA integrity_check");
         return st.step() && st.columnText(0) == "ok";
-    } catch (const EngineError&) {
+    } catch (const EngineError& e) {
+        if (e.code() == ErrorCode::CompactInUse) throw;  // in use: no verdict on the file
         return false;
     }
 }
 
 }  // namespace fu::db
+
+namespace fu::db::files {
+
+std::string realFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(fs::path(path), ec);
+    return ec ? path : real.string();
+}
+
+std::string uniqueWorkFile(const std::string& beside) {
+    const fs::path folder = fs::path(beside).has_parent_path() ? fs::path(beside).parent_path() : fs::path(".");
+    fu::sys::NewFile work = fu::sys::createUniqueFile(folder.string(), "~fu", ".tmp");
+    if (!work.handle.valid()) raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
+    return work.path;
+}
+
+bool meansInUse(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_READONLY_ROLLBACK;
+}
+
+void recoverJournal(const std::string& path) {
+    const std::string real = realFile(path);
+    std::error_code ec;
+    if (!fs::exists(real + "-journal", ec)) return;
+    sqlite3* db = openConnection(real, SQLITE_OPEN_READWRITE);
+    if (!db) return;
+    sqlite3_busy_timeout(db, 5000);
+    // The first read of a read-write connection rolls a hot journal back.
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
+
+}  // namespace fu::db::files

@@ -18,7 +18,8 @@ bool isOpenInThisProcess(const std::string& path);
 // Whether any session anywhere (any process, any workstation) has the file open.
 bool isOpenAnywhere(const std::string& path);
 
-// The side lock file beside a database ("KD.MDB" -> "KD.ldb").
+// The side lock file beside a database ("KD.MDB" -> "KD.ldb"): beside the file the path
+// leads to, links followed, so every path to one file shares its locks and roster.
 std::string lockFilePath(const std::string& databasePath);
 
 // Creates an empty database; DatabaseExists when the file is there already.
@@ -26,7 +27,8 @@ std::string lockFilePath(const std::string& databasePath);
 void createDatabase(const std::string& path, const std::string& formatVersion = "4.0");
 
 // The format version text of a closed file (UnrecognizedFormat when it is not one of
-// ours), and setting it (the upgrade path is tested with an old marker).
+// ours, CompactInUse while it cannot be read for another session), and setting it (the upgrade path is tested with an
+// old marker).
 std::string formatVersion(const std::string& path);
 void setFormatVersion(const std::string& path, const std::string& version);
 
@@ -56,7 +58,9 @@ struct RosterEntry {
 };
 std::vector<RosterEntry> userRoster(const std::string& path);
 
-// Whether a file opens and passes the engine's integrity check.
+// Whether a file opens and passes the engine's integrity check. A file that cannot be
+// read because another session holds it (a journal a dead writer left that cannot be
+// rolled back yet) gives no verdict: CompactInUse is raised.
 bool checkIntegrity(const std::string& path);
 
 }  // namespace fu::db

@@ -13,6 +13,7 @@ constexpr std::int32_t DB_E_CANTCONVERTVALUE = hr(0x80040E21u);
 constexpr std::int32_t DB_E_INTEGRITYVIOLATION = hr(0x80040E2Fu);
 constexpr std::int32_t DB_E_ABORTLIMITREACHED = hr(0x80040E31u);
 constexpr std::int32_t DB_E_NOTABLE = hr(0x80040E37u);
+constexpr std::int32_t DB_E_ROWCHANGED = hr(0x80040E38u);
 constexpr std::int32_t DB_E_ERRORSINCOMMAND = hr(0x80040E14u);
 constexpr std::int32_t MISSING_FILE_NATIVE = hr(0xE022F8EDu);
 
@@ -77,6 +78,9 @@ const std::vector<ErrorInfo> kTable = {
      "You tried to commit or rollback a transaction without first beginning a transaction."},
     {ErrorCode::NoCurrentRecord, 3021, hr(0x800A0BCDu), own(3021), "No current record."},
     {ErrorCode::RecordDeleted, 3167, hr(0x80040E23u), own(3167), "Record is deleted."},
+    // A conflict, not a lock: nothing waits on it (D2), the edit was made on old values.
+    {ErrorCode::RowChanged, 3197, DB_E_ROWCHANGED, own(3197),
+     "Row cannot be located for updating. Some values may have been changed since it was last read."},
     {ErrorCode::UpdateWithoutEdit, 3020, hr(0x800A0CB3u), own(3020), "Update or CancelUpdate without AddNew or Edit."},
     {ErrorCode::ObjectClosed, 3420, hr(0x800A0E78u), own(3420), "Object invalid or no longer set."},
     {ErrorCode::OperationNotSupported, 3251, hr(0x800A0CB3u), own(3251),

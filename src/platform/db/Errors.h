@@ -56,6 +56,7 @@ enum class ErrorCode {
     NotInTransaction,       // 3034
     NoCurrentRecord,        // 3021
     RecordDeleted,          // 3167  the current row was deleted meanwhile
+    RowChanged,             // 3197  an optimistic update of a row another session changed since it was read
     UpdateWithoutEdit,      // 3020
     ObjectClosed,           // 3420
     OperationNotSupported,  // 3251

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db {
@@ -125,7 +126,11 @@ LockHolder toHolder(const SlotRecord& r) {
     return h;
 }
 
-int openLockFile(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }
+// Never through a link, and only a regular file: anyone who can write the data folder
+// could otherwise plant the lock file's name as a link to another user's file, which
+// this open would then write (its records, and its length cut on the first open).
+int openLockFile(const std::string& path) { return fu::sys::openSharedFile(path).release(); }
+int openLockFileForReading(const std::string& path) { return fu::sys::openSharedFileForReading(path).release(); }
 }  // namespace
 
 const std::string& LockFile::processToken() {
@@ -142,7 +147,11 @@ const std::string& LockFile::processToken() {
 LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user)
     : path_(lockFilePath(databasePath)) {
     fd_ = openLockFile(path_);
-    if (fd_ < 0) raise(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
+    if (fd_ < 0) {
+        raise(ErrorCode::LockFileUnavailable, {path_, errno == ELOOP    ? "a link"
+                                                      : errno == EINVAL ? "not a regular file"
+                                                                        : std::strerror(errno)});
+    }
     auto fail = [&](ErrorCode code, const std::vector<std::string>& args, std::optional<LockHolder> holder = {}) {
         ::close(fd_);
         fd_ = -1;
@@ -423,7 +432,7 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
 
 std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
     std::vector<RosterEntry> out;
-    const int fd = ::open(lockFilePath(databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return out;
     for (int s = 0; s < kSlots; ++s) {
         if (!ofdConflict(fd, kSlotLockBase + s, 1, F_WRLCK)) continue;
@@ -436,7 +445,7 @@ std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
 }
 
 bool LockFile::inUse(const std::string& databasePath) {
-    const int fd = ::open(lockFilePath(databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return false;
     const bool used = ofdConflict(fd, kModeByte, 1, F_WRLCK).has_value();
     ::close(fd);

@@ -6,12 +6,14 @@
 #include <filesystem>
 
 #include "platform/db/Engine.h"
+#include "platform/db/EngineFiles.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockFile.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/SharedFiles.h"
 
 namespace fu::db {
 
@@ -33,14 +35,25 @@ std::string freeName(const std::string& wanted) {
 }  // namespace
 
 std::string repairDatabase(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
+    // The file itself is rebuilt, never a link that reaches it.
+    const std::string path = files::realFile(fu::sys::resolveFileName(fu::sys::nativePath(pathIn)));
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
     if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
     LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
 
+    // A journal left by a dead writer makes a healthy file unreadable to a read-only
+    // connection: rolled back first, or the file is reported in use, not damaged.
+    files::recoverJournal(path);
     Conn src;
-    if (sqlite3_open_v2(path.c_str(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        raise(ErrorCode::RepairFailed, {path});
+    src.db = openConnection(path, SQLITE_OPEN_READONLY);
+    if (!src.db) raise(ErrorCode::RepairFailed, {path});
+    sqlite3_busy_timeout(src.db, 5000);
+    {
+        sqlite3_stmt* probe = nullptr;
+        int rc = sqlite3_prepare_v2(src.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        if (files::meansInUse(rc)) raise(ErrorCode::CompactInUse, {path});
     }
     // What the file says of itself: without its schema and our own marker it is not a
     // database of ours, and it is left exactly as it is.
@@ -60,24 +73,13 @@ std::string repairDatabase(const std::string& pathIn) {
     if (!ours) raise(ErrorCode::RepairFailed, {path});
 
     const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
-    std::string work;
-    for (int i = 0; i < 1000 && work.empty(); ++i) {
-        const fs::path candidate = folder / ("~fu" + std::to_string(getpid()) + "_r" + std::to_string(i) + ".tmp");
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            work = candidate.string();
-        }
-    }
-    if (work.empty()) raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
+    const std::string work = files::uniqueWorkFile(path);
     std::string kept;
     try {
         {
             Conn dst;
-            if (sqlite3_open_v2(work.c_str(), &dst.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                raise(ErrorCode::Internal, {"repair"});
-            }
-            sqlite3_extended_result_codes(dst.db, 1);
+            dst.db = openConnection(work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+            if (!dst.db) raise(ErrorCode::Internal, {"repair"});
             execSql(dst.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN");
             for (const auto& e : schema) {
                 if (e.type != "table" || e.name.rfind("sqlite_", 0) == 0) continue;
@@ -137,6 +139,8 @@ std::string repairDatabase(const std::string& pathIn) {
             }
             execSql(dst.db, "COMMIT");
         }
+        // The rebuilt file is the same database to its users: same permissions, owner, group.
+        fu::sys::copyModeAndOwner(path, work);
         // The damaged original stays beside the repaired file.
         kept = freeName(path + ".damaged");
         if (::link(path.c_str(), kept.c_str()) != 0) raise(ErrorCode::Internal, {"repair: keep"});

@@ -9,6 +9,7 @@
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/CursorImpl.h"
 #include "platform/db/Engine.h"
+#include "platform/db/EngineFiles.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/SqlDdl.h"
 #include "platform/db/Sqlite.h"
@@ -60,25 +61,14 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
 
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared,
                                         computer_, user_);
-    if (readOnly_ && fs::exists(path_ + "-journal", ec)) {
-        // A writer died mid-commit: a read-only connection cannot roll its journal
-        // back, so a short read-write one does it first (when the file allows).
-        sqlite3* fix = nullptr;
-        if (sqlite3_open_v2(path_.c_str(), &fix, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(fix, kBusyMilliseconds);
-            sqlite3_exec(fix, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close_v2(fix);
-    }
+    // A read-only connection cannot roll back a journal a dead writer left.
+    if (readOnly_) files::recoverJournal(path_);
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+    db_ = openConnection(path_, flags);
+    if (!db_) {
         locks_.reset();
         raise(ErrorCode::UnrecognizedFormat, {path_});
     }
-    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
     try {
         // Rollback journal with full sync, never WAL: the folder may be shared by hosts.

@@ -214,6 +214,22 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
     }
 }
 
+void configureConnection(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+sqlite3* openConnection(const std::string& path, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    configureConnection(db);
+    return db;
+}
+
 std::string quoteIdent(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {

@@ -44,6 +44,14 @@ private:
     bool borrowed_ = false;
 };
 
+// Opens a connection set up as every connection of the engine is: extended result codes,
+// and SQLite's fallback that reads an unknown double-quoted name as a text switched off,
+// so a misspelt column is an error rather than a string (a WHERE [Cdoe] = 'Cdoe' would
+// otherwise be true for every row). The dialect's double-quoted strings reach SQLite
+// single-quoted. nullptr when the file cannot be opened.
+sqlite3* openConnection(const std::string& path, int flags);
+void configureConnection(sqlite3* db);
+
 // Runs statements that return nothing (several may be given).
 void execSql(sqlite3* db, const std::string& sql);
 

@@ -14,6 +14,7 @@
 #include "platform/imaging/ImagingError.h"
 #include "platform/imaging/Metafile.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/SharedFiles.h"
 
 namespace fu::imaging {
 
@@ -123,27 +124,11 @@ std::string jpegBytes(const QImage& image, int quality, bool progressive) {
 std::string bmpBytes(const QImage& image) { return encode(image, "bmp", -1, false); }
 
 void writeFileBytes(const std::string& givenPath, const std::string& bytes) {
-    const std::string path = fu::sys::nativePath(givenPath);
-    // Written beside the target first, so a failed write never leaves half a picture
-    // under the real name.
-    const std::string work = path + ".part";
-    {
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        if (!out) throw imagingError(err::FileAccess, givenPath);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(work.c_str());
-            throw imagingError(err::FileAccess, givenPath);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(work, path, ec);
-    if (ec) {
-        std::filesystem::remove(work, ec);
+    // Written under a unique name beside the target first (never through a link planted
+    // at a name of ours), so a failed write never leaves half a picture under the real
+    // name either.
+    if (!fu::sys::replaceFileContents(fu::sys::nativePath(givenPath), bytes))
         throw imagingError(err::FileAccess, givenPath);
-    }
 }
 
 void savePicture(const QImage& image, const std::string& path, PictureFormat format, int quality, bool progressive) {

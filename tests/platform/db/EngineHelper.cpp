@@ -1,8 +1,15 @@
 // A second workstation for the engine tests: a helper process that opens the same
 // file and answers line commands. Replies: "ok [value]" or
 // "error <number> <same-program 0/1> <computer>|<user>|<description>".
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
@@ -53,6 +60,19 @@ int serveEngine(fu::test::HelperIO& io) {
                     session->unlockRow(table, key);
                 return "ok";
             }
+            if (cmd == "become") {  // become <uid> <gid> <group>...: another operating-system user, umask 022
+                long uid = -1, gid = -1, extra = -1;
+                in >> uid >> gid;
+                std::vector<gid_t> groups;
+                while (in >> extra) groups.push_back(static_cast<gid_t>(extra));
+                if (setgroups(groups.size(), groups.data()) != 0 || setgid(static_cast<gid_t>(gid)) != 0 ||
+                    setuid(static_cast<uid_t>(uid)) != 0)
+                    return "error become " + std::string(std::strerror(errno));
+                umask(022);
+                return "ok";
+            }
+            if (cmd == "create") return makeDatabase(rest(in), 3), "ok";
+            if (cmd == "compact") return compactInPlace(rest(in)), "ok";
             if (cmd == "begin") return session->beginTrans(), "ok";
             if (cmd == "commit") return session->commitTrans(), "ok";
             if (cmd == "rollback") return session->rollback(), "ok";

@@ -298,6 +298,8 @@ void Recordset::setFieldValue(int index, const fu::db::Variant& v) {
                 conn_->fail(e.isLockConflict() ? AdoError::fieldWriteLocked(e) : AdoError::fromEngine(e));
             }
             lockTaken_ = true;
+        } else {
+            readAtEdit_ = rowAt(static_cast<std::size_t>(pos_));
         }
         refreshCurrent();
         const auto row = rowAt(static_cast<std::size_t>(pos_));
@@ -326,6 +328,7 @@ void Recordset::discardPending() {
     if (editMode_ == adEditAdd) pos_ = addFrom_;
     editMode_ = adEditNone;
     lockTaken_ = false;
+    readAtEdit_.reset();
     buffer_.clear();
     assigned_.clear();
 }
@@ -381,13 +384,60 @@ void Recordset::Update() {
         return;
     }
     const std::int64_t key = keyAt(static_cast<std::size_t>(pos_));
-    if (!values.empty()) conn_->guard([&] { s.updateRow(table_, key, values); });
+    if (!values.empty()) {
+        if (!lockTaken_ && readAtEdit_) {
+            // Optimistic: the row is held only for the check and the write, so nothing
+            // changes it between the two.
+            conn_->guard([&] { conn_->holdRow(table_, key); });
+            try {
+                checkUnchangedSinceRead(key);
+                conn_->guard([&] { s.updateRow(table_, key, values); });
+            } catch (...) {
+                conn_->guard([&] { conn_->releaseRow(table_, key); });
+                throw;
+            }
+            conn_->guard([&] { conn_->releaseRow(table_, key); });
+        } else {
+            conn_->guard([&] { s.updateRow(table_, key, values); });
+        }
+    }
     if (lockTaken_) conn_->guard([&] { conn_->releaseRow(table_, key); });
     lockTaken_ = false;
+    readAtEdit_.reset();
     editMode_ = adEditNone;
     buffer_.clear();
     assigned_.clear();
     refreshCurrent();
+}
+
+void Recordset::checkUnchangedSinceRead(std::int64_t key) {
+    auto& s = conn_->session();
+    const auto stored = conn_->guard([&] { return s.readRow(table_, key); });
+    const auto tableCols = conn_->guard([&] { return s.columns(table_); });
+    // Each written column's stored value must still be the one read: another session's
+    // save in between would otherwise be overwritten unseen. Compared as stored (the two
+    // reads may hand a number over in different kinds).
+    const auto same = [](const fu::db::Variant& a, const fu::db::Variant& b) {
+        if (a == b) return true;
+        if (a.isNull() || b.isNull()) return false;
+        try {
+            return a.toText() == b.toText();
+        } catch (const fu::sys::RuntimeError&) {
+            return false;
+        }
+    };
+    bool changed = !stored;
+    for (std::size_t c = 0; !changed && c < columns_.size(); ++c) {
+        if (!assigned_[c] || columns_[c].column.empty()) continue;
+        for (std::size_t t = 0; t < tableCols.size(); ++t) {
+            if (!fu::sys::equalsIgnoringAsciiCase(tableCols[t].name, columns_[c].column)) continue;
+            changed = !same((*readAtEdit_)[c], (*stored)[t]);
+            break;
+        }
+    }
+    if (!changed) return;
+    const fu::db::EngineError e(fu::db::ErrorCode::RowChanged, fu::db::describe(fu::db::ErrorCode::RowChanged));
+    conn_->fail(AdoError::fromEngine(e));
 }
 
 void Recordset::CancelUpdate() {

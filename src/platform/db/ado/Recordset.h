@@ -162,6 +162,10 @@ private:
     bool lockTaken_ = false;
     fu::db::Row buffer_;
     std::vector<bool> assigned_;
+    // An optimistic edit: the row as this recordset had read it when the edit began,
+    // checked against the stored row under its lock at Update.
+    std::optional<fu::db::Row> readAtEdit_;
+    void checkUnchangedSinceRead(std::int64_t key);
 };
 
 }  // namespace fu::ado

@@ -62,7 +62,17 @@ TEST_F(AdoTest, LockErrorsOfTwoSessionsOfThisProgramSayTheHolderIsThisProgram) {
     EXPECT_EQ(del->number(), hr(0x80004005u));
     EXPECT_TRUE(del->heldByThisProgram());
     ra->Update();
-    rb->Update();  // the retry succeeds once the row is free
+    // Once the row is free the retry meets ra's save, made after rb read the row: a
+    // conflict, not a lock, so nothing waits on it and ra's save is not overwritten.
+    auto changed = adoErrorOf([&] { rb->Update(); });
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->number(), hr(0x80040E38u));
+    EXPECT_FALSE(changed->isLockConflict());
+    // Read again, the retry succeeds.
+    rb->CancelUpdate();
+    rb->Requery();
+    rb->Fields("Code") = Variant("B");
+    rb->Update();
     EXPECT_EQ(query(a, "SELECT Code FROM Vehicles WHERE ID = 1", adOpenStatic, adLockReadOnly)
                   ->Fields("Code")
                   .Value()

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/db/Sqlite.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/system/TextCase.h"
 
@@ -140,6 +141,9 @@ class SqlTestDb {
 public:
     SqlTestDb() {
         EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        // As every connection of the engine: a double-quoted name SQLite does not know is
+        // an error, so a dialect string that reached SQLite double-quoted would fail here.
+        fu::db::configureConnection(db_);
         fu::db::sql::registerJetFunctions(db_);
         for (const auto& [name, cols] : schema()) {
             std::string sql = "CREATE TABLE " + quoted(name) + " (";

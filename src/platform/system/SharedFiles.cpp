@@ -1,0 +1,177 @@
+#include "platform/system/SharedFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace fu::sys {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string folderOf(const std::string& path) {
+    const fs::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Only a regular file with no other name is written: a hard link planted under the name
+// would otherwise lead the write to another user's file as surely as a symbolic one.
+bool isPlainFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
+// O_NONBLOCK: a FIFO planted under the name must not hang the open; it is refused as
+// not a regular file right after.
+FileHandle openPlain(const std::string& path, int flags) {
+    FileHandle h(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!h.valid()) return {};
+    if (!isPlainFile(h.get())) {
+        const int saved = errno;
+        h = FileHandle();
+        errno = saved;
+        return {};
+    }
+    // Back to blocking reads and writes for the rest of the file's life.
+    const int fl = fcntl(h.get(), F_GETFL);
+    if (fl >= 0) fcntl(h.get(), F_SETFL, fl & ~O_NONBLOCK);
+    return h;
+}
+
+std::string randomPart() {
+    static std::random_device rd;
+    const unsigned long long a = (static_cast<unsigned long long>(rd()) << 32) ^ rd();
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%012llx", a & 0xffffffffffffull);
+    return buf;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+void shareWithFolderGroup(int fd, const std::string& folder) {
+    struct stat dir;
+    struct stat st;
+    if (::stat(folder.c_str(), &dir) != 0 || fstat(fd, &st) != 0) return;
+    if (!(dir.st_mode & S_IWGRP)) return;  // a private folder: the umask stands
+    // Without the set-group-ID bit on the folder a new file takes the creator's own group;
+    // the folder's is given where this user belongs to it (otherwise the call fails, and
+    // the file keeps the bits below for whatever group it has).
+    if (st.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) == 0) st.st_gid = dir.st_gid;
+    const mode_t wanted = (st.st_mode & 07777) | S_IRGRP | S_IWGRP;
+    if (wanted != (st.st_mode & 07777)) fchmod(fd, wanted);
+}
+
+FileHandle openSharedFile(const std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        FileHandle h = openPlain(path, O_RDWR);
+        if (h.valid()) {
+            // One left by a program that did not share it yet is shared by its owner.
+            shareWithFolderGroup(h.get(), folderOf(path));
+            return h;
+        }
+        if (errno != ENOENT) return {};
+        FileHandle made(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (made.valid()) {
+            shareWithFolderGroup(made.get(), folderOf(path));
+            return made;
+        }
+        if (errno != EEXIST) return {};
+        // Made by someone else meanwhile: open that one.
+    }
+    return {};
+}
+
+FileHandle openSharedFileForReading(const std::string& path) { return openPlain(path, O_RDONLY); }
+
+NewFile createUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string name = (dir / (prefix + randomPart() + suffix)).string();
+        FileHandle h(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (h.valid()) {
+            shareWithFolderGroup(h.get(), dir.string());
+            return NewFile{std::move(h), name};
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool replaceFileContents(const std::string& target, const std::string& bytes) {
+    const fs::path t(target);
+    NewFile work = createUniqueFile(folderOf(target), "." + t.filename().string() + ".", ".part");
+    if (!work.handle.valid()) return false;
+    const bool written = writeAll(work.handle.get(), bytes) && fsync(work.handle.get()) == 0;
+    work.handle = FileHandle();
+    if (!written || ::rename(work.path.c_str(), target.c_str()) != 0) {
+        ::unlink(work.path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool appendLogLine(const std::string& path, const std::string& line, bool fresh) {
+    if (fresh) return replaceFileContents(path, line + "\n");
+    FileHandle h = openPlain(path, O_WRONLY | O_APPEND);
+    if (!h.valid()) {
+        if (errno != ENOENT) return false;
+        return replaceFileContents(path, line + "\n");
+    }
+    return writeAll(h.get(), line + "\n");
+}
+
+void copyModeAndOwner(const std::string& from, const std::string& to) {
+    struct stat src;
+    if (::stat(from.c_str(), &src) != 0) return;
+    FileHandle h = openPlain(to, O_RDONLY);
+    if (!h.valid()) return;
+    struct stat st;
+    if (fstat(h.get(), &st) != 0) return;
+    // The owner changes only for an administrator; the group wherever this user belongs
+    // to it. Each is tried on its own, so a refused owner still leaves the group.
+    if (st.st_uid != src.st_uid && fchown(h.get(), src.st_uid, static_cast<gid_t>(-1)) != 0) {
+        // kept as the copy's maker
+    }
+    if (st.st_gid != src.st_gid && fchown(h.get(), static_cast<uid_t>(-1), src.st_gid) != 0) {
+        // kept as the copy's maker's group
+    }
+    fchmod(h.get(), src.st_mode & 07777);
+}
+
+}  // namespace fu::sys
