@@ -263,10 +263,10 @@ void BM_OdometerBareFirstPage(benchmark::State& state) { bareFirstPage(state, kO
 
 }  // namespace
 
-BENCHMARK(BM_AssetListFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(7);
-BENCHMARK(BM_AssetBareFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(7);
-BENCHMARK(BM_OdometerListFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(7);
-BENCHMARK(BM_OdometerBareFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(7);
+BENCHMARK(BM_AssetListFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+BENCHMARK(BM_AssetBareFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+BENCHMARK(BM_OdometerListFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+BENCHMARK(BM_OdometerBareFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();

@@ -133,6 +133,46 @@ void Cursor::Impl::readLargeValues(std::size_t i, Row& row) {
     });
 }
 
+void Cursor::Impl::readLargeValuesOfPage(std::size_t page) {
+    auto& rows = pages.at(page);
+    const std::size_t w = width();
+    const std::size_t from = page * kPageSize;
+    core->readTogether([&] {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            std::vector<std::size_t> picked;
+            std::vector<std::string> names;
+            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
+                picked.push_back(j);
+                names.push_back(tables[t].columns[j]);
+            }
+            if (names.empty()) continue;
+            std::vector<std::int64_t> ks;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const std::int64_t k = keys[(from + r) * w + t];
+                if (k != kNoRow && rows[r]) ks.push_back(k);
+            }
+            std::sort(ks.begin(), ks.end());
+            ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+            if (ks.empty()) continue;
+            const auto found = core->fetchRows(tables[t].name, names, ks);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const std::int64_t k = keys[(from + r) * w + t];
+                auto f = k == kNoRow || !rows[r] ? found.end() : found.find(k);
+                if (f == found.end()) continue;
+                for (std::size_t n = 0; n < picked.size(); ++n) (*rows[r])[tables[t].results[picked[n]]] = f->second[n];
+            }
+        }
+    });
+    wholePages.insert(page);
+}
+
+void Cursor::Impl::forgetPage(std::size_t page) {
+    pages.erase(page);
+    wholePages.erase(page);
+    wholeRowReads.erase(page);
+}
+
 Cursor::Cursor() : d_(std::make_unique<Impl>()) {}
 Cursor::~Cursor() = default;
 Cursor::Cursor(Cursor&&) noexcept = default;
@@ -190,11 +230,22 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
     if (it == d_->pages.end()) {
         auto rows = d_->readPage(page);
         // Only a few pages are kept, so a long walk does not hold the whole table.
-        if (d_->pages.size() >= Impl::kPagesKept) d_->pages.erase(d_->pages.begin());
+        if (d_->pages.size() >= Impl::kPagesKept) d_->forgetPage(d_->pages.begin()->first);
         it = d_->pages.emplace(page, std::move(rows)).first;
     }
+    const bool whole = d_->wholePages.count(page) > 0;
+    if (binary == Binary::Read && !whole && d_->hasLargeValues() && ++d_->wholeRowReads[page] > 4) {
+        d_->readLargeValuesOfPage(page);
+        return it->second[i % Impl::kPageSize];
+    }
     std::optional<Row> r = it->second[i % Impl::kPageSize];
-    if (r && binary == Binary::Read && d_->hasLargeValues()) d_->readLargeValues(i, *r);
+    if (!r) return r;
+    if (binary == Binary::Skip && whole) {
+        for (std::size_t c = 0; c < d_->columns.size(); ++c)
+            if (d_->columns[c].type == JetType::LongBinary) (*r)[c] = Variant();
+    } else if (binary == Binary::Read && !whole && d_->hasLargeValues()) {
+        d_->readLargeValues(i, *r);
+    }
     return r;
 }
 
@@ -212,21 +263,25 @@ void Cursor::narrowTo(const std::vector<bool>& columns) {
     if (columns == d_->wanted) return;
     d_->wanted = columns;
     d_->pages.clear();
+    d_->wholePages.clear();
+    d_->wholeRowReads.clear();
 }
 
-void Cursor::invalidate(std::size_t i) { d_->pages.erase(i / Impl::kPageSize); }
+void Cursor::invalidate(std::size_t i) { d_->forgetPage(i / Impl::kPageSize); }
 
 void Cursor::appendKey(std::int64_t key) {
     if (d_->kind != CursorKind::Keyset) return;
     // Added rows join the end of the whole result.
     d_->readMoreKeys(true);
     d_->keys.push_back(key);
-    d_->pages.erase((d_->keys.size() - 1) / Impl::kPageSize);
+    d_->forgetPage((d_->keys.size() - 1) / Impl::kPageSize);
 }
 
 void Cursor::requery() {
     if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
     d_->pages.clear();
+    d_->wholePages.clear();
+    d_->wholeRowReads.clear();
     if (d_->kind == CursorKind::Snapshot) {
         d_->rows = d_->core->fetchAll(d_->keySql, d_->params, d_->columns);
         return;

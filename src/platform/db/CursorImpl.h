@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct Cursor::Impl {
     std::map<std::size_t, std::vector<std::optional<Row>>> pages;
     // The result columns pages read (empty: all of them).
     std::vector<bool> wanted;
+    // Rows of a page asked for whole; past a few the page's large values are read in
+    // one go (a walk over every row), and the page is then marked whole.
+    std::map<std::size_t, int> wholeRowReads;
+    std::set<std::size_t> wholePages;
 
     std::size_t width() const { return tables.empty() ? 1 : tables.size(); }
     std::size_t known() const { return keys.size() / width(); }
@@ -56,6 +61,8 @@ struct Cursor::Impl {
     void readMoreKeys(bool all);
     std::vector<std::optional<Row>> readPage(std::size_t page);
     void readLargeValues(std::size_t i, Row& row);
+    void readLargeValuesOfPage(std::size_t page);
+    void forgetPage(std::size_t page);
 };
 
 }  // namespace fu::db

@@ -30,8 +30,9 @@ protected:
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int i = 1; i <= kVehicles; ++i) {
+            // Codes are four characters at most: the last vehicle's is C0.
             const std::string sql = "INSERT INTO \"Vehicles\" (\"Code\", \"Description\") VALUES ('C" +
-                                    std::to_string(i) + "', 'Vehicle " + std::to_string(i) + "')";
+                                    std::to_string(i % 1000) + "', 'Vehicle " + std::to_string(i) + "')";
             ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         }
         for (int i = 1; i <= kOwners; ++i) {
@@ -77,7 +78,7 @@ TEST_F(JoinedCursorTest, AJoinReadsItsFirstKeysAtOpenAndTheRestWhenAskedFor) {
     EXPECT_FALSE(c.has(kVehicles));
     EXPECT_TRUE(c.complete());
     EXPECT_EQ(c.size(), static_cast<std::size_t>(kVehicles));
-    EXPECT_EQ(cell(c, kVehicles - 1, "Code"), "C1000");
+    EXPECT_EQ(cell(c, kVehicles - 1, "Code"), "C0");
     EXPECT_FALSE(c.row(kVehicles).has_value());
 }
 
