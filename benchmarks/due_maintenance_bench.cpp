@@ -317,8 +317,8 @@ void BM_EstimateBareQueries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Iterations(2)->Repetitions(5);
-BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(5);
+BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(5);
 BENCHMARK(BM_AssetMaintenanceDue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssetBareQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssetBarePerLineHistory)->Unit(benchmark::kMicrosecond)->Iterations(50);

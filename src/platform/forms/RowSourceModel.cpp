@@ -125,7 +125,8 @@ void RowSourceModel::fetchMore(const QModelIndex& parent) {
 }
 
 void RowSourceModel::readRowsTo(int rows) {
-    if (!source_ || rows <= rows_) return;
+    // Only a source still reading grows; any other changes at a refresh.
+    if (!source_ || rows <= rows_ || !source_->moreRows()) return;
     source_->readRowsTo(rows);
     const int now = source_->rowCount();
     if (now <= rows_) return;

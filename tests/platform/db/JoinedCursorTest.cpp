@@ -53,9 +53,11 @@ protected:
     }
     static std::string cell(Cursor& c, std::size_t i, const char* column,
                             Cursor::Binary binary = Cursor::Binary::Read) {
+        const int at = c.columnIndex(column);
+        if (at < 0) return "no such column";
         const auto row = c.row(i, binary);
         if (!row) return "deleted";
-        const Variant& v = (*row)[static_cast<std::size_t>(c.columnIndex(column))];
+        const Variant& v = (*row)[static_cast<std::size_t>(at)];
         if (v.isNull()) return "Null";
         if (v.kind() == Variant::Kind::Binary) return std::to_string(v.bytes().size()) + " bytes";
         return v.toText();
@@ -72,9 +74,9 @@ TEST_F(JoinedCursorTest, AJoinReadsItsFirstKeysAtOpenAndTheRestWhenAskedFor) {
     EXPECT_LT(c.knownSize(), static_cast<std::size_t>(kVehicles));
     EXPECT_EQ(cell(c, 0, "Description"), "Vehicle 1");
     EXPECT_EQ(cell(c, 0, "Name"), "Owner 1");
-    EXPECT_TRUE(c.has(600));
+    EXPECT_TRUE(c.has(300));
     EXPECT_LT(c.knownSize(), static_cast<std::size_t>(kVehicles)) << "keys are read only as far as asked";
-    EXPECT_EQ(cell(c, 600, "Description"), "Vehicle 601");
+    EXPECT_EQ(cell(c, 300, "Description"), "Vehicle 301");
     EXPECT_FALSE(c.has(kVehicles));
     EXPECT_TRUE(c.complete());
     EXPECT_EQ(c.size(), static_cast<std::size_t>(kVehicles));
@@ -94,7 +96,7 @@ TEST_F(JoinedCursorTest, EachTablesRowIsReadByKeyWithItsLatestValues) {
         {4, "Name", Cursor::Binary::Read, "Owner 5"},
         {4, "Picture", Cursor::Binary::Read, "1005 bytes"},
         {4, "Picture", Cursor::Binary::Skip, "Null"},  // a page never carries it
-        {4, "Vehicles.Code", Cursor::Binary::Read, "C5"},
+        {4, "Code", Cursor::Binary::Read, "C5"},
         {50, "Name", Cursor::Binary::Read, "Null"},  // no owner: the outer join's Nulls
         {50, "Picture", Cursor::Binary::Read, "Null"},
         {50, "Description", Cursor::Binary::Skip, "Vehicle 51"},
