@@ -227,7 +227,13 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
     if (!has(i)) return std::nullopt;
     const std::size_t page = i / Impl::kPageSize;
     auto it = d_->pages.find(page);
+    if (it != d_->pages.end() && i % Impl::kPageSize >= it->second.size()) {
+        // Read when fewer keys were known: read again with the page's whole keys.
+        d_->forgetPage(page);
+        it = d_->pages.end();
+    }
     if (it == d_->pages.end()) {
+        d_->readKeysTo((page + 1) * Impl::kPageSize - 1);
         auto rows = d_->readPage(page);
         // Only a few pages are kept, so a long walk does not hold the whole table.
         if (d_->pages.size() >= Impl::kPagesKept) d_->forgetPage(d_->pages.begin()->first);

@@ -16,11 +16,12 @@ namespace fu::db {
 class SessionCore;
 
 struct Cursor::Impl {
-    static constexpr std::size_t kPageSize = 100;
+    static constexpr std::size_t kPageSize = 64;
     static constexpr std::size_t kPagesKept = 8;
-    // Keys read when the cursor opens: enough for the first screens of a list, so a
-    // large result shows at once; later reads double what is known.
-    static constexpr std::size_t kFirstKeys = 256;
+    // Keys read when the cursor opens: one page, a list's first screen, so a large
+    // result shows at once; later reads double what is known, so a page never ends
+    // past the known keys unless the result does.
+    static constexpr std::size_t kFirstKeys = kPageSize;
     // A row of a table that an outer join did not match.
     static constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
 
