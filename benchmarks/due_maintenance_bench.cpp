@@ -1,18 +1,20 @@
-// The maintenance-due list over a fleet of 5,000 assets with 10 schedule lines each,
-// timed against the bare SQLite statements it runs (the same translated SQL, prepared
-// once, bound and stepped per asset), so the cost of the engine layer and the rules
-// shows apart from the cost of the reads themselves.
+// The maintenance-due list over a fleet of 100,000 assets with 4 schedule lines each
+// and 1,000,000 odometer readings, timed against the bare SQLite statements it runs
+// (the same translated SQL, prepared once, bound and stepped), so the cost of the
+// engine layer and the rules shows apart from the cost of the reads themselves. Each
+// figure is taken after a warm-up and repeated; the medians are the figures to quote.
 //
 //   build/bin/due_maintenance_bench
 //
 // The fleet database is built once in a private temporary folder and removed at the
-// end. Every asset has 20 odometer readings and 20 transactions, each with one task
+// end. Every asset has 10 odometer readings and 5 transactions, each with one task
 // line, so each asset's queries return realistic row counts.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,10 +35,10 @@ namespace fs = std::filesystem;
 using fu::db::Session;
 using fu::sys::DateTime;
 
-constexpr int kAssets = 5000;
-constexpr int kLinesPerAsset = 10;
-constexpr int kReadingsPerAsset = 20;
-constexpr int kTransactionsPerAsset = 20;
+constexpr int kAssets = 100000;
+constexpr int kLinesPerAsset = 4;
+constexpr int kReadingsPerAsset = 10;
+constexpr int kTransactionsPerAsset = 5;
 
 fs::path g_dir;
 std::string g_path;
@@ -109,10 +111,10 @@ void fillFleet() {
         run(v);
         const double perWeek = 50.0 + a % 200;
         for (int r = 0; r < kReadingsPerAsset; ++r) {
-            const std::string date = start.addDays(7 * r * 3).toIso();
+            const std::string date = start.addDays(7 * r * 6).toIso();
             sqlite3_bind_text(o, 1, id.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(o, 2, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(o, 3, perWeek * 3 * r);
+            sqlite3_bind_double(o, 3, perWeek * 6 * r);
             run(o);
         }
         for (int t = 1; t <= kLinesPerAsset; ++t) {
@@ -124,10 +126,10 @@ void fillFleet() {
             run(l);
         }
         for (int t = 0; t < kTransactionsPerAsset; ++t) {
-            const std::string date = start.addDays(19 * t).toIso();
+            const std::string date = start.addDays(76 * t).toIso();
             sqlite3_bind_text(x, 1, id.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(x, 2, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(x, 3, perWeek * 19.0 / 7.0 * t);
+            sqlite3_bind_double(x, 3, perWeek * 76.0 / 7.0 * t);
             run(x);
             sqlite3_bind_int64(p, 1, sqlite3_last_insert_rowid(db));
             sqlite3_bind_int(p, 2, 1 + (a + t) % kLinesPerAsset);
@@ -198,32 +200,31 @@ struct Bare {
 };
 
 // The list's statements, bare: prepared once, bound and stepped, every column read,
-// no rules. Per list: the assets and the fleet's schedule lines; per asset: newest
-// reading, highest-mileage transaction, performances.
+// no rules. Per list: the assets; per block of assets: their schedule lines, readings,
+// transactions and performances.
 void BM_FleetBareQueries(benchmark::State& state) {
     Bare b;
     using namespace fu::rules::DueSql;
     sqlite3_stmt* assets = b.prepare(translated(kAssetsInService));
-    sqlite3_stmt* lines = b.prepare(translated(kFleetScheduleLines));
-    std::vector<sqlite3_stmt*> perAsset;
-    for (const char* q : {kNewestReading, kHighestTransaction, kPerformances})
-        perAsset.push_back(b.prepare(translated(q)));
+    std::vector<sqlite3_stmt*> perBlock;
+    for (const char* q : {kFleetScheduleLines, kBlockReadings, kBlockTransactions, kBlockPerformances})
+        perBlock.push_back(b.prepare(translated(q)));
     for (auto _ : state) {
         std::vector<std::string> ids;
         while (sqlite3_step(assets) == SQLITE_ROW)
             ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(assets, 1)));
         sqlite3_reset(assets);
-        b.readAll(lines);
-        for (const auto& id : ids) {
-            for (sqlite3_stmt* st : perAsset) {
-                sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        for (std::size_t first = 0; first < ids.size(); first += fu::rules::kDueBlockAssets) {
+            const std::size_t last = std::min(first + fu::rules::kDueBlockAssets, ids.size()) - 1;
+            for (sqlite3_stmt* st : perBlock) {
+                sqlite3_bind_text(st, 1, ids[first].c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, ids[last].c_str(), -1, SQLITE_TRANSIENT);
                 b.readAll(st);
             }
         }
     }
     benchmark::DoNotOptimize(b.cells);
-    for (sqlite3_stmt* st : perAsset) sqlite3_finalize(st);
-    sqlite3_finalize(lines);
+    for (sqlite3_stmt* st : perBlock) sqlite3_finalize(st);
     sqlite3_finalize(assets);
 }
 
@@ -316,8 +317,8 @@ void BM_EstimateBareQueries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FleetMaintenanceDue)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(5);
+BENCHMARK(BM_FleetBareQueries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->Repetitions(5);
 BENCHMARK(BM_AssetMaintenanceDue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssetBareQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssetBarePerLineHistory)->Unit(benchmark::kMicrosecond)->Iterations(50);

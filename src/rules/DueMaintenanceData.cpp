@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/TextCase.h"
+
 namespace fu::rules {
 
 namespace DueSql {
@@ -46,8 +48,32 @@ const char* const kFleetScheduleLines =
     "FROM ([Vehicles] INNER JOIN [Maintenance Schedule] ON [Maintenance Schedule].[Asset ID] = [Vehicles].[Asset ID]) "
     "LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = [Maintenance Types].[ID] "
     "WHERE ([Vehicles].[No_Longer_In_Service] = FALSE OR [Vehicles].[No_Longer_In_Service] IS NULL) "
-    "AND [Vehicles].[Asset ID] IS NOT NULL "
+    "AND [Vehicles].[Asset ID] >= ? AND [Vehicles].[Asset ID] <= ? "
     "ORDER BY [Vehicles].[ID], [Maintenance Schedule].[Line Item], [Maintenance Schedule].[ID]";
+
+// The history of a block of assets (Asset IDs from the first bound value to the
+// second): every row the per-asset reads choose from, in the order that puts each
+// asset's chosen row first. Each walks an index by Asset ID.
+const char* const kBlockReadings =
+    "SELECT [Asset ID], [Date], [Mileage] FROM [Odometer Entries] "
+    "WHERE [Asset ID] >= ? AND [Asset ID] <= ? AND [Date] IS NOT NULL AND [Mileage] IS NOT NULL "
+    "ORDER BY [Asset ID], [Date] DESC, [ID] DESC";
+
+const char* const kBlockTransactions =
+    "SELECT [Asset ID], [Transaction Date], [Mileage] FROM [Maintenance Transactions] "
+    "WHERE [Asset ID] >= ? AND [Asset ID] <= ? AND [Mileage] > 0 AND [Transaction Date] IS NOT NULL "
+    "ORDER BY [Asset ID], [Mileage] DESC, [ID] DESC";
+
+const char* const kBlockPerformances =
+    "SELECT [Maintenance Transactions].[Asset ID], [Maintenance_Performed].[Maintenance_Type_ID], "
+    "[Maintenance Transactions].[Transaction Date], [Maintenance Transactions].[Mileage] "
+    "FROM [Maintenance Transactions] INNER JOIN [Maintenance_Performed] "
+    "ON [Maintenance Transactions].[ID] = [Maintenance_Performed].[Maintenance_Entry_ID] "
+    "WHERE [Maintenance Transactions].[Asset ID] >= ? AND [Maintenance Transactions].[Asset ID] <= ? "
+    "AND [Maintenance Transactions].[Transaction Date] IS NOT NULL "
+    "AND [Maintenance_Performed].[Maintenance_Type_ID] IS NOT NULL "
+    "ORDER BY [Maintenance Transactions].[Asset ID], [Maintenance_Performed].[Maintenance_Type_ID], "
+    "[Maintenance Transactions].[Transaction Date] DESC, [Maintenance Transactions].[ID] DESC";
 
 // Every performance of every kind of work on the asset, newest first within a kind:
 // one query serves all the asset's schedule lines.
@@ -196,28 +222,80 @@ std::optional<AssetDueReport> AssetMaintenanceDue(Session& session, const std::s
     return report;
 }
 
+namespace {
+
+// An Asset ID as the file compares it (no regard to ASCII case), for matching a
+// block's history to its assets.
+std::string assetKey(const std::string& assetId) { return fu::sys::upperAscii(assetId); }
+
+std::vector<Row> blockRows(Session& session, const char* sql, const std::string& low, const std::string& high) {
+    Cursor c = session.query(sql, {Variant(low), Variant(high)}, CursorKind::Snapshot);
+    std::vector<Row> rows;
+    rows.reserve(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (auto r = c.row(i)) rows.push_back(std::move(*r));
+    }
+    return rows;
+}
+
+// The first row of each asset (its rows come together, the chosen one first): the
+// point of the remaining columns.
+std::unordered_map<std::string, MileagePoint> firstOfEachAsset(const std::vector<Row>& rows) {
+    std::unordered_map<std::string, MileagePoint> out;
+    for (const Row& r : rows) out.emplace(assetKey(r[0].toText()), MileagePoint{r[1].toDate(), mileageOf(r[2])});
+    return out;
+}
+
+}  // namespace
+
 std::size_t FleetMaintenanceDue(Session& session, const DateTime& reportDate, float usageWindow, const DateTime& today,
                                 const std::function<void(const AssetDueReport&)>& each) {
     Cursor assets = session.query(DueSql::kAssetsInService, {}, CursorKind::Snapshot);
     if (assets.size() == 0) return 0;
-    // The lines of the whole list, by asset row.
-    std::unordered_map<std::int64_t, std::vector<ScheduleLine>> lines;
-    {
-        Cursor all = session.query(DueSql::kFleetScheduleLines, {}, CursorKind::Snapshot);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (auto r = all.row(i)) lines[(*r)[0].toLong()].push_back(lineFromRow(*r, 1));
-        }
-    }
-    std::size_t count = 0;
+    std::vector<AssetInput> all;
+    all.reserve(assets.size());
     for (std::size_t i = 0; i < assets.size(); ++i) {
-        const auto row = assets.row(i);
-        if (!row) continue;
-        AssetDueReport report{assetFromRow(*row), {}};
-        if (auto it = lines.find(report.asset.id); it != lines.end()) report.asset.lines = std::move(it->second);
-        readAssetHistory(session, report.asset);
-        report.due = DueMaintenance::evaluateAsset(report.asset, reportDate, usageWindow, today);
-        ++count;
-        if (each) each(report);
+        if (const auto row = assets.row(i)) all.push_back(assetFromRow(*row));
+    }
+    assets = Cursor();
+    // The history is read a block of assets at a time with one query per kind, so
+    // the cost does not grow with a query per asset and what is held in memory does
+    // not grow with the fleet.
+    std::size_t count = 0;
+    for (std::size_t first = 0; first < all.size();) {
+        std::size_t end = std::min(first + kDueBlockAssets, all.size());
+        // Assets the file takes for one Asset ID stay in one block.
+        while (end < all.size() && assetKey(all[end].assetId) == assetKey(all[end - 1].assetId)) ++end;
+        const std::string& low = all[first].assetId;
+        const std::string& high = all[end - 1].assetId;
+        std::unordered_map<std::int64_t, std::vector<ScheduleLine>> lines;
+        for (const Row& r : blockRows(session, DueSql::kFleetScheduleLines, low, high))
+            lines[r[0].toLong()].push_back(lineFromRow(r, 1));
+        const auto readings = firstOfEachAsset(blockRows(session, DueSql::kBlockReadings, low, high));
+        const auto transactions = firstOfEachAsset(blockRows(session, DueSql::kBlockTransactions, low, high));
+        // The last performance of each kind of work, by asset.
+        std::unordered_map<std::string, std::map<std::int64_t, MileagePoint>> performed;
+        for (const Row& r : blockRows(session, DueSql::kBlockPerformances, low, high))
+            performed[assetKey(r[0].toText())].emplace(r[1].toLong(), MileagePoint{r[2].toDate(), mileageOf(r[3])});
+        for (std::size_t i = first; i < end; ++i) {
+            AssetDueReport report{std::move(all[i]), {}};
+            AssetInput& a = report.asset;
+            if (auto it = lines.find(a.id); it != lines.end()) a.lines = std::move(it->second);
+            const std::string key = assetKey(a.assetId);
+            if (auto it = readings.find(key); it != readings.end()) a.newestReading = it->second;
+            if (auto it = transactions.find(key); it != transactions.end()) a.highestTransaction = it->second;
+            if (auto it = performed.find(key); it != performed.end()) {
+                for (ScheduleLine& line : a.lines) {
+                    if (!line.typeId) continue;
+                    const auto p = it->second.find(*line.typeId);
+                    if (p != it->second.end()) line.lastPerformed = p->second;
+                }
+            }
+            report.due = DueMaintenance::evaluateAsset(a, reportDate, usageWindow, today);
+            ++count;
+            if (each) each(report);
+        }
+        first = end;
     }
     return count;
 }

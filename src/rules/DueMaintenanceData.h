@@ -15,11 +15,11 @@
 // is taken and nothing is written, so a window's own open edit on the asset row does
 // not disturb them.
 //
-// Every asset is read with a fixed number of short queries (asset row, newest
-// reading, highest-mileage transaction, schedule lines, performances), never one
-// per schedule line, and every one of them is a search on an index of the delivered
-// schema; the list reads the schedule lines of the whole fleet in one query. The
-// asset's Asset ID always enters a query as a bound value.
+// The asset window's page reads its asset with a fixed number of short queries
+// (asset row, newest reading, highest-mileage transaction, schedule lines,
+// performances), never one per schedule line; the list reads the same inputs for a
+// block of assets at once, one query per kind. Every read is a search on an index of
+// the delivered schema. Asset IDs always enter a query as bound values.
 //
 // A failure of the engine (the file gone, a damaged database) reaches the caller as
 // the engine's error; nothing has been written, so there is nothing to undo.
@@ -54,6 +54,9 @@ std::optional<AssetDueReport> AssetMaintenanceDue(fu::db::Session& session, cons
 // The maintenance-due list: every asset in service (`No_Longer_In_Service` not True,
 // with an Asset ID), in `Asset ID` order, handed to `each` one at a time as it is
 // read. Returns the number of assets handed over; 0 means there is none in service.
+// The assets are read with one query, their schedule lines and history with one
+// query per kind for each block of kDueBlockAssets assets (an Asset ID range).
+inline constexpr std::size_t kDueBlockAssets = 5000;
 std::size_t FleetMaintenanceDue(fu::db::Session& session, const fu::sys::DateTime& reportDate, float usageWindow,
                                 const fu::sys::DateTime& today, const std::function<void(const AssetDueReport&)>& each);
 
@@ -69,6 +72,9 @@ extern const char* const kFleetScheduleLines;
 extern const char* const kPerformances;
 extern const char* const kEstimateReadings;
 extern const char* const kEstimateTransactions;
+extern const char* const kBlockReadings;
+extern const char* const kBlockTransactions;
+extern const char* const kBlockPerformances;
 }  // namespace DueSql
 
 }  // namespace fu::rules

@@ -209,8 +209,9 @@ TEST_F(DueMaintenanceData, EveryReadIsServedByAnIndex) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     using namespace fu::rules::DueSql;
-    for (const char* jet : {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances,
-                            kEstimateReadings, kEstimateTransactions}) {
+    for (const char* jet :
+         {kAsset, kNewestReading, kHighestTransaction, kScheduleLines, kPerformances, kEstimateReadings,
+          kEstimateTransactions, kBlockReadings, kBlockTransactions, kBlockPerformances}) {
         const std::string plan = planOf(db, jet);
         EXPECT_EQ(plan.find("SCAN"), std::string::npos) << jet << "\n" << plan;
         EXPECT_NE(plan.find("SEARCH"), std::string::npos) << jet << "\n" << plan;

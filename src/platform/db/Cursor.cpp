@@ -1,12 +1,177 @@
 #include "platform/db/Cursor.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/db/CursorImpl.h"
 #include "platform/db/SessionCore.h"
 #include "platform/db/Sqlite.h"
 
 namespace fu::db {
+
+bool Cursor::Impl::hasLargeValues() const {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const ResultColumn& c) { return c.type == JetType::LongBinary; });
+}
+
+void Cursor::Impl::readKeysTo(std::size_t i) {
+    while (!keysComplete && known() <= i) readMoreKeys(false);
+}
+
+void Cursor::Impl::readMoreKeys(bool all) {
+    if (keysComplete) return;
+    if (!core || !core->isOpen()) raise(ErrorCode::ObjectClosed);
+    const std::size_t w = width();
+    const std::size_t have = known();
+    const std::size_t want = std::max(kFirstKeys, have);
+    // The last known row is read again: finding it first shows that the result has
+    // not moved under the keys already handed out (another session's insert or delete).
+    std::vector<Variant> p = params;
+    p.emplace_back(all ? -1LL : static_cast<long long>(want + (have ? 1 : 0)));
+    p.emplace_back(static_cast<long long>(have ? have - 1 : 0));
+    std::vector<std::int64_t> got = core->fetchKeyRows(keySql + " LIMIT ? OFFSET ?", p, w);
+    if (have) {
+        const bool same = got.size() >= w && std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(w),
+                                                        keys.end() - static_cast<std::ptrdiff_t>(w));
+        if (!same) {
+            // The result moved: the rows after the last one handed out, as the result
+            // stands now, less those already handed out; rows another session added
+            // before that point wait for the next requery, as in any keyset.
+            std::vector<std::int64_t> whole = core->fetchKeyRows(keySql, params, w);
+            std::set<std::vector<std::int64_t>> seen;
+            for (std::size_t r = 0; r < have; ++r)
+                seen.emplace(keys.begin() + static_cast<std::ptrdiff_t>(r * w),
+                             keys.begin() + static_cast<std::ptrdiff_t>((r + 1) * w));
+            const std::vector<std::int64_t> last(keys.end() - static_cast<std::ptrdiff_t>(w), keys.end());
+            std::size_t start = 0;
+            for (std::size_t r = 0; r * w < whole.size(); ++r) {
+                if (std::equal(last.begin(), last.end(), whole.begin() + static_cast<std::ptrdiff_t>(r * w))) {
+                    start = r + 1;
+                    break;
+                }
+            }
+            for (std::size_t r = start; r * w < whole.size(); ++r) {
+                std::vector<std::int64_t> t(whole.begin() + static_cast<std::ptrdiff_t>(r * w),
+                                            whole.begin() + static_cast<std::ptrdiff_t>((r + 1) * w));
+                if (seen.insert(t).second) keys.insert(keys.end(), t.begin(), t.end());
+            }
+            keysComplete = true;
+            return;
+        }
+        got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(w));
+    }
+    const std::size_t rowsGot = got.size() / w;
+    keys.insert(keys.end(), got.begin(), got.end());
+    if (all || rowsGot < want) keysComplete = true;
+}
+
+std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
+    const std::size_t w = width();
+    const std::size_t from = page * kPageSize;
+    const std::size_t to = std::min(from + kPageSize, known());
+    std::vector<std::map<std::int64_t, Row>> found(tables.size());
+    std::vector<std::vector<std::size_t>> picked(tables.size());  // positions in the table's list
+    core->readTogether([&] {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            std::vector<std::int64_t> ks;
+            for (std::size_t r = from; r < to; ++r) {
+                const std::int64_t k = keys[r * w + t];
+                if (k != kNoRow) ks.push_back(k);
+            }
+            std::sort(ks.begin(), ks.end());
+            ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+            std::vector<std::string> names;
+            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                const std::size_t result = tables[t].results[j];
+                if (columns[result].type == JetType::LongBinary) continue;
+                if (result < wanted.size() && !wanted[result]) continue;
+                picked[t].push_back(j);
+                names.push_back(tables[t].columns[j]);
+            }
+            if (!ks.empty()) found[t] = core->fetchRows(tables[t].name, names, ks);
+        }
+    });
+    std::vector<std::optional<Row>> out;
+    out.reserve(to - from);
+    for (std::size_t r = from; r < to; ++r) {
+        Row row(columns.size());
+        bool gone = false;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            const std::int64_t k = keys[r * w + t];
+            if (k == kNoRow) continue;
+            auto f = found[t].find(k);
+            if (f == found[t].end()) {
+                gone = gone || t == 0;
+                continue;
+            }
+            for (std::size_t n = 0; n < picked[t].size(); ++n) row[tables[t].results[picked[t][n]]] = f->second[n];
+        }
+        out.push_back(gone ? std::nullopt : std::optional<Row>(std::move(row)));
+    }
+    return out;
+}
+
+void Cursor::Impl::readLargeValues(std::size_t i, Row& row) {
+    const std::size_t w = width();
+    core->readTogether([&] {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            const std::int64_t k = keys[i * w + t];
+            if (k == kNoRow) continue;
+            std::vector<std::size_t> picked;
+            std::vector<std::string> names;
+            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
+                picked.push_back(j);
+                names.push_back(tables[t].columns[j]);
+            }
+            if (names.empty()) continue;
+            auto found = core->fetchRows(tables[t].name, names, {k});
+            auto f = found.find(k);
+            if (f == found.end()) continue;
+            for (std::size_t n = 0; n < picked.size(); ++n) row[tables[t].results[picked[n]]] = f->second[n];
+        }
+    });
+}
+
+void Cursor::Impl::readLargeValuesOfPage(std::size_t page) {
+    auto& rows = pages.at(page);
+    const std::size_t w = width();
+    const std::size_t from = page * kPageSize;
+    core->readTogether([&] {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            std::vector<std::size_t> picked;
+            std::vector<std::string> names;
+            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
+                picked.push_back(j);
+                names.push_back(tables[t].columns[j]);
+            }
+            if (names.empty()) continue;
+            std::vector<std::int64_t> ks;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const std::int64_t k = keys[(from + r) * w + t];
+                if (k != kNoRow && rows[r]) ks.push_back(k);
+            }
+            std::sort(ks.begin(), ks.end());
+            ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+            if (ks.empty()) continue;
+            const auto found = core->fetchRows(tables[t].name, names, ks);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const std::int64_t k = keys[(from + r) * w + t];
+                auto f = k == kNoRow || !rows[r] ? found.end() : found.find(k);
+                if (f == found.end()) continue;
+                for (std::size_t n = 0; n < picked.size(); ++n) (*rows[r])[tables[t].results[picked[n]]] = f->second[n];
+            }
+        }
+    });
+    wholePages.insert(page);
+}
+
+void Cursor::Impl::forgetPage(std::size_t page) {
+    pages.erase(page);
+    wholePages.erase(page);
+    wholeRowReads.erase(page);
+}
 
 Cursor::Cursor() : d_(std::make_unique<Impl>()) {}
 Cursor::~Cursor() = default;
@@ -22,63 +187,114 @@ int Cursor::columnIndex(const std::string& name) const {
     return -1;
 }
 
-std::size_t Cursor::size() const { return d_->kind == CursorKind::Keyset ? d_->keys.size() : d_->rows.size(); }
+std::size_t Cursor::size() const {
+    if (d_->kind == CursorKind::Snapshot) return d_->rows.size();
+    d_->readMoreKeys(true);
+    return d_->known();
+}
+
+bool Cursor::has(std::size_t i) const {
+    if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size();
+    d_->readKeysTo(i);
+    return i < d_->known();
+}
+
+std::size_t Cursor::knownSize() const { return d_->kind == CursorKind::Snapshot ? d_->rows.size() : d_->known(); }
+bool Cursor::complete() const { return d_->kind == CursorKind::Snapshot || d_->keysComplete; }
+
 CursorKind Cursor::kind() const { return d_->kind; }
 const std::string& Cursor::baseTable() const { return d_->table; }
 
 std::int64_t Cursor::key(std::size_t i) const {
-    if (d_->kind != CursorKind::Keyset || i >= d_->keys.size()) return -1;
+    if (d_->kind != CursorKind::Keyset || !has(i)) return -1;
     return d_->keys[i];
 }
 
 std::optional<std::size_t> Cursor::positionOfKey(std::int64_t key) const {
+    if (d_->kind != CursorKind::Keyset) return std::nullopt;
+    d_->readMoreKeys(true);
     auto it = std::find(d_->keys.begin(), d_->keys.end(), key);
     if (it == d_->keys.end()) return std::nullopt;
     return static_cast<std::size_t>(it - d_->keys.begin());
 }
 
-std::optional<Row> Cursor::row(std::size_t i) {
+std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
     if (d_->kind == CursorKind::Snapshot) {
         if (i >= d_->rows.size()) return std::nullopt;
         return d_->rows[i];
     }
-    if (i >= d_->keys.size()) return std::nullopt;
     if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!has(i)) return std::nullopt;
     const std::size_t page = i / Impl::kPageSize;
     auto it = d_->pages.find(page);
+    if (it != d_->pages.end() && i % Impl::kPageSize >= it->second.size()) {
+        // Read when fewer keys were known: read again with the page's whole keys.
+        d_->forgetPage(page);
+        it = d_->pages.end();
+    }
     if (it == d_->pages.end()) {
-        const std::size_t from = page * Impl::kPageSize;
-        const std::size_t to = std::min(from + Impl::kPageSize, d_->keys.size());
-        std::vector<std::int64_t> keys(d_->keys.begin() + static_cast<std::ptrdiff_t>(from),
-                                       d_->keys.begin() + static_cast<std::ptrdiff_t>(to));
-        auto found = d_->core->fetchRows(d_->table, d_->sourceColumns, keys);
-        std::vector<std::optional<Row>> rows;
-        for (auto k : keys) {
-            auto f = found.find(k);
-            rows.push_back(f == found.end() ? std::nullopt : std::optional<Row>(f->second));
-        }
+        d_->readKeysTo((page + 1) * Impl::kPageSize - 1);
+        auto rows = d_->readPage(page);
         // Only a few pages are kept, so a long walk does not hold the whole table.
-        if (d_->pages.size() >= 8) d_->pages.erase(d_->pages.begin());
+        if (d_->pages.size() >= Impl::kPagesKept) d_->forgetPage(d_->pages.begin()->first);
         it = d_->pages.emplace(page, std::move(rows)).first;
     }
-    return it->second[i % Impl::kPageSize];
+    const bool whole = d_->wholePages.count(page) > 0;
+    if (binary == Binary::Read && !whole && d_->hasLargeValues() && ++d_->wholeRowReads[page] > 4) {
+        d_->readLargeValuesOfPage(page);
+        return it->second[i % Impl::kPageSize];
+    }
+    std::optional<Row> r = it->second[i % Impl::kPageSize];
+    if (!r) return r;
+    if (binary == Binary::Skip && whole) {
+        for (std::size_t c = 0; c < d_->columns.size(); ++c)
+            if (d_->columns[c].type == JetType::LongBinary) (*r)[c] = Variant();
+    } else if (binary == Binary::Read && !whole && d_->hasLargeValues()) {
+        d_->readLargeValues(i, *r);
+    }
+    return r;
 }
 
-void Cursor::invalidate(std::size_t i) { d_->pages.erase(i / Impl::kPageSize); }
+bool Cursor::live(std::size_t i) {
+    if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size();
+    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!has(i)) return false;
+    if (auto it = d_->pages.find(i / Impl::kPageSize); it != d_->pages.end())
+        return it->second[i % Impl::kPageSize].has_value();
+    const std::int64_t k = d_->keys[i * d_->width()];
+    return !d_->core->fetchRows(d_->tables.front().name, {}, {k}).empty();
+}
+
+void Cursor::narrowTo(const std::vector<bool>& columns) {
+    if (columns == d_->wanted) return;
+    d_->wanted = columns;
+    d_->pages.clear();
+    d_->wholePages.clear();
+    d_->wholeRowReads.clear();
+}
+
+void Cursor::invalidate(std::size_t i) { d_->forgetPage(i / Impl::kPageSize); }
 
 void Cursor::appendKey(std::int64_t key) {
     if (d_->kind != CursorKind::Keyset) return;
+    // Added rows join the end of the whole result.
+    d_->readMoreKeys(true);
     d_->keys.push_back(key);
-    d_->pages.erase((d_->keys.size() - 1) / Impl::kPageSize);
+    d_->forgetPage((d_->keys.size() - 1) / Impl::kPageSize);
 }
 
 void Cursor::requery() {
     if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
     d_->pages.clear();
-    if (d_->kind == CursorKind::Keyset)
-        d_->keys = d_->core->fetchKeys(d_->keySql, d_->params);
-    else
+    d_->wholePages.clear();
+    d_->wholeRowReads.clear();
+    if (d_->kind == CursorKind::Snapshot) {
         d_->rows = d_->core->fetchAll(d_->keySql, d_->params, d_->columns);
+        return;
+    }
+    d_->keys.clear();
+    d_->keysComplete = false;
+    d_->readMoreKeys(false);
 }
 
 }  // namespace fu::db

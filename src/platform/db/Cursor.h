@@ -26,14 +26,24 @@ enum class CursorKind {
     // Keys are read at open; rows are read by key, a page at a time, each time a page
     // is needed, so a row shows its latest committed values (and the session's own
     // pending ones). A deleted row reads as nullopt. Only queries whose columns all
-    // come from one table can be keyed; others fall back to Snapshot.
+    // come from one table can be keyed; others are Joined or fall back to Snapshot.
     Keyset,
+    // A query over several tables whose columns all come from tables: the key of each
+    // table's row is read for every result row, and the rows by those keys a page at a
+    // time, as for Keyset. A row whose first table's row was deleted reads as nullopt;
+    // a joined table's row that is gone (or that an outer join did not match) reads as
+    // Nulls. Its rows cannot be written through it: it has no base table or keys.
+    Joined,
     // Every row is read at open (or requery); later changes are not seen.
     Snapshot,
 };
 
 // The result of a query. No SQLite statement or read transaction stays open between
-// two calls: keys are read at open with one short statement, rows in pages by key.
+// two calls: keys are read with short statements, the first block at open and the
+// rest when a position past them is asked for; rows in pages by key. A row's large
+// binary values (LONGBINARY columns) are read only when that row is asked for whole,
+// never for a page. Only the open's statement counts against the command time-out;
+// reading later keys and rows is fetching, which a time-out does not bound.
 // A cursor must not outlive its session (it then raises ObjectClosed).
 class Cursor {
 public:
@@ -46,8 +56,14 @@ public:
     // Position of a column by name (no regard to case), or -1.
     int columnIndex(const std::string& name) const;
 
-    // Exact number of rows (keys) read at open, plus those appended since.
+    // Exact number of rows (keys) of the result, plus those appended since: reads
+    // every key not read yet.
     std::size_t size() const;
+    // Whether position i exists, reading only the keys up to it.
+    bool has(std::size_t i) const;
+    // Rows whose keys have been read so far, and whether that is all of them.
+    std::size_t knownSize() const;
+    bool complete() const;
     CursorKind kind() const;
     // Keyset cursors: the table whose rows the keys identify.
     const std::string& baseTable() const;
@@ -56,8 +72,19 @@ public:
     std::int64_t key(std::size_t i) const;
     std::optional<std::size_t> positionOfKey(std::int64_t key) const;
 
-    // The row at position i; nullopt when it was deleted since the keys were read.
-    std::optional<Row> row(std::size_t i);
+    // The row at position i; nullopt when it was deleted since the keys were read (or
+    // there is no such position). With Binary::Skip its large binary values are left
+    // Null and are not read.
+    enum class Binary { Read, Skip };
+    std::optional<Row> row(std::size_t i, Binary binary = Binary::Read);
+    // Whether the row at position i is still there, reading none of its values
+    // (they are read when its page is).
+    bool live(std::size_t i);
+    // Keyset and joined cursors: rows read from now on hold only the result columns
+    // marked true (the others read as Null, and are not read from the file); an
+    // empty list reads every column.
+    void narrowTo(const std::vector<bool>& columns);
+
     // Forgets the page holding position i, so the next row() reads it again.
     void invalidate(std::size_t i);
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,19 +16,54 @@ namespace fu::db {
 class SessionCore;
 
 struct Cursor::Impl {
-    static constexpr std::size_t kPageSize = 100;
+    static constexpr std::size_t kPageSize = 64;
+    static constexpr std::size_t kPagesKept = 8;
+    // Keys read when the cursor opens: one page, a list's first screen, so a large
+    // result shows at once; later reads double what is known, so a page never ends
+    // past the known keys unless the result does.
+    static constexpr std::size_t kFirstKeys = kPageSize;
+    // A row of a table that an outer join did not match.
+    static constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
+
+    // One table whose rows the keys identify, and the result columns it gives.
+    struct KeyedTable {
+        std::string name;
+        std::vector<std::size_t> results;  // result column positions
+        std::vector<std::string> columns;  // the table's column behind each
+    };
 
     std::shared_ptr<SessionCore> core;
     CursorKind kind = CursorKind::Snapshot;
     std::vector<ResultColumn> columns;
     std::string table;                       // keyset: the base table
     std::vector<std::string> sourceColumns;  // keyset: the table column behind each result column
-    std::vector<std::int64_t> keys;          // keyset
+    std::vector<KeyedTable> tables;          // keyset and joined: one key per table per row
+    std::vector<std::int64_t> keys;          // keyset and joined: tables.size() keys per row
+    bool keysComplete = true;                // every key of the result has been read
     std::vector<Row> rows;                   // snapshot
     // How to read the keys (or rows) again.
     std::string keySql;
     std::vector<Variant> params;
-    std::map<std::size_t, std::vector<std::optional<Row>>> pages;  // keyset: page number -> rows
+    // Keyset and joined: page number -> rows, large binary values left Null.
+    std::map<std::size_t, std::vector<std::optional<Row>>> pages;
+    // The result columns pages read (empty: all of them).
+    std::vector<bool> wanted;
+    // Rows of a page asked for whole; past a few the page's large values are read in
+    // one go (a walk over every row), and the page is then marked whole.
+    std::map<std::size_t, int> wholeRowReads;
+    std::set<std::size_t> wholePages;
+
+    std::size_t width() const { return tables.empty() ? 1 : tables.size(); }
+    std::size_t known() const { return keys.size() / width(); }
+    bool hasLargeValues() const;
+    // Reads keys until position i is known or the result ends.
+    void readKeysTo(std::size_t i);
+    // The next block of keys after those known; all of them when `all`.
+    void readMoreKeys(bool all);
+    std::vector<std::optional<Row>> readPage(std::size_t page);
+    void readLargeValues(std::size_t i, Row& row);
+    void readLargeValuesOfPage(std::size_t page);
+    void forgetPage(std::size_t page);
 };
 
 }  // namespace fu::db

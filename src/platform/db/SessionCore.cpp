@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -41,7 +42,82 @@ private:
     bool* armed_;
     bool mine_ = false;
 };
+
+// Where the FROM of a SELECT text starts: the first FROM outside brackets, quotes,
+// literals and parentheses; npos when there is none.
+std::size_t topLevelFrom(const std::string& sql) {
+    int depth = 0;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != close) continue;
+                if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == 'F' || c == 'f') && i + 4 <= sql.size() && (i == 0 || !word(sql[i - 1])) &&
+                   (i + 4 == sql.size() || !word(sql[i + 4])) && fu::sys::upperAscii(sql.substr(i, 4)) == "FROM") {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
 }  // namespace
+
+bool SessionCore::keyRows(Cursor::Impl& d, const std::string& sql) {
+    std::vector<Cursor::Impl::KeyedTable> tables;
+    for (std::size_t i = 0; i < d.columns.size(); ++i) {
+        const ResultColumn& col = d.columns[i];
+        auto t = std::find_if(tables.begin(), tables.end(),
+                              [&](const Cursor::Impl::KeyedTable& k) { return iequals(k.name, col.table); });
+        if (t == tables.end()) {
+            tables.push_back({col.table, {}, {}});
+            t = tables.end() - 1;
+        }
+        t->results.push_back(i);
+        t->columns.push_back(col.column);
+    }
+    const std::size_t from = topLevelFrom(sql);
+    if (tables.empty() || from == std::string::npos) return false;
+    // The keys go after the query's own columns (its ORDER BY may name them by
+    // position); the outer SELECT keeps only the keys, so SQLite, flattening it,
+    // computes no other column (a photograph is never read to order a list).
+    std::string inner, outer;
+    for (std::size_t n = 0; n < tables.size(); ++n) {
+        const std::string alias = "\"__fu_k" + std::to_string(n) + "\"";
+        inner += ", " + quoteIdent(tables[n].name) + ".rowid AS " + alias;
+        outer += (n ? ", " : "") + alias;
+    }
+    d.keySql = "SELECT " + outer + " FROM (" + sql.substr(0, from) + inner + " " + sql.substr(from) + ")";
+    d.tables = std::move(tables);
+    d.keys.clear();
+    d.keysComplete = false;
+    try {
+        d.readMoreKeys(false);
+    } catch (const EngineError& e) {
+        if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
+        // An alias or a self-join: the caller reads it another way.
+        d.tables.clear();
+        d.keys.clear();
+        d.keysComplete = true;
+        return false;
+    }
+    d.kind = d.tables.size() == 1 ? CursorKind::Keyset : CursorKind::Joined;
+    if (d.kind == CursorKind::Keyset) {
+        d.table = d.tables.front().name;
+        d.sourceColumns = d.tables.front().columns;
+    }
+    return true;
+}
 
 SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     : nextOwnKey_(kOwnKeyBase),
@@ -499,6 +575,22 @@ std::vector<std::int64_t> SessionCore::fetchKeys(const std::string& sql, const s
     return keys;
 }
 
+std::vector<std::int64_t> SessionCore::fetchKeyRows(const std::string& sql, const std::vector<Variant>& params,
+                                                    std::size_t width) {
+    std::vector<std::int64_t> keys;
+    read([&] {
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
+        st.bindAll(params);
+        while (st.step()) {
+            for (std::size_t i = 0; i < width; ++i) {
+                const int c = static_cast<int>(i);
+                keys.push_back(st.columnIsNull(c) ? Cursor::Impl::kNoRow : st.columnInt(c));
+            }
+        }
+    });
+    return keys;
+}
+
 std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector<Variant>& params,
                                        const std::vector<ResultColumn>& columns) {
     std::vector<Row> rows;
@@ -506,7 +598,12 @@ std::vector<Row> SessionCore::fetchAll(const std::string& sql, const std::vector
         Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         const int n = st.columnCount();
+        bool first = true;
         while (st.step()) {
+            // The time-out bounds the statement's work until its first row; handing
+            // over the rows after it is fetching.
+            if (first) deadlineArmed_ = false;
+            first = false;
             Row r;
             r.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
@@ -618,19 +715,11 @@ Cursor SessionCore::query(const std::string& sql, const std::vector<Variant>& pa
         d.columns = shape.columns;
         const std::string& baseTable = shape.baseTable;
         const bool oneTable = shape.oneTable, plainSelect = shape.plainSelect;
-        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect) {
-            d.keySql = "SELECT " + quoteIdent(baseTable) + ".rowid, " + tr.sql.substr(7);
-            try {
-                d.keys = fetchKeys(d.keySql, params);
-                d.kind = CursorKind::Keyset;
-                d.table = baseTable;
-                for (const auto& col : d.columns) d.sourceColumns.push_back(col.column);
-                return;
-            } catch (const EngineError& e) {
-                if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
-                d.keys.clear();  // an alias or a self-join: read it as a snapshot
-            }
-        }
+        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect && keyRows(d, tr.sql)) return;
+        // Several tables, every column from one of them: each table's keys.
+        const bool fromTables =
+            std::all_of(d.columns.begin(), d.columns.end(), [](const ResultColumn& c) { return !c.column.empty(); });
+        if (kind == CursorKind::Keyset && !oneTable && fromTables && plainSelect && keyRows(d, tr.sql)) return;
         d.kind = CursorKind::Snapshot;
         d.keySql = tr.sql;
         d.rows = fetchAll(tr.sql, params, d.columns);
@@ -691,6 +780,9 @@ Cursor SessionCore::openTable(const std::string& tableName, const std::string& i
         order += "rowid";
     }
     d.keySql = "SELECT rowid FROM " + quoteIdent(table) + " ORDER BY " + order;
+    Cursor::Impl::KeyedTable keyed{table, {}, d.sourceColumns};
+    for (std::size_t i = 0; i < d.columns.size(); ++i) keyed.results.push_back(i);
+    d.tables.push_back(std::move(keyed));
     d.keys = fetchKeys(d.keySql, {});
     return c;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db/Cursor.h"
+#include "platform/db/CursorImpl.h"
 #include "platform/db/LockFile.h"
 #include "platform/db/Overlay.h"
 #include "platform/db/Schema.h"
@@ -107,6 +108,12 @@ public:
     std::map<std::int64_t, Row> fetchRows(const std::string& table, const std::vector<std::string>& columns,
                                           const std::vector<std::int64_t>& keys);
     std::vector<std::int64_t> fetchKeys(const std::string& sql, const std::vector<Variant>& params);
+    // Rows of `width` keys each, flattened; a NULL key (an outer join's missing row) as
+    // Cursor's "no row" value.
+    std::vector<std::int64_t> fetchKeyRows(const std::string& sql, const std::vector<Variant>& params,
+                                           std::size_t width);
+    // Runs fn inside one read of the file, so the reads it makes see one state of it.
+    void readTogether(const std::function<void()>& fn) { readOnce(fn); }
     std::vector<Row> fetchAll(const std::string& sql, const std::vector<Variant>& params,
                               const std::vector<ResultColumn>& columns);
 
@@ -152,6 +159,9 @@ private:
     };
     std::map<std::string, QueryShape> queryShapes_;
     const QueryShape& queryShape(const fu::db::sql::Translation& tr);
+    // Makes d a cursor of keys over the tables its columns come from, the first block
+    // of keys read; false (d as it was) when the text cannot be keyed that way.
+    bool keyRows(Cursor::Impl& d, const std::string& sql);
     std::optional<std::vector<RelationDef>> relationCache_;
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);

@@ -1,5 +1,7 @@
 #include "platform/forms/DataCombo.h"
 
+#include <limits>
+
 #include "platform/forms/DataControl.h"
 #include "platform/forms/RowSource.h"
 
@@ -66,6 +68,8 @@ void DataCombo::ReFill() {
         const int shown = find(ListField);
         const int bound = BoundColumn.empty() ? shown : find(BoundColumn);
         if (shown >= 0 && bound >= 0) {
+            rows->needColumns({shown, bound});
+            rows->readRowsTo(std::numeric_limits<int>::max());  // a list shows every row
             for (const auto& row : rows->fetch(0, rows->rowCount())) {
                 const auto& b = row[static_cast<std::size_t>(bound)];
                 const auto& t = row[static_cast<std::size_t>(shown)];

@@ -100,6 +100,7 @@ int DataGrid::Row() const {
 }
 
 void DataGrid::setRow(int row) {
+    if (row >= 0) model_->readRowsTo(row + 1);
     if (row < 0 || row >= model_->rowCount()) return;
     int col = currentIndex().isValid() ? currentIndex().column() : 0;
     while (col < model_->columnCount() - 1 && isColumnHidden(col)) ++col;
@@ -111,6 +112,7 @@ void DataGrid::setRow(int row) {
 int DataGrid::FirstRow() const { return rowAt(0); }
 
 void DataGrid::setFirstRow(int row) {
+    if (row >= 0) model_->readRowsTo(row + 1);
     if (row < 0 || row >= model_->rowCount()) return;
     scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtTop);
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,11 @@ public:
 
     int Row() const;  // -1 when there is none
     void setRow(int row);
-    int RowCount() const { return model_->rowCount(); }
+    // Every row of the source (reads the keys of those not shown yet).
+    int RowCount() const {
+        model_->readRowsTo(std::numeric_limits<int>::max());
+        return model_->rowCount();
+    }
     // The row shown at the top of the grid; setting it scrolls without moving Row.
     int FirstRow() const;
     void setFirstRow(int row);

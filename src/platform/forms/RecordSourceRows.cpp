@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/forms/DataControl.h"
@@ -39,7 +41,48 @@ bool RecordSourceRows::columnIsDate(int column) const {
     return cursor_.columns()[static_cast<std::size_t>(column)].type == fu::db::JetType::Date;
 }
 
-int RecordSourceRows::rowCount() const { return open_ ? static_cast<int>(cursor_.size()) : 0; }
+int RecordSourceRows::rowCount() const { return open_ ? static_cast<int>(cursor_.knownSize()) : 0; }
+
+void RecordSourceRows::needColumns(const std::vector<int>& columns) {
+    bool added = false;
+    for (int c : columns) {
+        if (c < 0 || std::find(needed_.begin(), needed_.end(), c) != needed_.end()) continue;
+        needed_.push_back(c);
+        added = true;
+    }
+    if (added) narrow();
+}
+
+void RecordSourceRows::narrow() {
+    if (!open_ || needed_.empty()) return;
+    std::vector<bool> mask(cursor_.columns().size(), false);
+    for (int c : needed_) {
+        if (static_cast<std::size_t>(c) < mask.size()) mask[static_cast<std::size_t>(c)] = true;
+    }
+    cursor_.narrowTo(mask);
+}
+
+bool RecordSourceRows::moreRows() const { return open_ && !cursor_.complete(); }
+
+void RecordSourceRows::readRowsTo(int rows) {
+    if (!open_ || rows <= 0) return;
+    try {
+        cursor_.has(static_cast<std::size_t>(rows) - 1);
+    } catch (const fu::db::EngineError& e) {
+        reportOnce(e);
+    }
+}
+
+void RecordSourceRows::reportOnce(const fu::db::EngineError& e) {
+    // Reading happens while the grid paints or scrolls: the data control reports it
+    // once, after the paint, and the grid shows empty rows.
+    if (failed_ || !control_) return;
+    failed_ = true;
+    QPointer<DataControl> c = control_;
+    QTimer::singleShot(0, c, [c, e] {
+        if (c) c->reportError(e);
+    });
+}
 
 void RecordSourceRows::clear() {
     cursor_ = fu::db::Cursor();
@@ -60,30 +103,24 @@ void RecordSourceRows::refresh() {
     // Keys only: the rows are read when shown.
     cursor_ = s->query(sql_, {}, fu::db::CursorKind::Keyset);
     open_ = true;
+    narrow();
 }
 
 std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
     std::vector<RowValues> out;
     if (!open_ || first < 0) return out;
     const std::size_t width = cursor_.columns().size();
-    const std::size_t end = std::min(cursor_.size(), static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
+    const std::size_t end =
+        std::min(cursor_.knownSize(), static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
     for (std::size_t i = static_cast<std::size_t>(first); i < end; ++i) {
         RowValues values(width);
         try {
             // A row deleted since the keys were read shows empty until the next refresh.
-            if (auto row = cursor_.row(i)) {
+            if (auto row = cursor_.row(i, fu::db::Cursor::Binary::Skip)) {
                 for (std::size_t c = 0; c < width && c < row->size(); ++c) values[c] = cellOf((*row)[c]);
             }
         } catch (const fu::db::EngineError& e) {
-            // Reading happens while the grid paints: the data control reports it once,
-            // after the paint, and the grid shows empty rows.
-            if (!failed_ && control_) {
-                failed_ = true;
-                QPointer<DataControl> c = control_;
-                QTimer::singleShot(0, c, [c, e] {
-                    if (c) c->reportError(e);
-                });
-            }
+            reportOnce(e);
         }
         out.push_back(std::move(values));
     }

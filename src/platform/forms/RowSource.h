@@ -24,7 +24,15 @@ public:
     // Whether a column holds dates (shown in the general date form when the grid
     // column has no format of its own).
     virtual bool columnIsDate(int /*column*/) const { return false; }
+    // Rows known so far: all of them unless moreRows() says there are more to read.
     virtual int rowCount() const = 0;
+    // Whether rows past rowCount() may exist (a large result is read as it is shown).
+    virtual bool moreRows() const { return false; }
+    // Reads on until at least `rows` rows are known, or the result ends.
+    virtual void readRowsTo(int /*rows*/) {}
+    // The columns a viewer reads. Each call adds to what earlier calls named; a
+    // source may leave the other columns unread (and Null) until one is named.
+    virtual void needColumns(const std::vector<int>& /*columns*/) {}
     // Runs the query again (rows added or changed elsewhere appear).
     virtual void refresh() = 0;
 

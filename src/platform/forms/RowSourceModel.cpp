@@ -33,6 +33,7 @@ void RowSourceModel::bindColumns() {
     const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
     if (columns_.empty()) {
         for (std::size_t i = 0; i < names.size(); ++i) sourceColumn_.push_back(static_cast<int>(i));
+        if (source_) source_->needColumns(sourceColumn_);
         return;
     }
     const auto qualified = source_ ? source_->qualifiedNames() : std::vector<std::string>{};
@@ -46,6 +47,7 @@ void RowSourceModel::bindColumns() {
                 found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
+    if (source_) source_->needColumns(sourceColumn_);
 }
 
 void RowSourceModel::refresh() {
@@ -112,6 +114,32 @@ std::string RowSourceModel::text(int r, int column) const {
 }
 
 int RowSourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+bool RowSourceModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && source_ && source_->moreRows();
+}
+
+void RowSourceModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid()) return;
+    readRowsTo(rows_ + kPageSize * 4);
+}
+
+void RowSourceModel::readRowsTo(int rows) {
+    // Only a source still reading grows; any other changes at a refresh.
+    if (!source_ || rows <= rows_ || !source_->moreRows()) return;
+    source_->readRowsTo(rows);
+    const int now = source_->rowCount();
+    if (now <= rows_) return;
+    beginInsertRows(QModelIndex(), rows_, now - 1);
+    if (rows_ > 0) {
+        // The page of the last known row may have been read short: read it again.
+        const int shortPage = (rows_ - 1) / kPageSize;
+        pages_.erase(shortPage);
+        pageOrder_.erase(std::remove(pageOrder_.begin(), pageOrder_.end(), shortPage), pageOrder_.end());
+    }
+    rows_ = now;
+    endInsertRows();
+}
 
 int RowSourceModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(sourceColumn_.size());

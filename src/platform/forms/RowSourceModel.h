@@ -23,7 +23,8 @@ struct GridColumn {
 };
 
 // The table model behind a grid: reads its row source a page at a time, only the
-// pages a view asks for, and keeps a few of them.
+// pages a view asks for, and keeps a few of them. A source that reads its rows as
+// they are shown grows the model as the view scrolls to its end (fetchMore).
 class RowSourceModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,7 +45,13 @@ public:
     CellValue value(int row, int column) const;
     std::string text(int row, int column) const;
 
+    // Makes rows up to `rows` known (fewer when the source has fewer), as a view
+    // scrolling there would.
+    void readRowsTo(int rows);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -83,12 +83,14 @@ TEST_F(DialectEngineTest, DateLiteralsBooleansAndBracketedNamesMeetTheStoredValu
     EXPECT_EQ(row[static_cast<std::size_t>(c.columnIndex("Retired"))], Variant(false));
 }
 
-TEST_F(DialectEngineTest, AJoinNamesRepeatedColumnsByTableAndReadsAsASnapshot) {
+TEST_F(DialectEngineTest, AJoinNamesRepeatedColumnsByTableAndReadsItsRowsByKey) {
     auto c = s->query(
         "SELECT Vehicles.*, Divisions.Description FROM Vehicles LEFT JOIN Divisions ON "
         "Vehicles.[Division ID] = Divisions.[Division ID] ORDER BY Vehicles.[Asset ID]");
     ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c.kind(), CursorKind::Snapshot);
+    EXPECT_EQ(c.kind(), CursorKind::Joined);
+    EXPECT_EQ(c.key(0), -1) << "a join's rows have no one identity to write back to";
+    EXPECT_EQ(c.baseTable(), "");
     EXPECT_GE(c.columnIndex("Vehicles.Description"), 0);
     EXPECT_GE(c.columnIndex("Divisions.Description"), 0);
     EXPECT_GE(c.columnIndex("Division ID"), 0);

@@ -147,6 +147,19 @@ std::optional<fu::db::Row> Recordset::rowAt(std::size_t i) {
     return rows_[i];
 }
 
+bool Recordset::within(long i) const {
+    if (i < 0) return false;
+    if (server()) return conn_->guard([&] { return cursor_.has(static_cast<std::size_t>(i)); });
+    return static_cast<std::size_t>(i) < rows_.size();
+}
+
+bool Recordset::noRows() const {
+    // Without deletions through this recordset, the first key tells; a large result's
+    // other keys stay unread.
+    if (server() && deletedCount_ == 0) return !within(0);
+    return RecordCount() == 0;
+}
+
 std::int64_t Recordset::keyAt(std::size_t i) const { return server() ? cursor_.key(i) : keys_[i]; }
 
 void Recordset::refreshCurrent() {
@@ -170,11 +183,14 @@ void Recordset::refreshCurrent() {
 }
 
 long Recordset::liveFrom(long from, int step) {
-    const long n = static_cast<long>(size());
-    for (long i = from; i >= 0 && i < n; i += step) {
-        if (rowAt(static_cast<std::size_t>(i))) return i;
+    long i = from;
+    for (; within(i); i += step) {
+        // Whether the row is still there: its values are read when a field is.
+        const bool live = server() ? conn_->guard([&] { return cursor_.live(static_cast<std::size_t>(i)); })
+                                   : rows_[static_cast<std::size_t>(i)].has_value();
+        if (live) return i;
     }
-    return step > 0 ? n : -1;
+    return step > 0 ? std::max(i, 0L) : -1;
 }
 
 void Recordset::Close() {
@@ -196,12 +212,12 @@ long Recordset::RecordCount() const {
 
 bool Recordset::Eof() const {
     checkOpen();
-    return pos_ >= static_cast<long>(size()) || RecordCount() == 0;
+    return (pos_ >= 0 && !within(pos_)) || noRows();
 }
 
 bool Recordset::Bof() const {
     checkOpen();
-    return pos_ < 0 || RecordCount() == 0;
+    return pos_ < 0 || noRows();
 }
 
 long Recordset::AbsolutePosition() const { return Eof() || Bof() ? -1 : pos_ + 1; }
@@ -261,7 +277,7 @@ Field Recordset::Fields(const std::string& name) { return Field(*this, indexOf(n
 
 void Recordset::requireCurrent() {
     checkOpen();
-    if (pos_ < 0 || pos_ >= static_cast<long>(size()) || currentDeleted_) {
+    if (!within(pos_) || currentDeleted_) {
         fail(adErrNoCurrentRecord,
              "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
              "current record.");
@@ -490,7 +506,7 @@ void Recordset::Move(long rows) {
     const int step = rows > 0 ? 1 : -1;
     for (long n = rows > 0 ? rows : -rows; n > 0; --n) {
         pos_ = liveFrom(pos_ + step, step);
-        if (pos_ < 0 || pos_ >= static_cast<long>(size())) break;
+        if (!within(pos_)) break;
     }
 }
 

@@ -127,6 +127,9 @@ private:
     std::size_t size() const;
     std::optional<fu::db::Row> rowAt(std::size_t i);
     std::int64_t keyAt(std::size_t i) const;
+    // Whether position i holds a row (deleted or not), reading keys only up to it.
+    bool within(long i) const;
+    bool noRows() const;
     void reload();
     void refreshCurrent();
     long liveFrom(long from, int step);
