@@ -1,6 +1,6 @@
 // Every registered window, as it is made: no caption, label or button text is wider than
-// its control, no two visible controls side by side on the same container overlap, and
-// none runs out of its container.
+// its control, no grid's column caption is wider than its column, no two visible controls
+// side by side on the same container overlap, and none runs out of its container.
 // The windows are only made and shown, never loaded, so no database is needed; texts a
 // window puts in later are set here from the table of the longest ones it shows.
 #include <gtest/gtest.h>
@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
@@ -97,6 +101,27 @@ std::string textFault(QWidget* w) {
     return {};
 }
 
+// What is wrong with the captions of a grid's columns, or "". A column narrowed to a
+// pixel or two keeps a key out of sight on purpose (the openers read it): no caption is
+// meant to be read there.
+std::string columnCaptionFaults(DataGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+    std::string faults;
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        if (grid->isColumnHidden(i) || header->sectionSize(i) < fm.averageCharWidth()) continue;
+        const QString caption = grid->model()->headerData(i, Qt::Horizontal).toString();
+        const int width = fm.horizontalAdvance(caption) + margins;
+        if (width > header->sectionSize(i))
+            faults += " \"" + caption.toStdString() + "\" needs " + std::to_string(width) + " px of " +
+                      std::to_string(header->sectionSize(i)) + ";";
+    }
+    return faults;
+}
+
 std::string nameOf(QWidget* w) {
     std::string name = w->objectName().toStdString();
     if (const QVariant i = w->property("Index"); i.isValid()) name += "(" + std::to_string(i.toInt()) + ")";
@@ -167,6 +192,27 @@ TEST_F(WindowTextFit, EveryTextFitsItsControl) {
         }
         form->hide();
     }
+}
+
+TEST_F(WindowTextFit, EveryGridColumnCaptionFitsItsColumn) {
+    std::vector<std::string> walked;
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        for (Control* c : controlsOf(form->client())) {
+            auto* grid = qobject_cast<DataGrid*>(c->widget());
+            if (!grid || !grid->isVisibleTo(form)) continue;
+            walked.push_back(name + "." + nameOf(grid));
+            // Every grid names its columns as it is made, so each caption is seen here.
+            EXPECT_GT(grid->ColumnCount(), 0) << name << "." << nameOf(grid);
+            EXPECT_EQ(columnCaptionFaults(grid), "") << name << "." << nameOf(grid);
+        }
+        form->hide();
+    }
+    // A list window's grid and a detail window's grid of its children are among them.
+    for (const char* expected : {"frmInventoryList.InventoryGrid", "frmTransactionMaint.grdTasks"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), expected), walked.end()) << expected;
 }
 
 TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlapAndNoneIsCutOff) {

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/forms/DataControl.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
@@ -64,10 +66,16 @@ int DataGrid::addColumn(const std::string& caption, const std::string& dataField
 
 void DataGrid::applyColumnLayout() {
     const auto& cols = model_->columns();
+    QHeaderView* header = horizontalHeader();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const int c = static_cast<int>(i);
         setColumnHidden(c, !cols[i].visible);
-        if (cols[i].width >= 0) QTableView::setColumnWidth(c, Screen::toPixelsX(cols[i].width));
+        if (cols[i].width >= 0)
+            QTableView::setColumnWidth(c, Screen::toPixelsX(cols[i].width));
+        else
+            // A column of the default width is widened to its caption, which the
+            // default would cut off.
+            QTableView::setColumnWidth(c, std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
     }
 }
 
@@ -132,6 +140,7 @@ void DataGrid::setHeadFontBold(bool bold) {
     QFont f = horizontalHeader()->font();
     f.setBold(bold);
     horizontalHeader()->setFont(f);
+    applyColumnLayout();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* e) {
