@@ -69,11 +69,11 @@ void LogOff() {
     if (loggingOff) return;
     loggingOff = true;
     {
-        SharedHooks::WaitMessage wait("Tollbraken for Windows", "Logging Off...");
-        // The message stays up for the log-off's pause, counted from here: stamping the
+        // The log-off's pause is counted from its start: showing the message, stamping the
         // row and closing the users database (synced writes, slow on a busy disk) are done
-        // inside the pause rather than added to it.
-        const long long shown = fu::sys::clock().steadyMilliseconds();
+        // inside it rather than added to it.
+        const long long started = fu::sys::clock().steadyMilliseconds();
+        SharedHooks::WaitMessage wait("Tollbraken for Windows", "Logging Off...");
         bool pause = false;
         std::shared_ptr<fu::ado::Connection> conn;
         std::shared_ptr<fu::ado::Recordset> rs;
@@ -99,7 +99,7 @@ void LogOff() {
         }
         GenericTools::CloseQuietly(rs, conn);
         if (pause) {
-            const long long spent = fu::sys::clock().steadyMilliseconds() - shown;
+            const long long spent = fu::sys::clock().steadyMilliseconds() - started;
             Sleep(static_cast<int>(std::clamp(2000 - spent, 0LL, 2000LL)));
         }
         HelpInitialized = false;

@@ -13,10 +13,12 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "DeliveredFolder.h"
 #include "TestEnvironment.h"
 #include "app/windows/ProgramWindows.h"
 #include "platform/forms/CheckBox.h"
@@ -30,6 +32,7 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
+#include "shared/TollbrakenGlobals.h"
 
 namespace app_test {
 namespace {
@@ -146,6 +149,8 @@ protected:
     }
     void TearDown() override {
         Forms::releaseAll();
+        TollbrakenGlobals::MainConnect.clear();
+        TollbrakenGlobals::MainDBPath.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Forms::clearRegistry();
         installDialogResponder(nullptr);
@@ -195,6 +200,12 @@ TEST_F(WindowTextFit, EveryTextFitsItsControl) {
 }
 
 TEST_F(WindowTextFit, EveryGridColumnCaptionFitsItsColumn) {
+    // A grid that shows every field of its records has its columns once its window has
+    // loaded: those windows load on the delivered main database.
+    const std::string main = dataPath("KD.MDB");
+    std::filesystem::copy_file(fu::test::deliveredFolder() / "KD.MDB", main);
+    TollbrakenGlobals::MainDBPath = main;
+    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + main + ";";
     std::vector<std::string> walked;
     for (const std::string& name : Forms::registeredNames()) {
         SCOPED_TRACE(name);
@@ -204,7 +215,10 @@ TEST_F(WindowTextFit, EveryGridColumnCaptionFitsItsColumn) {
             auto* grid = qobject_cast<DataGrid*>(c->widget());
             if (!grid || !grid->isVisibleTo(form)) continue;
             walked.push_back(name + "." + nameOf(grid));
-            // Every grid names its columns as it is made, so each caption is seen here.
+            if (grid->ColumnCount() == 0) {
+                form->Load();
+                QCoreApplication::processEvents();
+            }
             EXPECT_GT(grid->ColumnCount(), 0) << name << "." << nameOf(grid);
             EXPECT_EQ(columnCaptionFaults(grid), "") << name << "." << nameOf(grid);
         }

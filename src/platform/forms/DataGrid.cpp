@@ -67,11 +67,12 @@ int DataGrid::addColumn(const std::string& caption, const std::string& dataField
 void DataGrid::applyColumnLayout() {
     const auto& cols = model_->columns();
     QHeaderView* header = horizontalHeader();
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const int c = static_cast<int>(i);
-        setColumnHidden(c, !cols[i].visible);
-        if (cols[i].width >= 0)
-            QTableView::setColumnWidth(c, Screen::toPixelsX(cols[i].width));
+    // Without columns of its own, the grid shows every field of its source.
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const GridColumn* col = c < static_cast<int>(cols.size()) ? &cols[static_cast<std::size_t>(c)] : nullptr;
+        if (col) setColumnHidden(c, !col->visible);
+        if (col && col->width >= 0)
+            QTableView::setColumnWidth(c, Screen::toPixelsX(col->width));
         else
             // A column of the default width is widened to its caption, which the
             // default would cut off.
