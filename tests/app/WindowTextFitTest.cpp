@@ -24,6 +24,7 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
@@ -216,7 +217,10 @@ TEST_F(WindowTextFit, EveryGridColumnCaptionFitsItsColumn) {
             if (!grid || !grid->isVisibleTo(form)) continue;
             walked.push_back(name + "." + nameOf(grid));
             if (grid->ColumnCount() == 0) {
+                // Loaded, the window's grid is bound to its data control with a query
+                // that gives the fields and no rows; the control runs it on its refresh.
                 form->Load();
+                if (DataControl* data = grid->DataSource()) data->Refresh();
                 QCoreApplication::processEvents();
             }
             EXPECT_GT(grid->ColumnCount(), 0) << name << "." << nameOf(grid);
