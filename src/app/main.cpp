@@ -7,11 +7,9 @@
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/system/Drives.h"
 #include "platform/system/Heap.h"
-#include "platform/system/HelpViewer.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
 #include "shell/TBLogon.h"
@@ -28,10 +26,7 @@ int main(int argc, char** argv) {
     fu::db::installEngineServices();
     fu::forms::setDriveRootsProvider([] { return fu::sys::driveRoots(); });
     fu::forms::installFileOperationDialogs();
-    // The help window opens in the bottom-right corner, as the detail windows do.
-    fu::sys::Help::setWindowPlacer([](QWidget& window) {
-        fu::forms::Screen::placeByFrame(window, [&window] { fu::forms::Screen::placeBottomRight(window); });
-    });
+    ProgramWindows::installHelpWindowPlacement();
     // The program ends when no window is loaded any more, not when the last visible one
     // closes (a hidden loaded window keeps it running).
     fu::forms::Forms::quitWhenNoWindowLoaded();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
+#include "platform/system/Clock.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -67,7 +69,12 @@ void LogOff() {
     if (loggingOff) return;
     loggingOff = true;
     {
+        // The log-off's pause is counted from its start: showing the message, stamping the
+        // row and closing the users database (synced writes, slow on a busy disk) are done
+        // inside it rather than added to it.
+        const long long started = fu::sys::clock().steadyMilliseconds();
         SharedHooks::WaitMessage wait("Tollbraken for Windows", "Logging Off...");
+        bool pause = false;
         std::shared_ptr<fu::ado::Connection> conn;
         std::shared_ptr<fu::ado::Recordset> rs;
         try {
@@ -82,7 +89,7 @@ void LogOff() {
                 } else if ((*rs)["Time Out"].Value().isNull()) {
                     (*rs)["Time Out"] = fu::db::Variant(Now());
                     GenericADO::AdoUpdate(*rs, false, IsAccessDB);
-                    Sleep(2000);
+                    pause = true;
                 } else {
                     MsgBox(notFound(), MbCritical);
                 }
@@ -91,6 +98,10 @@ void LogOff() {
             GenericTools::ReportError(e);
         }
         GenericTools::CloseQuietly(rs, conn);
+        if (pause) {
+            const long long spent = fu::sys::clock().steadyMilliseconds() - started;
+            Sleep(static_cast<int>(std::clamp(2000 - spent, 0LL, 2000LL)));
+        }
         HelpInitialized = false;
     }
     // Logged off: the log-on row is stamped once, whatever closes afterwards.

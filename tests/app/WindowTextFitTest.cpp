@@ -1,6 +1,6 @@
 // Every registered window, as it is made: no caption, label or button text is wider than
-// its control, no two visible controls side by side on the same container overlap, and
-// none runs out of its container.
+// its control, no grid's column caption is wider than its column, no two visible controls
+// side by side on the same container overlap, and none runs out of its container.
 // The windows are only made and shown, never loaded, so no database is needed; texts a
 // window puts in later are set here from the table of the longest ones it shows.
 #include <gtest/gtest.h>
@@ -8,17 +8,24 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "DeliveredFolder.h"
 #include "TestEnvironment.h"
 #include "app/windows/ProgramWindows.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DataControl.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
@@ -26,6 +33,7 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
+#include "shared/TollbrakenGlobals.h"
 
 namespace app_test {
 namespace {
@@ -97,6 +105,27 @@ std::string textFault(QWidget* w) {
     return {};
 }
 
+// What is wrong with the captions of a grid's columns, or "". A column narrowed to a
+// pixel or two keeps a key out of sight on purpose (the openers read it): no caption is
+// meant to be read there.
+std::string columnCaptionFaults(DataGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+    std::string faults;
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        if (grid->isColumnHidden(i) || header->sectionSize(i) < fm.averageCharWidth()) continue;
+        const QString caption = grid->model()->headerData(i, Qt::Horizontal).toString();
+        const int width = fm.horizontalAdvance(caption) + margins;
+        if (width > header->sectionSize(i))
+            faults += " \"" + caption.toStdString() + "\" needs " + std::to_string(width) + " px of " +
+                      std::to_string(header->sectionSize(i)) + ";";
+    }
+    return faults;
+}
+
 std::string nameOf(QWidget* w) {
     std::string name = w->objectName().toStdString();
     if (const QVariant i = w->property("Index"); i.isValid()) name += "(" + std::to_string(i.toInt()) + ")";
@@ -121,6 +150,8 @@ protected:
     }
     void TearDown() override {
         Forms::releaseAll();
+        TollbrakenGlobals::MainConnect.clear();
+        TollbrakenGlobals::MainDBPath.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Forms::clearRegistry();
         installDialogResponder(nullptr);
@@ -167,6 +198,39 @@ TEST_F(WindowTextFit, EveryTextFitsItsControl) {
         }
         form->hide();
     }
+}
+
+TEST_F(WindowTextFit, EveryGridColumnCaptionFitsItsColumn) {
+    // A grid that shows every field of its records has its columns once its window has
+    // loaded: those windows load on the delivered main database.
+    const std::string main = dataPath("KD.MDB");
+    std::filesystem::copy_file(fu::test::deliveredFolder() / "KD.MDB", main);
+    TollbrakenGlobals::MainDBPath = main;
+    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + main + ";";
+    std::vector<std::string> walked;
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        for (Control* c : controlsOf(form->client())) {
+            auto* grid = qobject_cast<DataGrid*>(c->widget());
+            if (!grid || !grid->isVisibleTo(form)) continue;
+            walked.push_back(name + "." + nameOf(grid));
+            if (grid->ColumnCount() == 0) {
+                // Loaded, the window's grid is bound to its data control with a query
+                // that gives the fields and no rows; the control runs it on its refresh.
+                form->Load();
+                if (DataControl* data = grid->DataSource()) data->Refresh();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_GT(grid->ColumnCount(), 0) << name << "." << nameOf(grid);
+            EXPECT_EQ(columnCaptionFaults(grid), "") << name << "." << nameOf(grid);
+        }
+        form->hide();
+    }
+    // A list window's grid and a detail window's grid of its children are among them.
+    for (const char* expected : {"frmInventoryList.InventoryGrid", "frmTransactionMaint.grdTasks"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), expected), walked.end()) << expected;
 }
 
 TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlapAndNoneIsCutOff) {

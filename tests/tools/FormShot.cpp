@@ -7,6 +7,8 @@
 //   fu-formshot --form frmDivisionMaint --via frmDivisionList --data <folder> --out division.png
 //     (a detail window is reached through its list, on the list's row given by --row;
 //     the asset and transaction windows' lists are known without --via)
+//   fu-formshot --form HelpViewer --out help.png
+//     (the help window at its contents page, opened as the main window's Help menu opens it)
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
@@ -31,9 +33,7 @@
 #include <string>
 
 #include "KitShowcase.h"
-#include "assets/AssetWindows.h"
-#include "assets/ChildWindows.h"
-#include "ledger/LedgerWindows.h"
+#include "app/windows/ProgramWindows.h"
 #include "platform/db/Session.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
@@ -41,31 +41,20 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
-#include "reference/ReferenceWindows.h"
-#include "reports/ReportWindows.h"
 #include "reports/frmCriteriaMaint.h"
 #include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
-#include "shell/LocationWindows.h"
-#include "shell/ShellWindows.h"
-#include "shell/TBLogon.h"
+#include "shell/Help.h"
 
 namespace {
 
-// Every window class this helper can show, by name.
+// Every window class this helper can show, by name: the program's, as the program
+// registers them, and the kit's showcase.
 void registerWindows() {
     fu::forms::Forms::registerClass<fu::forms::tools::frmKitShowcase>("frmKitShowcase");
-    fu::forms::Forms::registerClass<TBLogon>("TBLogon");
-    Shell::registerWindows();
-    Shell::registerAdminWindows();
-    Shell::registerLocationWindows();
-    Reference::registerWindows();
-    Assets::registerWindows();
-    Assets::registerChildWindows();
-    Ledger::registerWindows();
-    Reports::registerWindows();
+    ProgramWindows::registerAll();
+    ProgramWindows::installHelpWindowPlacement();
 }
 
 // The state a log-on leaves behind, on the given data folder.
@@ -169,6 +158,15 @@ int main(int argc, char** argv) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "ReportPreview" && w->isVisible()) target = w;
         if (!target) return 2;
+    } else if (formName == "HelpViewer") {
+        ShellHelp::InitHelp(0);
+        ShellHelp::ShowHelpContents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpViewer" && w->isVisible()) target = w;
+        if (!target) {
+            std::fprintf(stderr, "the help window did not open\n");
+            return 2;
+        }
     } else {
         // A detail window is shown as its user reaches it: from its list, on the list's row
         // given by --row (0-based).

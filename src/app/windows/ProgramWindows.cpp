@@ -4,6 +4,8 @@
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/HelpViewer.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
 #include "shell/AdminWindows.h"
@@ -25,6 +27,12 @@ void registerAll() {
     Assets::registerChildWindows();
     Ledger::registerWindows();
     Reports::registerWindows();
+}
+
+void installHelpWindowPlacement() {
+    fu::sys::Help::setWindowPlacer([](QWidget& window) {
+        fu::forms::Screen::placeByFrame(window, [&window] { fu::forms::Screen::placeBottomRight(window); });
+    });
 }
 
 }  // namespace ProgramWindows

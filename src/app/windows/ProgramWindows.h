@@ -7,4 +7,8 @@ namespace ProgramWindows {
 
 void registerAll();
 
+// The help window opens in the bottom-right corner of the screen's available area, frame
+// included, as the detail windows do.
+void installHelpWindowPlacement();
+
 }  // namespace ProgramWindows

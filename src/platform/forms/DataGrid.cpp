@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/forms/DataControl.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
@@ -64,10 +66,17 @@ int DataGrid::addColumn(const std::string& caption, const std::string& dataField
 
 void DataGrid::applyColumnLayout() {
     const auto& cols = model_->columns();
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const int c = static_cast<int>(i);
-        setColumnHidden(c, !cols[i].visible);
-        if (cols[i].width >= 0) QTableView::setColumnWidth(c, Screen::toPixelsX(cols[i].width));
+    QHeaderView* header = horizontalHeader();
+    // Without columns of its own, the grid shows every field of its source.
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const GridColumn* col = c < static_cast<int>(cols.size()) ? &cols[static_cast<std::size_t>(c)] : nullptr;
+        if (col) setColumnHidden(c, !col->visible);
+        if (col && col->width >= 0)
+            QTableView::setColumnWidth(c, Screen::toPixelsX(col->width));
+        else
+            // A column of the default width is widened to its caption, which the
+            // default would cut off.
+            QTableView::setColumnWidth(c, std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
     }
 }
 
@@ -134,6 +143,7 @@ void DataGrid::setHeadFontBold(bool bold) {
     QFont f = horizontalHeader()->font();
     f.setBold(bold);
     horizontalHeader()->setFont(f);
+    applyColumnLayout();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* e) {

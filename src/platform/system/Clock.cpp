@@ -18,6 +18,11 @@ void RealClock::sleep(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+long long RealClock::steadyMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 FakeClock::FakeClock(DateTime start) : now_ms_(start.secondsSinceEpoch() * 1000) {}
 
 DateTime FakeClock::now() const {

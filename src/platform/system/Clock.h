@@ -14,12 +14,16 @@ public:
     virtual ~Clock() = default;
     virtual DateTime now() const = 0;
     virtual void sleep(int milliseconds) = 0;
+    // A count of milliseconds that only goes forward, from an arbitrary start: the time
+    // something took is the difference of two readings.
+    virtual long long steadyMilliseconds() const = 0;
 };
 
 class RealClock final : public Clock {
 public:
     DateTime now() const override;
     void sleep(int milliseconds) override;
+    long long steadyMilliseconds() const override;
 };
 
 // Time stands still until advanced; sleep advances it at once and counts the pauses.
@@ -28,6 +32,8 @@ public:
     explicit FakeClock(DateTime start = DateTime::fromParts(2026, 6, 15, 9, 0, 0));
     DateTime now() const override;
     void sleep(int milliseconds) override;
+    // The fake time itself: it moves with pauses, advances and settings only.
+    long long steadyMilliseconds() const override { return now_ms_; }
 
     void setNow(DateTime t);
     void advanceMilliseconds(long long ms);

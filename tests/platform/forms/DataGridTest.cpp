@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 #include "FormsTestSupport.h"
@@ -94,6 +95,31 @@ TEST_F(DataGrids, ColumnsShowTheirFieldsInTheirFormats) {
     EXPECT_EQ(g->Row(), 7);
     EXPECT_GT(g->VisibleRows(), 3);
     EXPECT_LT(g->VisibleRows(), 20);
+}
+
+TEST_F(DataGrids, AColumnOfTheDefaultWidthIsWidenedToItsCaptionAndASetWidthIsKept) {
+    auto& f = Forms::get<frmAssetList>();
+    DataGrid* g = f.grdAssets;
+    QHeaderView* header = g->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const int standard = header->defaultSectionSize();
+    // A caption wider than the default width, a short one, and a long one in a set width.
+    const std::string wide = "A Caption Far Wider Than The Default Column Width";
+    g->setColumns({{wide, "ID", "", -1, true}, {"ID", "ID", "", -1, true}, {wide, "ID", "", 600, true}});
+    g->setRowSource(bigTable(3));
+    EXPECT_GT(fm.horizontalAdvance(QString::fromStdString(wide)), standard);
+    EXPECT_GE(header->sectionSize(0), fm.horizontalAdvance(QString::fromStdString(wide)));
+    EXPECT_EQ(header->sectionSize(1), standard);
+    EXPECT_EQ(g->ColumnWidth(2), 600);
+
+    // Without columns of its own the grid shows its source's fields, widened the same way.
+    g->setColumns({});
+    g->setRowSource(std::make_shared<MemoryRowSource>(std::vector<std::string>{wide, "ID"}, 1, [](int) {
+        return RowValues{"1", "2"};
+    }));
+    ASSERT_EQ(g->ColumnCount(), 2);
+    EXPECT_GE(header->sectionSize(0), fm.horizontalAdvance(QString::fromStdString(wide)));
+    EXPECT_EQ(header->sectionSize(1), standard);
 }
 
 TEST_F(DataGrids, RefreshRunsTheQueryAgain) {

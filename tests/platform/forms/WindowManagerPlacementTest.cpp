@@ -1,6 +1,6 @@
-// Detail windows under a real window manager (Xvfb with openbox, started by the tool
-// script): each opens with its whole frame in the bottom-right corner of the screen's
-// available area. Offscreen, where frames are zero, this cannot be seen.
+// Detail windows and the help window under a real window manager (Xvfb with openbox,
+// started by the tool script): each opens with its whole frame in the bottom-right corner
+// of the screen's available area. Offscreen, where frames are zero, this cannot be seen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,44 +41,77 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class WindowManagerPlacement : public fu::test::FuTest {};
+// Where a window of the program opened under the window manager: its frame, its client
+// area and the screen's available area, as fu-formshot saw them.
+struct Placement {
+    Rect frame, client, area;
+    std::string output;  // the tool's own words, for a failure's message
+    bool skipped = false;
+};
+
+class WindowManagerPlacement : public fu::test::FuTest {
+protected:
+    // Opens the window (through the list it is reached from, when via is given) on a
+    // data folder of its own.
+    Placement open(const std::string& window, const std::string& via) {
+        Placement p;
+        const fs::path media = buildDir() / "bin" / "media" / "Fleet Upkeep Release" / "KD Initialized Data Files";
+        EXPECT_TRUE(fs::exists(media / "KD.MDB")) << "build the release medium first";
+        const fs::path data = dataDir() / window;
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(media)) fs::copy_file(e.path(), data / e.path().filename());
+        const std::string png = dataPath(window + ".png");
+        const std::string command = "sh '" + (sourceDir() / "tests" / "tools" / "wm-shot.sh").string() + "' '" +
+                                    buildDir().string() + "' --form " + window + (via.empty() ? "" : " --via " + via) +
+                                    " --data '" + data.string() + "' --out '" + png + "' 2>&1";
+        const auto [out, status] = run(command);
+        p.output = out;
+        if (status == 77) {
+            p.skipped = true;
+            return p;
+        }
+        EXPECT_EQ(status, 0) << out;
+        const auto at = out.find("frame ");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << out;
+            return p;
+        }
+        std::istringstream in(out.substr(at));
+        std::string word;
+        in >> word >> p.frame.x >> p.frame.y >> p.frame.width >> p.frame.height >> word >> p.client.x >> p.client.y >>
+            p.client.width >> p.client.height >> word >> p.area.x >> p.area.y >> p.area.width >> p.area.height;
+        EXPECT_TRUE(in) << out;
+        return p;
+    }
+
+    // The window manager framed it (a title bar above the client area), and the whole
+    // frame sits in the bottom-right corner of the available area.
+    static void expectWhollyInTheBottomRightCorner(const Placement& p) {
+        EXPECT_GT(p.frame.height, p.client.height) << p.output;
+        EXPECT_EQ(p.frame.x + p.frame.width, p.area.x + p.area.width) << p.output;
+        EXPECT_EQ(p.frame.y + p.frame.height, p.area.y + p.area.height) << p.output;
+        EXPECT_GE(p.frame.x, p.area.x) << p.output;
+        EXPECT_GE(p.frame.y, p.area.y) << p.output;
+    }
+};
 
 TEST_F(WindowManagerPlacement, DetailWindowsOpenWhollyInTheBottomRightCorner) {
-    const fs::path media = buildDir() / "bin" / "media" / "Fleet Upkeep Release" / "KD Initialized Data Files";
-    ASSERT_TRUE(fs::exists(media / "KD.MDB")) << "build the release medium first";
-
     struct Case {
         const char* window;
         const char* via;  // the list it is opened from
     } cases[] = {{"frmInventoryMaint", "frmInventoryList"}, {"frmDivisionMaint", "frmDivisionList"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        // A data folder of its own for each window.
-        const fs::path data = dataDir() / c.window;
-        fs::create_directories(data);
-        for (const auto& e : fs::directory_iterator(media)) fs::copy_file(e.path(), data / e.path().filename());
-        const std::string png = dataPath(std::string(c.window) + ".png");
-        const std::string command = "sh '" + (sourceDir() / "tests" / "tools" / "wm-shot.sh").string() + "' '" +
-                                    buildDir().string() + "' --form " + c.window + " --via " + c.via + " --data '" +
-                                    data.string() + "' --out '" + png + "' 2>&1";
-        const auto [out, status] = run(command);
-        if (status == 77) GTEST_SKIP() << out;
-        ASSERT_EQ(status, 0) << out;
-        const auto at = out.find("frame ");
-        ASSERT_NE(at, std::string::npos) << out;
-        std::istringstream in(out.substr(at));
-        std::string word;
-        Rect frame, client, area;
-        in >> word >> frame.x >> frame.y >> frame.width >> frame.height >> word >> client.x >> client.y >>
-            client.width >> client.height >> word >> area.x >> area.y >> area.width >> area.height;
-        ASSERT_TRUE(in) << out;
-        // The window manager framed it: a title bar above the client area.
-        EXPECT_GT(frame.height, client.height) << out;
-        EXPECT_EQ(frame.x + frame.width, area.x + area.width) << out;
-        EXPECT_EQ(frame.y + frame.height, area.y + area.height) << out;
-        EXPECT_GE(frame.x, area.x);
-        EXPECT_GE(frame.y, area.y);
+        const Placement p = open(c.window, c.via);
+        if (p.skipped) GTEST_SKIP() << p.output;
+        expectWhollyInTheBottomRightCorner(p);
     }
+}
+
+TEST_F(WindowManagerPlacement, TheHelpWindowOpensWhollyInTheBottomRightCorner) {
+    const Placement p = open("HelpViewer", "");
+    if (p.skipped) GTEST_SKIP() << p.output;
+    expectWhollyInTheBottomRightCorner(p);
 }
 
 }  // namespace

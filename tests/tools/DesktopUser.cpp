@@ -1,0 +1,245 @@
+// Starts a program on the X display and works it as a user at the keyboard would, through
+// the X server's test extension (keys reach whichever window the window manager gave the
+// focus), then closes a window as its close box does and times the program's end:
+//   fu-desktop-user <program> step...
+// Steps, in order:
+//   wait=<title>[#n]  until exactly n windows (1 without #n) titled so are on the screen
+//                     and one of them is the active window
+//   type=<text>       types letters and digits
+//   key=<key>         presses one key by its X name (Return, Escape, n)
+//   close=<title>     asks the window manager to close that window, waits for the program
+//                     to end and prints "closed-to-exit <ms> status <exit status>"
+// Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
+// done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
+// the display or its test extension is missing, 2 on a usage error.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
+
+Display* display = nullptr;
+FakeKeyEvent fakeKey = nullptr;
+pid_t program = 0;
+int programStatus = -1;
+constexpr auto kStepTimeout = std::chrono::seconds(60);
+
+Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+// A window property of 32-bit items (X gives them as longs).
+std::vector<unsigned long> longs(Window w, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(display, w, atom(name), 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+std::string title(Window w) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(display, w, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 8)
+        out.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    if (out.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, w, &name) && name) {
+            out = name;
+            XFree(name);
+        }
+    }
+    return out;
+}
+
+// The windows the window manager manages.
+std::vector<Window> clients() {
+    const auto list = longs(DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
+    return {list.begin(), list.end()};
+}
+
+Window activeWindow() {
+    const auto active = longs(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? None : active.front();
+}
+
+void sayWindows() {
+    std::fprintf(stderr, "windows on the screen:");
+    for (Window w : clients()) std::fprintf(stderr, " \"%s\"%s", title(w).c_str(), w == activeWindow() ? "*" : "");
+    std::fprintf(stderr, "\n");
+}
+
+bool programEnded() {
+    if (programStatus >= 0) return true;
+    int status = 0;
+    if (waitpid(program, &status, WNOHANG) != program) return false;
+    programStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+// The windows titled so, once there are count of them and one is active; empty when that
+// does not come about.
+std::vector<Window> waitFor(const std::string& name, std::size_t count) {
+    const auto until = Clock::now() + kStepTimeout;
+    while (Clock::now() < until && !programEnded()) {
+        std::vector<Window> found;
+        bool active = false;
+        for (Window w : clients())
+            if (title(w) == name) {
+                found.push_back(w);
+                active = active || w == activeWindow();
+            }
+        if (found.size() == count && active) {
+            // The window has the focus; give the program a moment to put it on a control.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+void press(KeySym sym) {
+    const unsigned code = XKeysymToKeycode(display, sym);
+    const bool shifted = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0) != sym;
+    const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shifted) fakeKey(display, shift, True, CurrentTime);
+    fakeKey(display, code, True, CurrentTime);
+    fakeKey(display, code, False, CurrentTime);
+    if (shifted) fakeKey(display, shift, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+// Asks the window manager to close the window, as a click on its close box does.
+void requestClose(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a user's action
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display);
+}
+
+int fail(const std::string& step) {
+    std::fprintf(stderr, "could not do step %s\n", step.c_str());
+    if (programEnded())
+        std::fprintf(stderr, "the program ended with status %d\n", programStatus);
+    else
+        sayWindows();
+    return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fu-desktop-user <program> step...\n");
+        return 2;
+    }
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display\n");
+        return 77;
+    }
+    // The test extension's library comes with the X utilities; it is looked up at run time
+    // so that a machine without it skips rather than fails to build.
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    fakeKey = xtst ? reinterpret_cast<FakeKeyEvent>(dlsym(xtst, "XTestFakeKeyEvent")) : nullptr;
+    if (!fakeKey) {
+        std::fprintf(stderr, "the X test extension's library (libXtst) is missing\n");
+        return 77;
+    }
+
+    program = fork();
+    if (program == 0) {
+        execl(argv[1], argv[1], static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int rc = 0;
+    for (int i = 2; i < argc && rc == 0; ++i) {
+        const std::string step = argv[i];
+        const auto eq = step.find('=');
+        const std::string verb = step.substr(0, eq);
+        const std::string arg = eq == std::string::npos ? "" : step.substr(eq + 1);
+        if (verb == "wait") {
+            const auto hash = arg.rfind('#');
+            const std::string name = hash == std::string::npos ? arg : arg.substr(0, hash);
+            const std::size_t count = hash == std::string::npos ? 1 : std::strtoul(arg.c_str() + hash + 1, nullptr, 10);
+            if (waitFor(name, count).empty()) rc = fail(step);
+        } else if (verb == "type") {
+            for (char c : arg) {
+                const char name[2] = {c, 0};
+                press(XStringToKeysym(name));
+            }
+        } else if (verb == "key") {
+            const KeySym sym = XStringToKeysym(arg.c_str());
+            if (sym == NoSymbol) {
+                std::fprintf(stderr, "no key named %s\n", arg.c_str());
+                rc = 2;
+            } else {
+                press(sym);
+            }
+        } else if (verb == "close") {
+            const auto windows = waitFor(arg, 1);
+            if (windows.empty()) {
+                rc = fail(step);
+                continue;
+            }
+            Window target = windows.front();
+            for (Window w : windows)
+                if (w == activeWindow()) target = w;
+            const auto closed = Clock::now();
+            requestClose(target);
+            const auto until = closed + kStepTimeout;
+            while (!programEnded() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!programEnded()) {
+                rc = fail(step);
+                continue;
+            }
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
+            std::printf("closed-to-exit %lld status %d\n", static_cast<long long>(ms), programStatus);
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "unknown step %s\n", step.c_str());
+            rc = 2;
+        }
+    }
+    if (!programEnded()) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+    }
+    XCloseDisplay(display);
+    return rc;
+}
