@@ -34,6 +34,7 @@
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
+#include "ledger/PeriodWindows.h"
 #include "platform/db/Session.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
@@ -64,6 +65,7 @@ void registerWindows() {
     Assets::registerWindows();
     Assets::registerChildWindows();
     Ledger::registerWindows();
+    Ledger::registerPeriodWindows();
     Reports::registerWindows();
 }
 

@@ -3,6 +3,7 @@
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
+#include "ledger/PeriodWindows.h"
 #include "platform/forms/Forms.h"
 #include "reference/ReferenceWindows.h"
 #include "reports/ReportWindows.h"
@@ -24,6 +25,7 @@ void registerAll() {
     Assets::registerWindows();
     Assets::registerChildWindows();
     Ledger::registerWindows();
+    Ledger::registerPeriodWindows();
     Reports::registerWindows();
 }
 
