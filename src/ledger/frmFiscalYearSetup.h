@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/system/DateTime.h"
 #include "shared/PatternForm.h"
 
 namespace fu::forms {

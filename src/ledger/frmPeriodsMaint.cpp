@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
@@ -115,7 +116,8 @@ bool frmPeriodsMaint::KeepsCalendarValid() {
         Text2->SetFocus();
         return false;
     }
-    fu::db::Session& session = record()->session();
+    if (!database()) return false;
+    fu::db::Session& session = database()->session();
     const std::optional<int> year = boxNumber(Text3->Text()).value;
     const std::optional<int> period = boxNumber(Text8->Text()).value;
     if (year && period && fu::rules::findNamedPeriod(session, *year, *period, DataID)) {

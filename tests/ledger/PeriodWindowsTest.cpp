@@ -124,6 +124,7 @@ TEST_F(PeriodWindows, NewYearRunsTheSetUpModalAndTheListShowsItsPeriodsAfterward
     ASSERT_EQ(list.grdPeriods->RowCount(), 12);
     bool ran = false;
     QTimer::singleShot(0, [&] {
+        settle();  // the set-up window becomes the active one, as the user sees it
         auto* setup = Forms::existing<frmFiscalYearSetup>();
         ASSERT_NE(setup, nullptr);
         ran = true;
@@ -135,6 +136,7 @@ TEST_F(PeriodWindows, NewYearRunsTheSetUpModalAndTheListShowsItsPeriodsAfterward
     settle();
     EXPECT_TRUE(ran);
     EXPECT_EQ(Forms::existing<frmFiscalYearSetup>(), nullptr);
+    EXPECT_EQ(periods(), 24);
     EXPECT_EQ(list.grdPeriods->RowCount(), 24);
 }
 
