@@ -30,6 +30,10 @@ public:
 
     // The record source (the selected row), while the window holds it.
     fu::dao::Recordset* record() const { return rs_.get(); }
+    // The database the window opened for its row (nullptr when the record source is
+    // another's, or before the row is read): checks run on its session see the row as
+    // the window holds it.
+    fu::dao::Database* database() const { return db_.get(); }
 
 protected:
     // The query of the one row ("SELECT * FROM [Divisions] WHERE [ID] = " + id).

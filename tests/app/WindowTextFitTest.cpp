@@ -179,8 +179,10 @@ protected:
 
 TEST_F(WindowTextFit, EveryRegisteredWindowIsWalked) {
     const std::vector<std::string> names = Forms::registeredNames();
-    // The windows of the program's menus, the set-up windows and the asset windows.
-    for (const char* expected : {"mnuKD", "frmInventoryMaint", "frmInventoryList", "GetDataPath", "frmDivisionMaint"})
+    // The windows of the program's menus, the set-up windows, the asset windows and the
+    // fiscal calendar's.
+    for (const char* expected : {"mnuKD", "frmInventoryMaint", "frmInventoryList", "GetDataPath", "frmDivisionMaint",
+                                 "frmPeriodsList", "frmPeriodsMaint", "frmFiscalYearSetup"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 

@@ -3,6 +3,7 @@
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
+#include "ledger/PeriodWindows.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Screen.h"
 #include "platform/system/HelpViewer.h"
@@ -26,6 +27,7 @@ void registerAll() {
     Assets::registerWindows();
     Assets::registerChildWindows();
     Ledger::registerWindows();
+    Ledger::registerPeriodWindows();
     Reports::registerWindows();
 }
 

@@ -1,0 +1,80 @@
+#include "ledger/frmPeriodsList.h"
+
+#include "ledger/frmFiscalYearSetup.h"
+#include "ledger/frmPeriodsMaint.h"
+#include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Constants.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "shared/GenericADO.h"
+#include "shared/TollbrakenGlobals.h"
+
+using namespace fu::forms;
+
+frmPeriodsList::frmPeriodsList() : ListFormBase("frmPeriodsList") {
+    setCaption("Fiscal Periods");
+    resize(640, 360);
+    adoPeriods = add<AdoDataControl>("adoPeriods");
+    adoPeriods->setVisible(false);
+    grdPeriods = add<DataGrid>("grdPeriods");
+    grdPeriods->Move(kGridLeft, kGridTop, 9000 - kGridLeft, 4500 - kGridTop);
+    for (const char* field : {"ID", "Fiscal Year", "Period", "Start Date", "End Date", "Date Created", "Created By",
+                              "Last Updated", "Updated By"})
+        grdPeriods->addColumn(field, field);
+    SSCommand1 = add<CommandButton>("SSCommand1");
+    SSCommand1->setCaption("&New Year");
+    SSCommand1->Move(6800, kCloseTop, 1100, 375);
+    CloseButton = add<CommandButton>("CloseButton");
+    CloseButton->setCaption("Close");
+    CloseButton->Move(8000, kCloseTop, 1000, 375);
+    connect(adoPeriods, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
+        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+        // Until the next activation the grid shows no rows rather than a broken query.
+        SetEmptySource();
+    });
+    // Ahead of the list's own keys: a period is never deleted.
+    connect(grdPeriods, &DataGrid::KeyDown, this, [](int& keyCode, int) {
+        if (keyCode != KeyDelete) return;
+        keyCode = 0;
+        MsgBox("This function not yet implemented.", MbCritical);
+    });
+    connect(SSCommand1, &CommandButton::Click, this, [this] { SSCommand1_Click(); });
+    SetListControls(grdPeriods, CloseButton);
+}
+
+void frmPeriodsList::SetEmptySource() {
+    GenericADO::ConfigureAdodc(*adoPeriods, TollbrakenGlobals::MainConnect,
+                               "SELECT * FROM [Fiscal Periods] WHERE ID = -1", 3, 10);
+}
+
+void frmPeriodsList::Form_Load() {
+    SetEmptySource();
+    grdPeriods->setDataSource(adoPeriods);
+    RecordDesignSize();
+}
+
+void frmPeriodsList::Form_Activate() {
+    // Read again also when the window comes back minimised.
+    if (IsMinimized()) {
+        RequeryList(ListQuery());
+        return;
+    }
+    ListFormBase::Form_Activate();
+}
+
+void frmPeriodsList::RequeryList(const std::string& sql) {
+    adoPeriods->setRecordSource(sql);
+    adoPeriods->Refresh();
+}
+
+long frmPeriodsList::RecordCount() const {
+    auto rs = adoPeriods->Recordset();
+    return rs ? static_cast<long>(rs->RecordCount()) : 0;
+}
+
+Form& frmPeriodsList::DetailWindow() { return Forms::get<frmPeriodsMaint>(); }
+
+void frmPeriodsList::SSCommand1_Click() { Forms::get<frmFiscalYearSetup>().Show(Modal); }
