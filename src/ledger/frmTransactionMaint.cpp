@@ -6,6 +6,7 @@
 
 #include "ledger/LedgerValues.h"
 #include "platform/db/ado/Ado.h"
+#include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
@@ -209,14 +210,14 @@ void frmTransactionMaint::SetPostedState() {
 bool frmTransactionMaint::UnpostOffered() const { return posted_ && okUsable(); }
 
 void frmTransactionMaint::cmdUnpost_Click() {
-    if (!UnpostOffered() || !record()) return;
+    if (!UnpostOffered() || !record() || !database()) return;
     if (!ValidData()) return;
     bool unposted = false;
     // On this window's own session, which holds the row: the roll-ups, the stamp and
     // the audit fields change in one engine transaction, and every message (also
     // "Unable to unpost transaction.") is shown there.
     Reported([&] {
-        KDGlobals::UnpostTransaction(record()->session(), DataID, unposted);
+        KDGlobals::UnpostTransaction(database()->session(), DataID, unposted);
         return true;
     });
     HourglassScope hourglass(this);

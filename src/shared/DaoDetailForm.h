@@ -30,6 +30,9 @@ public:
 
     // The record source (the selected row), while the window holds it.
     fu::dao::Recordset* record() const { return rs_.get(); }
+    // The database of the window's own workspace, on whose session the row is held;
+    // nullptr for a window whose data control opens its own.
+    fu::dao::Database* database() const { return db_.get(); }
 
 protected:
     // The query of the one row ("SELECT * FROM [Divisions] WHERE [ID] = " + id).

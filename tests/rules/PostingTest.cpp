@@ -300,7 +300,10 @@ TEST_F(Posting, AFuelTypeChangedSincePostingReducesTheOriginalFuelRowsAndNothing
             EXPECT_EQ(moneyOf(row, "Internal Cost"), type == 1 ? Money::fromCents(630) : Money()) << table;
         }
     }
-    EXPECT_EQ(unitsOf(rows("Assets Lifetime Costs").at(0), "Internal Fuel Units"), 2.0);
+    for (const Values& lifetime : rows("Assets Lifetime Costs")) {
+        const bool first = fu::db::valueOf(lifetime, "Asset ID") == Variant("PW-101");
+        EXPECT_EQ(unitsOf(lifetime, "Internal Fuel Units"), first ? 2.0 : 7.5);
+    }
     const Values t = transaction(id);
     EXPECT_TRUE(fu::db::valueOf(t, "When Posted").isNull());
     EXPECT_TRUE(fu::db::valueOf(t, "Posted Fuel Type ID").isNull());
@@ -365,7 +368,9 @@ TEST_P(QuantitySums, ReachTheExactDecimalTotalAndFallBackToExactlyZero) {
     for (std::int64_t id : ids) ASSERT_EQ(unpost(id).outcome, PostingOutcome::Unposted);
     for (const char* table : kRollUpTables) {
         for (const auto& [name, value] : rows(table).at(0)) {
-            if (value.kind() == Variant::Kind::Double) EXPECT_EQ(value.toDouble(), 0.0) << table << "." << name;
+            if (value.kind() == Variant::Kind::Double) {
+                EXPECT_EQ(value.toDouble(), 0.0) << table << "." << name;
+            }
         }
     }
 }

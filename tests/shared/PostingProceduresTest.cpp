@@ -34,12 +34,14 @@ protected:
             s->createTable(*kd->table(table));
         TollbrakenGlobals::CurrentUserName = "ann";
         s->insertRow("Vehicles", {{"Asset ID", Variant("PW-101")}, {"Fuel Type", Variant(1L)}});
-        id = s->insertRow("Maintenance Transactions", {{"Asset ID", Variant("PW-101")},
-                                                       {"Year", Variant(2026)},
-                                                       {"Period", Variant(2)},
-                                                       {"Internal Fuel Units", Variant(5.0)},
-                                                       {"Internal Fuel Cost", Money::fromCents(1575).toVariant()},
-                                                       {"Parts Cost", Money::fromCents(2500).toVariant()}});
+        id = s->insertRow("Maintenance Transactions",
+                          {{"Asset ID", Variant("PW-101")},
+                           {"Transaction Date", Variant(fu::sys::DateTime::fromParts(2026, 2, 10))},
+                           {"Year", Variant(2026)},
+                           {"Period", Variant(2)},
+                           {"Internal Fuel Units", Variant(5.0)},
+                           {"Internal Fuel Cost", Money::fromCents(1575).toVariant()},
+                           {"Parts Cost", Money::fromCents(2500).toVariant()}});
     }
     void TearDown() override {
         s.reset();
@@ -53,7 +55,8 @@ protected:
             fu::db::Cursor c = s->query(std::string("SELECT * FROM [") + table + "]", {}, fu::db::CursorKind::Snapshot);
             for (std::size_t i = 0; i < c.size(); ++i) {
                 out += table;
-                for (const Variant& v : *c.row(i)) out += "|" + v.debugText();
+                const fu::db::Row row = *c.row(i);
+                for (const Variant& v : row) out += "|" + v.debugText();
                 out += "\n";
             }
         }
