@@ -21,6 +21,7 @@
 
 #include "builder/DeliveredSchema.h"
 #include "platform/db/Cursor.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/system/Heap.h"
@@ -52,6 +53,7 @@ struct Folder {
 // The tables posting reads and writes, as delivered, with 500 assets (three fuel types
 // and some without) and 10,000 unposted transactions over two fiscal years.
 void makeFile(const std::string& path) {
+    fu::db::createDatabase(path);
     auto s = fu::db::Session::open(path, fu::db::OpenOptions{true, false});
     const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
     for (const char* table : {"Vehicles", "Maintenance Transactions", "Assets Period Costs", "Assets Annual Costs",

@@ -367,7 +367,8 @@ TEST_P(QuantitySums, ReachTheExactDecimalTotalAndFallBackToExactlyZero) {
     EXPECT_EQ(unitsOf(rows("Fuel Annual Costs").at(0), "Internal Units"), GetParam().total);
     for (std::int64_t id : ids) ASSERT_EQ(unpost(id).outcome, PostingOutcome::Unposted);
     for (const char* table : kRollUpTables) {
-        for (const auto& [name, value] : rows(table).at(0)) {
+        const Values row = rows(table).at(0);
+        for (const auto& [name, value] : row) {
             if (value.kind() == Variant::Kind::Double) {
                 EXPECT_EQ(value.toDouble(), 0.0) << table << "." << name;
             }
