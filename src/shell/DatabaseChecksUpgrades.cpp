@@ -375,7 +375,6 @@ void RebuildAsDouble(fu::db::Session& session, const std::string& table, const s
 
 bool CheckPostingColumns(CheckRun& run) {
     MainDb m;
-    showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Posted Fuel Type ID] Field");
     if (!m.open()) return false;
     fu::db::Session& session = m.db->session();
     const bool addFuelType = !columnType(session, kTransactions, fu::rules::kPostedFuelTypeField);
@@ -389,7 +388,9 @@ bool CheckPostingColumns(CheckRun& run) {
                 rebuilds.emplace_back(table.table, amount.rollUpField);
         }
     }
+    // Nothing to do on a database that has them: no status, no backup.
     if (!addFuelType && rebuilds.empty()) return true;
+    showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Posted Fuel Type ID] Field");
     if (!ensureBackup(run)) return true;
     showStatus(run.lblStatus, "Checking the cost roll-up quantities to be Double Fields");
     // Rows posted before this column existed keep it empty; unposting them falls back to
