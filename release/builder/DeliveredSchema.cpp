@@ -219,6 +219,11 @@ TableDef maintenanceTransactions() {
     cols.push_back(withDefault(of("Type_ID", JetType::Long), "0"));
     cols.push_back(of("Outside Oil Units", JetType::Single));
     cols.push_back(of("Oil", JetType::Single));
+    // The fuel type the transaction was posted under, so unposting takes it out of the
+    // fuel roll-ups it went into even when the asset's fuel type changed meanwhile;
+    // empty while unposted, for an asset without a fuel type, and on rows posted before
+    // the column existed.
+    cols.push_back(of("Posted Fuel Type ID", JetType::Long));
     return table("Maintenance Transactions", std::move(cols),
                  {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true, true),
                   index("Asset ID", {"Asset ID", "Transaction Date"})});
@@ -235,16 +240,17 @@ TableDef maintenancePerformed() {
                   index("By_Maintenance_ID", {"Maintenance_Entry_ID", "ID"}, true, true)});
 }
 
-// The twelve asset amounts of the asset roll-ups; each has the type of the
-// transaction field that feeds it.
+// The twelve asset amounts of the asset roll-ups: money as currency; units and hours
+// in double precision, since a lifetime total of single-precision quantities would lose
+// its tenths (1,234,567.8 units read back as 1,234,567.75).
 void addAssetAmounts(std::vector<ColumnDef>& cols) {
-    cols.push_back(of("Internal Fuel Units", JetType::Single));
+    cols.push_back(of("Internal Fuel Units", JetType::Double));
     cols.push_back(of("Internal Fuel Cost", JetType::Currency));
-    cols.push_back(of("Oil Units", JetType::Single));
+    cols.push_back(of("Oil Units", JetType::Double));
     cols.push_back(of("Oil Cost", JetType::Currency));
-    cols.push_back(of("Internal Time", JetType::Single));
+    cols.push_back(of("Internal Time", JetType::Double));
     cols.push_back(of("Internal Time Cost", JetType::Currency));
-    cols.push_back(of("Outside Fuel Units", JetType::Single));
+    cols.push_back(of("Outside Fuel Units", JetType::Double));
     cols.push_back(of("Outside Fuel Cost", JetType::Currency));
     cols.push_back(of("Outside Parts Cost", JetType::Currency));
     cols.push_back(of("Internal Parts Cost", JetType::Currency));
@@ -253,9 +259,9 @@ void addAssetAmounts(std::vector<ColumnDef>& cols) {
 }
 
 void addFuelAmounts(std::vector<ColumnDef>& cols) {
-    cols.push_back(of("Internal Units", JetType::Single));
+    cols.push_back(of("Internal Units", JetType::Double));
     cols.push_back(of("Internal Cost", JetType::Currency));
-    cols.push_back(of("Outside Units", JetType::Single));
+    cols.push_back(of("Outside Units", JetType::Double));
     cols.push_back(of("Outside Cost", JetType::Currency));
 }
 

@@ -6,6 +6,7 @@
 
 #include "ledger/LedgerValues.h"
 #include "platform/db/ado/Ado.h"
+#include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
@@ -203,10 +204,33 @@ void frmTransactionMaint::SetPostedState() {
              Text8, Text11, Text10, MaskedEdit5, edtUnleadedCost, txtOilUnits, MaskedEdit9, MaskEdBox2, MaskEdBox1,
              MaskedEdit3, MaskedEdit16, MaskedEdit1, txtOutsideOil, MaskedEdit2, MaskedEdit18})
         box->setEnabled(!posted_);
-    cmdUnpost->setEnabled(false);
+    cmdUnpost->setEnabled(UnpostOffered());
 }
 
 bool frmTransactionMaint::UnpostOffered() const { return posted_ && okUsable(); }
+
+void frmTransactionMaint::cmdUnpost_Click() {
+    if (!UnpostOffered() || !record() || !database()) return;
+    if (!ValidData()) return;
+    bool unposted = false;
+    // On this window's own session, which holds the row: the roll-ups, the stamp and
+    // the audit fields change in one engine transaction, and every message (also
+    // "Unable to unpost transaction.") is shown there.
+    Reported([&] {
+        KDGlobals::UnpostTransaction(database()->session(), DataID, unposted);
+        return true;
+    });
+    HourglassScope hourglass(this);
+    if (!unposted) return;
+    // Unposted once only, even if what follows fails.
+    cmdUnpost->setEnabled(false);
+    // The user's other edits are saved too, and the row is read and held again, so
+    // the window shows it unposted, its amounts open to changes.
+    if (!SaveRecord()) return;
+    reloadPending_ = true;
+    ReloadNow();
+    if (!RecordLoaded() || !okUsable()) MsgBox("Unable to retrieve transaction after unposting.", MbCritical);
+}
 
 void frmTransactionMaint::PlaceCostFrames(bool internalPricing) {
     // Without internal pricing the internal frame goes and the others take its place at

@@ -47,9 +47,11 @@ public:
     // The row was posted when it was read: its dates, period and amounts are locked.
     bool IsPosted() const { return posted_; }
     // Whether the posted state offers Unpost: a posted row that this window holds for
-    // editing. The button itself stays disabled until unposting from this window is
-    // wired to the unposting step.
+    // editing (Unpost clears the stamp of the row it holds).
     bool UnpostOffered() const;
+    // Checks the values, takes the transaction out of the cost roll-ups on the window's
+    // own session, saves the user's other edits and shows the row again, unposted.
+    void cmdUnpost_Click();
     // The grid row last opened in the task-line window.
     long TaskRow = 0;
 

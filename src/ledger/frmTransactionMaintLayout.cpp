@@ -251,4 +251,5 @@ void frmTransactionMaint::ConnectBoxes() {
     connect(Text2, &TextBox::LostFocus, this, [this] { RememberTab(Text2->TabIndex()); });
     for (CommandButton* button : {OKButton, CancelButton, cmdUnpost})
         connect(button, &CommandButton::LostFocus, this, [this, button] { RememberTab(button->TabIndex()); });
+    connect(cmdUnpost, &CommandButton::Click, this, [this] { cmdUnpost_Click(); });
 }

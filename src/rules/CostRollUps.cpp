@@ -1,5 +1,8 @@
 #include "rules/CostRollUps.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/db/Errors.h"
 #include "platform/db/RowValues.h"
 #include "platform/system/TextCase.h"
@@ -47,15 +50,44 @@ Variant amountFor(const fu::db::ColumnDef& column, const Variant& value) {
     return Variant(value.toDouble());
 }
 
+// a + b or a - b of two quantities as the decimals they stand for; the result is the
+// double nearest the exact decimal, so sums never gather binary noise. Quantities
+// beyond what fixed point can hold exactly are combined as plain doubles.
+double combinedQuantity(double a, double b, Direction direction) {
+    const double plain = direction == Direction::Add ? a + b : a - b;
+    if (!std::isfinite(a) || !std::isfinite(b)) return plain;
+    constexpr int kMaxScale = 15;
+    const Decimal da = Decimal::fromDouble(a);
+    const Decimal db = Decimal::fromDouble(b);
+    const int scale = std::max({da.scale, db.scale, 0});
+    // At most 17 digits widened by at most 20 places stays far inside 128 bits.
+    if (scale > kMaxScale || scale - std::min(da.scale, db.scale) > 20) return plain;
+    const auto widen = [scale](const Decimal& d, __int128& out) {
+        __int128 v = d.digits;
+        for (int i = d.scale; i < scale; ++i) v *= 10;  // a negative scale too: whole tens
+        out = v;
+    };
+    __int128 x = 0;
+    __int128 y = 0;
+    widen(da, x);
+    widen(db, y);
+    const __int128 sum = direction == Direction::Add ? x + y : x - y;
+    constexpr __int128 kExactLimit = __int128(1) << 53;
+    if (sum > kExactLimit || sum < -kExactLimit) return plain;
+    double power = 1;
+    for (int i = 0; i < scale; ++i) power *= 10;
+    // Both operands are exact doubles, so the one division rounds once: the nearest
+    // double to the decimal.
+    return static_cast<double>(static_cast<std::int64_t>(sum)) / power;
+}
+
 Variant combined(const fu::db::ColumnDef& column, const Variant& total, const Variant& amount, Direction direction) {
     if (column.type == fu::db::JetType::Currency) {
         const Money a = Money::fromVariant(total);
         const Money b = Money::fromVariant(amount);
         return (direction == Direction::Add ? a + b : a - b).toVariant();
     }
-    const double a = total.toDouble();
-    const double b = amount.toDouble();
-    return Variant(direction == Direction::Add ? a + b : a - b);
+    return Variant(combinedQuantity(total.toDouble(), amount.toDouble(), direction));
 }
 
 Money amountOf(const Values& transaction, const char* field) {
@@ -112,13 +144,27 @@ const std::vector<RollUpTable>& rollUpTables() {
     return tables;
 }
 
-Variant RollUpKeys::fuelTypeOf(const Values& /*transaction*/, const Values& asset) {
-    return fu::db::valueOf(asset, "Fuel Type");
+namespace {
+
+// No fuel type: empty, or 0 (no `Fuel Types` row has it).
+bool noFuelType(const Variant& v) { return v.isNull() || v.toLong() == 0; }
+
+}  // namespace
+
+Variant RollUpKeys::postingFuelType(const Values& asset) {
+    const Variant v = fu::db::valueOf(asset, "Fuel Type");
+    return noFuelType(v) ? Variant(0L) : Variant(v.toLong());
 }
 
-RollUpKeys RollUpKeys::of(const Values& transaction, const Values& asset) {
+Variant RollUpKeys::postedFuelType(const Values& transaction, const Values& asset) {
+    const Variant recorded = fu::db::valueOf(transaction, kPostedFuelTypeField);
+    if (recorded.isNull()) return postingFuelType(asset);
+    return Variant(recorded.toLong());
+}
+
+RollUpKeys RollUpKeys::of(const Values& transaction, const Variant& fuelType) {
     return RollUpKeys{fu::db::valueOf(transaction, "Asset ID"), fu::db::valueOf(transaction, "Year"),
-                      fu::db::valueOf(transaction, "Period"), fuelTypeOf(transaction, asset)};
+                      fu::db::valueOf(transaction, "Period"), fuelType};
 }
 
 const Variant& RollUpKeys::value(KeySource source) const {
@@ -142,7 +188,7 @@ std::vector<Variant> RollUpKeys::valuesFor(const RollUpTable& table) const {
     return out;
 }
 
-bool RollUpKeys::applies(const RollUpTable& table) const { return !table.byFuelType() || !fuelType.isNull(); }
+bool RollUpKeys::applies(const RollUpTable& table) const { return !table.byFuelType() || !noFuelType(fuelType); }
 
 Money totalInternalCost(const Values& t) {
     return amountOf(t, "Internal Fuel Cost") + amountOf(t, "Oil Cost") + amountOf(t, "Internal Time Cost") +

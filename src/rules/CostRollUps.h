@@ -59,18 +59,25 @@ struct RollUpTable {
 // "Fuel Annual Costs".
 const std::vector<RollUpTable>& rollUpTables();
 
-// The key values of one transaction. The fuel type is the asset's present `Fuel Type`
-// both when it is posted and when it is unposted; a transaction whose asset has none
-// is counted in the three asset roll-ups only. When the posted fuel type is recorded
-// on the transaction, fuelTypeOf() is the one place that reads it.
+// The key values of one transaction. A transaction is posted under its asset's
+// present `Fuel Type` and records it in `Posted Fuel Type ID` (0 for an asset without
+// one, which is counted in the three asset roll-ups only); it is unposted under the
+// recorded one, so it leaves the fuel rows it went into even when the asset's fuel type
+// has changed since. A row posted before the recorded type was kept (Null) falls back
+// to the asset's present fuel type.
+inline constexpr const char* kPostedFuelTypeField = "Posted Fuel Type ID";
+
 struct RollUpKeys {
     fu::db::Variant assetId;
     fu::db::Variant fiscalYear;
     fu::db::Variant period;
-    fu::db::Variant fuelType;
+    fu::db::Variant fuelType;  // 0: none
 
-    static RollUpKeys of(const fu::db::Values& transaction, const fu::db::Values& asset);
-    static fu::db::Variant fuelTypeOf(const fu::db::Values& transaction, const fu::db::Values& asset);
+    static RollUpKeys of(const fu::db::Values& transaction, const fu::db::Variant& fuelType);
+    // The fuel type a transaction is posted under now: the asset's, 0 when it has none.
+    static fu::db::Variant postingFuelType(const fu::db::Values& asset);
+    // The fuel type a posted transaction went in under.
+    static fu::db::Variant postedFuelType(const fu::db::Values& transaction, const fu::db::Values& asset);
 
     const fu::db::Variant& value(KeySource source) const;
     // The values of the table's key fields, in its index order.
@@ -93,7 +100,9 @@ fu::db::Values createdRollUpRow(const RollUpTable& table, const std::vector<fu::
                                 const RollUpKeys& keys, const fu::db::Values& transaction);
 
 // Add or subtract: the new amounts of an existing row (`row`, its current values),
-// every amount of the table. Money exactly; units and hours as numbers.
+// every amount of the table. Money exactly; units and hours as the decimals they were
+// typed as (their shortest text), so a sum is the number nearest the exact decimal sum
+// and taking every transaction out again gives exactly 0.
 fu::db::Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns,
                                      const fu::db::Values& row, const fu::db::Values& transaction, Direction direction);
 

@@ -1,6 +1,7 @@
 #include "rules/Posting.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -96,10 +97,13 @@ public:
     // Adds the transaction into its row of each roll-up it belongs in (a row to be
     // created when the table has none for its keys), or subtracts it; the roll-ups
     // without a row to subtract from are noted.
-    RollUpChanges(Session& session, const Values& transaction, const Values& asset, Direction direction) {
-        const RollUpKeys keys = RollUpKeys::of(transaction, asset);
+    RollUpChanges(Session& session, const Values& transaction, const Variant& fuelType, Direction direction,
+                  StepFailure* failure)
+        : failure_(failure) {
+        const RollUpKeys keys = RollUpKeys::of(transaction, fuelType);
         for (const RollUpTable& table : rollUpTables()) {
             if (!keys.applies(table)) continue;
+            if (failure_) failure_->rollUp = &table;
             const std::vector<fu::db::ColumnDef> columns = session.columns(table.table);
             if (const std::optional<std::int64_t> key = session.seek(table.table, table.index, keys.valuesFor(table))) {
                 holds_.emplace_back(session, table.table, *key);
@@ -115,15 +119,18 @@ public:
             else
                 changes_.push_back(Change{&table, std::nullopt, createdRollUpRow(table, columns, keys, transaction)});
         }
+        if (failure_) failure_->rollUp = nullptr;
     }
 
     void write(Session& session) const {
         for (const Change& c : changes_) {
+            if (failure_) failure_->rollUp = c.table;
             if (c.key)
                 session.updateRow(c.table->table, *c.key, c.values);
             else
                 session.insertRow(c.table->table, c.values);
         }
+        if (failure_) failure_->rollUp = nullptr;
     }
 
     const std::vector<const RollUpTable*>& missing() const { return missing_; }
@@ -134,6 +141,7 @@ private:
         std::optional<std::int64_t> key;  // the row to update; none: a row to create
         Values values;
     };
+    StepFailure* failure_;
     std::deque<RowHold> holds_;
     std::vector<Change> changes_;
     std::vector<const RollUpTable*> missing_;
@@ -145,7 +153,9 @@ PostingResult outcome(PostingOutcome o, std::vector<const RollUpTable*> missing 
 
 }  // namespace
 
-PostingResult postTransaction(Session& session, std::int64_t transactionId, const fu::sys::DateTime& now) {
+PostingResult postTransaction(Session& session, std::int64_t transactionId, const fu::sys::DateTime& now,
+                              StepFailure* failure) {
+    if (failure) *failure = StepFailure{};
     fu::db::TransactionScope scope(session);
     LockedTransaction transaction(session, transactionId);
     if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
@@ -154,13 +164,16 @@ PostingResult postTransaction(Session& session, std::int64_t transactionId, cons
     const std::optional<Values> asset = assetOf(session, t);
     if (!asset) return outcome(PostingOutcome::NoAsset);
 
-    // The roll-ups receive the totals computed now, whatever the row held before.
+    // The roll-ups receive the totals computed now, whatever the row held before, and
+    // the row keeps the fuel type its fuel amounts went in under.
+    const Variant fuelType = RollUpKeys::postingFuelType(*asset);
     const Values stamp{{"When Posted", Variant(now)},
                        {"Total Internal Cost", totalInternalCost(t).toVariant()},
-                       {"Total Outside Cost", totalOutsideCost(t).toVariant()}};
+                       {"Total Outside Cost", totalOutsideCost(t).toVariant()},
+                       {kPostedFuelTypeField, fuelType}};
     for (const auto& [column, value] : stamp) fu::db::setValue(t, column, value);
 
-    const RollUpChanges changes(session, t, *asset, Direction::Add);
+    const RollUpChanges changes(session, t, fuelType, Direction::Add, failure);
     changes.write(session);
     session.updateRow(kTransactionsTable, transaction.key(), stamp);
     scope.commit();
@@ -168,7 +181,8 @@ PostingResult postTransaction(Session& session, std::int64_t transactionId, cons
 }
 
 PostingResult unpostTransaction(Session& session, std::int64_t transactionId, const std::string& userName,
-                                const fu::sys::DateTime& now) {
+                                const fu::sys::DateTime& now, StepFailure* failure) {
+    if (failure) *failure = StepFailure{};
     fu::db::TransactionScope scope(session);
     LockedTransaction transaction(session, transactionId);
     if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
@@ -176,11 +190,14 @@ PostingResult unpostTransaction(Session& session, std::int64_t transactionId, co
     const std::optional<Values> asset = assetOf(session, transaction.values());
     if (!asset) return outcome(PostingOutcome::NoAsset);
 
-    const RollUpChanges changes(session, transaction.values(), *asset, Direction::Subtract);
+    const RollUpChanges changes(session, transaction.values(), RollUpKeys::postedFuelType(transaction.values(), *asset),
+                                Direction::Subtract, failure);
     changes.write(session);
-    session.updateRow(
-        kTransactionsTable, transaction.key(),
-        {{"When Posted", Variant::null()}, {"Updated By", Variant(userName)}, {"Last Updated", Variant(now)}});
+    session.updateRow(kTransactionsTable, transaction.key(),
+                      {{"When Posted", Variant::null()},
+                       {kPostedFuelTypeField, Variant::null()},
+                       {"Updated By", Variant(userName)},
+                       {"Last Updated", Variant(now)}});
     scope.commit();
     return outcome(PostingOutcome::Unposted, changes.missing());
 }
@@ -193,7 +210,8 @@ PostingResult removeTransaction(Session& session, std::int64_t transactionId, co
     if (transaction.posted()) {
         const std::optional<Values> asset = assetOf(session, transaction.values());
         if (!asset) return outcome(PostingOutcome::NoAsset);
-        changes.emplace(session, transaction.values(), *asset, Direction::Subtract);
+        changes.emplace(session, transaction.values(), RollUpKeys::postedFuelType(transaction.values(), *asset),
+                        Direction::Subtract, nullptr);
         changes->write(session);
     }
     if (options.withTaskLines) {
@@ -203,6 +221,42 @@ PostingResult removeTransaction(Session& session, std::int64_t transactionId, co
     session.deleteRow(kTransactionsTable, transaction.key());
     scope.commit();
     return outcome(PostingOutcome::Removed, changes ? changes->missing() : std::vector<const RollUpTable*>{});
+}
+
+const std::vector<ClearStatement>& clearStatements() {
+    static const std::vector<ClearStatement> statements{
+        {"Clearing Assets Period Costs...", "DELETE * FROM [Assets Period Costs]"},
+        {"Clearing Assets Annual Costs...", "DELETE * FROM [Assets Annual Costs]"},
+        {"Clearing Assets Lifetime Costs...", "DELETE * FROM [Assets Lifetime Costs]"},
+        {"Clearing Fuel Period Costs...", "DELETE * FROM [Fuel Period Costs]"},
+        {"Clearing Fuel Annual Costs...", "DELETE * FROM [Fuel Annual Costs]"},
+        {"Clearing When Posted...",
+         "UPDATE [Maintenance Transactions] SET [When Posted] = Null, [Posted Fuel Type ID] = Null WHERE [When Posted] "
+         "IS NOT Null"},
+    };
+    return statements;
+}
+
+void clearPostings(Session& session, const std::function<void(const ClearStatement&)>& beforeEach) {
+    fu::db::TransactionScope scope(session);
+    for (const ClearStatement& statement : clearStatements()) {
+        if (beforeEach) beforeEach(statement);
+        session.execute(statement.sql);
+    }
+    scope.commit();
+}
+
+std::vector<TransactionState> transactionsInIdOrder(Session& session) {
+    std::vector<TransactionState> out;
+    fu::db::Cursor c =
+        session.query(std::string("SELECT [ID], [When Posted] FROM [") + kTransactionsTable + "] ORDER BY [ID]", {},
+                      fu::db::CursorKind::Snapshot);
+    out.reserve(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (const std::optional<fu::db::Row> row = c.row(i))
+            out.push_back(TransactionState{(*row)[0].toLong(), !(*row)[1].isNull()});
+    }
+    return out;
 }
 
 }  // namespace fu::rules

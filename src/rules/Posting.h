@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,25 @@ struct PostingResult {
     std::vector<const RollUpTable*> missingRows;
 };
 
+// Where a step that failed was: the roll-up it was finding, reading or writing when the
+// error came (nullptr: elsewhere, the transaction row's own lock or save for one), so
+// the caller can name the roll-up in its message.
+struct StepFailure {
+    const RollUpTable* rollUp = nullptr;
+};
+
 // Posts the transaction with this `ID`: `Total Internal Cost` and `Total Outside
 // Cost` recomputed and stored, the transaction added into its roll-up rows (a row is
-// created when the table has none for its keys), `When Posted` = now.
-PostingResult postTransaction(fu::db::Session& session, std::int64_t transactionId, const fu::sys::DateTime& now);
+// created when the table has none for its keys), `When Posted` = now and the fuel type
+// it was counted under kept in `Posted Fuel Type ID`.
+PostingResult postTransaction(fu::db::Session& session, std::int64_t transactionId, const fu::sys::DateTime& now,
+                              StepFailure* failure = nullptr);
 
 // Unposts the transaction with this `ID`: its stored amounts and totals subtracted
-// from its roll-up rows (rows that fall to zero stay), `When Posted` cleared,
-// `Updated By` = userName and `Last Updated` = now.
+// from the roll-up rows it was posted into (rows that fall to zero stay), `When Posted`
+// and `Posted Fuel Type ID` cleared, `Updated By` = userName and `Last Updated` = now.
 PostingResult unpostTransaction(fu::db::Session& session, std::int64_t transactionId, const std::string& userName,
-                                const fu::sys::DateTime& now);
+                                const fu::sys::DateTime& now, StepFailure* failure = nullptr);
 
 struct RemoveOptions {
     bool withTaskLines = false;  // also delete its `Maintenance_Performed` lines
@@ -56,5 +66,27 @@ struct RemoveOptions {
 // roll-ups. A posted transaction whose asset is gone cannot be taken out: NoAsset,
 // and it stays.
 PostingResult removeTransaction(fu::db::Session& session, std::int64_t transactionId, const RemoveOptions& options);
+
+// Emptying the five roll-ups and clearing every posting stamp, so that posting again
+// rebuilds them from all transactions: the statements in their order, each with the
+// status shown while it runs.
+struct ClearStatement {
+    const char* status;
+    const char* sql;
+};
+const std::vector<ClearStatement>& clearStatements();
+
+// Runs them all as one engine transaction: everything is cleared or, on any failure
+// (another session holding a roll-up row or a posted transaction, reported as its lock
+// error), nothing. beforeEach runs before each statement.
+void clearPostings(fu::db::Session& session, const std::function<void(const ClearStatement&)>& beforeEach = {});
+
+// Every transaction's ID in ID order, with whether it was posted when read (a posting
+// run's pass; each step checks again under the row lock).
+struct TransactionState {
+    std::int64_t id;
+    bool posted;
+};
+std::vector<TransactionState> transactionsInIdOrder(fu::db::Session& session);
 
 }  // namespace fu::rules

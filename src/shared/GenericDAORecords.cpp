@@ -18,10 +18,7 @@ void releaseReadLocks() { fu::dao::DBEngine().Idle(fu::dao::dbFreeLocks); }
 // The wait policy shared by edit, update and delete. Returns 0 when the operation ran,
 // else the number of the failure that ended it (already reported).
 long waitOutLocks(const std::function<void()>& operation, const std::string& ending, bool letEventsRun) {
-    const LockWait::Policy policy{
-        {3186, 3188, 3260},
-        "\nCheck this person's workstation to make sure they exit their update.Then click OK to continue.",
-        letEventsRun};
+    const LockWait::Policy policy{{3186, 3188, 3260}, LockWait::CheckThisWorkstation(), letEventsRun};
     const auto failed = LockWait::WaitOutLocks(operation, policy, [&ending](const fu::sys::RuntimeError& e) {
         MsgBox("Unknown error #" + std::to_string(e.number()) + ending + e.description() +
                    "\n\n** Update Failed **\nContact your System Administrator if this continues.",

@@ -7,6 +7,10 @@
 #include "platform/system/DateTime.h"
 #include "rules/Money.h"
 
+namespace fu::db {
+class Session;
+}
+
 // The product's own program-wide values.
 namespace KDGlobals {
 
@@ -79,6 +83,36 @@ inline constexpr const char* kPricingSetUpHint = "Internal prices are set up und
 // "Unable to unpost transaction." when a posted transaction's asset is gone (it stays).
 // True when the row is gone.
 bool RemoveTransaction(long TransactionID, bool WithTaskLines);
+
+// Unposts one transaction on the caller's session (the one holding its row), waiting out
+// other workstations' locks with the periodic notice, reporting a row held by this program
+// once (D1), showing the missing-roll-up-row messages; Unposted is true only when the row
+// was posted and is now unposted (stamp cleared, roll-ups reduced, one engine transaction).
+//
+// Every message is shown here, so callers show none: the roll-ups that held no row for
+// the transaction ("Could not find Asset Period Cost record." ...; the others are still
+// reduced), the roll-up that could not be changed ("Unable to update Period Costs." ...)
+// or the engine's error, and then "Unable to unpost transaction." (critical) whenever a
+// transaction that was posted stays posted: its asset is gone, or a failure rolled the
+// whole unposting back. A row found unposted already (by another workstation meanwhile)
+// or gone gives false silently. `Updated By` is CurrentUserName, `Last Updated` now.
+void UnpostTransaction(fu::db::Session& session, long TransactionID, bool& Unposted);
+
+// What posting one transaction came to.
+enum class PostingStep {
+    Posted,    // added into its roll-ups and stamped
+    Passed,    // nothing to do: posted already (perhaps by another workstation), no such
+               // row, or no asset with its Asset ID (it stays unposted, silently)
+    HeldHere,  // another window of this program holds the row: reported once, not posted
+    Failed,    // a failure rolled it back (reported: "Unable to update period costs."... for
+               // a roll-up, "Unable to lock transaction for updating." for the row itself)
+};
+
+// The posting run's step for one transaction on the run's session: waits out other
+// workstations' locks with the periodic notice (letting window events run), reports a
+// row held by this program once and passes it over (see docs/architecture.md, D1); the
+// roll-up changes and the stamp commit together or not at all.
+PostingStep PostTransaction(fu::db::Session& session, long TransactionID);
 
 // The report launchers of the Reporting menu that fill the report request themselves
 // (no prompt window): the reporting part registers each under its menu item's name

@@ -3,6 +3,7 @@
 
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
 #include "rules/Posting.h"
 #include "shared/GenericADO.h"
@@ -43,6 +44,63 @@ bool RemoveTransaction(long TransactionID, bool WithTaskLines) {
         default:
             return false;
     }
+}
+
+void UnpostTransaction(fu::db::Session& session, long TransactionID, bool& Unposted) {
+    using namespace fu::forms;
+    Unposted = false;
+    fu::rules::PostingResult result;
+    fu::rules::StepFailure failure;
+    LockWait::Policy policy;
+    policy.notice = LockWait::CheckThisWorkstation();
+    const auto failed = LockWait::WaitOutLocks(
+        [&] {
+            result = fu::rules::unpostTransaction(session, TransactionID, TollbrakenGlobals::CurrentUserName, Now(),
+                                                  &failure);
+        },
+        policy,
+        [&failure](const fu::sys::RuntimeError& e) {
+            if (failure.rollUp)
+                MsgBox(failure.rollUp->unpostFailure, MbCritical);
+            else
+                GenericTools::ReportError(e);
+        });
+    if (failed) {
+        MsgBox("Unable to unpost transaction.", MbCritical);
+        return;
+    }
+    for (const auto* table : result.missingRows) MsgBox(table->notFound, MbCritical);
+    switch (result.outcome) {
+        case fu::rules::PostingOutcome::Unposted:
+            Unposted = true;
+            return;
+        case fu::rules::PostingOutcome::NoAsset:
+            MsgBox("Unable to unpost transaction.", MbCritical);
+            return;
+        default:
+            return;
+    }
+}
+
+PostingStep PostTransaction(fu::db::Session& session, long TransactionID) {
+    using namespace fu::forms;
+    fu::rules::PostingResult result;
+    fu::rules::StepFailure failure;
+    LockWait::Policy policy;
+    policy.notice = LockWait::CheckThisWorkstation();
+    policy.letEventsRun = true;
+    bool reported = false;
+    const auto failed = LockWait::WaitOutLocks(
+        [&] { result = fu::rules::postTransaction(session, TransactionID, Now(), &failure); }, policy,
+        [&](const fu::sys::RuntimeError&) {
+            reported = true;
+            MsgBox(failure.rollUp ? failure.rollUp->postFailure : "Unable to lock transaction for updating.",
+                   MbCritical);
+        });
+    // WaitOutLocks reports a lock of this program itself; every other failure came
+    // through the report above.
+    if (failed) return reported ? PostingStep::Failed : PostingStep::HeldHere;
+    return result.outcome == fu::rules::PostingOutcome::Posted ? PostingStep::Posted : PostingStep::Passed;
 }
 
 }  // namespace KDGlobals

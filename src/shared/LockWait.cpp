@@ -35,6 +35,10 @@ std::string CheckOtherWorkstations() {
            " workstations to make sure they exit their update.Then click OK to continue.";
 }
 
+std::string CheckThisWorkstation() {
+    return "\nCheck this person's workstation to make sure they exit their update.Then click OK to continue.";
+}
+
 bool IsLockConflict(const fu::sys::RuntimeError& e) { return holderOf(e) != nullptr; }
 
 bool HeldByThisProgram(const fu::sys::RuntimeError& e) {

@@ -37,6 +37,11 @@ struct Policy {
 // continue.".
 std::string CheckOtherWorkstations();
 
+// The notice of a wait on the workstation named in the lock error: a line break, then
+// "Check this person's workstation to make sure they exit their update.Then click OK
+// to continue.".
+std::string CheckThisWorkstation();
+
 // Whether the failure is a row or file lock that names its holder.
 bool IsLockConflict(const fu::sys::RuntimeError& e);
 // Whether the failure is a lock held by another session of this same program.

@@ -72,6 +72,9 @@ void CreateMaintenancePerformed(fu::dao::Database& Db);
 void AddInternalFuelAvailable(fu::dao::TableDef& Td, fu::dao::Database& Db);
 bool CheckInServiceAndCosts(CheckRun& run);
 bool CheckOilFieldTypes(CheckRun& run);
+// The transactions' record of the fuel type they were posted under, and the cost
+// roll-ups' quantities in double precision, added or rebuilt where missing.
+bool CheckPostingColumns(CheckRun& run);
 // The views the report catalogue reads as tables, created where missing.
 bool CheckReportViews(CheckRun& run);
 // True when every column asked for was rebuilt.

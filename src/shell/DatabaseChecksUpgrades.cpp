@@ -1,5 +1,8 @@
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/ado/Ado.h"
 #include "platform/db/dao/Dao.h"
@@ -7,6 +10,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TextCase.h"
+#include "rules/CostRollUps.h"
 #include "rules/ReportViews.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
@@ -330,6 +335,73 @@ bool CheckOilFieldTypes(CheckRun& run) {
         throw;
     }
     GenericTools::CloseObject(conn);
+    showStatus(run.lblStatus, "");
+    return true;
+}
+
+namespace {
+
+// The name a roll-up column is rebuilt under before it takes the old one's place.
+std::string doubleTwin(const std::string& column) { return "New " + column; }
+
+std::optional<fu::db::JetType> columnType(fu::db::Session& session, const std::string& table,
+                                          const std::string& column) {
+    for (const fu::db::ColumnDef& c : session.columns(table))
+        if (fu::sys::equalsIgnoringCase(c.name, column)) return c.type;
+    return std::nullopt;
+}
+
+// Rebuilds a roll-up's single-precision quantity as a double: a new column, the values
+// copied, the old one dropped, the new one renamed. A rebuild cut short after the drop
+// is completed by the rename; one cut short before it starts again.
+void RebuildAsDouble(fu::db::Session& session, const std::string& table, const std::string& column) {
+    const std::string twin = doubleTwin(column);
+    if (!columnType(session, table, column)) {
+        if (columnType(session, table, twin)) session.renameColumn(table, twin, column);
+        return;
+    }
+    if (columnType(session, table, column) != fu::db::JetType::Single) return;
+    if (columnType(session, table, twin)) session.dropColumn(table, twin);
+    fu::db::ColumnDef def;
+    def.name = twin;
+    def.type = fu::db::JetType::Double;
+    session.addColumn(table, def);
+    session.execute("UPDATE [" + table + "] SET [" + twin + "] = [" + column + "]");
+    session.dropColumn(table, column);
+    session.renameColumn(table, twin, column);
+}
+
+}  // namespace
+
+bool CheckPostingColumns(CheckRun& run) {
+    MainDb m;
+    if (!m.open()) return false;
+    fu::db::Session& session = m.db->session();
+    const bool addFuelType = !columnType(session, kTransactions, fu::rules::kPostedFuelTypeField);
+    // A roll-up quantity still in single precision (or half rebuilt).
+    std::vector<std::pair<std::string, std::string>> rebuilds;
+    for (const fu::rules::RollUpTable& table : fu::rules::rollUpTables()) {
+        for (const fu::rules::RollUpAmount& amount : table.amounts) {
+            const auto type = columnType(session, table.table, amount.rollUpField);
+            if (type == fu::db::JetType::Single ||
+                (!type && columnType(session, table.table, doubleTwin(amount.rollUpField))))
+                rebuilds.emplace_back(table.table, amount.rollUpField);
+        }
+    }
+    // Nothing to do on a database that has them: no status, no backup.
+    if (!addFuelType && rebuilds.empty()) return true;
+    showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Posted Fuel Type ID] Field");
+    if (!ensureBackup(run)) return true;
+    showStatus(run.lblStatus, "Checking the cost roll-up quantities to be Double Fields");
+    // Rows posted before this column existed keep it empty; unposting them falls back to
+    // their asset's present fuel type.
+    if (addFuelType) {
+        fu::db::ColumnDef def;
+        def.name = fu::rules::kPostedFuelTypeField;
+        def.type = fu::db::JetType::Long;
+        session.addColumn(kTransactions, def);
+    }
+    for (const auto& [table, column] : rebuilds) RebuildAsDouble(session, table, column);
     showStatus(run.lblStatus, "");
     return true;
 }

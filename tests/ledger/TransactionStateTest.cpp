@@ -5,11 +5,13 @@
 
 #include "LedgerTestSupport.h"
 #include "ledger/frmTransactionMaint.h"
+#include "platform/db/Session.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
+#include "rules/Posting.h"
 
 namespace ledger_test {
 namespace {
@@ -47,7 +49,7 @@ TEST_F(TransactionState, APostedTransactionLocksItsKeysAndAmountsAndKeepsThemWhe
     for (QWidget* box : std::vector<QWidget*>{maint.Text9, maint.MaskEdBox3, maint.Text2})
         EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
     EXPECT_TRUE(maint.UnpostOffered());
-    EXPECT_FALSE(maint.cmdUnpost->isEnabled());  // built, not yet wired to the unposting step
+    EXPECT_TRUE(maint.cmdUnpost->isEnabled());
     // The fiscal periods change meanwhile: the posted keys stay what they were posted under.
     execute(mainPath, "UPDATE [Fiscal Periods] SET [Fiscal Year] = 2099");
     maint.Text2->setText("checked again");
@@ -115,6 +117,58 @@ TEST_F(TransactionState, ATransactionHeldElsewhereOpensReadOnlyAndCancelChangesN
     settle();
     EXPECT_EQ(Forms::existing<frmTransactionMaint>(), nullptr);
     EXPECT_EQ(rows(mainPath, "SELECT * FROM [Maintenance Transactions] WHERE ID = " + id), before);
+}
+
+TEST_F(TransactionState, UnpostTakesTheRowOutOfItsRollUpsSavesTheEditsAndShowsItUnposted) {
+    const std::string id = postedId();
+    const std::string asset = assetOf(id);
+    const std::string lifetime =
+        "SELECT [Total Internal Cost], [Total Outside Cost] FROM [Assets Lifetime Costs] WHERE [Asset ID] = '" + asset +
+        "'";
+    const std::string before = rows(mainPath, lifetime);
+    auto& maint = openTransaction(asset, false, std::stol(id));
+    ASSERT_TRUE(maint.cmdUnpost->isEnabled());
+    maint.Text2->setText("unposted to fix the fuel");
+    maint.cmdUnpost_Click();
+    settle();
+    ASSERT_NE(Forms::existing<frmTransactionMaint>(), nullptr) << "the window stays";
+    EXPECT_EQ(rows(mainPath,
+                   "SELECT [When Posted], [Posted Fuel Type ID], [Updated By], [Notes] FROM [Maintenance "
+                   "Transactions] WHERE ID = " +
+                       id),
+              "Null|Null|ann|unposted to fix the fuel;");
+    EXPECT_NE(rows(mainPath, lifetime), before);
+    // Shown unposted: no stamp, its amounts open, Unpost no longer offered, the row
+    // still held for editing.
+    EXPECT_FALSE(maint.IsPosted());
+    EXPECT_FALSE(maint.cmdUnpost->isEnabled());
+    EXPECT_TRUE(maint.OKButton->isVisible());
+    EXPECT_TRUE(maint.MaskedEdit18->isEnabled());
+    fu::test::HelperProcess other(fu::test::kRowHolderMode, "WS-B");
+    ASSERT_EQ(other.call("open " + mainPath), "ok");
+    EXPECT_NE(other.call("edit Maintenance Transactions|ID = " + id), "ok") << "this window holds the row again";
+    maint.CancelButton_Click();
+    settle();
+    // Posting it again brings the roll-ups back exactly.
+    auto session = fu::db::Session::open(mainPath);
+    ASSERT_EQ(fu::rules::postTransaction(*session, std::stol(id), fu::sys::DateTime::fromParts(2026, 6, 15)).outcome,
+              fu::rules::PostingOutcome::Posted);
+    EXPECT_EQ(rows(mainPath, lifetime), before);
+}
+
+TEST_F(TransactionState, UnpostOfATransactionWhoseAssetIsGoneSaysSoAndLeavesItPosted) {
+    const std::string id = postedId();
+    const std::string asset = assetOf(id);
+    auto& maint = openTransaction(asset, false, std::stol(id));
+    execute(mainPath, "UPDATE [Vehicles] SET [Asset ID] = 'GONE-1' WHERE [Asset ID] = '" + asset + "'");
+    const std::string before = rows(mainPath, "SELECT * FROM [Assets Lifetime Costs]");
+    dialogs->expectMsgBox("Unable to unpost transaction.", MbCritical, IdOK);
+    maint.cmdUnpost_Click();
+    settle();
+    EXPECT_NE(scalar(mainPath, "SELECT [When Posted] FROM [Maintenance Transactions] WHERE ID = " + id), "Null");
+    EXPECT_EQ(rows(mainPath, "SELECT * FROM [Assets Lifetime Costs]"), before);
+    EXPECT_TRUE(maint.IsPosted());
+    EXPECT_TRUE(maint.cmdUnpost->isEnabled());
 }
 
 TEST_F(TransactionState, AnUnpostedTransactionIsOpenToChangeAndOffersNoUnpost) {

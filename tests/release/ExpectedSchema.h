@@ -77,7 +77,7 @@ inline constexpr ExpectedTable kExpected[] = {
      "Internal Time Cost CURRENCY | Notes MEMO | Period INTEGER16 | Year INTEGER16 | When Posted DATETIME | "
      "Parts Cost CURRENCY | Total Internal Cost CURRENCY | Total Outside Cost CURRENCY | Created By TEXT | "
      "Date Created DATETIME | Updated By TEXT | Last Updated DATETIME | Type_ID LONG | Outside Oil Units SINGLE | "
-     "Oil SINGLE",
+     "Oil SINGLE | Posted Fuel Type ID LONG",
      "PrimaryKey (unique): ID; Type_ID_Key (unique): Type_ID, Transaction Date, ID"},
     {"KD.MDB", "Maintenance_Performed",
      "ID COUNTER | Maintenance_Entry_ID LONG | Maintenance_Type_ID LONG | Cost CURRENCY | Date_Created DATETIME | "
@@ -85,31 +85,31 @@ inline constexpr ExpectedTable kExpected[] = {
      "PrimaryKey (unique): ID; By_Maintenance_Type_ID (unique): Maintenance_Type_ID, ID; "
      "By_Maintenance_ID (unique): Maintenance_Entry_ID, ID"},
     {"KD.MDB", "Assets Period Costs",
-     "Asset ID TEXT(12) | Fiscal Year INTEGER16 | Period INTEGER16 | Internal Fuel Units SINGLE | "
-     "Internal Fuel Cost CURRENCY | Oil Units SINGLE | Oil Cost CURRENCY | Internal Time SINGLE | "
-     "Internal Time Cost CURRENCY | Outside Fuel Units SINGLE | Outside Fuel Cost CURRENCY | "
+     "Asset ID TEXT(12) | Fiscal Year INTEGER16 | Period INTEGER16 | Internal Fuel Units DOUBLE | "
+     "Internal Fuel Cost CURRENCY | Oil Units DOUBLE | Oil Cost CURRENCY | Internal Time DOUBLE | "
+     "Internal Time Cost CURRENCY | Outside Fuel Units DOUBLE | Outside Fuel Cost CURRENCY | "
      "Outside Parts Cost CURRENCY | Internal Parts Cost CURRENCY | Total Internal Cost CURRENCY | "
      "Total Outside Cost CURRENCY",
      "Assets by Period (unique): Asset ID, Fiscal Year, Period"},
     {"KD.MDB", "Assets Annual Costs",
-     "Asset ID TEXT(12) | Fiscal Year INTEGER16 | Internal Fuel Units SINGLE | Internal Fuel Cost CURRENCY | "
-     "Oil Units SINGLE | Oil Cost CURRENCY | Internal Time SINGLE | Internal Time Cost CURRENCY | "
-     "Outside Fuel Units SINGLE | Outside Fuel Cost CURRENCY | Outside Parts Cost CURRENCY | "
+     "Asset ID TEXT(12) | Fiscal Year INTEGER16 | Internal Fuel Units DOUBLE | Internal Fuel Cost CURRENCY | "
+     "Oil Units DOUBLE | Oil Cost CURRENCY | Internal Time DOUBLE | Internal Time Cost CURRENCY | "
+     "Outside Fuel Units DOUBLE | Outside Fuel Cost CURRENCY | Outside Parts Cost CURRENCY | "
      "Internal Parts Cost CURRENCY | Total Internal Cost CURRENCY | Total Outside Cost CURRENCY",
      "Assets by Year (unique): Asset ID, Fiscal Year"},
     {"KD.MDB", "Assets Lifetime Costs",
-     "Asset ID TEXT(12) | Internal Fuel Units SINGLE | Internal Fuel Cost CURRENCY | Oil Units SINGLE | "
-     "Oil Cost CURRENCY | Internal Time SINGLE | Internal Time Cost CURRENCY | Outside Fuel Units SINGLE | "
+     "Asset ID TEXT(12) | Internal Fuel Units DOUBLE | Internal Fuel Cost CURRENCY | Oil Units DOUBLE | "
+     "Oil Cost CURRENCY | Internal Time DOUBLE | Internal Time Cost CURRENCY | Outside Fuel Units DOUBLE | "
      "Outside Fuel Cost CURRENCY | Outside Parts Cost CURRENCY | Internal Parts Cost CURRENCY | "
      "Total Internal Cost CURRENCY | Total Outside Cost CURRENCY",
      "By Asset ID (unique): Asset ID"},
     {"KD.MDB", "Fuel Period Costs",
-     "Fuel Type ID LONG | Fiscal Year INTEGER16 | Period INTEGER16 | Internal Units SINGLE | Internal Cost CURRENCY | "
-     "Outside Units SINGLE | Outside Cost CURRENCY",
+     "Fuel Type ID LONG | Fiscal Year INTEGER16 | Period INTEGER16 | Internal Units DOUBLE | Internal Cost CURRENCY | "
+     "Outside Units DOUBLE | Outside Cost CURRENCY",
      "Fuel By Period (unique): Fuel Type ID, Fiscal Year, Period"},
     {"KD.MDB", "Fuel Annual Costs",
-     "Fuel Type ID LONG | Fiscal Year INTEGER16 | Internal Units SINGLE | Internal Cost CURRENCY | "
-     "Outside Units SINGLE | Outside Cost CURRENCY",
+     "Fuel Type ID LONG | Fiscal Year INTEGER16 | Internal Units DOUBLE | Internal Cost CURRENCY | "
+     "Outside Units DOUBLE | Outside Cost CURRENCY",
      "Fuel By Year (unique): Fuel Type ID, Fiscal Year"},
     {"KD.MDB", "Fiscal Periods",
      "ID COUNTER | Fiscal Year INTEGER16 | Period INTEGER16 | Start Date DATETIME | End Date DATETIME | "

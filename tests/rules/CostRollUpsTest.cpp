@@ -41,7 +41,11 @@ TEST(CostRollUps, EveryDescriptionMatchesTheDeliveredSchema) {
             const fu::db::ColumnDef* source = columnOf(*transactions, a.transactionField);
             ASSERT_NE(rollUp, nullptr) << a.rollUpField;
             ASSERT_NE(source, nullptr) << a.transactionField;
-            EXPECT_EQ(rollUp->type, source->type) << a.rollUpField << " from " << a.transactionField;
+            // Money stays currency; quantities are kept in double precision, so a lifetime
+            // total of single-precision entries keeps its tenths.
+            const fu::db::JetType expected =
+                source->type == fu::db::JetType::Currency ? fu::db::JetType::Currency : fu::db::JetType::Double;
+            EXPECT_EQ(rollUp->type, expected) << a.rollUpField << " from " << a.transactionField;
         }
     }
 }

@@ -273,11 +273,48 @@ TEST_F(Posting, UnpostingBringsAmountsBackToZeroKeepsTheRowsAndStampsTheRow) {
     EXPECT_EQ(moneyOf(t, "Total Outside Cost"), Money::fromCents(1798)) << "the stored totals stay";
 }
 
-TEST_F(Posting, UnpostingUnderAnotherFuelTypeReducesTheRowsItFindsAndNamesTheOthers) {
+TEST_F(Posting, AFuelTypeChangedSincePostingReducesTheOriginalFuelRowsAndNothingElse) {
+    addAsset("PW-101", Variant(1));
+    addAsset("PW-102", Variant(3));
+    // Fuel type 3 has rows of its own, which must stay as they are.
+    ASSERT_EQ(post(addTransaction("PW-102", 2026, 2, {{"Internal Fuel Units", Variant(7.5)}})).outcome,
+              PostingOutcome::Posted);
+    const auto keep =
+        addTransaction("PW-101", 2026, 2, {{"Internal Fuel Units", Variant(2.0)}, {"Internal Fuel Cost", money(630)}});
+    const auto id =
+        addTransaction("PW-101", 2026, 2, {{"Internal Fuel Units", Variant(4.0)}, {"Internal Fuel Cost", money(1260)}});
+    ASSERT_EQ(post(keep).outcome, PostingOutcome::Posted);
+    ASSERT_EQ(post(id).outcome, PostingOutcome::Posted);
+    EXPECT_EQ(fu::db::valueOf(transaction(id), "Posted Fuel Type ID").toLong(), 1);
+    setFuelType("PW-101", Variant(3));
+
+    const PostingResult result = unpost(id);
+    EXPECT_EQ(result.outcome, PostingOutcome::Unposted);
+    EXPECT_TRUE(result.missingRows.empty());
+    for (const char* table : {"Fuel Period Costs", "Fuel Annual Costs"}) {
+        const std::vector<Values> fuel = rows(table);
+        ASSERT_EQ(fuel.size(), 2u) << table;
+        for (const Values& row : fuel) {
+            const long type = fu::db::valueOf(row, "Fuel Type ID").toLong();
+            EXPECT_EQ(unitsOf(row, "Internal Units"), type == 1 ? 2.0 : 7.5) << table << " type " << type;
+            EXPECT_EQ(moneyOf(row, "Internal Cost"), type == 1 ? Money::fromCents(630) : Money()) << table;
+        }
+    }
+    for (const Values& lifetime : rows("Assets Lifetime Costs")) {
+        const bool first = fu::db::valueOf(lifetime, "Asset ID") == Variant("PW-101");
+        EXPECT_EQ(unitsOf(lifetime, "Internal Fuel Units"), first ? 2.0 : 7.5);
+    }
+    const Values t = transaction(id);
+    EXPECT_TRUE(fu::db::valueOf(t, "When Posted").isNull());
+    EXPECT_TRUE(fu::db::valueOf(t, "Posted Fuel Type ID").isNull());
+}
+
+TEST_F(Posting, ARowPostedBeforeTheFuelTypeWasRecordedIsUnpostedUnderTheAssetsPresentOne) {
     addAsset("PW-101", Variant(1));
     const auto id =
         addTransaction("PW-101", 2026, 2, {{"Internal Fuel Units", Variant(4.0)}, {"Internal Fuel Cost", money(1260)}});
     ASSERT_EQ(post(id).outcome, PostingOutcome::Posted);
+    s->execute("UPDATE [Maintenance Transactions] SET [Posted Fuel Type ID] = Null");
     setFuelType("PW-101", Variant(3));  // no rows of fuel type 3 exist
     const PostingResult result = unpost(id);
     EXPECT_EQ(result.outcome, PostingOutcome::Unposted);
@@ -286,9 +323,66 @@ TEST_F(Posting, UnpostingUnderAnotherFuelTypeReducesTheRowsItFindsAndNamesTheOth
     EXPECT_STREQ(result.missingRows[1]->notFound, "Could not find Fuel Annual Cost record.");
     EXPECT_EQ(moneyOf(rows("Assets Lifetime Costs").at(0), "Internal Fuel Cost"), Money());
     EXPECT_EQ(moneyOf(rows("Fuel Annual Costs").at(0), "Internal Cost"), Money::fromCents(1260))
-        << "the old fuel rows keep the amounts";
-    EXPECT_TRUE(fu::db::valueOf(transaction(id), "When Posted").isNull());
+        << "rows of another fuel type are not touched";
 }
+
+TEST_F(Posting, AnAssetWithoutAFuelTypeIsRecordedAsNoneAndStaysOutOfTheFuelRowsWhenItGetsOne) {
+    addAsset("EQ-1", Variant::null());
+    addAsset("PW-101", Variant(2));
+    ASSERT_EQ(post(addTransaction("PW-101", 2026, 4, {{"Internal Fuel Units", Variant(1.0)}})).outcome,
+              PostingOutcome::Posted);
+    const auto id = addTransaction("EQ-1", 2026, 4, {{"Internal Fuel Units", Variant(3.0)}});
+    ASSERT_EQ(post(id).outcome, PostingOutcome::Posted);
+    EXPECT_EQ(fu::db::valueOf(transaction(id), "Posted Fuel Type ID"), Variant(0L));
+    setFuelType("EQ-1", Variant(2));
+    const std::string fuelRows = contentsOf(*s, {"Fuel Period Costs", "Fuel Annual Costs"});
+    const PostingResult result = unpost(id);
+    EXPECT_EQ(result.outcome, PostingOutcome::Unposted);
+    EXPECT_TRUE(result.missingRows.empty());
+    EXPECT_EQ(contentsOf(*s, {"Fuel Period Costs", "Fuel Annual Costs"}), fuelRows);
+}
+
+// Quantities add as the decimals they were typed as; money exactly.
+struct QuantitySum {
+    const char* name;
+    std::vector<double> units;
+    double total;
+};
+
+void PrintTo(const QuantitySum& q, std::ostream* os) { *os << q.name; }
+
+class QuantitySums : public PostingDb, public ::testing::WithParamInterface<QuantitySum> {};
+
+TEST_P(QuantitySums, ReachTheExactDecimalTotalAndFallBackToExactlyZero) {
+    addAsset("PW-101", Variant(1));
+    std::vector<std::int64_t> ids;
+    for (double u : GetParam().units) {
+        ids.push_back(addTransaction("PW-101", 2026, 2, {{"Internal Fuel Units", Variant(u)}, {"Time", Variant(u)}}));
+        ASSERT_EQ(post(ids.back()).outcome, PostingOutcome::Posted);
+    }
+    for (const char* table : {"Assets Lifetime Costs", "Assets Period Costs"}) {
+        EXPECT_EQ(unitsOf(rows(table).at(0), "Internal Fuel Units"), GetParam().total) << table;
+        EXPECT_EQ(unitsOf(rows(table).at(0), "Internal Time"), GetParam().total) << table;
+    }
+    EXPECT_EQ(unitsOf(rows("Fuel Annual Costs").at(0), "Internal Units"), GetParam().total);
+    for (std::int64_t id : ids) ASSERT_EQ(unpost(id).outcome, PostingOutcome::Unposted);
+    for (const char* table : kRollUpTables) {
+        const Values row = rows(table).at(0);
+        for (const auto& [name, value] : row) {
+            if (value.kind() == Variant::Kind::Double) {
+                EXPECT_EQ(value.toDouble(), 0.0) << table << "." << name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, QuantitySums,
+    ::testing::Values(QuantitySum{"LifetimeUnitsKeepTheirTenths", {1000000.0, 234567.8}, 1234567.8},
+                      QuantitySum{"TenthsAddWithoutBinaryNoise", {0.1, 0.2}, 0.3},
+                      QuantitySum{"ManySmallAmounts", {12.3, 0.7, 45.6, 0.01, 99.99, 3.3}, 161.9},
+                      QuantitySum{"HoursInHundredths", {1.75, 2.25, 0.33}, 4.33}),
+    [](const ::testing::TestParamInfo<QuantitySum>& info) { return info.param.name; });
 
 TEST_F(Posting, UnpostingAndPostingAgainRestoresTheRollUpsExactly) {
     addAsset("PW-101", Variant(1));
@@ -373,5 +467,62 @@ TEST_F(Removing, APostedTransactionWhoseAssetIsGoneStays) {
     EXPECT_EQ(fu::rules::removeTransaction(*s, id, {true}).outcome, PostingOutcome::NoAsset);
     EXPECT_EQ(contents(), before);
 }
+
+class Clearing : public PostingDb {
+protected:
+    void postTwo() {
+        addAsset("PW-101", Variant(1));
+        first = addTransaction("PW-101", 2026, 2, {{"Parts Cost", money(1000)}});
+        second = addTransaction("PW-101", 2026, 3, {{"Parts Cost", money(2500)}});
+        ASSERT_EQ(post(first).outcome, PostingOutcome::Posted);
+        ASSERT_EQ(post(second).outcome, PostingOutcome::Posted);
+    }
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+};
+
+TEST_F(Clearing, EmptiesEveryRollUpAndClearsEveryStampInOrder) {
+    postTwo();
+    std::vector<std::string> statuses;
+    fu::rules::clearPostings(*s, [&](const fu::rules::ClearStatement& c) { statuses.push_back(c.status); });
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Clearing Assets Period Costs...", "Clearing Assets Annual Costs...",
+                                                  "Clearing Assets Lifetime Costs...", "Clearing Fuel Period Costs...",
+                                                  "Clearing Fuel Annual Costs...", "Clearing When Posted..."}));
+    for (const char* table : kRollUpTables) EXPECT_TRUE(rows(table).empty()) << table;
+    for (const Values& t : rows("Maintenance Transactions")) {
+        EXPECT_TRUE(fu::db::valueOf(t, "When Posted").isNull());
+        EXPECT_TRUE(fu::db::valueOf(t, "Posted Fuel Type ID").isNull());
+    }
+    const std::vector<fu::rules::TransactionState> pass = fu::rules::transactionsInIdOrder(*s);
+    ASSERT_EQ(pass.size(), 2u);
+    EXPECT_EQ(pass[0].id, first);
+    EXPECT_EQ(pass[1].id, second);
+    EXPECT_FALSE(pass[0].posted);
+}
+
+// Something another workstation holds: a roll-up row (met by the first statement) or a
+// posted transaction (met by the last, after all roll-ups were emptied in the transaction).
+class ClearingHeld : public Clearing, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClearingHeld, ChangesNothingAndNamesTheLockError) {
+    postTwo();
+    const std::string before = contents();
+    auto other = Session::open(path);
+    const std::string table = GetParam();
+    other->lockRow(table, fu::db::valueOf(rows(table).at(0), "ID").toLong());
+    try {
+        fu::rules::clearPostings(*s);
+        ADD_FAILURE() << "cleared around a held row";
+    } catch (const fu::db::EngineError& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.description();
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(s->transactionLevel(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ClearingHeld, ::testing::Values("Assets Period Costs", "Maintenance Transactions"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).find(' '));
+                         });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "builder/DeliveredFiles.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/system/DateTime.h"
+#include "rules/CostRollUps.h"
 
 namespace checks_test {
 namespace {
@@ -18,7 +19,9 @@ namespace TG = TollbrakenGlobals;
 
 // Takes a delivered main database back to the shape of an old one: no version fields,
 // no Internal_Fuel_Available, no Type_ID with its index, no Maintenance_Performed,
-// 16-bit oil columns and none of the views the reports read, stamped by nothing.
+// 16-bit oil columns, no record of the fuel type a transaction was posted under,
+// single-precision roll-up quantities and none of the views the reports read, stamped
+// by nothing.
 void makeOld(const std::string& path) {
     auto ws = fu::dao::DBEngine().CreateWorkspace("downgrade", "Admin", "");
     auto db = ws->OpenDatabase(path);
@@ -36,6 +39,18 @@ void makeOld(const std::string& path) {
     for (const char* oil : {"Outside Oil Units", "Oil"}) {
         txn->Fields().Delete(oil);
         txn->Fields().Append(txn->CreateField(oil, fu::dao::dbInteger));
+    }
+    txn->Fields().Delete("Posted Fuel Type ID");
+    for (const fu::rules::RollUpTable& table : fu::rules::rollUpTables()) {
+        for (const fu::rules::RollUpAmount& amount : table.amounts) {
+            bool quantity = false;
+            for (const fu::db::ColumnDef& c : db->session().columns(table.table))
+                quantity = quantity || (c.name == amount.rollUpField && c.type == fu::db::JetType::Double);
+            if (!quantity) continue;
+            auto td = db->TableDefs()[table.table];
+            td->Fields().Delete(amount.rollUpField);
+            td->Fields().Append(td->CreateField(amount.rollUpField, fu::dao::dbSingle));
+        }
     }
     auto params = db->TableDefs()["Parameters"];
     for (const char* f : {"Major Version Number", "Minor Version Number", "Revision Number", "Data Initialized",

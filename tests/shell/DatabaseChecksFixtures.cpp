@@ -112,6 +112,7 @@ void buildMainDatabase(const std::string& path, const OldShape& s) {
     if (s.typeId) txn.push_back({"Type_ID", dbLong, 0, false, s.typeIdDefault ? "0" : ""});
     txn.push_back({"Outside Oil Units", s.singleOil ? dbSingle : dbInteger});
     txn.push_back({"Oil", s.singleOil ? dbSingle : dbInteger});
+    if (s.postedFuelType) txn.push_back({"Posted Fuel Type ID", dbLong});
     std::vector<Idx> txnIdx{kPrimary};
     if (s.typeId && s.typeIdIndexes) {
         txnIdx.push_back({"Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, false, true, true});

@@ -31,8 +31,9 @@ struct OldShape {
     bool typeIdIndexes = true;  // ... and its named indexes
     bool typeIdDefault = true;  // ... and its default 0
     bool maintenancePerformed = true;
-    bool inService = true;  // Vehicles has No_Longer_In_Service
-    bool singleOil = true;  // the two oil columns are Single (else 16-bit integer)
+    bool inService = true;       // Vehicles has No_Longer_In_Service
+    bool singleOil = true;       // the two oil columns are Single (else 16-bit integer)
+    bool postedFuelType = true;  // Maintenance Transactions records the fuel type it was posted under
 };
 
 // Builds a main database "KD.MDB" of the given shape (the current one by default) with
