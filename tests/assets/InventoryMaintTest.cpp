@@ -333,7 +333,7 @@ TEST_F(InventoryMaint, ANonNumericPriceIsRefusedByNameAndTheOtherEditsStay) {
     ASSERT_NE(maint, nullptr);
     maint->Text9->setText("Renamed Pickup");
     // Letters, a number of 310 digits (beyond any the program holds), hex and "nan".
-    for (const std::string price :
+    for (const std::string& price :
          {std::string("12abc"), std::string(310, '9'), std::string("0x1A"), std::string("nan")}) {
         maint->Text1->setText(price);
         dialogs->expectMsgBox("The Purchase Price must be a number, such as 1234.50. Please check.", MbExclamation,
