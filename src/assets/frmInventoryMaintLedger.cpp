@@ -155,10 +155,11 @@ void frmInventoryMaint::cmdUnpost_Click() {
                                            TollbrakenGlobals::DBPassword, dao.ws, dao.db))
             return;
         fu::dao::Database& db = *dao.db;
-        const std::string select =
-            "SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetKey()) + "'";
-        // The posted rows as they were read; each is looked at again under its lock, so
-        // one another workstation unposted meanwhile is passed over.
+        const std::string select = "SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" +
+                                   GenericTools::SqlQuote(assetKey()) + "' ORDER BY [ID]";
+        // The posted rows as they were read, in the order they were entered (so are any
+        // messages); each is looked at again under its lock, so one another workstation
+        // unposted meanwhile is passed over.
         std::vector<long> posted;
         {
             auto rs = db.OpenRecordset(select, fu::dao::dbOpenSnapshot);

@@ -225,6 +225,9 @@ TEST_F(Unpost, ThePostedTransactionsLeaveTheRollUpsExactlyOnce) {
     const double postedInternal = transactions("Total Internal Cost", "[When Posted] IS NOT NULL");
     const double fuelOutside = fuel("Outside Cost");
     const double postedFuel = transactions("Outside Fuel Cost", "[When Posted] IS NOT NULL");
+    const double fuelInternal = fuel("Internal Cost");
+    const double postedInternalFuel = transactions("Internal Fuel Cost", "[When Posted] IS NOT NULL");
+    ASSERT_GT(postedFuel + postedInternalFuel, 0);
     ASSERT_GT(postedOutside + postedInternal, 0);
     const std::string others = otherAssets();
 
@@ -253,6 +256,7 @@ TEST_F(Unpost, ThePostedTransactionsLeaveTheRollUpsExactlyOnce) {
     EXPECT_NEAR(lifetime("Total Outside Cost"), totalOutside - postedOutside, 1e-6);
     EXPECT_NEAR(lifetime("Total Internal Cost"), totalInternal - postedInternal, 1e-6);
     EXPECT_NEAR(fuel("Outside Cost"), fuelOutside - postedFuel, 1e-6);
+    EXPECT_NEAR(fuel("Internal Cost"), fuelInternal - postedInternalFuel, 1e-6);
     EXPECT_EQ(otherAssets(), others);
     // The grid shows the cleared stamps; the window keeps its edit.
     for (int r = 0; r < maint->grdMaintenance->RowCount(); ++r) {
