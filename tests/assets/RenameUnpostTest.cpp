@@ -2,6 +2,8 @@
 // data, with another workstation as a second process where rows are held.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 
 namespace asset_child_test {
@@ -186,7 +189,7 @@ protected:
         return sum("SELECT [" + field + "] FROM [Assets Lifetime Costs] WHERE [Asset ID] = 'PW-101'");
     }
     double fuel(const std::string& field) {
-        return sum("SELECT SUM([" + field + "]) FROM [Fuel Annual Costs] WHERE [Fuel Type] = 1");
+        return sum("SELECT SUM([" + field + "]) FROM [Fuel Annual Costs] WHERE [Fuel Type ID] = 1");
     }
     std::string otherAssets() {
         return rows(mainPath, "SELECT * FROM [Assets Lifetime Costs] WHERE [Asset ID] <> 'PW-101'") +
@@ -289,7 +292,9 @@ TEST_F(Unpost, ATransactionHeldByAnotherWorkstationIsUnpostedOnceItIsLetGo) {
     ASSERT_NE(maint, nullptr);
     const int sleepsBefore = fakeClock().sleepCount();
     fakeClock().onSleep([&](int count) {
-        if (count - sleepsBefore == 15) EXPECT_EQ(other.call("release"), "ok");
+        if (count - sleepsBefore == 15) {
+            EXPECT_EQ(other.call("release"), "ok");
+        }
     });
     dialogs->expectMsgBox(heldNotice, MbInformation, IdOK);
     maint->cmdUnpost_Click();

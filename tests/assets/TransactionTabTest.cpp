@@ -10,6 +10,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/KeyCodes.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 
 namespace asset_child_test {
@@ -116,7 +117,7 @@ TEST_F(TransactionTab, InsertSpaceAndDoubleClickSaveTheAssetThenOpenTheTransacti
     const struct {
         const char* trigger;
         bool add;
-    } cases[] = {{"Insert", true}, {"Space", false}, {"double-click", false}};
+    } cases[] = {{"Insert", true}, {"Space", false}, {"DoubleClick", false}};
     const long asset = idOf("PW-101");
     const long before = transactionCount("[Asset ID] = 'PW-101'");
     for (const auto& c : cases) {
@@ -126,7 +127,7 @@ TEST_F(TransactionTab, InsertSpaceAndDoubleClickSaveTheAssetThenOpenTheTransacti
         maint->grdMaintenance->setRow(2);
         const std::string rowId = maint->grdMaintenance->ColumnText(0);
         maint->Text9->setText(std::string("Pickup ") + c.trigger);
-        if (std::string(c.trigger) == "double-click") {
+        if (std::string(c.trigger) == "DoubleClick") {
             emit maint->grdMaintenance->DblClick();
             settle();
         } else {
@@ -260,7 +261,9 @@ TEST_F(TransactionTab, AHeldTransactionIsWaitedForOnlyWhenAnotherWorkstationHold
     ASSERT_TRUE(selectTransaction(*maint->grdMaintenance, id));
     const int sleepsBefore = fakeClock().sleepCount();
     fakeClock().onSleep([&](int count) {
-        if (count - sleepsBefore == 12) EXPECT_EQ(other.call("release"), "ok");
+        if (count - sleepsBefore == 12) {
+            EXPECT_EQ(other.call("release"), "ok");
+        }
     });
     dialogs->expectMsgBox(kSure, MbYesNo | MbQuestion, IdYes);
     dialogs->expectMsgBox(heldNotice, MbInformation, IdOK);
