@@ -290,7 +290,6 @@ void frmInventoryMaint::LoadAssetRecord() {
             // An asset's ID changes only through Rename.
             AssetText->setEnabled(false);
             cmdRename->setVisible(true);
-            cmdRename->setEnabled(FeatureAvailable(Feature::Rename));
         }
         auto rs = assetRecord();
         if (!rs || rs->Eof()) {
@@ -314,6 +313,8 @@ void frmInventoryMaint::LoadAssetRecord() {
             for (QWidget* w : before)
                 if (!w->isEnabled()) disabledByProbe_.push_back(w);
         }
+        // A row held elsewhere is not this window's to rename.
+        cmdRename->setEnabled(FeatureAvailable(Feature::Rename) && !ReadOnly());
         fillDateBoxes();
         const fu::db::Variant assetId = rs->Fields("Asset ID").Value();
         setCaption(assetId.isNull() ? "Detail for New Asset" : "Detail for Asset ID " + assetId.toText());
@@ -358,8 +359,8 @@ void frmInventoryMaint::storeDateBoxes(fu::ado::Recordset& rs) {
     }
 }
 
-// Unpost is offered while one of the asset's transactions is posted; its fuel type is
-// then fixed, since posting priced the fuel by it.
+// Unpost is offered while one of the asset's transactions is posted (and the window may
+// change the asset); its fuel type is then fixed, since posting priced the fuel by it.
 void frmInventoryMaint::updatePostingState() {
     postedTransactions_ = false;
     auto rs = adoMaintenance->Recordset();
@@ -372,7 +373,7 @@ void frmInventoryMaint::updatePostingState() {
         }
         rs->MoveFirst();
     }
-    cmdUnpost->setEnabled(postedTransactions_ && FeatureAvailable(Feature::Unpost));
+    cmdUnpost->setEnabled(postedTransactions_ && FeatureAvailable(Feature::Unpost) && !ReadOnly());
     dcFuelTypes->setEnabled(!postedTransactions_ && !ReadOnly());
 }
 
@@ -490,7 +491,7 @@ bool frmInventoryMaint::FeatureAvailable(Feature feature) const {
             return Forms::isRegistered("frmGetPictureFile");
         case Feature::Rename:
         case Feature::Unpost:
-            return false;  // their operations come with their own windows' work
+            return true;  // the window's own work over the shared ledger steps
     }
     return false;
 }

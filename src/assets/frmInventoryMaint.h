@@ -63,8 +63,11 @@ public:
     bool AddAsset();
     // Saves, then opens the odometer reading window for a new reading of this asset.
     void AddOdometer();
-    // The schedule and odometer tabs: open a line or a reading (after saving the asset)
-    // and remove one.
+    // The history tabs: open a transaction, a schedule line or a reading (after saving
+    // the asset) and remove one.
+    void AddMaintenanceEntry();
+    void ShowMaintenanceEntry();
+    void RemoveMaintenanceEntry();
     void AddScheduleEntry();
     void ShowScheduleEntry();
     void RemoveScheduleEntry();
@@ -73,6 +76,12 @@ public:
 
     void OKButton_Click() override;
     void CancelButton_Click() override;
+    // Rename: saves the asset, asks for its new Asset ID and rewrites it wherever the
+    // asset is referred to, then reads the asset again.
+    void cmdRename_Click();
+    // Unpost: takes each of the asset's posted transactions out of the cost roll-ups and
+    // marks it unposted, then requeries the history grids.
+    void cmdUnpost_Click();
 
     // --- State, for the windows that plug in and for tests.
     bool LoadDone() const { return loadDone_; }
@@ -136,6 +145,8 @@ public:
 
     // The Asset ID that no asset has: the grids' key while the asset has none.
     static constexpr const char* kNoAssetKey = "~~~~~~~~~~~~";
+    // The refusal of an Asset ID the asset may not have.
+    static constexpr const char* kUniqueAssetIdMessage = "You must assign a unique Asset ID to this entry.";
 
 protected:
     void Form_Load() override;
@@ -186,6 +197,11 @@ private:
     void connectEvents();
     void connectFocusMemory();
     void connectHistoryOpeners();
+    void showGridEntry(const std::string& className, fu::forms::DataGrid& grid, fu::forms::AdoDataControl& data,
+                       long& rowSlot);
+    // The refusals of a new Asset ID before anything is written; false after the message.
+    bool acceptNewAssetId(const std::string& newId);
+    void reloadAfterRename();
     void showEditable();
     void fillDateBoxes();
     void storeDateBoxes(fu::ado::Recordset& rs);

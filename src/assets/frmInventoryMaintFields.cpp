@@ -47,6 +47,8 @@ void frmInventoryMaint::connectEvents() {
     connect(Text8, &TextBox::GotFocus, this, [this] { SSIndexTab1->setTab(3); });
     connect(CancelButton, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling_ = true; });
     connect(CancelButton, &CommandButton::KeyDown, this, [this](int&, int) { cancelling_ = true; });
+    connect(cmdRename, &CommandButton::Click, this, [this] { cmdRename_Click(); });
+    connect(cmdUnpost, &CommandButton::Click, this, [this] { cmdUnpost_Click(); });
 
     // The Maintenance Due page.
     connect(cmdDue, &CommandButton::Click, this, [this] { RecalcMaintenanceDue(); });
@@ -145,7 +147,7 @@ void frmInventoryMaint::RestoreFocus() {
 bool frmInventoryMaint::ValidateAsset() {
     const std::string assetId = AssetText->Text();
     auto refuse = [this] {
-        MsgBox("You must assign a unique Asset ID to this entry.", MbInformation);
+        MsgBox(kUniqueAssetIdMessage, MbInformation);
         if (!AssetText->isEnabled()) AssetText->setEnabled(true);
         AssetText->SetFocus();
         return false;

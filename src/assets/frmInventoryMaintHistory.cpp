@@ -1,5 +1,7 @@
-// The asset window's schedule and odometer tabs: opening a line or a reading in its own
-// window (after the asset is saved) and removing one.
+// The asset window's history tabs (transactions, schedule lines, odometer readings):
+// opening a row in its own window (after the asset is saved) and removing one.
+#include <optional>
+
 #include "assets/frmInventoryMaint.h"
 
 #include "platform/db/TransactionScope.h"
@@ -16,6 +18,7 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsOpeners.h"
+#include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
@@ -32,9 +35,41 @@ long KeyOfRow(DataGrid& grid) {
         fu::sys::readWholeNumber(grid.ColumnText(0), fu::sys::kLongMin, fu::sys::kLongMax).value_or(0));
 }
 
+// Whether task lines refer to the transaction; nothing when the database could not be
+// opened (that was reported).
+std::optional<bool> HasTaskLines(long transactionId) {
+    GenericTools::AdoObjects r;
+    r.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return std::nullopt;
+    r.rs = std::make_shared<fu::ado::Recordset>();
+    r.rs->Open("SELECT * FROM Maintenance_Performed WHERE Maintenance_Entry_ID = " + std::to_string(transactionId),
+               r.conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+    return !r.rs->Eof();
+}
+
 }  // namespace
 
 void frmInventoryMaint::connectHistoryOpeners() {
+    // Removing a transaction needs no other window; opening one needs the transaction window.
+    connect(grdMaintenance, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
+        switch (keyCode) {
+            case KeyDelete:
+                RemoveMaintenanceEntry();
+                break;
+            case KeySpace:
+                if (FeatureAvailable(Feature::MaintenanceEntry)) ShowMaintenanceEntry();
+                break;
+            case KeyInsert:
+                if (FeatureAvailable(Feature::MaintenanceEntry)) AddMaintenanceEntry();
+                break;
+            default:
+                return;
+        }
+        keyCode = 0;
+    });
+    connect(grdMaintenance, &DataGrid::DblClick, this, [this] {
+        if (FeatureAvailable(Feature::MaintenanceEntry)) ShowMaintenanceEntry();
+    });
     connect(grdSchedule, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         if (!FeatureAvailable(Feature::ScheduleEntry)) return;
         switch (keyCode) {
@@ -90,16 +125,63 @@ void frmInventoryMaint::ShowScheduleEntry() {
 }
 
 void frmInventoryMaint::ShowOdometerEntry() {
+    showGridEntry("frmOdometerMaint", *OdometerGrid, *adoOdometers, OdometerRow);
+}
+
+void frmInventoryMaint::AddMaintenanceEntry() {
+    if (AssetText->Text().empty()) {
+        MsgBox("You cannot add maintenance items until you assign an Asset ID.", MbExclamation);
+        return;
+    }
+    OpenChildWindow("frmTransactionMaint", *grdMaintenance, true, -1, MaintenanceRow, HasRows(*adoMaintenance));
+}
+
+void frmInventoryMaint::ShowMaintenanceEntry() {
+    showGridEntry("frmTransactionMaint", *grdMaintenance, *adoMaintenance, MaintenanceRow);
+}
+
+// The edit openers of the transaction and odometer grids save the asset first and only
+// then find the grid empty: the asset is saved all the same.
+void frmInventoryMaint::showGridEntry(const std::string& className, DataGrid& grid, AdoDataControl& data,
+                                      long& rowSlot) {
     if (!SaveAndReset()) return;
-    // The asset is saved all the same.
-    if (!HasRows(*adoOdometers)) {
+    if (!HasRows(data)) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }
-    const long id = KeyOfRow(*OdometerGrid);
-    Form* child = Forms::open("frmOdometerMaint");
+    const long id = KeyOfRow(grid);
+    Form* child = Forms::open(className);
     if (!child) return;
-    GenericTools::ShowAssetDetailForm(*OdometerGrid, *child, false, id, AssetText->Text(), OdometerRow, true);
+    GenericTools::ShowAssetDetailForm(grid, *child, false, id, AssetText->Text(), rowSlot, true);
+}
+
+// A transaction with task lines is refused: its lines are removed in the transaction
+// window. A posted one leaves the cost roll-ups in the same database transaction that
+// removes it.
+void frmInventoryMaint::RemoveMaintenanceEntry() {
+    HourglassScope hourglass(this);
+    MaintenanceRow = grdMaintenance->Row();
+    if (!HasRows(*adoMaintenance)) {
+        GenericTools::ShowNoRecordsMessage();
+    } else {
+        const long id = KeyOfRow(*grdMaintenance);
+        try {
+            const std::optional<bool> taskLines = HasTaskLines(id);
+            if (taskLines && *taskLines) {
+                MsgBox("That Maintenance Entry has recurring maintenance entries which must be removed first.",
+                       MbInformation);
+            } else if (taskLines &&
+                       MsgBox("Are you sure you want to remove this entry?", MbYesNo | MbQuestion) == IdYes) {
+                KDGlobals::RemoveTransaction(id, false);
+            }
+        } catch (const fu::sys::RuntimeError& e) {
+            GenericTools::ReportError(e);
+        }
+    }
+    if (auto rs = adoMaintenance->Recordset(); rs && rs->State() == fu::ado::adStateOpen) {
+        bool reposition = LoadDone();
+        GenericADO::AdoGridRefreshKeepRow(*grdMaintenance, *rs, reposition, MaintenanceRow, false);
+    }
 }
 
 void frmInventoryMaint::RemoveOdometerEntry() {

@@ -234,7 +234,7 @@ TEST_F(PriceLogWindows, TheFuelEntryRefusesATypedBadDateOrPriceOnOK) {
     maint->OKButton_Click();
     maint->Text1->setText("3/5/2024");
     // Not numbers: a slip, a number beyond any the program holds, hex and "nan".
-    for (const std::string price :
+    for (const std::string& price :
          {std::string("1..5"), std::string(310, '9'), std::string("0x1A"), std::string("nan")}) {
         maint->MaskEdBox2->setText(price);
         dialogs->expectMsgBox("Fuel price is not numeric. Please check.", MbCritical, IdOK);

@@ -1,0 +1,47 @@
+#include "assets/AssetRename.h"
+
+#include <algorithm>
+
+#include "platform/db/Schema.h"
+#include "platform/db/TransactionScope.h"
+#include "platform/db/ado/Connection.h"
+#include "shared/GenericTools.h"
+
+namespace Assets {
+
+const std::vector<std::string>& RenamedTables() {
+    static const std::vector<std::string> tables{"Assets Annual Costs",
+                                                 "Assets Lifetime Costs",
+                                                 "Assets Period Costs",
+                                                 "Maintenance Schedule",
+                                                 "Maintenance Transactions",
+                                                 "Odometer Entries",
+                                                 "Odometer Entry Work Table",
+                                                 "Performed Maintenance Work Table",
+                                                 "Performed Scheduled Maintenance",
+                                                 "Vehicles"};
+    return tables;
+}
+
+int AssetIdWidth(fu::ado::Connection& conn) {
+    // A text column declared without a width holds 255 characters.
+    constexpr int kUndeclared = 255;
+    int width = kUndeclared;
+    for (const std::string& table : RenamedTables()) {
+        for (const fu::db::ColumnDef& c : conn.session().columns(table)) {
+            if (c.name != "Asset ID") continue;
+            width = std::min(width, c.size > 0 ? c.size : kUndeclared);
+        }
+    }
+    return width;
+}
+
+void RewriteAssetId(fu::ado::Connection& conn, const std::string& oldId, const std::string& newId) {
+    const std::string set = " SET [Asset ID] = '" + GenericTools::SqlQuote(newId) + "'";
+    const std::string where = " WHERE [Asset ID] = '" + GenericTools::SqlQuote(oldId) + "'";
+    fu::db::TransactionScope transaction(conn);
+    for (const std::string& table : RenamedTables()) conn.Execute("UPDATE [" + table + "] " + set + where);
+    transaction.commit();
+}
+
+}  // namespace Assets
