@@ -97,6 +97,8 @@ std::string toBase64(const std::vector<unsigned char>& bytes) {
 }
 
 std::optional<std::vector<unsigned char>> fromBase64(std::string_view text) {
+    // An empty text is no bytes; the decoder must not be handed an empty vector's null buffer.
+    if (text.empty()) return std::vector<unsigned char>{};
     std::vector<unsigned char> out(text.size());
     size_t len = 0;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,
