@@ -66,6 +66,10 @@ protected:
     const std::string heldNotice =
         "Could not update; currently locked by user 'Admin' on machine 'WS-B'.\nCheck other Fleet Upkeep "
         "workstations to make sure they exit their update.Then click OK to continue.";
+    // Unposting's notice, the one the posting run gives too.
+    const std::string unpostNotice =
+        "Could not update; currently locked by user 'Admin' on machine 'WS-B'.\nCheck this person's workstation to "
+        "make sure they exit their update.Then click OK to continue.";
     const std::string ownLock = "That record is open in another window of this program. Close it and try again.";
 };
 

@@ -296,7 +296,7 @@ TEST_F(Unpost, ATransactionHeldByAnotherWorkstationIsUnpostedOnceItIsLetGo) {
             EXPECT_EQ(other.call("release"), "ok");
         }
     });
-    dialogs->expectMsgBox(heldNotice, MbInformation, IdOK);
+    dialogs->expectMsgBox(unpostNotice, MbInformation, IdOK);
     maint->cmdUnpost_Click();
     settle();
     EXPECT_TRUE(dialogs->verifyAllShown());

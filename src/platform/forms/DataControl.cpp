@@ -1,6 +1,7 @@
 #include "platform/forms/DataControl.h"
 
 #include <QVariant>
+#include <cmath>
 
 #include <algorithm>
 
@@ -122,6 +123,7 @@ std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber(
         const std::optional<JetType> type = fieldType(b->field());
         if (!type) continue;
         bool whole = false;
+        bool currency = false;
         switch (*type) {
             case JetType::Byte:
             case JetType::Integer:
@@ -129,6 +131,8 @@ std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber(
                 whole = true;
                 break;
             case JetType::Currency:
+                currency = true;
+                break;
             case JetType::Single:
             case JetType::Double:
                 break;
@@ -136,7 +140,10 @@ std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber(
                 continue;
         }
         const std::optional<double> n = fu::sys::readNumber(text, fu::sys::NumberStyle::Display);
-        if (!n || (whole && *n != static_cast<double>(static_cast<long long>(*n))))
+        // A currency field holds ±922,337,203,685,477.5807; beyond it the save would
+        // fail with an overflow the user cannot place, so the field is named here.
+        if (!n || (whole && *n != static_cast<double>(static_cast<long long>(*n))) ||
+            (currency && std::fabs(*n) > 922337203685477.5807))
             return UnreadableNumber{control, b->field(), whole};
     }
     return std::nullopt;
