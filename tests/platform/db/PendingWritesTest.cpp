@@ -424,12 +424,19 @@ TEST_F(PendingWritesTest, BetweenTransactionsTheSessionReadsAndWritesTheFileAsIt
     s->execute("DELETE * FROM Trips");
     s->rollback();
 
+    // Statements outside a transaction write the file at once.
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'outside' WHERE ID = 3"), 1);
+    EXPECT_EQ(s->execute("DELETE * FROM Trips WHERE ID = 2"), 1);
+    EXPECT_EQ(description(*other, 3), "outside");
+    EXPECT_EQ(rowsOf(other->query("SELECT ID FROM Trips ORDER BY ID")), "1");
+
     struct Case {
         const char* what;
         std::function<std::string(Session&)> read;
     };
     const std::vector<Case> reads = {
         {"vehicles", [&](Session& x) { return rowsOf(x.query(allVehicles)); }},
+        {"every column", [](Session& x) { return rowsOf(x.query("SELECT * FROM Vehicles ORDER BY ID")); }},
         {"trips", [](Session& x) { return rowsOf(x.query("SELECT ID, Km FROM Trips ORDER BY ID")); }},
         {"file's view", [](Session& x) { return rowsOf(x.query("SELECT Code FROM Coded ORDER BY Code")); }},
         {"row", [](Session& x) { return description(x, 2); }},
@@ -440,12 +447,6 @@ TEST_F(PendingWritesTest, BetweenTransactionsTheSessionReadsAndWritesTheFileAsIt
     same("outside a transaction");
     EXPECT_EQ(description(*other, 1), "first");
     EXPECT_EQ(rowsOf(other->query("SELECT Km FROM Trips WHERE ID = 1")), "11");
-
-    // Statements outside a transaction write the file at once.
-    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'outside' WHERE ID = 3"), 1);
-    EXPECT_EQ(s->execute("DELETE * FROM Trips WHERE ID = 2"), 1);
-    EXPECT_EQ(description(*other, 3), "outside");
-    EXPECT_EQ(rowsOf(other->query("SELECT ID FROM Trips ORDER BY ID")), "1");
 
     // Another session's rows and columns, added between the transactions, are there.
     s->beginTrans();
