@@ -130,6 +130,7 @@ void Overlay::open(const OverlayTable& shape) {
     t.columns = columnList(shape);
     if (open_.count(key)) return;
     if (!viewsCopied_) copyViews();
+    open_.insert(key);  // (taken out again below when making the view fails)
 
     const std::string name = quoteIdent(shape.name);
     const std::string& cols = t.columns;
@@ -170,8 +171,19 @@ void Overlay::open(const OverlayTable& shape) {
            " BEGIN INSERT INTO " + target + " VALUES (2, " + mask + ", " + values("NEW.") + "); " + retireOld + " END;";
     sql += "CREATE TEMP TRIGGER " + quoteIdent("__fu_vd:" + shape.name) + " INSTEAD OF DELETE ON temp." + name +
            " BEGIN INSERT INTO " + target + " VALUES (3, 0, " + values("OLD.") + "); " + retireOld + " END;";
-    exec(sql);
-    open_.insert(key);
+    // A view kept from an earlier transaction of the same text is this one: making it
+    // again would change the temporary schema, and SQLite would prepare every kept
+    // statement of the session again.
+    auto made = views_.find(key);
+    if (made != views_.end() && made->second == sql) return;
+    views_.erase(key);
+    try {
+        exec(sql);
+    } catch (...) {
+        open_.erase(key);
+        throw;
+    }
+    views_[key] = sql;
 }
 
 void Overlay::copyViews() {
@@ -628,7 +640,8 @@ void Overlay::applyOneByOne(Table& t, std::int64_t from, std::int64_t to) {
 
 void Overlay::close() {
     // Each step on its own, so one that fails leaves none of the others undone: a view
-    // left behind would go on showing the session rows that are no longer pending.
+    // left behind over versions not emptied would go on showing the session rows that
+    // are no longer pending.
     std::optional<EngineError> failed;
     auto step = [&](const std::string& sql) {
         try {
@@ -637,20 +650,55 @@ void Overlay::close() {
             if (!failed) failed = e;
         }
     };
-    for (const auto& key : open_) step("DROP VIEW IF EXISTS temp." + quoteIdent(tables_.at(key).shape.name));
     for (auto& [key, t] : tables_) {
-        if (t.created && t.lastSeq > 0) step("DELETE FROM " + t.versions);
+        // Every one that exists, even without writes noted: its view stays.
+        if (t.created) {
+            try {
+                Stmt(db_, prepare_("DELETE FROM " + t.versions), Stmt::Borrowed{}).step();
+            } catch (const EngineError& e) {
+                if (!failed) failed = e;
+            }
+        }
         t.lastSeq = 0;
         t.touched.clear();
         t.partials.clear();
     }
-    for (const auto& name : viewCopies_) step("DROP VIEW IF EXISTS temp." + quoteIdent(name));
-    viewCopies_.clear();
-    viewsCopied_ = false;
     open_.clear();
     partial_.clear();
     segments_.clear();
-    if (failed) throw *failed;
+    if (!failed) {
+        // With every versions table empty the views show the file's rows alone: they are
+        // kept for the session's next transaction while the file's schema stays as it is.
+        Stmt st(db_, prepare_("PRAGMA main.schema_version"), Stmt::Borrowed{});
+        keptFor_ = st.step() ? st.columnInt(0) : -1;
+        return;
+    }
+    for (const auto& [key, sql] : views_) step("DROP VIEW IF EXISTS temp." + quoteIdent(tables_.at(key).shape.name));
+    views_.clear();
+    for (const auto& name : viewCopies_) step("DROP VIEW IF EXISTS temp." + quoteIdent(name));
+    viewCopies_.clear();
+    viewsCopied_ = false;
+    throw *failed;
+}
+
+void Overlay::resume() {
+    if (views_.empty() && !viewsCopied_) return;
+    Stmt st(db_, prepare_("PRAGMA main.schema_version"), Stmt::Borrowed{});
+    if (!st.step() || st.columnInt(0) != keptFor_) release();
+}
+
+void Overlay::release() {
+    for (auto it = views_.begin(); it != views_.end();) {
+        if (open_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        // Taken out first: a view that failed to go is made again when next wanted.
+        const std::string name = tables_.at(it->first).shape.name;
+        it = views_.erase(it);
+        exec("DROP VIEW IF EXISTS temp." + quoteIdent(name));
+    }
+    if (open_.empty() && viewsCopied_) dropViewCopies();
 }
 
 }  // namespace fu::db

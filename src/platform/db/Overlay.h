@@ -104,8 +104,16 @@ public:
     // Applies every version to the file's tables in order (the caller holds the write
     // transaction). Rows of a table without a key get theirs from the file.
     void apply();
-    // Ends the transaction's overlay: views and triggers dropped, versions emptied.
+    // Ends the transaction's overlay: versions emptied. The views, their triggers and the
+    // copies of the file's views stay for the next transaction (see release()).
     void close();
+    // A transaction starts: what was kept goes when the file's schema changed since.
+    void resume();
+    // Drops the kept views of the tables not written in this transaction (and the
+    // copies of the file's views when none is): before the session writes the file
+    // itself, changes its schema or reads it outside a transaction, where the
+    // unqualified names are to find the file's tables.
+    void release();
     // The file's views changed: the copies are made again.
     void recopyViews();
 
@@ -162,6 +170,8 @@ private:
     std::vector<Segment> segments_;
     std::vector<std::string> viewCopies_;
     bool viewsCopied_ = false;
+    std::map<std::string, std::string> views_;  // the views made, by table: the text they were made from
+    std::int64_t keptFor_ = -1;                 // the file's schema version when the views were kept
 };
 
 }  // namespace fu::db

@@ -279,6 +279,9 @@ void SessionCore::rollbackSqlite() {
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
     if (levels_.empty()) {
+        // Statements outside a transaction write the file's tables, not the views a
+        // transaction kept.
+        overlay_->release();
         if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
             fn();
             return;
@@ -334,6 +337,8 @@ void SessionCore::oneRead(const std::function<void()>& fn) {
 
 void SessionCore::readOnce(const std::function<void()>& fn) {
     checkOpen();
+    // Outside a transaction the file's tables are read as they are, not through views.
+    if (levels_.empty()) overlay_->release();
     oneRead([&] {
         if (overlay_->unsettled()) overlay_->settle();
         fn();
@@ -342,6 +347,7 @@ void SessionCore::readOnce(const std::function<void()>& fn) {
 
 void SessionCore::read(const std::function<void()>& fn) {
     checkOpen();
+    if (levels_.empty()) overlay_->release();
     if (!overlay_->unsettled()) {
         fn();
         return;
@@ -363,6 +369,7 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
 
 void SessionCore::beginTrans() {
     checkOpen();
+    if (levels_.empty()) overlay_->resume();
     levels_.push_back(overlay_->mark());
 }
 

@@ -59,6 +59,8 @@ void SessionCore::ensureBookkeeping() {
 
 void SessionCore::schemaWrite(const std::function<void()>& fn) {
     checkWritable();
+    // The kept views name the tables' present columns.
+    overlay_->release();
     rules_.clear();
     beginImmediate();
     try {

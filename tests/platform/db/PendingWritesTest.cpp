@@ -408,5 +408,60 @@ TEST_F(PendingWritesTest, ASchemaChangeOfATableWithPendingWritesIsRefusedAndOthe
     EXPECT_EQ(description(*Session::open(path), 1), "pending");
 }
 
+TEST_F(PendingWritesTest, BetweenTransactionsTheSessionReadsAndWritesTheFileAsItIsWhateverItsLastTransactionsDid) {
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    const char* allVehicles = "SELECT ID, Code, Description FROM Vehicles ORDER BY ID";
+    s->createView("Coded", "SELECT ID, Code FROM Vehicles WHERE Code LIKE 'C*'");
+    // Row writes, statements, a write refused half way, then a transaction rolled back.
+    s->beginTrans();
+    s->updateRow("Vehicles", 1, {{"Description", Variant("first")}});
+    EXPECT_EQ(s->execute("UPDATE Trips SET Km = 11 WHERE ID = 1"), 1);
+    EXPECT_TRUE(errorOf([&] { s->execute("INSERT INTO Vehicles (Code) VALUES ('C2')"); }).has_value());
+    s->commitTrans();
+    s->beginTrans();
+    s->updateRow("Vehicles", 2, {{"Description", Variant("undone")}});
+    s->execute("DELETE * FROM Trips");
+    s->rollback();
+
+    // Statements outside a transaction write the file at once.
+    EXPECT_EQ(s->execute("UPDATE Vehicles SET Description = 'outside' WHERE ID = 3"), 1);
+    EXPECT_EQ(s->execute("DELETE * FROM Trips WHERE ID = 2"), 1);
+    EXPECT_EQ(description(*other, 3), "outside");
+    EXPECT_EQ(rowsOf(other->query("SELECT ID FROM Trips ORDER BY ID")), "1");
+
+    struct Case {
+        const char* what;
+        std::function<std::string(Session&)> read;
+    };
+    const std::vector<Case> reads = {
+        {"vehicles", [&](Session& x) { return rowsOf(x.query(allVehicles)); }},
+        {"every column", [](Session& x) { return rowsOf(x.query("SELECT * FROM Vehicles ORDER BY ID")); }},
+        {"trips", [](Session& x) { return rowsOf(x.query("SELECT ID, Km FROM Trips ORDER BY ID")); }},
+        {"file's view", [](Session& x) { return rowsOf(x.query("SELECT Code FROM Coded ORDER BY Code")); }},
+        {"row", [](Session& x) { return description(x, 2); }},
+    };
+    auto same = [&](const char* when) {
+        for (const Case& c : reads) EXPECT_EQ(c.read(*s), c.read(*other)) << when << ": " << c.what;
+    };
+    same("outside a transaction");
+    EXPECT_EQ(description(*other, 1), "first");
+    EXPECT_EQ(rowsOf(other->query("SELECT Km FROM Trips WHERE ID = 1")), "11");
+
+    // Another session's rows and columns, added between the transactions, are there.
+    s->beginTrans();
+    s->updateRow("Vehicles", 1, {{"Description", Variant("again")}});
+    s->commitTrans();
+    other->updateRow("Vehicles", 2, {{"Description", Variant("theirs")}});
+    other->addColumn("Vehicles", col("Notes", JetType::Text, 20));
+    s->beginTrans();
+    same("in the next transaction, before it writes");
+    s->updateRow("Vehicles", 3, {{"Notes", Variant("noted")}});
+    EXPECT_EQ(rowsOf(s->query("SELECT Description, Notes FROM Vehicles WHERE ID = 3")), "outside=noted");
+    s->commitTrans();
+    EXPECT_EQ(rowsOf(other->query("SELECT Description, Notes FROM Vehicles WHERE ID = 3")), "outside=noted");
+    same("after it");
+}
+
 }  // namespace
 }  // namespace fu::db::test
