@@ -341,7 +341,7 @@ std::string Translator::functionCall(std::size_t i, bool collate) {
         if (args.empty() || args.size() > 2) wrongArgs();
         return "ifnull(" + arg(0) + ", " + (args.size() == 2 ? arg(1) : std::string("''")) + ")";
     }
-    const JetFunctionSpec* fn = findJetFunction(name);
+    const JetFunctionShape* fn = findJetFunction(name);
     if (!fn) throw makeError(err::kUndefinedFunction, t_[i].text);
     auto isStar = [&](std::size_t k) { return args[k].second == args[k].first + 1 && isOp(args[k].first, "*"); };
     if (name == "COUNT" && args.size() == 1 && isStar(0)) return "count(*)";

@@ -18,7 +18,7 @@ enum class ArgKind : char {
 // ArgKind per position). The translator checks calls against it and the connection
 // registers each function for exactly these argument counts, so no function body can
 // be reached with fewer arguments than it reads.
-struct JetFunctionSpec {
+struct JetFunctionShape {
     std::string_view jetName;
     std::string_view sqliteName;
     int minArgs;
@@ -30,7 +30,7 @@ struct JetFunctionSpec {
     }
 };
 
-inline constexpr JetFunctionSpec kJetFunctions[] = {
+inline constexpr JetFunctionShape kJetFunctions[] = {
     // aggregates
     {"COUNT", "count", 1, 1, "a"},
     {"SUM", "sum", 1, 1, "n"},
@@ -93,12 +93,12 @@ inline constexpr JetFunctionSpec kJetFunctions[] = {
 
 // The entry for a name as the program writes it (upper case, no "$"), or for a name
 // the translator writes; nullptr when there is none.
-inline const JetFunctionSpec* findJetFunction(std::string_view jetName) {
+inline const JetFunctionShape* findJetFunction(std::string_view jetName) {
     for (const auto& f : kJetFunctions)
         if (f.jetName == jetName) return &f;
     return nullptr;
 }
-inline const JetFunctionSpec* findSqliteFunction(std::string_view sqliteName) {
+inline const JetFunctionShape* findSqliteFunction(std::string_view sqliteName) {
     for (const auto& f : kJetFunctions)
         if (f.sqliteName == sqliteName) return &f;
     return nullptr;

@@ -570,9 +570,9 @@ void registerJetFunctions(sqlite3* db, StopCheck stop) {
         }
         // Registered for each argument count the dialect allows and no other, so a body
         // never reads an argument that was not given.
-        const JetFunctionSpec* spec = findSqliteFunction(s.name);
-        if (!spec) continue;
-        for (int n = spec->minArgs; n <= spec->maxArgs; ++n) add(s.name, n, flags, s.fn, nullptr, nullptr);
+        const JetFunctionShape* shape = findSqliteFunction(s.name);
+        if (!shape) continue;
+        for (int n = shape->minArgs; n <= shape->maxArgs; ++n) add(s.name, n, flags, s.fn, nullptr, nullptr);
     }
     add("jet_first", 1, SQLITE_UTF8, nullptr, guarded<keepStep<false>>, keepFinal);
     add("jet_last", 1, SQLITE_UTF8, nullptr, guarded<keepStep<true>>, keepFinal);
