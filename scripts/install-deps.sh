@@ -21,8 +21,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # window screenshots, and window placement tested under a real window manager
-  # (xprop tells when the window manager has taken the display)
-  xvfb xauth openbox x11-utils
+  xvfb xauth openbox
   # reports: PDF text for the output tests, a CUPS scheduler and PDF queue for printing
   poppler-utils cups cups-client printer-driver-cups-pdf
   # fuzzing: clang and its libFuzzer and sanitizer runtimes

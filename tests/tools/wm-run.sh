@@ -24,14 +24,18 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 xvfb=$!
 read -r number <"$work/display"
 export DISPLAY=":$number"
-# openbox with its defaults, and no session of the desktop around it.
-HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
+# openbox with its defaults, and no session of the desktop around it. It runs its
+# start-up command once it manages the display: a window mapped before that is taken over
+# half-way (reparented while Qt waits for its first expose), which no desktop user meets.
+HOME="$work" openbox --sm-disable --startup "touch '$work/ready'" >/dev/null 2>&1 &
 wm=$!
-# The window manager owns the display once it has set its check window.
 tries=0
-until command -v xprop >/dev/null 2>&1 && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do
+until [ -e "$work/ready" ]; do
     tries=$((tries + 1))
-    [ "$tries" -gt 50 ] && break
+    if [ "$tries" -gt 100 ]; then
+        echo "openbox did not start" >&2
+        exit 77
+    fi
     sleep 0.1
 done
 QT_QPA_PLATFORM=xcb "$@"

@@ -108,10 +108,7 @@ TEST_F(WindowManagerPlacement, DetailWindowsOpenWhollyInTheBottomRightCorner) {
     }
 }
 
-// Disabled while it fails: the help window's placement runs (by its frame, as the
-// detail windows' does) but openbox still puts the window where its own placement
-// policy chooses. Enable it with the fix.
-TEST_F(WindowManagerPlacement, DISABLED_TheHelpWindowOpensWhollyInTheBottomRightCorner) {
+TEST_F(WindowManagerPlacement, TheHelpWindowOpensWhollyInTheBottomRightCorner) {
     const Placement p = open("HelpViewer", "");
     if (p.skipped) GTEST_SKIP() << p.output;
     expectWhollyInTheBottomRightCorner(p);
