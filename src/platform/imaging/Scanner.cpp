@@ -139,8 +139,10 @@ struct ScanJob {
         // A backend that reports a failure at once may have started its reader thread only
         // an instant before, and some backends stop that thread with an asynchronous cancel
         // that, landing inside the C library's allocator, leaves its lock held for good.
-        // On this path only, the reader gets a moment to reach its first write first.
-        if (status != SANE_STATUS_GOOD && status != SANE_STATUS_CANCELLED && bytesRead == 0)
+        // On this path only, the reader gets a moment to reach its first write first. A
+        // cancel the backend reports of itself (not one asked for here) is such a failure.
+        const bool askedToStop = cancelRequested && status == SANE_STATUS_CANCELLED;
+        if (status != SANE_STATUS_GOOD && !askedToStop && bytesRead == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // Ends the scan cycle on success too, as SANE asks of every frontend.
         sane_cancel(handle);
