@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "EventLoop.h"
 #include "TestEnvironment.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/Forms.h"
@@ -17,13 +18,7 @@
 
 namespace assets_test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // The reference date of the demonstration data every test works on.
 inline constexpr const char* kReferenceDate = "2026-06-15";

@@ -7,26 +7,22 @@
 #include <memory>
 #include <string>
 
+#include "DatabaseProbe.h"
+#include "EventLoop.h"
 #include "HelperProcess.h"
+#include "ProgramWindowTest.h"
 #include "RowHolderMode.h"
-#include "TestEnvironment.h"
-#include "platform/forms/ScriptedDialogs.h"
 
 class frmTransactionMaint;
 class frmTransactionList;
 
 namespace ledger_test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-void settle();
-// Runs SQL on the test's main database through a session of its own.
-void execute(const std::string& path, const std::string& sql);
-// The first column of the first row ("Null" for Null, "" for no row).
-std::string scalar(const std::string& path, const std::string& sql);
-// Every row of a query, columns joined by "|", rows by ";".
-std::string rows(const std::string& path, const std::string& sql);
-// Types one character into a box as the keyboard would.
-void typeKey(QWidget* box, char c);
+using fu::test::execute;
+using fu::test::rows;
+using fu::test::scalar;
+using fu::test::settle;
+using fu::test::typeKey;
 
 // The "ledger reader" helper process (another workstation) reads the database:
 //   open PATH     -> "ok" or "error N"
@@ -38,10 +34,9 @@ extern const char* const kReaderMode;
 // 2026), the login's globals pointing at them as the log-on leaves them (user "ann" on
 // WS-A), the fake clock at 15 June 2026 9:00, scripted boxes that fail the test when
 // not expected, and no window left loaded afterwards.
-class LedgerTest : public fu::test::FuTest {
+class LedgerTest : public fu::test::ProgramWindowTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The transaction window as the asset window opens it: loaded, then its properties
     // set, then shown.
@@ -55,7 +50,6 @@ protected:
     std::string nowIso();
 
     std::string mainPath;
-    std::shared_ptr<fu::forms::ScriptedDialogs> dialogs;
     const std::string lockedNotice =
         "This record is currently being updated elsewhere.\nYou will not be able to change this record now.";
 };

@@ -1,36 +1,10 @@
 #include "ReferenceTestSupport.h"
 
-#include <sstream>
-
 #include "platform/db/dao/Dao.h"
-#include "platform/system/RuntimeError.h"
 
 namespace reference_test {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 namespace {
-
-struct Session {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    explicit Session(const std::string& path) {
-        static int n = 0;
-        ws = fu::dao::DBEngine().CreateWorkspace("check" + std::to_string(++n), "Admin", "");
-        db = ws->OpenDatabase(path, false, false);
-    }
-    ~Session() {
-        db->Close();
-        ws->Close();
-    }
-};
-
-std::string text(const fu::db::Variant& v) { return v.isNull() ? "Null" : v.toText(); }
 
 void createMain(const std::string& path) {
     auto db = fu::dao::DBEngine().CreateDatabase(path, fu::dao::dbLangGeneral);
@@ -88,42 +62,8 @@ void createLists(const std::string& path) {
 
 }  // namespace
 
-void execute(const std::string& path, const std::string& sql) {
-    Session s(path);
-    s.db->Execute(sql);
-}
-
-std::string scalar(const std::string& path, const std::string& sql) {
-    Session s(path);
-    auto rs = s.db->OpenRecordset(sql, fu::dao::dbOpenSnapshot);
-    const std::string out = rs->Eof() ? "" : text(rs->Fields(0).Value());
-    rs->Close();
-    return out;
-}
-
-std::string rows(const std::string& path, const std::string& sql) {
-    Session s(path);
-    auto rs = s.db->OpenRecordset(sql, fu::dao::dbOpenSnapshot);
-    std::string out;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        for (int i = 0; i < rs->FieldCount(); ++i) out += (i ? "|" : "") + text(rs->Fields(i).Value());
-        out += ";";
-    }
-    rs->Close();
-    return out;
-}
-
 void ReferenceTest::SetUp() {
-    FuTest::SetUp();
-    fu::forms::setProgramTitle("Fleet Upkeep");
-    dialogs = fu::forms::ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
-    fu::forms::installTerminator([] {});
-    fu::forms::Forms::setUnloadHook({});
-    fu::forms::Forms::setNoWindowLoadedHandler({});
-    fu::forms::setScreenPointer(fu::forms::PointerDefault);
-    TollbrakenGlobals::ResetLoginState();
-    SharedHooks::installLocateDataFile({});
-    SharedHooks::installWaitWindow(nullptr);
+    ProgramWindowTest::SetUp();
     // As the log-on leaves them.
     TollbrakenGlobals::DataPath = dataDir().string() + "/";
     TollbrakenGlobals::DBUserID = "Admin";
@@ -139,15 +79,6 @@ void ReferenceTest::SetUp() {
     TollbrakenGlobals::ListsDBPath = listsPath;
     TollbrakenGlobals::ListsConnect =
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + listsPath + ";Persist Security Info=False";
-}
-
-void ReferenceTest::TearDown() {
-    dialogs->verifyAllShown();
-    fu::forms::Forms::unloadAll();
-    settle();
-    fu::forms::installDialogResponder(nullptr);
-    fu::forms::installTerminator({});
-    FuTest::TearDown();
 }
 
 }  // namespace reference_test

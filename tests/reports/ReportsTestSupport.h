@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "DeliveredFolder.h"
+#include "EventLoop.h"
 #include "TestEnvironment.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -31,35 +32,13 @@
 
 namespace reports_test {
 
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // The day the demonstration data is built for, and the moment the tests run the list.
 inline fu::sys::DateTime referenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
 inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026, 12, 14, 10, 30, 15); }
 
-// The delivered databases, written once per test program; each test copies them.
-inline const std::filesystem::path& deliveredFolder() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-reports-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), referenceDate());
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    return build.folder;
-}
+using fu::test::deliveredFolder;
 
 // Records what the program asked the desktop to open, instead of opening it.
 struct RecordingLauncher final : fu::sys::DesktopLauncher {

@@ -31,11 +31,7 @@ std::pair<int, int> shown(int left, int top) {
     return {Screen::toTwipsX(Screen::toPixelsX(left)), Screen::toTwipsY(Screen::toPixelsY(top))};
 }
 
-void typeKey(QWidget* box, char c) {
-    QKeyEvent press(QEvent::KeyPress, QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c)));
-    QWidget* target = box->findChild<QLineEdit*>();
-    QCoreApplication::sendEvent(target ? target : box, &press);
-}
+using fu::test::typeKey;
 
 TEST_F(DetailControlsTest, NumberBoxesRefuseLettersAndSignsWithABeep) {
     struct Case {

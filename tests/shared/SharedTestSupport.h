@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "EventLoop.h"
 #include "TestEnvironment.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -16,13 +17,7 @@
 
 namespace shared_test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // Every test of the shared services: scripted boxes that fail the test when not
 // expected, a recorded End, the program's title, fresh globals and hooks, and no window

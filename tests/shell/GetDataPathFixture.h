@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EventLoop.h"
 #include "TestEnvironment.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/DriveList.h"
@@ -25,12 +26,7 @@
 
 namespace location_test {
 
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // The file operations' user interface as a test plays it: every replace question is
 // answered as told and recorded; the copy of a file whose name is in cancelNames is

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "DeliveredFolder.h"
+#include "EventLoop.h"
 #include "TestEnvironment.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
@@ -34,32 +35,9 @@
 
 namespace shell_test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
-// The delivered databases, written once per test program; each test copies them.
-inline const std::filesystem::path& deliveredFolder() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-shell-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    return build.folder;
-}
+using fu::test::deliveredFolder;
 
 // A window of another part of the program, registered under its class name so the
 // main menu can open it; one instance per name, fresh after each Unload.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "EventLoop.h"
 #include "HelperProcess.h"
 #include "TestEnvironment.h"
 #include "platform/db/Variant.h"
@@ -17,13 +18,7 @@
 
 namespace users_test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // The users database as delivered (user 1 "Admin" without a password, allowed and an
 // administrator; workstation 1 "WORKSTATION1", allowed and active), written into folder.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EventLoop.h"
 #include "TestEnvironment.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -15,13 +16,7 @@
 
 namespace fu::forms::test {
 
-// Lets queued window-system events (activation, focus, deferred deletes) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fu::test::settle;
 
 // Every kit test: scripted boxes that fail the test when unexpected, a recorded End,
 // the program's title, and no window left loaded afterwards.

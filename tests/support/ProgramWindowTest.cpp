@@ -1,0 +1,54 @@
+#include "ProgramWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include "DeliveredFolder.h"
+#include "EventLoop.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+#include "platform/system/ComputerName.h"
+#include "shared/SharedHooks.h"
+#include "shared/TollbrakenGlobals.h"
+
+namespace fu::test {
+
+void ProgramWindowTest::SetUp() {
+    FuTest::SetUp();
+    fu::forms::setProgramTitle("Fleet Upkeep");
+    dialogs = fu::forms::ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
+    fu::forms::installTerminator([] {});
+    fu::forms::Forms::setUnloadHook({});
+    fu::forms::Forms::setNoWindowLoadedHandler({});
+    fu::forms::setScreenPointer(fu::forms::PointerDefault);
+    TollbrakenGlobals::ResetLoginState();
+    SharedHooks::installLocateDataFile({});
+    SharedHooks::installWaitWindow(nullptr);
+}
+
+void ProgramWindowTest::TearDown() {
+    dialogs->verifyAllShown();
+    fu::forms::Forms::unloadAll();
+    settle();
+    fu::forms::installDialogResponder(nullptr);
+    fu::forms::installTerminator({});
+    FuTest::TearDown();
+}
+
+std::string logOnToDeliveredCopy(const std::filesystem::path& folder) {
+    for (const auto& f : std::filesystem::directory_iterator(deliveredFolder()))
+        std::filesystem::copy_file(f.path(), folder / f.path().filename());
+    TollbrakenGlobals::DataPath = folder.string() + "/";
+    TollbrakenGlobals::DBUserID = "Admin";
+    TollbrakenGlobals::IsAccessDB = true;
+    TollbrakenGlobals::CurrentUserName = "ann";
+    TollbrakenGlobals::LoggedIn = true;
+    fu::sys::setComputerNameForTests("WS-A");
+    const std::string mainPath = (folder / "KD.MDB").string();
+    TollbrakenGlobals::MainDBPath = mainPath;
+    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath +
+                                     ";Mode=Share Deny None;Persist Security Info=False";
+    return mainPath;
+}
+
+}  // namespace fu::test
