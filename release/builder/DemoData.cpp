@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "builder/DeliveredSchema.h"
 #include "platform/db/RowValues.h"
 #include "platform/system/TextCase.h"
+#include "rules/FiscalPeriods.h"
 #include "rules/Money.h"
 
 namespace fu::release {
@@ -62,16 +64,23 @@ void stampCreated(TableRow& r, const DateTime& when) {
 }
 
 // The calendar of the demonstration year: twelve monthly periods, the last one holding
-// the reference date, named after the reference date's year.
+// the reference date, named after the reference date's year. The periods are those the
+// new-fiscal-year set-up gives a year starting on the first of that month.
 class DemoCalendar {
 public:
     explicit DemoCalendar(const DateTime& reference)
-        : reference_(reference.date()), firstOfMonth_(DateTime::fromParts(reference_.year(), reference_.month(), 1)) {}
+        : reference_(reference.date()),
+          periods_(fu::rules::fiscalYearSpans(DateTime::fromParts(reference_.year(), reference_.month(), 1)
+                                                  .addMonths(1 - fu::rules::kPeriodsPerYear))) {}
 
     int fiscalYear() const { return reference_.year(); }
     DateTime reference() const { return reference_; }
-    DateTime periodStart(int period) const { return firstOfMonth_.addMonths(period - 12); }
-    DateTime periodEnd(int period) const { return periodStart(period).addMonths(1).addDays(-1); }
+    // Period 13 is the first of the following year.
+    DateTime periodStart(int period) const {
+        return period > fu::rules::kPeriodsPerYear ? periodEnd(fu::rules::kPeriodsPerYear).addDays(1)
+                                                   : periods_.at(static_cast<std::size_t>(period - 1)).start;
+    }
+    DateTime periodEnd(int period) const { return periods_.at(static_cast<std::size_t>(period - 1)).end; }
     // A day within a period (offset below 28), never later than the reference date.
     DateTime dayIn(int period, int offset) const { return std::min(periodStart(period).addDays(offset), reference_); }
     // The day the reference tables and the first users were set up.
@@ -79,7 +88,7 @@ public:
 
 private:
     DateTime reference_;
-    DateTime firstOfMonth_;
+    std::vector<fu::rules::DaySpan> periods_;
 };
 
 struct DemoAsset {
