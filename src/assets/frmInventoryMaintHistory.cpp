@@ -168,8 +168,7 @@ void frmInventoryMaint::RemoveMaintenanceEntry() {
         try {
             const std::optional<bool> taskLines = HasTaskLines(id);
             if (taskLines && *taskLines) {
-                MsgBox("That Maintenance Entry has recurring maintenance entries which must be removed first.",
-                       MbInformation);
+                MsgBox(KDGlobals::kTaskLinesFirst, MbInformation);
             } else if (taskLines &&
                        MsgBox("Are you sure you want to remove this entry?", MbYesNo | MbQuestion) == IdYes) {
                 KDGlobals::RemoveTransaction(id, false);

@@ -206,6 +206,11 @@ PostingResult removeTransaction(Session& session, std::int64_t transactionId, co
     fu::db::TransactionScope scope(session);
     LockedTransaction transaction(session, transactionId);
     if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+    if (!options.withTaskLines &&
+        session.query(std::string("SELECT TOP 1 [ID] FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
+                      {Variant(static_cast<long long>(transactionId))}, fu::db::CursorKind::Snapshot)
+                .size() > 0)
+        return outcome(PostingOutcome::HasTaskLines);
     std::optional<RollUpChanges> changes;
     if (transaction.posted()) {
         const std::optional<Values> asset = assetOf(session, transaction.values());

@@ -29,6 +29,7 @@ enum class PostingOutcome {
     NotPosted,      // unpost: `When Posted` was empty; nothing changed
     Removed,        // remove: the row is gone (and its amounts out of the roll-ups when it was posted)
     NoTransaction,  // no `Maintenance Transactions` row has that ID; nothing changed
+    HasTaskLines,   // remove without its task lines: it has some; nothing changed
 };
 
 struct PostingResult {
@@ -59,7 +60,10 @@ PostingResult unpostTransaction(fu::db::Session& session, std::int64_t transacti
                                 const fu::sys::DateTime& now, StepFailure* failure = nullptr);
 
 struct RemoveOptions {
-    bool withTaskLines = false;  // also delete its `Maintenance_Performed` lines
+    // Also delete its `Maintenance_Performed` lines. Without this, a transaction that
+    // has lines (looked at under its lock, so a line added meanwhile counts) stays:
+    // HasTaskLines, and no line is left without its transaction.
+    bool withTaskLines = false;
 };
 
 // Deletes the transaction with this `ID`, a posted one after taking it out of its

@@ -80,9 +80,12 @@ inline constexpr const char* kPricingSetUpHint = "Internal prices are set up und
 // rules/Posting.h). Another workstation's lock is waited out; a row held by another
 // window of this program is reported at once. Messages: "That ID is no longer on file."
 // for a row gone meanwhile, each roll-up that held no row for a posted transaction, and
-// "Unable to unpost transaction." when a posted transaction's asset is gone (it stays).
+// "Unable to unpost transaction." when a posted transaction's asset is gone (it stays),
+// and kTaskLinesFirst when it is to go without task lines and has some (it stays).
 // True when the row is gone.
 bool RemoveTransaction(long TransactionID, bool WithTaskLines);
+inline constexpr const char* kTaskLinesFirst =
+    "That Maintenance Entry has recurring maintenance entries which must be removed first.";
 
 // Unposts one transaction on the caller's session (the one holding its row), waiting out
 // other workstations' locks with the periodic notice, reporting a row held by this program

@@ -41,6 +41,9 @@ bool RemoveTransaction(long TransactionID, bool WithTaskLines) {
         case fu::rules::PostingOutcome::NoAsset:
             MsgBox("Unable to unpost transaction.", MbCritical);
             return false;
+        case fu::rules::PostingOutcome::HasTaskLines:
+            MsgBox(kTaskLinesFirst, MbInformation);
+            return false;
         default:
             return false;
     }

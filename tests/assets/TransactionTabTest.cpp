@@ -12,6 +12,7 @@
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "shared/KDGlobals.h"
 
 namespace asset_child_test {
 namespace {
@@ -247,6 +248,35 @@ TEST_F(TransactionTab, ATransactionGoneMeanwhileIsNoLongerOnFile) {
     dialogs->expectMsgBox("That ID is no longer on file.", MbExclamation, IdOK);
     press(*maint->grdMaintenance, KeyDelete);
     EXPECT_TRUE(dialogs->verifyAllShown());
+}
+
+// The task lines are looked at again under the row's lock: a line another workstation
+// added while the removal waited for the row keeps the transaction, and the line keeps
+// its transaction.
+TEST_F(TransactionTab, ATaskLineAddedElsewhereWhileTheRemovalWaitsKeepsTheTransaction) {
+    fu::test::HelperProcess other("workstation", "WS-B");
+    ASSERT_EQ(other.call("data " + dataDir().string()), "ok");
+    const std::string id = fuelTransaction(false);
+    ASSERT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM Maintenance_Performed WHERE Maintenance_Entry_ID = " + id), "0");
+    ASSERT_EQ(other.call("lock Maintenance Transactions " + id), "ok");
+    auto* maint = openAsset(idOf("PW-101"));
+    ASSERT_NE(maint, nullptr);
+    ASSERT_TRUE(selectTransaction(*maint->grdMaintenance, id));
+    const int sleepsBefore = fakeClock().sleepCount();
+    fakeClock().onSleep([&](int count) {
+        if (count - sleepsBefore == 1) {
+            execute(mainPath, "INSERT INTO Maintenance_Performed (Maintenance_Entry_ID, Maintenance_Type_ID) VALUES (" +
+                                  id + ", 1)");
+            EXPECT_EQ(other.call("release"), "ok");
+        }
+    });
+    dialogs->expectMsgBox(kSure, MbYesNo | MbQuestion, IdYes);
+    dialogs->expectMsgBox(KDGlobals::kTaskLinesFirst, MbInformation, IdOK);
+    press(*maint->grdMaintenance, KeyDelete);
+    fakeClock().onSleep({});
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    EXPECT_EQ(transactionField(id, "ID"), id);
+    EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM Maintenance_Performed WHERE Maintenance_Entry_ID = " + id), "1");
 }
 
 // Another workstation's hold is waited out a second at a time with the notice after

@@ -446,15 +446,20 @@ TEST_F(Removing, APostedTransactionLeavesItsRollUpsFirst) {
     EXPECT_EQ(fu::db::valueOf(lines[0], "Maintenance_Entry_ID").toLong(), keep);
 }
 
-TEST_F(Removing, AnUnpostedTransactionLeavesTheRollUpsAloneAndItsTaskLinesWhenAsked) {
+TEST_F(Removing, WithoutItsTaskLinesATransactionThatHasSomeStaysAndAnUnpostedOneLeavesTheRollUpsAlone) {
     addAsset("PW-101", Variant(1));
     ASSERT_EQ(post(addTransaction("PW-101", 2026, 2, {{"Parts Cost", money(1000)}})).outcome, PostingOutcome::Posted);
     const auto unposted = addTransaction("PW-101", 2026, 2, {{"Parts Cost", money(2500)}});
-    addTaskLine(unposted);
+    const auto line = addTaskLine(unposted);
+    const std::string before = contents();
+    EXPECT_EQ(fu::rules::removeTransaction(*s, unposted, {false}).outcome, PostingOutcome::HasTaskLines);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(rows("Maintenance_Performed").size(), 1u) << "no task line is left without its transaction";
+
+    s->execute("DELETE FROM [Maintenance_Performed] WHERE [ID] = " + std::to_string(line));
     const std::string rollUps = contentsOf(*s, {std::begin(kRollUpTables), std::end(kRollUpTables)});
     EXPECT_EQ(fu::rules::removeTransaction(*s, unposted, {false}).outcome, PostingOutcome::Removed);
     EXPECT_EQ(contentsOf(*s, {std::begin(kRollUpTables), std::end(kRollUpTables)}), rollUps);
-    EXPECT_EQ(rows("Maintenance_Performed").size(), 1u);
     EXPECT_EQ(fu::rules::removeTransaction(*s, unposted, {false}).outcome, PostingOutcome::NoTransaction);
 }
 
