@@ -18,11 +18,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "builder/DeliveredSchema.h"
+#include "BenchSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/sql/JetSql.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using fu::db::Session;
 using fu::sys::DateTime;
 
@@ -40,25 +40,10 @@ constexpr int kLinesPerAsset = 4;
 constexpr int kReadingsPerAsset = 10;
 constexpr int kTransactionsPerAsset = 5;
 
-fs::path g_dir;
+std::optional<fu::bench::ScratchFolder> g_folder;
 std::string g_path;
 
-// The tables the rules read, as the delivered main database declares them.
-void createTables(Session& s) {
-    const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
-    for (const char* table : {"Vehicles", "Odometer Entries", "Maintenance Schedule", "Maintenance Transactions",
-                              "Maintenance_Performed", "Maintenance Types"})
-        s.createTable(*kd->table(table));
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string m = err ? err : "?";
-        sqlite3_free(err);
-        throw std::runtime_error(m + ": " + sql);
-    }
-}
+using fu::bench::exec;
 
 std::string assetIdOf(int i) {
     char buf[16];
@@ -142,15 +127,11 @@ void fillFleet() {
 }
 
 void buildFleet() {
-    char tmpl[] = "/tmp/fu-due-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
-    g_dir = tmpl;
-    g_path = (g_dir / "KD.MDB").string();
-    fu::db::createDatabase(g_path);
-    {
-        auto s = Session::open(g_path);
-        createTables(*s);
-    }
+    g_folder.emplace("fu-due-bench");
+    g_path = g_folder->file("KD.MDB");
+    // The tables the rules read, as the delivered main database declares them.
+    fu::bench::createMainDatabase(g_path, {"Vehicles", "Odometer Entries", "Maintenance Schedule",
+                                           "Maintenance Transactions", "Maintenance_Performed", "Maintenance Types"});
     fillFleet();
 }
 
@@ -327,12 +308,7 @@ BENCHMARK(BM_EstimateBareQueries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    buildFleet();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-    return 0;
+    const int rc = fu::bench::runBenchmarks(argc, argv, false, buildFleet);
+    g_folder.reset();
+    return rc;
 }

@@ -16,20 +16,21 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "builder/DeliveredSchema.h"
+#include "BenchSupport.h"
+#include "assets/frmInventoryList.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/ado/AdoConstants.h"
@@ -41,16 +42,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using fu::db::Session;
-
 constexpr int kAssets = 100000;
 constexpr int kReadingsPerAsset = 10;
 constexpr int kPhotographEvery = 20;  // 5,000 photographs
 constexpr int kPhotographBytes = 100 * 1024;
 constexpr int kFirstPage = 25;  // rows a list shows at its design size, with room
 
-fs::path g_dir;
+std::optional<fu::bench::ScratchFolder> g_folder;
 std::string g_path;
 
 // The windows' record sources.
@@ -61,14 +59,7 @@ const char* const kOdometerSource =
     "SELECT * FROM [Odometer Entries] LEFT JOIN [Vehicles] ON [Odometer Entries].[Asset ID] = [Vehicles].[Asset ID] "
     "ORDER BY [Odometer Entries].[Asset ID], [Mileage]";
 
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string m = err ? err : "?";
-        sqlite3_free(err);
-        throw std::runtime_error(m + ": " + sql);
-    }
-}
+using fu::bench::exec;
 
 // Rows written straight into the file in one transaction: the engine's row
 // operations would commit each row with a full sync.
@@ -125,23 +116,10 @@ void fillFleet() {
 }
 
 void buildFleet() {
-    char tmpl[] = "/tmp/fu-large-list-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
-    g_dir = tmpl;
-    g_path = (g_dir / "KD.MDB").string();
-    fu::db::createDatabase(g_path);
-    {
-        auto s = Session::open(g_path);
-        const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
-        for (const char* table : {"Divisions", "Vehicles", "Odometer Entries"}) s->createTable(*kd->table(table));
-    }
+    g_folder.emplace("fu-large-list-bench");
+    g_path = g_folder->file("KD.MDB");
+    fu::bench::createMainDatabase(g_path, {"Divisions", "Vehicles", "Odometer Entries"});
     fillFleet();
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 std::vector<fu::forms::GridColumn> columnsOf(const std::vector<std::string>& fields) {
@@ -152,31 +130,9 @@ std::vector<fu::forms::GridColumn> columnsOf(const std::vector<std::string>& fie
 
 // The asset list's grid columns (formats aside: they cost the same on either side).
 std::vector<fu::forms::GridColumn> assetColumns() {
-    return columnsOf({"ID",
-                      "Asset ID",
-                      "Vehicles.Description",
-                      "VIN/Serial Number",
-                      "Division ID",
-                      "Location ID",
-                      "Class ID",
-                      "Entry Date",
-                      "Purchase Date",
-                      "Purchase Price",
-                      "Replacement Date",
-                      "Fuel Type",
-                      "Meter Type",
-                      "Model Year",
-                      "Life Maintenance Cost",
-                      "Life Operational Cost",
-                      "Life Fuel Cost",
-                      "Life Usage Cost",
-                      "Notes",
-                      "Type",
-                      "Secondary Asset ID",
-                      "Created By",
-                      "Date Created",
-                      "Updated By",
-                      "Last Updated"});
+    std::vector<fu::forms::GridColumn> cols = frmInventoryList::ListColumns();
+    for (auto& c : cols) c.format.clear();
+    return cols;
 }
 
 std::vector<fu::forms::GridColumn> odometerColumns() {
@@ -207,7 +163,7 @@ void listFirstPage(benchmark::State& state, const char* source, int cursorLocati
             for (int c = 0; c < grid->ColumnCount(); ++c) benchmark::DoNotOptimize(model->text(r, c));
     }
     state.counters["rows_shown"] = shown;
-    state.counters["peak_rss_mb"] = peakMegabytes();
+    state.counters["peak_rss_mb"] = fu::bench::peakMegabytes();
 }
 
 void bareFirstPage(benchmark::State& state, const char* source) {
@@ -270,16 +226,7 @@ BENCHMARK(BM_OdometerBareFirstPage)->Unit(benchmark::kMillisecond)->MinWarmUpTim
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();
-    // The grid needs a widget application; no display is needed.
-    std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen"), nullptr};
-    int qtArgc = 3;
-    QApplication app(qtArgc, qtArgs.data());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    buildFleet();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-    return 0;
+    const int rc = fu::bench::runBenchmarks(argc, argv, true, buildFleet);
+    g_folder.reset();
+    return rc;
 }

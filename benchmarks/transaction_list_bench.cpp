@@ -11,16 +11,13 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
-
-#include <QApplication>
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "builder/DeliveredFiles.h"
 #include "ledger/frmTransactionList.h"
 #include "platform/forms/AdoDataControl.h"
@@ -30,27 +27,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr long kTransactions = 100000;
 constexpr int kFirstPage = 25;  // rows the list shows at its design size, with room
 
-fs::path g_dir;
+std::optional<fu::bench::ScratchFolder> g_folder;
 std::string g_path;
 
 // The list's record source, and the same query as SQLite runs it.
 const char* const kListSource = "SELECT * FROM [Maintenance Transactions] ORDER BY [Asset ID], [Transaction Date]";
 const char* const kBareSource =
     "SELECT * FROM \"Maintenance Transactions\" ORDER BY \"Asset ID\", \"Transaction Date\"";
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string m = err ? err : "?";
-        sqlite3_free(err);
-        throw std::runtime_error(m + ": " + sql);
-    }
-}
 
 long count(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
@@ -65,6 +51,7 @@ long count(sqlite3* db) {
 // into the file in one transaction: the engine's row operations would commit each row
 // with a full sync. The copies keep every stored value as the program wrote it.
 void fillTransactions() {
+    using fu::bench::exec;
     sqlite3* db = nullptr;
     sqlite3_open(g_path.c_str(), &db);
     std::vector<std::string> columns;
@@ -90,10 +77,9 @@ void fillTransactions() {
 }
 
 void buildLedger() {
-    g_dir = fs::temp_directory_path() / ("transaction-list-bench-" + std::to_string(::getpid()));
-    fs::create_directories(g_dir);
-    fu::release::writeDeliveredDatabases(g_dir.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-    g_path = (g_dir / "KD.MDB").string();
+    g_folder.emplace("fu-transaction-list-bench");
+    fu::release::writeDeliveredDatabases(g_folder->dir().string(), fu::sys::DateTime::fromParts(2026, 12, 14));
+    g_path = g_folder->file("KD.MDB");
     fillTransactions();
     TollbrakenGlobals::MainDBPath = g_path;
     TollbrakenGlobals::MainConnect =
@@ -116,26 +102,10 @@ void BM_ListFirstPage(benchmark::State& state) {
     fu::forms::Forms::unloadAll();
 }
 
-void bareQuery(benchmark::State& state, int rowsWanted) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    long long rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kBareSource, -1, &st, nullptr);
-        rows = 0;
-        while ((rowsWanted < 0 || rows < rowsWanted) && sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++rows;
-        }
-        sqlite3_finalize(st);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    sqlite3_close(db);
+void BM_BareQueryFirstPage(benchmark::State& state) {
+    fu::bench::stepBareQuery(state, g_path, kBareSource, kFirstPage);
 }
-
-void BM_BareQueryFirstPage(benchmark::State& state) { bareQuery(state, kFirstPage); }
-void BM_BareQueryAllRows(benchmark::State& state) { bareQuery(state, -1); }
+void BM_BareQueryAllRows(benchmark::State& state) { fu::bench::stepBareQuery(state, g_path, kBareSource, -1); }
 
 }  // namespace
 
@@ -144,16 +114,7 @@ BENCHMARK(BM_BareQueryFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryAllRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The window needs a widget application; no display is needed.
-    std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen"), nullptr};
-    int qtArgc = 3;
-    QApplication app(qtArgc, qtArgs.data());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    buildLedger();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-    return 0;
+    const int rc = fu::bench::runBenchmarks(argc, argv, true, buildLedger);
+    g_folder.reset();
+    return rc;
 }

@@ -88,7 +88,7 @@ frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
     });
 }
 
-void frmInventoryList::setUpGrid() {
+std::vector<GridColumn> frmInventoryList::ListColumns() {
     struct Col {
         const char* caption;
         const char* field;
@@ -123,7 +123,11 @@ void frmInventoryList::setUpGrid() {
     for (const Col& c : cols) columns.push_back(GridColumn{c.caption, c.field, c.format, -1, true});
     // The key is in the grid for the openers, practically out of sight.
     columns.front().width = 15;
-    InventoryGrid->setColumns(std::move(columns));
+    return columns;
+}
+
+void frmInventoryList::setUpGrid() {
+    InventoryGrid->setColumns(ListColumns());
     InventoryGrid->setDataSource(adoAssets);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/forms/RowSourceModel.h"
 #include "shared/ListFormBase.h"
 
 namespace fu::forms {
@@ -26,6 +28,9 @@ public:
     static const char* const kInServiceSource;
     static const char* const kAllAssetsSource;
     static const char* const kEmptySource;
+
+    // The grid's columns: caption, field and format of each.
+    static std::vector<fu::forms::GridColumn> ListColumns();
 
     void RefreshAssetList();
     void ShowAssetDetail() { Edit(); }

@@ -1,0 +1,83 @@
+#include "BenchSupport.h"
+
+#include <sys/resource.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "builder/DeliveredSchema.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+
+namespace fu::bench {
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    dir_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables) {
+    fu::db::createDatabase(path);
+    auto s = fu::db::Session::open(path);
+    const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
+    for (const char* table : tables) s->createTable(*kd->table(table));
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string m = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(m + ": " + sql);
+    }
+}
+
+void stepBareQuery(benchmark::State& state, const std::string& path, const char* sql, int rowsWanted) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    long long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        rows = 0;
+        while ((rowsWanted < 0 || rows < rowsWanted) && sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_close(db);
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+int runBenchmarks(int argc, char** argv, bool widgets, const std::function<void()>& setUp) {
+    std::unique_ptr<QApplication> app;
+    std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen"), nullptr};
+    int qtArgc = 3;
+    if (widgets) app = std::make_unique<QApplication>(qtArgc, qtArgs.data());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    setUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace fu::bench

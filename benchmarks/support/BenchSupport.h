@@ -1,0 +1,49 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// What the benchmark programs share: their scratch folder, the delivered tables they
+// fill straight through SQLite, the bare statement they time the program against, and
+// their main.
+namespace fu::bench {
+
+// A private temporary folder, removed with everything in it when the object goes.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// A new main database at path holding the named tables of the delivered main database,
+// empty.
+void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables);
+
+// Runs SQL straight on SQLite; std::runtime_error naming the statement on failure.
+void exec(sqlite3* db, const std::string& sql);
+
+// Steps a bare SQLite statement over the file to rowsWanted rows (every row when
+// negative), reading every column as text, once per iteration; counter "rows".
+void stepBareQuery(benchmark::State& state, const std::string& path, const char* sql, int rowsWanted);
+
+// The process's peak resident memory so far, in megabytes.
+double peakMegabytes();
+
+// The benchmark program's main: the benchmarks named on the command line, after setUp.
+// Windows and grids need a widget application (offscreen: no display needed).
+int runBenchmarks(int argc, char** argv, bool widgets, const std::function<void()>& setUp);
+
+}  // namespace fu::bench
