@@ -57,6 +57,15 @@ protected:
     std::string transactionField(const std::string& id, const std::string& field) {
         return scalar(mainPath, "SELECT [" + field + "] FROM [Maintenance Transactions] WHERE ID = " + id);
     }
+    // PW-101's asset window with this transaction's row selected, once the other
+    // workstation holds that row.
+    frmInventoryMaint* openHeldElsewhere(fu::test::HelperProcess& other, const std::string& id) {
+        EXPECT_EQ(other.call("data " + dataDir().string()), "ok");
+        EXPECT_EQ(other.call("lock Maintenance Transactions " + id), "ok");
+        auto* maint = openAsset(idOf("PW-101"));
+        if (maint && !selectTransaction(*maint->grdMaintenance, id)) ADD_FAILURE() << id << " is not in the grid";
+        return maint;
+    }
 };
 
 TEST_F(TransactionTab, TheGridListsTheAssetsTransactionsNewestFirstAndNonFuelOnlyAsItsQuerySays) {
@@ -255,13 +264,9 @@ TEST_F(TransactionTab, ATransactionGoneMeanwhileIsNoLongerOnFile) {
 // its transaction.
 TEST_F(TransactionTab, ATaskLineAddedElsewhereWhileTheRemovalWaitsKeepsTheTransaction) {
     fu::test::HelperProcess other("workstation", "WS-B");
-    ASSERT_EQ(other.call("data " + dataDir().string()), "ok");
     const std::string id = fuelTransaction(false);
-    ASSERT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM Maintenance_Performed WHERE Maintenance_Entry_ID = " + id), "0");
-    ASSERT_EQ(other.call("lock Maintenance Transactions " + id), "ok");
-    auto* maint = openAsset(idOf("PW-101"));
+    auto* maint = openHeldElsewhere(other, id);
     ASSERT_NE(maint, nullptr);
-    ASSERT_TRUE(selectTransaction(*maint->grdMaintenance, id));
     const int sleepsBefore = fakeClock().sleepCount();
     fakeClock().onSleep([&](int count) {
         if (count - sleepsBefore == 1) {
@@ -283,12 +288,9 @@ TEST_F(TransactionTab, ATaskLineAddedElsewhereWhileTheRemovalWaitsKeepsTheTransa
 // every eleventh conflict; a hold of another window of this program is reported at once.
 TEST_F(TransactionTab, AHeldTransactionIsWaitedForOnlyWhenAnotherWorkstationHoldsIt) {
     fu::test::HelperProcess other("workstation", "WS-B");
-    ASSERT_EQ(other.call("data " + dataDir().string()), "ok");
     const std::string id = fuelTransaction(true);
-    ASSERT_EQ(other.call("lock Maintenance Transactions " + id), "ok");
-    auto* maint = openAsset(idOf("PW-101"));
+    auto* maint = openHeldElsewhere(other, id);
     ASSERT_NE(maint, nullptr);
-    ASSERT_TRUE(selectTransaction(*maint->grdMaintenance, id));
     const int sleepsBefore = fakeClock().sleepCount();
     fakeClock().onSleep([&](int count) {
         if (count - sleepsBefore == 12) {

@@ -28,10 +28,13 @@ void ProgramWindowTest::SetUp() {
 
 void ProgramWindowTest::TearDown() {
     dialogs->verifyAllShown();
+    fu::forms::Forms::setUnloadHook({});
     fu::forms::Forms::unloadAll();
     settle();
     fu::forms::installDialogResponder(nullptr);
     fu::forms::installTerminator({});
+    SharedHooks::installLocateDataFile({});
+    SharedHooks::installWaitWindow(nullptr);
     FuTest::TearDown();
 }
 
