@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -250,7 +251,8 @@ bool checkIntegrity(const std::string& pathIn) {
         Stmt st(d.db, "PRAGMA integrity_check");
         return st.step() && st.columnText(0) == "ok";
     } catch (const EngineError& e) {
-        if (e.code() == ErrorCode::CompactInUse) throw;  // in use: no verdict on the file
+        // In use, or a journal name taken by something planted there: no verdict on the file.
+        if (e.code() == ErrorCode::CompactInUse || e.code() == ErrorCode::LockFileUnavailable) throw;
         return false;
     }
 }
@@ -277,7 +279,18 @@ bool meansInUse(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_READONLY_ROLLBACK;
 }
 
+void refusePlantedJournal(const std::string& path) {
+    const std::string journal = realFile(path) + "-journal";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) != 0) return;
+    if (S_ISLNK(st.st_mode))
+        raise(ErrorCode::LockFileUnavailable, {journal, "a link, which is never followed in the data folder"});
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file with one name"});
+}
+
 void recoverJournal(const std::string& path) {
+    refusePlantedJournal(path);
     const std::string real = realFile(path);
     std::error_code ec;
     if (!fs::exists(real + "-journal", ec)) return;

@@ -60,7 +60,8 @@ std::vector<RosterEntry> userRoster(const std::string& path);
 
 // Whether a file opens and passes the engine's integrity check. A file that cannot be
 // read because another session holds it (a journal a dead writer left that cannot be
-// rolled back yet) gives no verdict: CompactInUse is raised.
+// rolled back yet) gives no verdict: CompactInUse is raised; nor does one whose journal
+// name holds anything but a plain file (LockFileUnavailable).
 bool checkIntegrity(const std::string& path);
 
 }  // namespace fu::db

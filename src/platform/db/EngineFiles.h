@@ -15,11 +15,17 @@ std::string realFile(const std::string& path);
 // folder's group; LockFileUnavailable when none can be made.
 std::string uniqueWorkFile(const std::string& beside);
 
+// SQLite keeps a write's rollback journal at "<file>-journal" and never opens it through
+// a link, but anything other than a plain file planted at that name makes every write
+// fail as if the database were damaged. LockFileUnavailable naming the journal instead.
+void refusePlantedJournal(const std::string& path);
+
 // A writer that dies mid-commit leaves its journal beside the file, and SQLite refuses a
 // read-only connection every read until a read-write one has rolled it back. Rolls such a
 // journal back with a short read-write open. Where that cannot be done (another session
 // holds the file, or this user may not write it) the read that follows says so, and is
-// reported as the file in use (meansInUse).
+// reported as the file in use (meansInUse). A planted journal is refused first
+// (refusePlantedJournal).
 void recoverJournal(const std::string& path);
 
 // Whether an SQLite result code of a read says the file is held or needs a recovery this

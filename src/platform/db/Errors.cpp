@@ -29,7 +29,7 @@ const std::vector<ErrorInfo> kTable = {
      "You attempted to open a database that is already opened exclusively by user '|2' on machine '|1'. "
      "Try again when the database is available."},
     {ErrorCode::LockFileUnavailable, 3051, E_FAIL_, own(3051),
-     "The database engine cannot open or create the lock file '|1' (|2). Make sure that you have "
+     "The database engine cannot open or create the file '|1' (|2). Make sure that you have "
      "permission to write in the folder of the database."},
     {ErrorCode::DatabaseExists, 3204, E_FAIL_, own(3204), "Database '|1' already exists."},
     {ErrorCode::CompactInUse, 3196, E_FAIL_, own(3196),

@@ -135,6 +135,7 @@ SessionCore::SessionCore(const std::string& path, const OpenOptions& options)
     if (!fs::exists(p, ec)) raise(ErrorCode::FileNotFound, {path_});
     if (fs::is_directory(p, ec)) raise(ErrorCode::InvalidPath, {path_});
 
+    files::refusePlantedJournal(path_);
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared,
                                         computer_, user_);
     // A read-only connection cannot roll back a journal a dead writer left.

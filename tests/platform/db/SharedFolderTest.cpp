@@ -89,6 +89,46 @@ TEST_F(SharedFolderTest, AnythingButAPlainFilePlantedAtTheLockFileIsRefusedAndLe
     EXPECT_NO_THROW(Session::open(db));
 }
 
+// SQLite keeps a write's rollback journal beside the file; a link planted at its name
+// is not written through: the write fails and says so, and the file is as it was.
+TEST_F(SharedFolderTest, ALinkPlantedAtTheJournalsNameIsNeverWrittenThrough) {
+    const fs::path journal = dataDir() / "shared" / "KD.MDB-journal";
+    const fs::path nowhere = dataDir() / "private" / "made-through-a-link";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to another user's file", [&] { fs::create_symlink(victim, journal); }},
+        {"a link to a name not made yet", [&] { fs::create_symlink(nowhere, journal); }},
+        {"a second name of another user's file", [&] { fs::create_hard_link(victim, journal); }},
+        {"a folder", [&] { fs::create_directory(journal); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        // Named as what it is, not taken for a damaged database, by a session and by
+        // the maintenance that rolls a dead writer's journal back alike.
+        for (const auto& open : std::vector<std::function<void()>>{
+                 [&] {
+                     auto s = Session::open(db);
+                     s->insertRow("Vehicles", {{"Code", Variant("C9")}, {"Description", Variant("Planted")}});
+                 },
+                 [&] { checkIntegrity(db); }}) {
+            auto e = errorOf(open);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->number(), 3051);
+            EXPECT_NE(e->description().find(journal.string()), std::string::npos) << e->description();
+        }
+        EXPECT_EQ(contents(victim), kVictimText);
+        EXPECT_FALSE(fs::exists(nowhere));
+        fs::remove_all(journal);
+        auto s = Session::open(db);
+        EXPECT_EQ(s->query("SELECT COUNT(*) FROM Vehicles", {}, CursorKind::Snapshot).row(0)->at(0).toLong(), 2);
+    }
+    auto s = Session::open(db);
+    EXPECT_NO_THROW(s->insertRow("Vehicles", {{"Code", Variant("C9")}, {"Description", Variant("Planted")}}));
+}
+
 TEST_F(SharedFolderTest, LocksAndTheRosterBelongToTheFileWhateverPathReachesIt) {
     fs::create_directories(dataDir() / "elsewhere");
     const fs::path link = dataDir() / "elsewhere" / "KD.MDB";
