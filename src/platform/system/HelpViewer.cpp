@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/system/FileNames.h"
@@ -88,6 +89,12 @@ QList<std::pair<QString, QString>> searchPages(const QString& folder, const QStr
         for (const QString& key : p.keys) anywhere = anywhere || key.contains(text, Qt::CaseInsensitive);
         if (anywhere) then.append({p.title, p.path});
     }
+    // Each group in title order, as an index reads.
+    const auto byTitle = [](const std::pair<QString, QString>& a, const std::pair<QString, QString>& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    };
+    std::stable_sort(first.begin(), first.end(), byTitle);
+    std::stable_sort(then.begin(), then.end(), byTitle);
     return first + then;
 }
 
@@ -124,9 +131,11 @@ public:
         QObject::connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) { openItem(it); });
     }
 
+    // The list starts with every page, as an index does, until the user types.
     void setFolder(const QString& folder) {
         folder_ = folder;
         page_->setSearchPaths({folder});
+        refreshList();
     }
 
     void openContents() {

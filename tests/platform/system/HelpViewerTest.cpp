@@ -68,6 +68,9 @@ TEST_F(HelpViewerTest, ContentsOpensOffscreenAtTheContentsPage) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(fs::path(view->source().toLocalFile().toStdString()), pages / "index.html");
     EXPECT_NE(view->toPlainText().indexOf("Odometer readings"), -1);
+    auto* list = w->findChild<QListWidget*>("searchResults");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3) << "the list starts as an index of every page";
     // A second call reuses the one window.
     Help::showContents(helpFile);
     int viewers = 0;
@@ -90,6 +93,19 @@ TEST_F(HelpViewerTest, SearchBoxListsMatchingPagesAndOpensTheChosenOne) {
     EXPECT_EQ(list->item(0)->text(), "Odometer Readings");
     emit box->returnPressed();
     EXPECT_EQ(fs::path(view->source().toLocalFile().toStdString()), pages / "odometer.html");
+}
+
+// An index reads in title order, whatever the pages' file names.
+TEST_F(HelpViewerTest, TheListIsInTitleOrderWithinEachKindOfMatch) {
+    page("zz-about.html", "About Fleet Upkeep", "about", "Version and the odometer of the program.");
+    std::vector<std::string> titles;
+    for (const auto& hit : Help::search(helpFile, "")) titles.push_back(hit.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"About Fleet Upkeep", "Fleet Upkeep Help", "Odometer Readings",
+                                                "Posting Transactions"}));
+    titles.clear();
+    for (const auto& hit : Help::search(helpFile, "odo")) titles.push_back(hit.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Odometer Readings", "About Fleet Upkeep", "Fleet Upkeep Help"}))
+        << "titles and keys that start with the letters first, then the pages that hold them";
 }
 
 TEST_F(HelpViewerTest, PartialKeySearch) {
