@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ledger/PeriodWindows.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
@@ -128,6 +129,9 @@ bool frmFiscalYearSetup::SetUpYear(int year, const fu::sys::DateTime& start) {
     GenericTools::AdoObjects objects;
     objects.conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
+    // No other workstation saves a period between the plan and its periods' saves.
+    const auto calendar = Ledger::TakeCalendar();
+    if (!calendar) return false;
     const fu::rules::FiscalYearPlan plan = fu::rules::planFiscalYear(objects.conn->session(), year, start);
     if (plan.clash) {
         const auto& [added, stored] = *plan.clash;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ledger/PeriodWindows.h"
 #include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
@@ -60,6 +61,14 @@ frmPeriodsMaint::frmPeriodsMaint() : DaoDetailForm("frmPeriodsMaint") {
         if (Cancelling()) return;
         if (!GenericTools::ValidateDate(Text2->Text(), true)) Text2->SetFocus();
     });
+}
+
+void frmPeriodsMaint::OKButton_Click() {
+    auto hold = Ledger::TakeCalendar();
+    if (!hold) return;
+    const bool saved = SaveRecord();
+    hold.reset();
+    if (saved) Unload();
 }
 
 void frmPeriodsMaint::StartDateLeft() {

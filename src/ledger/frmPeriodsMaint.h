@@ -20,6 +20,10 @@ class frmPeriodsMaint : public DaoDetailForm {
 public:
     frmPeriodsMaint();
 
+    // Checks and saves while holding the calendar, so no other workstation saves a period
+    // between this window's checks and its save.
+    void OKButton_Click() override;
+
     fu::forms::TextBox* IDText;
     fu::forms::TextBox* Text3;  // Fiscal Year
     fu::forms::TextBox* Text8;  // Period

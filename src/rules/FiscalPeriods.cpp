@@ -94,6 +94,24 @@ FiscalYearPlan planFiscalYear(fu::db::Session& session, int year, const DateTime
     return plan;
 }
 
+namespace {
+constexpr const char* kCalendarTable = "Fiscal Periods";
+constexpr std::int64_t kCalendarKey = 0;
+}  // namespace
+
+CalendarHold::CalendarHold(const std::string& path, const std::string& user)
+    : session_(fu::db::Session::open(path, fu::db::OpenOptions{false, false, user})) {
+    session_->lockRow(kCalendarTable, kCalendarKey);
+}
+
+CalendarHold::~CalendarHold() {
+    try {
+        session_->unlockRow(kCalendarTable, kCalendarKey);
+    } catch (const std::exception&) {
+        // Closing the session below lets go of every lock it holds all the same.
+    }
+}
+
 std::string spanText(const DaySpan& days) { return days.start.toShortDate() + " to " + days.end.toShortDate(); }
 
 }  // namespace fu::rules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,24 @@ struct FiscalYearPlan {
 // The plan of the fiscal year `year` starting on start: its missing periods, and the
 // first of them (by period number) whose days a stored period already holds.
 FiscalYearPlan planFiscalYear(fu::db::Session& session, int year, const fu::sys::DateTime& start);
+
+// Periods are checked and saved by one session at a time, so that two workstations saving
+// at once cannot both pass the checks above and leave a date in two periods. The saver
+// holds the calendar: a row lock, on a session of the hold's own, of key 0 of
+// `Fiscal Periods`, which no row has (AutoNumbers start at 1). It is let go when the
+// hold goes; the saves made meanwhile on other sessions are committed by then.
+class CalendarHold {
+public:
+    // Opens the main database at path as user and takes the calendar; the lock conflict
+    // (naming the holder) while another session holds it.
+    CalendarHold(const std::string& path, const std::string& user);
+    ~CalendarHold();
+    CalendarHold(const CalendarHold&) = delete;
+    CalendarHold& operator=(const CalendarHold&) = delete;
+
+private:
+    std::unique_ptr<fu::db::Session> session_;
+};
 
 // "3/1/2026 to 3/31/2026": how messages name a period's days.
 std::string spanText(const DaySpan& days);

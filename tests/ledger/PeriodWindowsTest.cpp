@@ -16,11 +16,34 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/TextBox.h"
+#include "rules/FiscalPeriods.h"
 
 namespace ledger_test {
 namespace {
 
 using namespace fu::forms;
+
+// Another workstation saving periods: it holds the calendar as the period windows do.
+//   hold PATH   -> "ok" or "error N"
+//   release     -> "ok"
+const bool calendarHolderRegistered = fu::test::registerHelperMode("calendar holder", [](fu::test::HelperIO& io) {
+    std::unique_ptr<fu::rules::CalendarHold> hold;
+    return fu::test::serveLines(io, [&](const std::string& line) -> std::string {
+        try {
+            if (line.rfind("hold ", 0) == 0) {
+                hold = std::make_unique<fu::rules::CalendarHold>(line.substr(5), "Admin");
+                return "ok";
+            }
+            if (line == "release") {
+                hold.reset();
+                return "ok";
+            }
+        } catch (const fu::sys::RuntimeError& e) {
+            return "error " + std::to_string(e.number());
+        }
+        return "unknown " + line;
+    });
+});
 
 class PeriodWindows : public LedgerTest {
 protected:
@@ -407,6 +430,69 @@ TEST_F(PeriodWindows, ASetUpThatWouldOverlapAnotherYearWritesNothing) {
     EXPECT_TRUE(dialogs->verifyAllShown());
     EXPECT_EQ(periods(), 12);
     setup.cmdCancel_Click();
+}
+
+// Two workstations saving periods take turns: while another holds the calendar the
+// period window's OK and the set-up's Proceed wait (the notice after every eleventh
+// second), then check against what the other saved meanwhile, so no date ends up in two
+// periods.
+TEST_F(PeriodWindows, SavesWaitWhileAnotherWorkstationHoldsTheCalendarAndThenSeeItsPeriods) {
+    ASSERT_TRUE(calendarHolderRegistered);
+    const std::string heldNotice =
+        "Could not update; currently locked by user 'Admin' on machine 'WS-B'.\nCheck other Fleet Upkeep "
+        "workstations to make sure they exit their update.Then click OK to continue.";
+    const struct {
+        const char* name;
+        std::function<void()> save;
+        const char* refusal;
+    } cases[] = {
+        {"the period window",
+         [&] {
+             auto& w = openPeriod(true, -1);
+             fill(w, "2027", "1", "1/1/2027", "1/31/2027");
+             w.OKButton_Click();
+         },
+         "Fiscal year 2027 already has a period 1. Please check."},
+        {"the new-year set-up",
+         [&] {
+             auto& setup = showSetup();
+             setup.Text1->setText("2028");
+             setup.Text2->setText("1/1/2027");
+             setup.cmdProceed_Click();
+         },
+         "Period 1 of fiscal year 2028 (1/1/2027 to 1/31/2027) would overlap period 1 of fiscal year 2027 (1/1/2027 to "
+         "1/31/2027).\nNo periods have been set up."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(mainPath, "DELETE FROM [Fiscal Periods] WHERE [Fiscal Year] > 2026 OR [Fiscal Year] IS NULL");
+        fu::test::HelperProcess other("calendar holder", "WS-B");
+        ASSERT_EQ(other.call("hold " + mainPath), "ok");
+        const int sleepsBefore = fakeClock().sleepCount();
+        fakeClock().onSleep([&](int count) {
+            if (count - sleepsBefore == 12) {
+                // The other workstation's save of January 2027, then it lets go.
+                execute(mainPath,
+                        "INSERT INTO [Fiscal Periods] ([Fiscal Year], [Period], [Start Date], [End Date]) VALUES "
+                        "(2027, 1, #1/1/2027#, #1/31/2027#)");
+                EXPECT_EQ(other.call("release"), "ok");
+            }
+        });
+        dialogs->expectMsgBox(heldNotice, MbInformation, IdOK);
+        dialogs->expectMsgBox(c.refusal, MbExclamation, IdOK);
+        c.save();
+        settle();
+        fakeClock().onSleep({});
+        EXPECT_TRUE(dialogs->verifyAllShown());
+        EXPECT_EQ(fakeClock().sleepCount() - sleepsBefore, 12);
+        EXPECT_EQ(rows(mainPath,
+                       "SELECT [Fiscal Year], [Period] FROM [Fiscal Periods] WHERE [Fiscal Year] > 2026 AND [Start "
+                       "Date] IS NOT NULL"),
+                  "2027|1;")
+            << "only the other workstation's period";
+        Forms::unloadAll();
+        settle();
+    }
 }
 
 }  // namespace
