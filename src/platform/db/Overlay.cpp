@@ -91,6 +91,13 @@ std::int64_t Overlay::lastSeq(const std::string& name) const { return table(name
 void Overlay::open(const OverlayTable& shape) {
     const std::string key = lower(shape.name);
     Table& t = tables_[key];
+    if (t.created && t.shape == shape && views_.count(key)) {
+        // The versions table and the view kept from an earlier transaction were made
+        // from this very shape: nothing to make again, nor any text to compare.
+        if (!viewsCopied_) copyViews();
+        open_.insert(key);
+        return;
+    }
     if (t.versions.empty()) {
         t.plainVersions = quoteIdent("__fu_v:" + shape.name);
         t.versions = "temp." + t.plainVersions;

@@ -24,6 +24,8 @@ struct OverlayTable {
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
     int keyColumn = -1;  // the AutoNumber column, which holds the row's key; -1: none
+
+    bool operator==(const OverlayTable&) const = default;
 };
 
 // One pending write, as the checks made after it see it.

@@ -204,6 +204,7 @@ bool SessionCore::metadataCurrent() {
         translations_.clear();
         queryShapes_.clear();
         relationCache_.reset();
+        indexCache_.clear();
         return false;
     }
     return true;
@@ -223,6 +224,7 @@ void SessionCore::close() {
     translations_.clear();
     queryShapes_.clear();
     relationCache_.reset();
+    indexCache_.clear();
     overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();

@@ -163,6 +163,13 @@ private:
     // of keys read; false (d as it was) when the text cannot be keyed that way.
     bool keyRows(Cursor::Impl& d, const std::string& sql);
     std::optional<std::vector<RelationDef>> relationCache_;
+    // A table's named indexes, by lower-case name, kept while neither the file's schema
+    // nor its data version changes: an index on the key alone is a row of the engine's
+    // own table, which another session may add without a schema change. The session's
+    // own schema writes forget them.
+    std::map<std::string, std::vector<IndexDef>> indexCache_;
+    std::int64_t indexCacheFor_ = -1;
+    const std::vector<IndexDef>& indexesKept(const std::string& table);
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
     const std::vector<RelationDef>& relationsKept();
