@@ -140,12 +140,14 @@ private:
     void beginImmediate();
     void rollbackSqlite();
     void commitSqlite();
-    void endTransaction();
+    // schemaVersion: the file's, when the commit read it.
+    void endTransaction(std::optional<std::int64_t> schemaVersion = std::nullopt);
     // Table names and columns are kept until the file's schema changes.
     bool metadataCurrent();
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
+        mutable std::string rowSql;  // readRow's statement, made when first wanted
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes

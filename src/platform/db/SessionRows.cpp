@@ -47,11 +47,21 @@ std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { retu
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
     std::optional<Row> row;
     readOnce([&] {
-        const std::string table = tableInfo(tableName).name;
-        std::vector<std::string> names;
-        for (const auto& c : columns(table)) names.push_back(c.name);
-        auto rows = fetchRows(table, names, {key});
-        if (!rows.empty()) row = std::move(rows.begin()->second);
+        const TableInfo& info = tableInfo(tableName);
+        if (info.rowSql.empty()) {
+            std::string names;
+            for (const auto& c : info.columns) names += (names.empty() ? "" : ", ") + quoteIdent(c.name);
+            info.rowSql = "SELECT " + (names.empty() ? std::string("rowid") : names) + " FROM " +
+                          quoteIdent(info.name) + " WHERE rowid = ?";
+        }
+        Stmt st(db_, prepared(info.rowSql), Stmt::Borrowed{});
+        st.bind(1, Variant(static_cast<long long>(key)));
+        if (!st.step()) return;
+        Row r;
+        r.reserve(info.columns.size());
+        for (std::size_t i = 0; i < info.columns.size(); ++i)
+            r.push_back(st.column(static_cast<int>(i), &info.columns[i].type));
+        row = std::move(r);
     });
     return row;
 }
