@@ -37,8 +37,9 @@ const std::vector<RollUpAmount> kFuelAmounts{
 };
 
 const fu::db::ColumnDef& columnOf(const std::vector<fu::db::ColumnDef>& columns, const std::string& name) {
+    // Column names fold as the engine folds them (ASCII).
     for (const fu::db::ColumnDef& c : columns) {
-        if (fu::sys::equalsIgnoringCase(c.name, name)) return c;
+        if (fu::sys::equalsIgnoringAsciiCase(c.name, name)) return c;
     }
     fu::db::raise(fu::db::ErrorCode::NoSuchField);
 }

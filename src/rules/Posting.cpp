@@ -151,81 +151,95 @@ PostingResult outcome(PostingOutcome o, std::vector<const RollUpTable*> missing 
     return PostingResult{o, std::move(missing)};
 }
 
+// One step as one engine transaction, committed when the step ends with `done`. Its
+// finding, locking, reading again and pending writes run inside one read of the file,
+// so the file's lock is taken once for the step instead of once for each of them; the
+// commit follows that read.
+PostingResult inOneTransaction(Session& session, PostingOutcome done, const std::function<PostingResult()>& step) {
+    fu::db::TransactionScope scope(session);
+    PostingResult result;
+    session.readTogether([&] { result = step(); });
+    if (result.outcome == done) scope.commit();
+    return result;
+}
+
 }  // namespace
 
 PostingResult postTransaction(Session& session, std::int64_t transactionId, const fu::sys::DateTime& now,
                               StepFailure* failure) {
     if (failure) *failure = StepFailure{};
-    fu::db::TransactionScope scope(session);
-    LockedTransaction transaction(session, transactionId);
-    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
-    if (transaction.posted()) return outcome(PostingOutcome::AlreadyPosted);
-    Values& t = transaction.values();
-    const std::optional<Values> asset = assetOf(session, t);
-    if (!asset) return outcome(PostingOutcome::NoAsset);
+    return inOneTransaction(session, PostingOutcome::Posted, [&] {
+        LockedTransaction transaction(session, transactionId);
+        if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+        if (transaction.posted()) return outcome(PostingOutcome::AlreadyPosted);
+        Values& t = transaction.values();
+        const std::optional<Values> asset = assetOf(session, t);
+        if (!asset) return outcome(PostingOutcome::NoAsset);
 
-    // The roll-ups receive the totals computed now, whatever the row held before, and
-    // the row keeps the fuel type its fuel amounts went in under.
-    const Variant fuelType = RollUpKeys::postingFuelType(*asset);
-    const Values stamp{{"When Posted", Variant(now)},
-                       {"Total Internal Cost", totalInternalCost(t).toVariant()},
-                       {"Total Outside Cost", totalOutsideCost(t).toVariant()},
-                       {kPostedFuelTypeField, fuelType}};
-    for (const auto& [column, value] : stamp) fu::db::setValue(t, column, value);
+        // The roll-ups receive the totals computed now, whatever the row held before, and
+        // the row keeps the fuel type its fuel amounts went in under.
+        const Variant fuelType = RollUpKeys::postingFuelType(*asset);
+        const Values stamp{{"When Posted", Variant(now)},
+                           {"Total Internal Cost", totalInternalCost(t).toVariant()},
+                           {"Total Outside Cost", totalOutsideCost(t).toVariant()},
+                           {kPostedFuelTypeField, fuelType}};
+        for (const auto& [column, value] : stamp) fu::db::setValue(t, column, value);
 
-    const RollUpChanges changes(session, t, fuelType, Direction::Add, failure);
-    changes.write(session);
-    session.updateRow(kTransactionsTable, transaction.key(), stamp);
-    scope.commit();
-    return outcome(PostingOutcome::Posted);
+        const RollUpChanges changes(session, t, fuelType, Direction::Add, failure);
+        changes.write(session);
+        session.updateRow(kTransactionsTable, transaction.key(), stamp);
+        return outcome(PostingOutcome::Posted);
+    });
 }
 
 PostingResult unpostTransaction(Session& session, std::int64_t transactionId, const std::string& userName,
                                 const fu::sys::DateTime& now, StepFailure* failure) {
     if (failure) *failure = StepFailure{};
-    fu::db::TransactionScope scope(session);
-    LockedTransaction transaction(session, transactionId);
-    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
-    if (!transaction.posted()) return outcome(PostingOutcome::NotPosted);
-    const std::optional<Values> asset = assetOf(session, transaction.values());
-    if (!asset) return outcome(PostingOutcome::NoAsset);
+    return inOneTransaction(session, PostingOutcome::Unposted, [&] {
+        LockedTransaction transaction(session, transactionId);
+        if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+        if (!transaction.posted()) return outcome(PostingOutcome::NotPosted);
+        const std::optional<Values> asset = assetOf(session, transaction.values());
+        if (!asset) return outcome(PostingOutcome::NoAsset);
 
-    const RollUpChanges changes(session, transaction.values(), RollUpKeys::postedFuelType(transaction.values(), *asset),
-                                Direction::Subtract, failure);
-    changes.write(session);
-    session.updateRow(kTransactionsTable, transaction.key(),
-                      {{"When Posted", Variant::null()},
-                       {kPostedFuelTypeField, Variant::null()},
-                       {"Updated By", Variant(userName)},
-                       {"Last Updated", Variant(now)}});
-    scope.commit();
-    return outcome(PostingOutcome::Unposted, changes.missing());
+        const RollUpChanges changes(session, transaction.values(),
+                                    RollUpKeys::postedFuelType(transaction.values(), *asset), Direction::Subtract,
+                                    failure);
+        changes.write(session);
+        session.updateRow(kTransactionsTable, transaction.key(),
+                          {{"When Posted", Variant::null()},
+                           {kPostedFuelTypeField, Variant::null()},
+                           {"Updated By", Variant(userName)},
+                           {"Last Updated", Variant(now)}});
+        return outcome(PostingOutcome::Unposted, changes.missing());
+    });
 }
 
 PostingResult removeTransaction(Session& session, std::int64_t transactionId, const RemoveOptions& options) {
-    fu::db::TransactionScope scope(session);
-    LockedTransaction transaction(session, transactionId);
-    if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
-    if (!options.withTaskLines &&
-        session.query(std::string("SELECT TOP 1 [ID] FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
-                      {Variant(static_cast<long long>(transactionId))}, fu::db::CursorKind::Snapshot)
-                .size() > 0)
-        return outcome(PostingOutcome::HasTaskLines);
-    std::optional<RollUpChanges> changes;
-    if (transaction.posted()) {
-        const std::optional<Values> asset = assetOf(session, transaction.values());
-        if (!asset) return outcome(PostingOutcome::NoAsset);
-        changes.emplace(session, transaction.values(), RollUpKeys::postedFuelType(transaction.values(), *asset),
-                        Direction::Subtract, nullptr);
-        changes->write(session);
-    }
-    if (options.withTaskLines) {
-        session.execute(std::string("DELETE FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
-                        {Variant(static_cast<long long>(transactionId))});
-    }
-    session.deleteRow(kTransactionsTable, transaction.key());
-    scope.commit();
-    return outcome(PostingOutcome::Removed, changes ? changes->missing() : std::vector<const RollUpTable*>{});
+    return inOneTransaction(session, PostingOutcome::Removed, [&] {
+        LockedTransaction transaction(session, transactionId);
+        if (!transaction.found()) return outcome(PostingOutcome::NoTransaction);
+        if (!options.withTaskLines &&
+            session.query(
+                       std::string("SELECT TOP 1 [ID] FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
+                       {Variant(static_cast<long long>(transactionId))}, fu::db::CursorKind::Snapshot)
+                    .size() > 0)
+            return outcome(PostingOutcome::HasTaskLines);
+        std::optional<RollUpChanges> changes;
+        if (transaction.posted()) {
+            const std::optional<Values> asset = assetOf(session, transaction.values());
+            if (!asset) return outcome(PostingOutcome::NoAsset);
+            changes.emplace(session, transaction.values(), RollUpKeys::postedFuelType(transaction.values(), *asset),
+                            Direction::Subtract, nullptr);
+            changes->write(session);
+        }
+        if (options.withTaskLines) {
+            session.execute(std::string("DELETE FROM [") + kTaskLinesTable + "] WHERE [Maintenance_Entry_ID] = ?",
+                            {Variant(static_cast<long long>(transactionId))});
+        }
+        session.deleteRow(kTransactionsTable, transaction.key());
+        return outcome(PostingOutcome::Removed, changes ? changes->missing() : std::vector<const RollUpTable*>{});
+    });
 }
 
 const std::vector<ClearStatement>& clearStatements() {

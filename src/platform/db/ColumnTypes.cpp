@@ -93,7 +93,9 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
         case JetType::Currency:
         case JetType::Single:
         case JetType::Double:
-            add("type", "typeof(" + q + ") IN ('integer','real','null')");
+            // Two names and IS NULL rather than a list of three, for which SQLite would
+            // build a lookup table every time a statement checks the column.
+            add("type", "typeof(" + q + ") IN ('integer','real') OR " + q + " IS NULL");
             break;
         case JetType::Date:
             add("type", q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -344,6 +345,14 @@ void LockFile::unlockAllRows() {
     if (rows_.empty()) return;
     unlock(kRowBase, static_cast<std::int64_t>(kRowMask) + 1);  // one call for every row byte
     rows_.clear();
+    if (std::all_of(tables_.begin(), tables_.end(), [](const auto& e) { return e.second.exclusive == 0; })) {
+        // No table lock stays: one call for every table byte and one for every holder mark
+        // (an unlock releases only this open's own locks).
+        unlock(kTableBase, kTableIdBase - kTableBase);
+        unlock(kTableIdBase, kRowBase - kTableIdBase);
+        tables_.clear();
+        return;
+    }
     for (auto it = tables_.begin(); it != tables_.end();) {
         const std::uint64_t t = it->first;
         it->second.rows = 0;

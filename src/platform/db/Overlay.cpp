@@ -91,6 +91,13 @@ std::int64_t Overlay::lastSeq(const std::string& name) const { return table(name
 void Overlay::open(const OverlayTable& shape) {
     const std::string key = lower(shape.name);
     Table& t = tables_[key];
+    if (t.created && t.shape == shape && views_.count(key)) {
+        // The versions table and the view kept from an earlier transaction were made
+        // from this very shape: nothing to make again, nor any text to compare.
+        if (!viewsCopied_) copyViews();
+        open_.insert(key);
+        return;
+    }
     if (t.versions.empty()) {
         t.plainVersions = quoteIdent("__fu_v:" + shape.name);
         t.versions = "temp." + t.plainVersions;
@@ -121,6 +128,9 @@ void Overlay::open(const OverlayTable& shape) {
         // (Also whatever an earlier attempt that failed half way left.)
         exec("DROP TABLE IF EXISTS " + t.versions + ";" + signature);
         t.updateSql.clear();
+        t.applyOpsSql.clear();
+        t.applyInsertSql.clear();
+        t.applyUpdateSql.clear();
         t.created = true;
         t.signature = signature;
         t.lastSeq = 0;
@@ -541,10 +551,11 @@ void Overlay::apply() {
         };
         std::vector<Run> runs;
         if (t.shape.keyColumn >= 0) {
-            Stmt ops(db_,
-                     prepare_("SELECT __fu_seq, __fu_op, __fu_changed, " + t.k + " FROM " + t.versions +
-                              " WHERE __fu_seq BETWEEN ? AND ? ORDER BY __fu_seq"),
-                     Stmt::Borrowed{});
+            if (t.applyOpsSql.empty()) {
+                t.applyOpsSql = "SELECT __fu_seq, __fu_op, __fu_changed, " + t.k + " FROM " + t.versions +
+                                " WHERE __fu_seq BETWEEN ? AND ? ORDER BY __fu_seq";
+            }
+            Stmt ops(db_, prepare_(t.applyOpsSql), Stmt::Borrowed{});
             ops.bindAll({number(seg.from), number(seg.to)});
             while (ops.step()) {
                 const std::int64_t seq = ops.columnInt(0), changed = ops.columnInt(2), key = ops.columnInt(3);
@@ -561,27 +572,36 @@ void Overlay::apply() {
         } else {
             runs.push_back(Run{0, 0, seg.from, seg.to, {}});
         }
+        const auto name = [&t] { return "main." + quoteIdent(t.shape.name); };
         for (const Run& run : runs) {
-            const std::string name = "main." + quoteIdent(t.shape.name);
-            std::string sql;
+            const std::string* sql = nullptr;
             if (run.op == Insert) {
-                sql = "INSERT INTO " + name + " (" + t.columns + ") SELECT " + t.columns + " FROM " + t.versions +
-                      " WHERE __fu_seq BETWEEN ? AND ? ORDER BY __fu_seq";
-            } else if (run.op == Update) {
-                std::string set;
-                for (int i = 0; i < static_cast<int>(t.shape.columns.size()); ++i) {
-                    if (i == t.shape.keyColumn || (run.changed != -1 && (run.changed & bit(i)) == 0)) continue;
-                    const std::string q = quoteIdent(t.shape.columns[static_cast<std::size_t>(i)].name);
-                    set += (set.empty() ? "" : ", ") + q + " = v." + q;
+                if (t.applyInsertSql.empty()) {
+                    t.applyInsertSql = "INSERT INTO " + name() + " (" + t.columns + ") SELECT " + t.columns + " FROM " +
+                                       t.versions + " WHERE __fu_seq BETWEEN ? AND ? ORDER BY __fu_seq";
                 }
-                if (set.empty()) continue;
-                sql = "UPDATE " + name + " AS m SET " + set + " FROM " + t.versions +
-                      " AS v WHERE v.__fu_seq BETWEEN ? AND ? AND m.rowid = v." + t.k;
+                sql = &t.applyInsertSql;
+            } else if (run.op == Update) {
+                std::string& text = t.applyUpdateSql[run.changed];
+                if (text.empty()) {
+                    std::string set;
+                    for (int i = 0; i < static_cast<int>(t.shape.columns.size()); ++i) {
+                        if (i == t.shape.keyColumn || (run.changed != -1 && (run.changed & bit(i)) == 0)) continue;
+                        const std::string q = quoteIdent(t.shape.columns[static_cast<std::size_t>(i)].name);
+                        set += (set.empty() ? "" : ", ") + q + " = v." + q;
+                    }
+                    // "-": no column of the table's own to set.
+                    text = set.empty() ? "-"
+                                       : "UPDATE " + name() + " AS m SET " + set + " FROM " + t.versions +
+                                             " AS v WHERE v.__fu_seq BETWEEN ? AND ? AND m.rowid = v." + t.k;
+                }
+                if (text == "-") continue;
+                sql = &text;
             } else {
                 applyOneByOne(t, run.from, run.to);
                 continue;
             }
-            Stmt st(db_, prepare_(sql), Stmt::Borrowed{});
+            Stmt st(db_, prepare_(*sql), Stmt::Borrowed{});
             st.bindAll({number(run.from), number(run.to)});
             st.step();
         }
@@ -638,7 +658,7 @@ void Overlay::applyOneByOne(Table& t, std::int64_t from, std::int64_t to) {
     }
 }
 
-void Overlay::close() {
+void Overlay::close(std::optional<std::int64_t> schemaVersion) {
     // Each step on its own, so one that fails leaves none of the others undone: a view
     // left behind over versions not emptied would go on showing the session rows that
     // are no longer pending.
@@ -669,6 +689,10 @@ void Overlay::close() {
     if (!failed) {
         // With every versions table empty the views show the file's rows alone: they are
         // kept for the session's next transaction while the file's schema stays as it is.
+        if (schemaVersion) {
+            keptFor_ = *schemaVersion;
+            return;
+        }
         Stmt st(db_, prepare_("PRAGMA main.schema_version"), Stmt::Borrowed{});
         keptFor_ = st.step() ? st.columnInt(0) : -1;
         return;

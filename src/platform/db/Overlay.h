@@ -24,6 +24,8 @@ struct OverlayTable {
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
     int keyColumn = -1;  // the AutoNumber column, which holds the row's key; -1: none
+
+    bool operator==(const OverlayTable&) const = default;
 };
 
 // One pending write, as the checks made after it see it.
@@ -105,8 +107,9 @@ public:
     // transaction). Rows of a table without a key get theirs from the file.
     void apply();
     // Ends the transaction's overlay: versions emptied. The views, their triggers and the
-    // copies of the file's views stay for the next transaction (see release()).
-    void close();
+    // copies of the file's views stay for the next transaction (see release()), kept for
+    // the file's schema version as given (a commit read it) or as read now.
+    void close(std::optional<std::int64_t> schemaVersion = std::nullopt);
     // A transaction starts: what was kept goes when the file's schema changed since.
     void resume();
     // Drops the kept views of the tables not written in this transaction (and the
@@ -131,6 +134,10 @@ private:
             std::string fromLive, fresh;
         };
         std::map<std::int64_t, UpdateSql> updateSql;  // by the columns set
+        // apply()'s statements: the versions' order, the run of inserts, the runs of
+        // updates by the columns set.
+        std::string applyOpsSql, applyInsertSql;
+        std::map<std::int64_t, std::string> applyUpdateSql;
         // Keys of the rows with versions in this transaction (a few more after a
         // rollback to a mark): a row not among them has none to start from or retire.
         std::unordered_set<std::int64_t> touched;

@@ -21,11 +21,15 @@ struct ColumnDef {
     bool autoIncrement = false;   // AutoNumber (Long)
     std::string defaultValue;     // as an expression of the dialect ("0", "'abc'", "Now()"); "" = none
     int ordinal = 0;              // read back: position in the table, from 0
+
+    bool operator==(const ColumnDef&) const = default;
 };
 
 struct IndexField {
     std::string name;
     bool descending = false;
+
+    bool operator==(const IndexField&) const = default;
 };
 
 struct IndexDef {
@@ -35,6 +39,8 @@ struct IndexDef {
     bool unique = false;       // primary implies unique
     bool required = false;     // no field may be Null
     bool ignoreNulls = false;  // rows with a Null key are left out of the index
+
+    bool operator==(const IndexDef&) const = default;
 };
 
 // Relation: Table holds the referenced (primary) rows, ForeignTable the referring

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,14 @@ public:
     void dropRelation(const std::string& name);
     void createView(const std::string& name, const std::string& selectSql);
     void dropView(const std::string& name);
+
+    // Runs fn, one short step of calls on this session, inside one read of the file:
+    // the file's lock is taken once for every read the step makes (instead of once per
+    // call), and they all see one state of it. Other sessions' commits wait until fn
+    // returns, so fn never waits for anyone (no box, no retry loop) and does not end
+    // the outermost transaction. When fn fails, the pending writes it made are taken
+    // out again, as those of one write that failed.
+    void readTogether(const std::function<void()>& fn);
 
     // A cheap fence: later reads see every change committed anywhere (they do
     // anyway; kept so the cache refresh of the interfaces has something to call).

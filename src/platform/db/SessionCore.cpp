@@ -205,6 +205,7 @@ bool SessionCore::metadataCurrent() {
         translations_.clear();
         queryShapes_.clear();
         relationCache_.reset();
+        indexCache_.clear();
         return false;
     }
     return true;
@@ -224,6 +225,7 @@ void SessionCore::close() {
     translations_.clear();
     queryShapes_.clear();
     relationCache_.reset();
+    indexCache_.clear();
     overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
@@ -383,19 +385,25 @@ void SessionCore::commitTrans() {
     }
     const bool keysGiven =
         std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
+    std::optional<std::int64_t> schemaVersion;
     if (overlay_->hasWrites() || keysGiven) {
         TimeoutGuard guard(&deadline_, &deadlineArmed_, 0);
         try {
             beginImmediate();
             overlay_->apply();
             recordKeys();
+            // The schema the kept views go on to meet, read while the write lock holds the
+            // file still (the commit changes no schema): no read of its own afterwards.
+            Stmt st(db_, prepared("PRAGMA main.schema_version"), Stmt::Borrowed{});
+            if (st.step()) schemaVersion = st.columnInt(0);
+            st.reset();
             commitSqlite();
         } catch (...) {
             rollbackSqlite();
             throw;  // still in the transaction: the caller may roll back
         }
     }
-    endTransaction();
+    endTransaction(schemaVersion);
 }
 
 void SessionCore::rollback() {
@@ -421,7 +429,7 @@ void SessionCore::rollback() {
     endTransaction();
 }
 
-void SessionCore::endTransaction() {
+void SessionCore::endTransaction(std::optional<std::int64_t> schemaVersion) {
     levels_.clear();
     rules_.clear();
     returnUnusedKeys();
@@ -434,7 +442,7 @@ void SessionCore::endTransaction() {
         if (held.table) locks_->unlockTable(table);
     }
     txLocks_.clear();
-    overlay_->close();  // last: it is the one step that may fail, and it reports it
+    overlay_->close(schemaVersion);  // last: it is the one step that may fail, and it reports it
 }
 
 // --- SQL ----------------------------------------------------------------------

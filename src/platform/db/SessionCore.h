@@ -140,12 +140,14 @@ private:
     void beginImmediate();
     void rollbackSqlite();
     void commitSqlite();
-    void endTransaction();
+    // schemaVersion: the file's, when the commit read it.
+    void endTransaction(std::optional<std::int64_t> schemaVersion = std::nullopt);
     // Table names and columns are kept until the file's schema changes.
     bool metadataCurrent();
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
+        mutable std::string rowSql;  // readRow's statement, made when first wanted
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
@@ -163,6 +165,13 @@ private:
     // of keys read; false (d as it was) when the text cannot be keyed that way.
     bool keyRows(Cursor::Impl& d, const std::string& sql);
     std::optional<std::vector<RelationDef>> relationCache_;
+    // A table's named indexes, by lower-case name, kept while neither the file's schema
+    // nor its data version changes: an index on the key alone is a row of the engine's
+    // own table, which another session may add without a schema change. The session's
+    // own schema writes forget them.
+    std::map<std::string, std::vector<IndexDef>> indexCache_;
+    std::int64_t indexCacheFor_ = -1;
+    const std::vector<IndexDef>& indexesKept(const std::string& table);
     std::int64_t schemaVersion_ = -1;
     const TableInfo& tableInfo(const std::string& table);
     const std::vector<RelationDef>& relationsKept();

@@ -73,7 +73,7 @@ void SessionCore::openOverlay(const std::string& tableName) {
             OverlayTable shape;
             shape.name = tableInfo(table).name;
             shape.columns = tableInfo(table).columns;
-            shape.indexes = indexes(table);
+            shape.indexes = indexesKept(table);
             for (std::size_t i = 0; i < shape.columns.size(); ++i) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }

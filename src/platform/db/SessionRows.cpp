@@ -47,11 +47,21 @@ std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { retu
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
     std::optional<Row> row;
     readOnce([&] {
-        const std::string table = tableInfo(tableName).name;
-        std::vector<std::string> names;
-        for (const auto& c : columns(table)) names.push_back(c.name);
-        auto rows = fetchRows(table, names, {key});
-        if (!rows.empty()) row = std::move(rows.begin()->second);
+        const TableInfo& info = tableInfo(tableName);
+        if (info.rowSql.empty()) {
+            std::string names;
+            for (const auto& c : info.columns) names += (names.empty() ? "" : ", ") + quoteIdent(c.name);
+            info.rowSql = "SELECT " + (names.empty() ? std::string("rowid") : names) + " FROM " +
+                          quoteIdent(info.name) + " WHERE rowid = ?";
+        }
+        Stmt st(db_, prepared(info.rowSql), Stmt::Borrowed{});
+        st.bind(1, Variant(static_cast<long long>(key)));
+        if (!st.step()) return;
+        Row r;
+        r.reserve(info.columns.size());
+        for (std::size_t i = 0; i < info.columns.size(); ++i)
+            r.push_back(st.column(static_cast<int>(i), &info.columns[i].type));
+        row = std::move(r);
     });
     return row;
 }
@@ -436,29 +446,29 @@ bool SessionCore::holdsRowLock(const std::string& tableName, std::int64_t key) c
 std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, const std::string& indexName,
                                               const std::vector<Variant>& values) {
     checkOpen();
-    const std::string table = tableInfo(tableName).name;
-    const IndexDef* found = nullptr;
-    const auto all = indexes(table);
-    for (const auto& ix : all) {
-        if (iequals(ix.name, indexName)) found = &ix;
-    }
-    if (!found) raise(ErrorCode::NoSuchIndex, {indexName});
-    const auto cols = columns(table);
-    std::string sql = "SELECT rowid FROM " + quoteIdent(table) + " WHERE ";
-    std::vector<Variant> params;
-    for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
-        const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
-        // "=" (with the column's collation) rather than IS, so the index of a table with
-        // pending writes serves it too.
-        const Variant v = toStorage(values[i], def);
-        sql += (i ? " AND " : "") + quoteIdent(def.name) + (v.isNull() ? " IS NULL" : " = ?");
-        if (!v.isNull()) params.push_back(v);
-    }
-    if (found->fields.empty() || values.empty()) sql += "1";
-    sql += " ORDER BY rowid LIMIT 1";
     std::optional<std::int64_t> key;
-    read([&] {
-        Stmt st(db_, sql);
+    // The schema checks, the index and the row: one read of the file.
+    readOnce([&] {
+        const std::string table = tableInfo(tableName).name;
+        std::optional<IndexDef> found;
+        for (const auto& ix : indexesKept(table)) {
+            if (iequals(ix.name, indexName)) found = ix;
+        }
+        if (!found) raise(ErrorCode::NoSuchIndex, {indexName});
+        const std::vector<ColumnDef>& cols = tableInfo(table).columns;
+        std::string sql = "SELECT rowid FROM " + quoteIdent(table) + " WHERE ";
+        std::vector<Variant> params;
+        for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
+            const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
+            // "=" (with the column's collation) rather than IS, so the index of a table with
+            // pending writes serves it too.
+            const Variant v = toStorage(values[i], def);
+            sql += (i ? " AND " : "") + quoteIdent(def.name) + (v.isNull() ? " IS NULL" : " = ?");
+            if (!v.isNull()) params.push_back(v);
+        }
+        if (found->fields.empty() || values.empty()) sql += "1";
+        sql += " ORDER BY rowid LIMIT 1";
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
         if (st.step()) key = st.columnInt(0);
     });

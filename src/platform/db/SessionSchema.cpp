@@ -62,15 +62,19 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
     // The kept views name the tables' present columns.
     overlay_->release();
     rules_.clear();
+    // Not every change of an index changes the schema (one on the key alone does not).
+    indexCache_.clear();
     beginImmediate();
     try {
         ensureBookkeeping();
         fn();
         commitSqlite();
     } catch (...) {
+        indexCache_.clear();
         rollbackSqlite();
         throw;
     }
+    indexCache_.clear();
 }
 
 void SessionCore::withTableLock(const std::string& table, const std::function<void()>& fn) {
@@ -135,25 +139,50 @@ std::string SessionCore::realTableName(const std::string& table) {
     raise(ErrorCode::NoSuchTable, {table});
 }
 
-std::vector<IndexDef> SessionCore::indexes(const std::string& tableName) {
-    const std::string table = realTableName(tableName);
-    std::vector<IndexDef> out;
-    if (!Stmt(db_, "SELECT 1 FROM sqlite_master WHERE name = '__fu_indexes'").step()) return out;
-    Stmt st(db_,
-            "SELECT name, fields, is_primary, is_unique, is_required, ignore_nulls FROM __fu_indexes WHERE tbl = ? "
-            "ORDER BY rowid");
-    st.bind(1, Variant(table));
-    while (st.step()) {
-        IndexDef ix;
-        ix.name = st.columnText(0);
-        ix.fields = splitFields(st.columnText(1));
-        ix.primary = st.columnInt(2) != 0;
-        ix.unique = st.columnInt(3) != 0;
-        ix.required = st.columnInt(4) != 0;
-        ix.ignoreNulls = st.columnInt(5) != 0;
-        out.push_back(ix);
-    }
-    return out;
+std::vector<IndexDef> SessionCore::indexes(const std::string& tableName) { return indexesKept(tableName); }
+
+const std::vector<IndexDef>& SessionCore::indexesKept(const std::string& tableName) {
+    checkOpen();
+    const std::vector<IndexDef>* kept = nullptr;
+    // The checks and the reading: one read of the file.
+    oneRead([&] {
+        metadataCurrent();
+        std::int64_t version = -1;
+        {
+            Stmt st(db_, prepared("PRAGMA main.data_version"), Stmt::Borrowed{});
+            if (st.step()) version = st.columnInt(0);
+        }
+        if (version != indexCacheFor_) {
+            indexCache_.clear();
+            indexCacheFor_ = version;
+        }
+        const std::string k = lower(tableName);
+        if (auto it = indexCache_.find(k); it != indexCache_.end()) {
+            kept = &it->second;
+            return;
+        }
+        const std::string table = realTableName(tableName);
+        std::vector<IndexDef> out;
+        if (Stmt(db_, prepared("SELECT 1 FROM sqlite_master WHERE name = '__fu_indexes'"), Stmt::Borrowed{}).step()) {
+            Stmt st(db_,
+                    prepared("SELECT name, fields, is_primary, is_unique, is_required, ignore_nulls FROM __fu_indexes "
+                             "WHERE tbl = ? ORDER BY rowid"),
+                    Stmt::Borrowed{});
+            st.bind(1, Variant(table));
+            while (st.step()) {
+                IndexDef ix;
+                ix.name = st.columnText(0);
+                ix.fields = splitFields(st.columnText(1));
+                ix.primary = st.columnInt(2) != 0;
+                ix.unique = st.columnInt(3) != 0;
+                ix.required = st.columnInt(4) != 0;
+                ix.ignoreNulls = st.columnInt(5) != 0;
+                out.push_back(ix);
+            }
+        }
+        kept = &indexCache_.emplace(k, std::move(out)).first->second;
+    });
+    return *kept;
 }
 
 std::vector<RelationDef> SessionCore::relations() {

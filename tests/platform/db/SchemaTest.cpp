@@ -112,6 +112,25 @@ TEST_F(SchemaTest, SeekFindsARowOnANamedIndexOfSeveralFields) {
     EXPECT_NO_THROW(s->insertRow("Vehicles", {{"Code", Variant("C1")}, {"Description", Variant("vehicle 1")}}));
 }
 
+TEST_F(SchemaTest, AnIndexOnTheKeyAloneIsSeenAtOnceWhicheverSessionAddsOrDropsIt) {
+    // Such an index changes no schema: only a row of the engine's own table says it is there.
+    auto other = Session::open(path);
+    ASSERT_EQ(s->indexes("Vehicles").size(), 1u);
+    EXPECT_FALSE(s->seek("Vehicles", "PrimaryKey", {Variant(9)}));
+    const IndexDef byKey{"ByKey", {IndexField{"ID"}}, false, true, false, false};
+    other->createIndex("Vehicles", byKey);
+    EXPECT_EQ(s->indexes("Vehicles").size(), 2u);
+    EXPECT_EQ(s->seek("Vehicles", "ByKey", {Variant(2)}).value_or(-1), 2);
+    other->dropIndex("Vehicles", "ByKey");
+    EXPECT_EQ(s->indexes("Vehicles").size(), 1u);
+    auto gone = errorOf([&] { s->seek("Vehicles", "ByKey", {Variant(2)}); });
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->number(), 3015);
+    s->createIndex("Vehicles", byKey);
+    EXPECT_EQ(s->seek("Vehicles", "ByKey", {Variant(3)}).value_or(-1), 3);
+    EXPECT_EQ(other->seek("Vehicles", "ByKey", {Variant(3)}).value_or(-1), 3);
+}
+
 TEST_F(SchemaTest, ColumnsAreAddedRenamedAndDroppedOnALiveFile) {
     auto other = Session::open(path);  // a second session keeps the file open
     ColumnDef flag = col("Retired", JetType::Boolean);

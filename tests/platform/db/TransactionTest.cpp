@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "EngineFixture.h"
 #include "HelperProcess.h"
 
@@ -136,6 +138,37 @@ TEST_F(TransactionTest, AWriteRefusedInsideATransactionIsRefusedAtOnceAndTheRest
     auto other = Session::open(path);
     EXPECT_EQ((*other->readRow("Vehicles", 1))[1].toText(), "OK");
     EXPECT_EQ((*other->readRow("Vehicles", 2))[1].toText(), "C2");
+}
+
+TEST_F(TransactionTest, AStepReadTogetherSeesItsOwnWritesAndTakesThemOutWhenItFails) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    s->beginTrans();
+    s->updateRow("Vehicles", 1, {{"Description", Variant("before the step")}});
+    EXPECT_THROW(s->readTogether([&] {
+        s->lockRow("Vehicles", 2);
+        s->updateRow("Vehicles", 2, {{"Description", Variant("in the step")}});
+        const std::int64_t added = s->insertRow("Vehicles", {{"Description", Variant("added in the step")}});
+        EXPECT_EQ(text(*s, 2), "in the step");
+        EXPECT_EQ(text(*s, added), "added in the step");
+        EXPECT_EQ(s->query("SELECT ID FROM Vehicles WHERE Description IN ('in the step', 'added in the step')").size(),
+                  2u);
+        throw std::runtime_error("the step fails");
+    }),
+                 std::runtime_error);
+    // The step's writes are gone, the transaction's earlier one stays, and nothing is
+    // in the file yet.
+    EXPECT_EQ(text(*s, 2), "Vehicle 2");
+    EXPECT_EQ(text(*s, 1), "before the step");
+    EXPECT_EQ(s->query("SELECT ID FROM Vehicles").size(), 3u);
+    EXPECT_EQ(text(*other, 1), "Vehicle 1");
+    // A step that ends well keeps its writes for the commit.
+    s->readTogether([&] { s->updateRow("Vehicles", 3, {{"Description", Variant("kept")}}); });
+    s->commitTrans();
+    EXPECT_EQ(text(*other, 1), "before the step");
+    EXPECT_EQ(text(*other, 2), "Vehicle 2");
+    EXPECT_EQ(text(*other, 3), "kept");
 }
 
 TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeCommits) {
