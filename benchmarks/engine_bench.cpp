@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SessionCore.h"
@@ -41,17 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char tmpl[] = "/tmp/fu-engine-bench-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using Folder = fu::bench::ScratchFolder;
 
 ColumnDef column(const std::string& name, JetType type, int size = 0, bool autoIncrement = false) {
     ColumnDef c;
@@ -82,26 +73,7 @@ void createVehicles(Session& s, const std::string& name = "Vehicles") {
     s.createTable(t);
 }
 
-// A raw connection on the same file, with the engine's journal and sync settings.
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
-        sqlite3_busy_timeout(db, 5000);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    Raw(const Raw&) = delete;
-    Raw& operator=(const Raw&) = delete;
-    void exec(const std::string& sql) {
-        char* msg = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::string m = msg ? msg : "?";
-            sqlite3_free(msg);
-            throw std::runtime_error(m + ": " + sql);
-        }
-    }
-};
+using fu::bench::Raw;
 
 // One prepared statement of a raw connection, bound and run in one call.
 struct RawStatement {
@@ -145,7 +117,7 @@ std::string vehicleValues(long long i) {
 const char* kVehicleColumns = "Code, Description, Amount, Bought";
 
 std::string vehiclesFile(const Folder& f, long long rows) {
-    const std::string path = f.path + "/KD.MDB";
+    const std::string path = f.path() + "/KD.MDB";
     createDatabase(path);
     {
         auto s = Session::open(path);
@@ -181,7 +153,7 @@ void setMedians(benchmark::State& state, const char* unit, const std::vector<dou
 // --- row locks ------------------------------------------------------------------------
 
 void RowLockTakeAndRelease(benchmark::State& state) {
-    Folder f;
+    Folder f("fu-engine-bench");
     auto s = Session::open(vehiclesFile(f, 1000));
     std::int64_t key = 1;
     for (auto _ : state) {
@@ -198,7 +170,7 @@ BENCHMARK(RowLockTakeAndRelease);
 // of that same table while the other's transaction holds as many of its rows one by
 // one as a transaction does before it holds the table instead.
 void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = vehiclesFile(f, 10000);
     {
         auto s = Session::open(path);
@@ -247,7 +219,7 @@ BENCHMARK(RowLockWhileAnotherSessionHolds)->Iterations(1)->Unit(benchmark::kMill
 // Both ways interleaved in one measurement: engine updates per second / raw updates per
 // second.
 void EngineToRawUpdateRatio(benchmark::State& state) {
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = vehiclesFile(f, 1000);
     auto s = Session::open(path);
     Raw raw(path);
@@ -277,7 +249,7 @@ BENCHMARK(EngineToRawUpdateRatio)->Unit(benchmark::kMillisecond);
 // raw SQLite transaction on the same table.
 void TransactionOfNWrites(benchmark::State& state, bool updates) {
     const long long n = state.range(0);
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = vehiclesFile(f, updates ? n : 100);
     auto s = Session::open(path);
     Raw raw(path);
@@ -337,7 +309,7 @@ BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
 void ReadInsideTransaction(benchmark::State& state, bool viaQuery) {
     const long long n = state.range(0);
     const long long rows = std::max<long long>(n, 1000);
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = vehiclesFile(f, rows);
     auto s = Session::open(path);
     Raw raw(path);
@@ -377,7 +349,7 @@ BENCHMARK_CAPTURE(ReadInsideTransaction, query, true)->Arg(100)->Arg(1000)->Arg(
 
 void UpdateOfAWholeTable(benchmark::State& state) {
     const long long rows = state.range(0);
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = vehiclesFile(f, rows);
     auto s = Session::open(path);
     Raw raw(path);
@@ -399,7 +371,7 @@ BENCHMARK(UpdateOfAWholeTable)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(ben
 // --- another workstation while one holds a long transaction ------------------------------
 
 std::string largeFile(const Folder& f) {
-    const std::string path = f.path + "/KD.MDB";
+    const std::string path = f.path() + "/KD.MDB";
     createDatabase(path);
     {
         auto s = Session::open(path);
@@ -502,7 +474,7 @@ pid_t startOtherWorkstation(const std::string& path, bool transaction) {
 }
 
 void OtherWorkstationDuringALongTransaction(benchmark::State& state) {
-    Folder f;
+    Folder f("fu-engine-bench");
     const std::string path = largeFile(f);
     // "Idle": the other workstation works the same way without a transaction.
     auto withOther = [&](bool transaction) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "builder/DeliveredSchema.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Engine.h"
@@ -38,17 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kAssets = 500;
 constexpr int kTransactions = 10000;
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char tmpl[] = "/tmp/fu-posting-bench-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Folder = fu::bench::ScratchFolder;
 
 // The tables posting reads and writes, as delivered, with 500 assets (three fuel types
 // and some without) and 10,000 unposted transactions over two fiscal years.
@@ -92,23 +83,7 @@ void makeFile(const std::string& path) {
     scope.commit();
 }
 
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
-        sqlite3_busy_timeout(db, 5000);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    void exec(const std::string& sql) {
-        char* msg = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::string m = msg ? msg : "?";
-            sqlite3_free(msg);
-            throw std::runtime_error(m + ": " + sql);
-        }
-    }
-};
+using fu::bench::Raw;
 
 struct Statement {
     sqlite3_stmt* st = nullptr;
@@ -299,14 +274,14 @@ std::map<std::string, double> rollUpSums(const std::string& path) {
 }
 
 void PostingAgainstRawReplay(benchmark::State& state) {
-    Folder folder;
-    const std::string source = folder.path + "/source.mdb";
+    Folder folder("fu-posting-bench");
+    const std::string source = folder.path() + "/source.mdb";
     makeFile(source);
     double engineSeconds = 0;
     double rawSeconds = 0;
     for (auto _ : state) {
-        const std::string engineFile = folder.path + "/engine.mdb";
-        const std::string rawFile = folder.path + "/raw.mdb";
+        const std::string engineFile = folder.path() + "/engine.mdb";
+        const std::string rawFile = folder.path() + "/raw.mdb";
         for (const std::string& f : {engineFile, rawFile}) {
             fs::remove(f);
             fs::copy_file(source, f);

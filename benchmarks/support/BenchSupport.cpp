@@ -43,6 +43,14 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
+Raw::Raw(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    sqlite3_busy_timeout(db, 5000);
+}
+
+Raw::~Raw() { sqlite3_close_v2(db); }
+
 void stepBareQuery(benchmark::State& state, const std::string& path, const char* sql, int rowsWanted) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

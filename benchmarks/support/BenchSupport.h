@@ -22,6 +22,7 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& dir() const { return dir_; }
+    std::string path() const { return dir_.string(); }
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
@@ -34,6 +35,18 @@ void createMainDatabase(const std::string& path, std::initializer_list<const cha
 
 // Runs SQL straight on SQLite; std::runtime_error naming the statement on failure.
 void exec(sqlite3* db, const std::string& sql);
+
+// A raw SQLite connection on a database file, with the engine's journal and sync
+// settings (rollback journal, full sync) and its busy time-out: what the engine is
+// timed against.
+struct Raw {
+    sqlite3* db = nullptr;
+    explicit Raw(const std::string& path);
+    ~Raw();
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    void exec(const std::string& sql) { fu::bench::exec(db, sql); }
+};
 
 // Steps a bare SQLite statement over the file to rowsWanted rows (every row when
 // negative), reading every column as text, once per iteration; counter "rows".
