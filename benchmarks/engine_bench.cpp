@@ -511,9 +511,5 @@ BENCHMARK(OtherWorkstationDuringALongTransaction)->Iterations(1)->Unit(benchmark
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fu::bench::runBenchmarks(argc, argv, false, [] {});
 }

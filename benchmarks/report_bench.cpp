@@ -16,9 +16,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/print/PrintEngine.h"
@@ -31,7 +34,7 @@ using fu::db::JetType;
 using fu::db::Variant;
 
 constexpr int kRows = 10000;
-fs::path g_dir;
+std::optional<fu::bench::ScratchFolder> g_folder;
 std::string g_db, g_definition;
 
 ColumnDef column(const std::string& name, JetType type, int size = 0) {
@@ -43,9 +46,8 @@ ColumnDef column(const std::string& name, JetType type, int size = 0) {
 }
 
 void buildFixture() {
-    char tmpl[] = "/tmp/fu-report-bench-XXXXXX";
-    g_dir = mkdtemp(tmpl);
-    g_db = (g_dir / "KD.MDB").string();
+    g_folder.emplace("fu-report-bench");
+    g_db = (g_folder->dir() / "KD.MDB").string();
     fu::db::createDatabase(g_db);
     auto s = fu::db::Session::open(g_db);
     fu::db::TableDef t;
@@ -86,7 +88,7 @@ void buildFixture() {
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    g_definition = (g_dir / "kdr900.rpt").string();
+    g_definition = (g_folder->dir() / "kdr900.rpt").string();
     std::ofstream(g_definition)
         << "FLEET-REPORT 1\nTABLE \"Maintenance Transactions\"\nFORMULA RptTitle1 = \"Costs by Division\"\n"
         << "FORMULA PerMile = {Maintenance Transactions.Total Cost} / {Maintenance Transactions.Mileage}\n"
@@ -145,7 +147,7 @@ void BM_FirstPreviewPage(benchmark::State& state) {
 }
 
 void BM_WholePdf(benchmark::State& state) {
-    const std::string pdf = (g_dir / "costs.pdf").string();
+    const std::string pdf = (g_folder->dir() / "costs.pdf").string();
     for (auto _ : state) {
         const std::int16_t job = openLocatedJob();
         fu::print::PEExportOptions o;
@@ -167,17 +169,11 @@ BENCHMARK(BM_WholePdf)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen")};
-    int qtArgc = static_cast<int>(qtArgs.size());
-    qtArgs.push_back(nullptr);
-    QApplication app(qtArgc, qtArgs.data());
-    benchmark::Initialize(&argc, argv);
-    buildFixture();
-    if (!fu::print::PEOpenEngine()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = fu::bench::runBenchmarks(argc, argv, true, [] {
+        buildFixture();
+        if (!fu::print::PEOpenEngine()) throw std::runtime_error("the report engine did not start");
+    });
     fu::print::PECloseEngine();
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-    return 0;
+    g_folder.reset();
+    return rc;
 }

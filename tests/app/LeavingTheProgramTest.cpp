@@ -3,14 +3,13 @@
 // box. The user is logged off, and the program has ended within the log-off's pause (2 s,
 // after the closing window's 100 ms) and a second to spare, counted from the close.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "../shared/LoginStateSupport.h"
+#include "Commands.h"
 #include "platform/system/Settings.h"
 
 namespace app_test {
@@ -19,24 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace Catalog = fu::sys::SettingsCatalog;
 
-fs::path binDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin"; }
+fs::path binDir() { return fu::test::buildDir() / "bin"; }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a command and gives its output and exit status.
-std::pair<std::string, int> run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {"", -1};
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using fu::test::runCommand;
+using fu::test::shellQuoted;
 
 class LeavingTheProgram : public fu::test::FuTest {};
 
@@ -71,13 +56,13 @@ TEST_F(LeavingTheProgram, TheProgramEndsWithinTheLogOffPauseAfterItsLastWindowCl
     // Admin without a password, the start-up window's OK, No to the maintenance-due
     // report the main window offers, then the main window's close box.
     const std::string command =
-        "env HOME=" + quoted(home.string()) + " XDG_CONFIG_HOME=" + quoted(config.string()) +
-        " XDG_RUNTIME_DIR=" + quoted(runtime.string()) + " sh " +
-        quoted((fs::path(FU_SOURCE_DIR) / "tests" / "tools" / "wm-run.sh").string()) + " " + quoted(user.string()) +
-        " " + quoted(program.string()) +
+        "env HOME=" + shellQuoted(home.string()) + " XDG_CONFIG_HOME=" + shellQuoted(config.string()) +
+        " XDG_RUNTIME_DIR=" + shellQuoted(runtime.string()) + " sh " +
+        shellQuoted((fs::path(FU_SOURCE_DIR) / "tests" / "tools" / "wm-run.sh").string()) + " " +
+        shellQuoted(user.string()) + " " + shellQuoted(program.string()) +
         " 'wait=Tollbraken for Windows Logon' type=Admin key=Return 'wait=About Fleet Upkeep' key=Return"
         " 'wait=Fleet Upkeep#2' key=n 'wait=Fleet Upkeep#1' 'close=Fleet Upkeep' 2>&1";
-    const auto [out, status] = run(command);
+    const auto [out, status] = runCommand(command);
     if (status == 77) GTEST_SKIP() << out;
     ASSERT_EQ(status, 0) << out;
     const auto at = out.find("closed-to-exit ");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Commands.h"
 #include "EngineFixture.h"
 
 namespace fu::db::test {
@@ -27,17 +28,7 @@ struct stat statOf(const fs::path& p) {
     return st;
 }
 
-// The process's umask for the life of the object.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(old_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t old_;
-};
+using fu::test::UmaskScope;
 
 class SharedFolderTest : public fu::test::FuTest {
 protected:

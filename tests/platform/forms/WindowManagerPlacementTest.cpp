@@ -3,39 +3,20 @@
 // of the screen's available area. Offscreen, where frames are zero, this cannot be seen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "Commands.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using fu::test::buildDir;
 
-fs::path sourceDir() {
-    std::ifstream cache(buildDir() / "CMakeCache.txt");
-    std::string line;
-    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    while (std::getline(cache, line))
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    return {};
-}
-
-// Runs a command and gives its output and exit status.
-std::pair<std::string, int> run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {"", -1};
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+fs::path sourceDir() { return FU_SOURCE_DIR; }
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -64,7 +45,7 @@ protected:
         const std::string command = "sh '" + (sourceDir() / "tests" / "tools" / "wm-shot.sh").string() + "' '" +
                                     buildDir().string() + "' --form " + window + (via.empty() ? "" : " --via " + via) +
                                     " --data '" + data.string() + "' --out '" + png + "' 2>&1";
-        const auto [out, status] = run(command);
+        const auto [out, status] = fu::test::runCommand(command);
         p.output = out;
         if (status == 77) {
             p.skipped = true;

@@ -5,27 +5,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include "Commands.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using fu::test::buildDir;
 
-// The source folder the build was configured from, as the build records it.
-fs::path sourceDir() {
-    std::ifstream cache(buildDir() / "CMakeCache.txt");
-    std::string line;
-    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    while (std::getline(cache, line))
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    return {};
-}
+fs::path sourceDir() { return FU_SOURCE_DIR; }
 
 class XvfbScreenshot : public fu::test::FuTest {};
 

@@ -1,6 +1,7 @@
 // Files written in a folder others can write to: no link followed, nothing but a plain
 // file opened, new files under names nobody could plant first, and the permissions a
 // shared folder's group needs.
+#include "Commands.h"
 #include "platform/system/SharedFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,7 @@ mode_t modeOf(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(old_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t old_;
-};
+using fu::test::UmaskScope;
 
 class SharedFilesTest : public fu::test::FuTest {
 protected:
