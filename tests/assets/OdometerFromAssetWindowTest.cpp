@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OdometerTestSupport.h"
+#include "AssetLedgerTestSupport.h"
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
 #include "assets/frmInventoryList.h"
@@ -23,42 +23,11 @@ namespace {
 using namespace fu::forms;
 
 // The asset window's schedule and odometer tabs with the real child windows.
-class AssetWindowHistory : public AssetChildTest {
+class AssetWindowHistory : public AssetLedgerTest {
 protected:
-    void SetUp() override {
-        AssetChildTest::SetUp();
-        Forms::clearRegistry();
-        Assets::registerWindows();
-        Assets::registerChildWindows();
-        list = &Forms::get<frmInventoryList>();
-        list->Show();
-        settle();
-    }
-    void TearDown() override {
-        AssetChildTest::TearDown();
-        Forms::clearRegistry();
-    }
-    frmInventoryMaint* openAsset(long id) {
-        GenericTools::ShowDetailForm(*list->InventoryGrid, Forms::get<frmInventoryMaint>(), false, id, list->RowOfGrid,
-                                     true);
-        settle();
-        return Forms::existing<frmInventoryMaint>();
-    }
-    void press(DataGrid& g, int key) {
-        int code = key;
-        emit g.KeyDown(code, 0);
-        settle();
-    }
-    void comeBack(frmInventoryMaint* maint) {
-        list->activateWindow();
-        settle();
-        maint->activateWindow();
-        settle();
-    }
     std::string count(const std::string& table, const std::string& asset) {
         return scalar(mainPath, "SELECT COUNT(*) FROM [" + table + "] WHERE [Asset ID] = '" + asset + "'");
     }
-    frmInventoryList* list = nullptr;
 };
 
 TEST_F(AssetWindowHistory, ReadingsAreAddedShownAndRemovedFromTheOdometerTab) {
