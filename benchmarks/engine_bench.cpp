@@ -1,7 +1,9 @@
 // Engine core speed against raw SQLite on the same kind of file (rollback journal,
 // full sync), the two measured pair by pair in one run so the disk's mood between two
 // separate runs does not skew the ratio:
-//   - row locks taken and released, alone and while another session holds 10,000;
+//   - row locks taken and released, alone and while another session really holds
+//     10,000 (a third holds one row of the table, so no table lock stands in for them),
+//     and the holder's own cost per lock at 100 / 1,000 / 10,000 held;
 //   - single-row updates each committed on its own;
 //   - n inserts and n updates in one transaction, n = 10 ... 10,000;
 //   - a read by key and a query inside a transaction with pending writes;
@@ -9,11 +11,15 @@
 //   - another workstation's reads and writes while one session holds a 1,000-write
 //     transaction on a large file (100,000 assets, 1,000,000 readings), against idle.
 // Ratios are "times_raw": the engine's time over raw SQLite's (1.0 = as fast as raw).
-// Run: build/bin/engine_bench [--benchmark_filter=...]
+// Run: build/bin/engine_bench [--benchmark_filter=...]; the files go to a scratch folder
+// under TMPDIR, so TMPDIR=/dev/shm runs every case on a memory file system (the lock
+// cases name the kind of folder in their label).
 #include <benchmark/benchmark.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -165,54 +172,133 @@ void RowLockTakeAndRelease(benchmark::State& state) {
 }
 BENCHMARK(RowLockTakeAndRelease);
 
-// A lock taken and released (on a row of another table) while no one else holds any,
-// and while another session's transaction holds 10,000 rows of a table; then on a row
-// of that same table while the other's transaction holds as many of its rows one by
-// one as a transaction does before it holds the table instead.
-void RowLockWhileAnotherSessionHolds(benchmark::State& state) {
-    Folder f("fu-engine-bench");
-    const std::string path = vehiclesFile(f, 10000);
-    {
-        auto s = Session::open(path);
-        createVehicles(*s, "Others");
-    }
-    auto me = Session::open(path);
-    auto other = Session::open(path);
-    auto measure = [&](const std::string& table) {
-        const int n = 2000;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < n; ++i) {
-            me->lockRow(table, 50000 + i);
-            me->unlockRow(table, 50000 + i);
+// Row locks held for real: a session's transaction updates rows of a table of 20,000 one
+// by one (statements of 1,000 rows), while a third session holds row 20,000, so the
+// transaction's move to the table's lock is refused and it holds every row it wrote.
+struct RowLockHolders {
+    Folder folder{"fu-engine-bench"};
+    std::string path;
+    std::unique_ptr<Session> holder, third;
+    std::int64_t held = 0;
+
+    RowLockHolders() {
+        path = vehiclesFile(folder, 20000);
+        {
+            auto s = Session::open(path);
+            createVehicles(*s, "Others");
         }
-        return seconds(Clock::now() - t0) / n;
-    };
-    double free = 0, busy = 0, some = 0;
-    // The first calls of a session, and the first lock of each page of holder records,
-    // pay for setting them up.
-    measure("Others");
-    measure("Vehicles");
-    for (auto _ : state) {
-        free += measure("Others");
-        other->beginTrans();
-        other->execute("UPDATE Vehicles SET Amount = 1 WHERE ID <= 10000");
-        busy += measure("Others");
-        other->rollback();
-        other->beginTrans();
-        for (std::size_t k = 1; k <= SessionCore::kHeldRows; ++k) {
-            other->updateRow("Vehicles", static_cast<std::int64_t>(k), {{"Amount", Variant(2)}});
-        }
-        some += measure("Vehicles");
-        other->rollback();
+        rawFill(path, "Others", 20000, vehicleValues, kVehicleColumns);
+        holder = Session::open(path);
+        third = Session::open(path);
+        third->lockRow("Vehicles", 20000);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["free_us"] = benchmark::Counter(free / n * 1e6);
-    state.counters["busy_us"] = benchmark::Counter(busy / n * 1e6);
-    state.counters["busy_times_free"] = benchmark::Counter(busy / free);
-    state.counters["rows_us"] = benchmark::Counter(some / n * 1e6);
-    state.counters["rows_times_free"] = benchmark::Counter(some / free);
+    void begin() {
+        holder->beginTrans();
+        held = 0;
+    }
+    // Grows the holder's transaction to n rows (1 ... n) of Vehicles.
+    void holdUpTo(std::int64_t n) {
+        while (held < n) {
+            const std::int64_t to = std::min(n, held + 1000);
+            holder->execute("UPDATE Vehicles SET Amount = 1 WHERE ID > ? AND ID <= ?",
+                            {Variant(static_cast<long long>(held)), Variant(static_cast<long long>(to))});
+            held = to;
+        }
+        // Rows, not the table: a row it wrote is refused, one beyond them is not.
+        if (n > 0 && !errorOf([&] { third->lockRow("Vehicles", n); }))
+            throw std::runtime_error("the holder does not hold its rows");
+        if (errorOf([&] { third->lockRow("Vehicles", 19999); }))
+            throw std::runtime_error("the holder holds the table, not rows");
+        third->unlockRow("Vehicles", 19999);
+    }
+    void end() { holder->rollback(); }
+    static std::optional<EngineError> errorOf(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const EngineError& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+};
+
+// Seconds per lock taken and released by s on rows of table it does not hold.
+double takeAndRelease(Session& s, const std::string& table, std::int64_t firstKey, int n = 2000) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        s.lockRow(table, firstKey + i);
+        s.unlockRow(table, firstKey + i);
+    }
+    return seconds(Clock::now() - t0) / n;
 }
-BENCHMARK(RowLockWhileAnotherSessionHolds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the folder's file system is (the scratch folder follows TMPDIR): "tmpfs" or "disk".
+std::string folderKind(const std::string& path) {
+    struct statfs st {};
+    if (statfs(path.c_str(), &st) != 0) return "?";
+    return st.f_type == TMPFS_MAGIC ? "tmpfs" : "disk";
+}
+
+// A lock taken and released by another session while none is held anywhere, and while
+// one session holds 10,000 row locks; on a row of that same table and of another table.
+// Each round measures both, paired (none held before and after the rows are held); the
+// figures are medians of the rounds.
+void RowLockWhileAnotherSessionHoldsRows(benchmark::State& state) {
+    RowLockHolders h;
+    auto me = Session::open(h.path);
+    state.SetLabel(folderKind(h.folder.path()));
+    // The first calls of a session pay for setting it up.
+    takeAndRelease(*me, "Vehicles", 30001);
+    takeAndRelease(*me, "Others", 30001);
+    std::vector<double> freeSame, busySame, freeOther, busyOther, same, other;
+    for (auto _ : state) {
+        const double fs0 = takeAndRelease(*me, "Vehicles", 30001), fo0 = takeAndRelease(*me, "Others", 30001);
+        h.begin();
+        h.holdUpTo(10000);
+        const double bs = takeAndRelease(*me, "Vehicles", 30001), bo = takeAndRelease(*me, "Others", 30001);
+        h.end();
+        const double fs = (fs0 + takeAndRelease(*me, "Vehicles", 30001)) / 2;
+        const double fo = (fo0 + takeAndRelease(*me, "Others", 30001)) / 2;
+        freeSame.push_back(fs);
+        busySame.push_back(bs);
+        freeOther.push_back(fo);
+        busyOther.push_back(bo);
+        same.push_back(bs / fs);
+        other.push_back(bo / fo);
+    }
+    state.counters["free_same_table_us"] = benchmark::Counter(median(freeSame) * 1e6);
+    state.counters["busy_same_table_us"] = benchmark::Counter(median(busySame) * 1e6);
+    state.counters["same_table_times_free"] = benchmark::Counter(median(same));
+    state.counters["free_other_table_us"] = benchmark::Counter(median(freeOther) * 1e6);
+    state.counters["busy_other_table_us"] = benchmark::Counter(median(busyOther) * 1e6);
+    state.counters["other_table_times_free"] = benchmark::Counter(median(other));
+}
+BENCHMARK(RowLockWhileAnotherSessionHoldsRows)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The holder's own cost of one more lock taken and released while its transaction holds
+// 100, 1,000 and 10,000 row locks (the move to the table lock refused as above), paired
+// in each round; medians of the rounds.
+void RowLockHolderOwnCost(benchmark::State& state) {
+    RowLockHolders h;
+    state.SetLabel(folderKind(h.folder.path()));
+    takeAndRelease(*h.holder, "Vehicles", 30001);
+    const std::int64_t levels[] = {100, 1000, 10000};
+    std::vector<double> at[3], ratios;
+    for (auto _ : state) {
+        h.begin();
+        for (int i = 0; i < 3; ++i) {
+            h.holdUpTo(levels[i]);
+            at[i].push_back(takeAndRelease(*h.holder, "Vehicles", 30001));
+        }
+        h.end();
+        ratios.push_back(at[2].back() / at[0].back());
+    }
+    state.counters["at_100_us"] = benchmark::Counter(median(at[0]) * 1e6);
+    state.counters["at_1000_us"] = benchmark::Counter(median(at[1]) * 1e6);
+    state.counters["at_10000_us"] = benchmark::Counter(median(at[2]) * 1e6);
+    state.counters["at_10000_times_at_100"] = benchmark::Counter(median(ratios));
+}
+BENCHMARK(RowLockHolderOwnCost)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // --- single writes, each committed on its own -------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "platform/db/LockFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,17 +20,19 @@ constexpr std::int64_t kModeByte = 0;
 constexpr std::int64_t kCompactByte = 1;
 constexpr std::int64_t kCounterLatch = 2;
 constexpr std::int64_t kPresenceByte = 3;
+constexpr std::int64_t kRowLatch = 4;
 constexpr std::int64_t kSlotLockBase = 1024;
 constexpr std::int64_t kSlotRecordBase = 4096;
 constexpr std::int64_t kSlotRecordSize = 256;
+constexpr std::size_t kSlotTextSize = 240;     // the record's text, NUL-padded
+constexpr std::int64_t kSlotGeneration = 240;  // uint64: the slot's generation
+constexpr std::int64_t kSlotClosed = 248;      // uint64: 1 once its session closed cleanly
 constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
 constexpr std::uint64_t kCounterRecords = 4096;
-constexpr std::int64_t kHolderBase = std::int64_t{2} << 20;
-constexpr std::uint64_t kHolderRecords = std::uint64_t{1} << 20;
+constexpr std::int64_t kRowTableBase = std::int64_t{2} << 20;
 constexpr std::int64_t kTableBase = std::int64_t{1} << 45;
 constexpr std::int64_t kTableIdBase = std::int64_t{1} << 46;
-constexpr std::int64_t kRowBase = std::int64_t{1} << 50;
-constexpr std::uint64_t kRowMask = (std::uint64_t{1} << 40) - 1;
+constexpr std::int64_t kTableIdEnd = std::int64_t{1} << 50;
 constexpr std::uint64_t kTableMask = (std::uint64_t{1} << 32) - 1;
 
 std::uint64_t fnv(const std::string& table, const std::string& extra) {
@@ -45,7 +46,11 @@ std::uint64_t fnv(const std::string& table, const std::string& extra) {
     for (char c : extra) mix(static_cast<unsigned char>(c));
     return h;
 }
-std::uint64_t rowHash(const std::string& table, std::int64_t key) { return fnv(table, std::to_string(key)) & kRowMask; }
+// 0 marks an empty entry of the row-lock table.
+std::uint64_t rowTag(const std::string& table, std::int64_t key) {
+    const std::uint64_t h = fnv(table, std::to_string(key));
+    return h ? h : 1;
+}
 std::uint64_t tableHash(const std::string& table) { return fnv(table, "") & kTableMask; }
 
 bool ofdLock(int fd, std::int64_t start, std::int64_t len, short type) {
@@ -91,14 +96,22 @@ struct SlotRecord {
     bool valid = false;
     bool exclusive = false;
     std::string token, computer, user;
+    std::uint64_t generation = 0;
+    bool closedCleanly = false;
 };
 
 SlotRecord readRecord(int fd, int slot) {
-    char buf[kSlotRecordSize + 1] = {};
+    char buf[kSlotRecordSize] = {};
     const ssize_t n = pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize);
     SlotRecord r;
     if (n <= 0) return r;
-    std::string text(buf, strnlen(buf, static_cast<std::size_t>(n)));
+    if (n == kSlotRecordSize) {
+        std::uint64_t closed = 0;
+        std::memcpy(&r.generation, buf + kSlotGeneration, sizeof r.generation);
+        std::memcpy(&closed, buf + kSlotClosed, sizeof closed);
+        r.closedCleanly = closed == 1;
+    }
+    std::string text(buf, strnlen(buf, std::min(static_cast<std::size_t>(n), kSlotTextSize)));
     std::vector<std::string> parts;
     std::size_t pos = 0;
     for (;;) {
@@ -132,6 +145,24 @@ LockHolder toHolder(const SlotRecord& r) {
 // this open would then write (its records, and its length cut on the first open).
 int openLockFile(const std::string& path) { return fu::sys::openSharedFile(path).release(); }
 int openLockFileForReading(const std::string& path) { return fu::sys::openSharedFileForReading(path).release(); }
+
+// Writes size bytes at offset; false with errno set when the file took fewer (a short
+// write is a full disk).
+bool pwriteAll(int fd, const void* data, std::size_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t w = pwrite(fd, data, size, offset);
+        if (w < 0 && errno == EINTR) continue;
+        if (w >= 0 && static_cast<std::size_t>(w) != size) errno = ENOSPC;
+        return w >= 0 && static_cast<std::size_t>(w) == size;
+    }
+}
+
+// A write the lock file refused: the disk-full error where the disk is full, else the
+// lock-file error with the reason.
+[[noreturn]] void writeFailed(const std::string& path, int err) {
+    if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
+    raise(ErrorCode::LockFileUnavailable, {path, std::strerror(err)});
+}
 }  // namespace
 
 const std::string& LockFile::processToken() {
@@ -153,9 +184,12 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
                                                       : errno == EINVAL ? "not a regular file"
                                                                         : std::strerror(errno)});
     }
-    auto fail = [&](ErrorCode code, const std::vector<std::string>& args, std::optional<LockHolder> holder = {}) {
+    auto closeFile = [&] {
         ::close(fd_);
         fd_ = -1;
+    };
+    auto fail = [&](ErrorCode code, const std::vector<std::string>& args, std::optional<LockHolder> holder = {}) {
+        closeFile();
         if (holder) throw EngineError(code, describe(code, args), *holder);
         raise(code, args);
     };
@@ -186,8 +220,7 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     }
     if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK))
         fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
-    takePresence();
-    mapHolders();
+    const bool cleared = takePresence();
     for (int s = 0; s < kSlots; ++s) {
         if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
@@ -195,67 +228,60 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
         }
     }
     if (slot_ < 0) fail(ErrorCode::FileLocked, {});
+    // A new generation of the slot: the row locks of the slot's earlier sessions are
+    // free from here on.
+    const SlotRecord before = readRecord(fd_, slot_);
+    generation_ = before.generation + 1;
     std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() +
                       "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
     rec.resize(kSlotRecordSize, '\0');
-    if (pwrite(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize) != kSlotRecordSize) {
-        fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
+    const std::uint64_t open = 0;
+    std::memcpy(rec.data() + kSlotGeneration, &generation_, sizeof generation_);
+    std::memcpy(rec.data() + kSlotClosed, &open, sizeof open);
+    if (!pwriteAll(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize)) {
+        const int err = errno;
+        closeFile();
+        writeFailed(path_, err);
+    }
+    table_ = std::make_unique<RowLockTable>(fd_, kRowTableBase, kRowLatch, path_);
+    // A session of the slot that did not close cleanly (its process killed) may have
+    // left row locks behind: free already, they are cleared now so they do not lengthen
+    // the searches of every session.
+    if (!cleared && before.generation > 0 && !before.closedCleanly) {
+        try {
+            table_->sweep([this](std::uint64_t o) { return liveOwner(o).has_value(); });
+        } catch (const EngineError&) {
+            // What stays is taken over where a session meets it.
+        }
     }
 }
 
 LockFile::~LockFile() {
-    if (holders_) munmap(holders_, kHolderRecords * sizeof(std::uint64_t));
-    if (fd_ >= 0) ::close(fd_);  // drops every lock of this open file description
-}
-
-void LockFile::mapHolders() {
-    // The holder records are written with every row lock: through a shared mapping that
-    // costs no system call. The file is made long enough first (a hole, on disk), and is
-    // only ever shortened again while nobody has it open. Without a mapping (a file
-    // system that refuses one) they are read and written with pread and pwrite.
-    const std::int64_t end = kHolderBase + static_cast<std::int64_t>(kHolderRecords * sizeof(std::uint64_t));
-    struct stat st;
-    if (fstat(fd_, &st) != 0) return;
-    if (st.st_size < end && ftruncate(fd_, end) != 0) return;
-    void* p =
-        mmap(nullptr, kHolderRecords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, kHolderBase);
-    if (p != MAP_FAILED) holders_ = static_cast<std::uint64_t*>(p);
-}
-
-std::uint64_t LockFile::holderRecord(std::uint64_t h) const {
-    const std::uint64_t at = h % kHolderRecords;
-    if (holders_) return __atomic_load_n(&holders_[at], __ATOMIC_RELAXED);
-    std::uint64_t record = 0;
-    if (pread(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
-        static_cast<ssize_t>(sizeof record)) {
-        return 0;
-    }
-    return record;
-}
-
-void LockFile::writeHolderRecord(std::uint64_t h) {
-    const std::uint64_t at = h % kHolderRecords;
-    const std::uint64_t record = (h << 8) | static_cast<std::uint64_t>(slot_);
-    if (holders_) {
-        __atomic_store_n(&holders_[at], record, __ATOMIC_RELAXED);
-    } else if (pwrite(fd_, &record, sizeof record, kHolderBase + static_cast<std::int64_t>(at * sizeof record)) !=
-               static_cast<ssize_t>(sizeof record)) {
-        // Without the record a refused session names the table's holder instead.
-    }
-}
-
-void LockFile::takePresence() {
-    // Exclusive only when no other session has the file open: what the counters and
-    // holder records say then belongs to nobody, and is cleared.
-    if (!setLock(kPresenceByte, 1, F_WRLCK)) return;  // others present: keep the shared hold
-    struct stat st;
-    if (fstat(fd_, &st) == 0 && st.st_size > kCounterBase) {
-        if (ftruncate(fd_, kCounterBase) != 0) {
-            // Stale records only cost a search a little longer and name a holder less
-            // precisely; the open goes on.
+    if (fd_ < 0) return;
+    if (table_) {
+        std::vector<std::uint64_t> tags = unreleased_;
+        for (const auto& entry : rows_) tags.push_back(entry.first);
+        // Without the mark the slot's next session clears what is left.
+        if (table_->release(tags, owner()).empty()) {
+            const std::uint64_t closed = 1;
+            pwriteAll(fd_, &closed, sizeof closed, kSlotRecordBase + slot_ * kSlotRecordSize + kSlotClosed);
         }
     }
+    ::close(fd_);  // drops every lock of this open file description
+}
+
+bool LockFile::takePresence() {
+    // Exclusive only when no other session has the file open: what the counters and
+    // the row-lock table hold then belongs to nobody, and is cleared.
+    if (!setLock(kPresenceByte, 1, F_WRLCK)) return false;  // others present: keep the shared hold
+    bool cleared = false;
+    struct stat st;
+    if (fstat(fd_, &st) == 0) {
+        // When it cannot be cut, stale entries are taken over where met; the open goes on.
+        cleared = st.st_size <= kCounterBase || ftruncate(fd_, kCounterBase) == 0;
+    }
     setLock(kPresenceByte, 1, F_RDLCK);
+    return cleared;
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
@@ -271,16 +297,21 @@ std::optional<LockHolder> LockFile::holderOfSlotLockAt(std::int64_t start, std::
     return std::nullopt;
 }
 
-std::optional<LockHolder> LockFile::holderOfRow(std::uint64_t h, std::uint64_t t) const {
-    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
-    // The record names the slot that took the row last; it is believed while that slot
-    // still holds rows of the row's table, else any holder of the table is named.
-    const std::uint64_t record = holderRecord(h);
-    if ((record >> 8) == h) {
-        const int s = static_cast<int>(record & 0xff);
-        if (s < kSlots && s != slot_ && ofdConflict(fd_, tableId + s, 1, F_WRLCK)) return readSlot(s);
+std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
+    if (deadOwners_.count(ownerWord)) return std::nullopt;
+    const int s = static_cast<int>(ownerWord & 0xff) - 1;
+    const std::uint64_t generation = ownerWord >> 8;
+    if (s == slot_) {
+        if (generation == generation_) return readSlot(s);
+    } else if (s >= 0 && s < kSlots && ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
+        // The slot's generation changes only when a new session takes a free slot, so
+        // one that differs is an owner gone for good.
+        const SlotRecord r = readRecord(fd_, s);
+        if (r.generation == generation) return toHolder(r);
     }
-    return holderOfSlotLockAt(tableId, 256);
+    // The slot is free or holds a later session: the owner is gone, and stays gone.
+    deadOwners_.insert(ownerWord);
+    return std::nullopt;
 }
 
 bool LockFile::enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder) {
@@ -300,8 +331,8 @@ void LockFile::leaveTable(std::uint64_t t) {
 }
 
 std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::int64_t key) {
-    const std::uint64_t h = rowHash(table, key);
-    if (auto it = rows_.find(h); it != rows_.end()) {
+    const std::uint64_t tag = rowTag(table, key);
+    if (auto it = rows_.find(tag); it != rows_.end()) {
         ++it->second;
         return std::nullopt;
     }
@@ -313,24 +344,40 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
         tables_.erase(t);
         return holder;
     }
-    if (!setLock(kRowBase + static_cast<std::int64_t>(h), 1, F_WRLCK)) {
-        holder = holderOfRow(h, t);
+    bool taken = false;
+    try {
+        taken = table_->take(tag, owner(), [&](std::uint64_t o) {
+            holder = liveOwner(o);
+            return holder.has_value();
+        });
+    } catch (...) {
+        if (entering) leaveTable(t);
+        throw;
+    }
+    if (!taken) {
         if (entering) leaveTable(t);
         return holder ? holder : LockHolder{};
     }
-    writeHolderRecord(h);
     ++hold.rows;
-    rows_[h] = 1;
+    rows_[tag] = 1;
+    // A release that could not be written before: taken again, so not to be given up.
+    if (!unreleased_.empty())
+        unreleased_.erase(std::remove(unreleased_.begin(), unreleased_.end(), tag), unreleased_.end());
     return std::nullopt;
 }
 
+void LockFile::releaseRows(std::vector<std::uint64_t> tags) {
+    tags.insert(tags.end(), unreleased_.begin(), unreleased_.end());
+    unreleased_ = table_->release(tags, owner());
+}
+
 void LockFile::unlockRow(const std::string& table, std::int64_t key) {
-    const std::uint64_t h = rowHash(table, key);
-    auto it = rows_.find(h);
+    const std::uint64_t tag = rowTag(table, key);
+    auto it = rows_.find(tag);
     if (it == rows_.end()) return;
     if (--it->second > 0) return;
     rows_.erase(it);
-    unlock(kRowBase + static_cast<std::int64_t>(h), 1);
+    releaseRows({tag});
     const std::uint64_t t = tableHash(table);
     auto ht = tables_.find(t);
     if (ht == tables_.end()) return;
@@ -338,18 +385,21 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
 }
 
 bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
-    return rows_.count(rowHash(table, key)) > 0;
+    return rows_.count(rowTag(table, key)) > 0;
 }
 
 void LockFile::unlockAllRows() {
-    if (rows_.empty()) return;
-    unlock(kRowBase, static_cast<std::int64_t>(kRowMask) + 1);  // one call for every row byte
+    if (rows_.empty() && unreleased_.empty()) return;
+    std::vector<std::uint64_t> tags;
+    tags.reserve(rows_.size());
+    for (const auto& entry : rows_) tags.push_back(entry.first);
     rows_.clear();
+    releaseRows(std::move(tags));
     if (std::all_of(tables_.begin(), tables_.end(), [](const auto& e) { return e.second.exclusive == 0; })) {
         // No table lock stays: one call for every table byte and one for every holder mark
         // (an unlock releases only this open's own locks).
         unlock(kTableBase, kTableIdBase - kTableBase);
-        unlock(kTableIdBase, kRowBase - kTableIdBase);
+        unlock(kTableIdBase, kTableIdEnd - kTableIdBase);
         tables_.clear();
         return;
     }
@@ -433,9 +483,7 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
     fn(value);
     if (value && value != before) {
         const Record out{tag, *value};
-        if (pwrite(fd_, &out, sizeof out, at) != static_cast<ssize_t>(sizeof out)) {
-            raise(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
-        }
+        if (!pwriteAll(fd_, &out, sizeof out, at)) writeFailed(path_, errno);
     }
 }
 

@@ -3,23 +3,32 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
+#include "platform/db/RowLockTable.h"
 
 namespace fu::db {
 
-// The side lock file of one database, as one session holds it. Every lock is an
-// open-file-description byte-range lock taken without waiting, so each session (its
+// The side lock file of one database, as one session holds it. Its locks are
+// open-file-description byte-range locks taken without waiting, so each session (its
 // own open of the file) conflicts with every other, in this process or another, and
 // the operating system drops the locks of a process that ends or dies.
 //
-// The kernel walks a file's whole list of locks on every lock call, so what a session
-// keeps in that list stays small: one record per held row (none once its transaction
-// holds the row's table instead), one per table it holds rows of, a few for its open.
+// Row locks are not kernel locks: they are entries of a table inside the file
+// (RowLockTable), each naming its holder's roster slot and that slot's generation. The
+// slot's kernel lock is what makes an entry alive: once its session is gone (closed,
+// killed) or the slot holds a newer generation, the entry is free. So the kernel's
+// list of the file's locks, which it walks on every lock call, keeps a few entries per
+// session whatever the sessions hold, and a row lock costs the same with none held or
+// with tens of thousands held by anyone. Nothing is written through a mapping: every
+// write is a checked pwrite, so a full disk is the disk-full error of the call.
 //
 // Layout:
 //   byte 0          open mode: shared sessions hold it shared, exclusive ones and
@@ -29,15 +38,16 @@ namespace fu::db {
 //                   written)
 //   byte 3          presence: every session holds it shared; the first to open a file
 //                   nobody has open takes it exclusively for a moment and clears the
-//                   counters and holder records a crash may have left behind
+//                   counters and row locks a crash may have left behind
+//   byte 4          latch of the row-lock table (held for one take or release)
 //   1024 + s        session slot s (roster); its record at 4096 + s * 256 holds the
-//                   computer name, user and the holder's process token
+//                   computer name, user and the holder's process token as text, and
+//                   in its last 16 bytes the slot's generation (one more at every open)
+//                   and whether its last session closed cleanly
 //   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out)
-//   2 MiB + 8 * i   row holder records: the slot that last took row hash h (i = h mod 2^20),
-//                   mapped into memory (a hint: checked against the table's holder marks)
+//   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation)
 //   2^45 + t        table byte: row holders hold it shared, a table lock exclusively
 //   2^46 + t*256+s  "slot s holds rows (or the lock) of table t": names a table's holder
-//   2^50 + h        row byte of row hash h (40 bits)
 class LockFile {
 public:
     static constexpr int kSlots = 255;
@@ -51,9 +61,12 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    // Row locks, counted per row: the byte is released when the count drops to 0.
+    // Row locks, counted per row: the entry is released when the count drops to 0.
     // On conflict returns the holder (and takes nothing). A row of a table this
-    // session holds the table lock of is taken without conflict.
+    // session holds the table lock of is taken without conflict. Errors: DiskFull
+    // (the entry could not be written), FileBusy (the table's latch stayed taken by
+    // another session), LockFileUnavailable. Releases do not fail: an entry that could
+    // not be written free is tried again at the next release and at the close.
     std::optional<LockHolder> tryLockRow(const std::string& table, std::int64_t key);
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRow(const std::string& table, std::int64_t key) const;
@@ -88,21 +101,25 @@ private:
     bool setLock(std::int64_t start, std::int64_t len, short type) const;
     void unlock(std::int64_t start, std::int64_t len) const;
     std::optional<LockHolder> holderOfSlotLockAt(std::int64_t start, std::int64_t len) const;
-    std::optional<LockHolder> holderOfRow(std::uint64_t rowHash, std::uint64_t tableHash) const;
     LockHolder readSlot(int slot) const;
+    // The holder of an entry's owner word while that session lives.
+    std::optional<LockHolder> liveOwner(std::uint64_t owner);
+    std::uint64_t owner() const { return (generation_ << 8) | static_cast<std::uint64_t>(slot_ + 1); }
     // Takes (first row or lock of the table) or gives up (last) the table's marks.
     bool enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder);
     void leaveTable(std::uint64_t t);
-    void takePresence();
-    void mapHolders();
-    std::uint64_t holderRecord(std::uint64_t rowHash) const;
-    void writeHolderRecord(std::uint64_t rowHash);
+    // True when this open cleared what nobody held any more.
+    bool takePresence();
+    void releaseRows(std::vector<std::uint64_t> tags);
     int fd_ = -1;
-    std::uint64_t* holders_ = nullptr;  // the holder records, mapped
     int slot_ = -1;
+    std::uint64_t generation_ = 0;
     std::string path_;
-    std::map<std::uint64_t, int> rows_;          // row hash -> count
-    std::map<std::uint64_t, TableHold> tables_;  // table hash -> what is held in it
+    std::unique_ptr<RowLockTable> table_;
+    std::unordered_map<std::uint64_t, int> rows_;  // row tag -> count
+    std::map<std::uint64_t, TableHold> tables_;    // table hash -> what is held in it
+    std::vector<std::uint64_t> unreleased_;        // row tags whose release could not be written yet
+    std::set<std::uint64_t> deadOwners_;           // owner words known dead (for good)
 };
 
 }  // namespace fu::db

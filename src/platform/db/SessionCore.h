@@ -33,9 +33,9 @@ namespace fu::db {
 class SessionCore : public std::enable_shared_from_this<SessionCore> {
 public:
     // A statement that would lock more rows than this takes the table's lock instead;
-    // so does a transaction that would hold more rows than kHeldRows of one table. Each
-    // row lock is one entry in the kernel's list of the lock file's locks, which every
-    // lock call of every session walks: these keep it short.
+    // so does a transaction that would hold more rows than kHeldRows of one table. One
+    // lock then stands for many: no lock call per row, and no room taken in the lock
+    // file's table of row locks (a row lock itself costs the same however many are held).
     static constexpr std::size_t kStatementRows = 1000;
     static constexpr std::size_t kHeldRows = 64;
     // Rows added inside a transaction to a table without an AutoNumber are known by

@@ -60,6 +60,13 @@ int serveEngine(fu::test::HelperIO& io) {
                     session->unlockRow(table, key);
                 return "ok";
             }
+            if (cmd == "lockmany") {  // lockmany <table> <first key> <last key>
+                std::string table;
+                long long first = 0, last = 0;
+                in >> table >> first >> last;
+                for (long long key = first; key <= last; ++key) session->lockRow(table, key);
+                return "ok";
+            }
             if (cmd == "become") {  // become <uid> <gid> <group>...: another operating-system user, umask 022
                 long uid = -1, gid = -1, extra = -1;
                 in >> uid >> gid;

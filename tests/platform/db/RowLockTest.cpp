@@ -129,6 +129,36 @@ TEST_F(RowLockTest, LocksTakenInsideATransactionLastUntilItEnds) {
     EXPECT_FALSE(errorOf([&] { other->lockRow("Vehicles", 1); }));
 }
 
+// Thousands of row locks held elsewhere: each is refused naming its holder, the rows
+// around them stay free, and when the holder is killed every one of them is free, also
+// once a new session has taken the dead one's place in the roster.
+TEST_F(RowLockTest, ThousandsOfRowsHeldByAKilledProcessAreFreedEvenAfterItsRosterPlaceIsTakenAgain) {
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    auto mine = Session::open(path, OpenOptions{false, false, "Mine"});
+    ASSERT_EQ(a.call("lockmany Vehicles 1 3000"), "ok");
+    for (std::int64_t key : {1, 2, 1500, 2999, 3000}) {
+        auto e = errorOf([&] { mine->lockRow("Vehicles", key); });
+        ASSERT_TRUE(e) << key;
+        EXPECT_EQ(e->code(), ErrorCode::RowLocked);
+        EXPECT_EQ(e->holder().computerName, "WS-A");
+        EXPECT_EQ(e->holder().userName, "Helper");
+        EXPECT_FALSE(e->holder().sameProgram);
+    }
+    EXPECT_NO_THROW(mine->lockRow("Vehicles", 3001));
+    a.kill();
+    EXPECT_FALSE(rosterHas(path, "WS-A"));
+    // The dead session's place in the roster goes to the next session that opens.
+    HelperProcess c("engine", "WS-C");
+    ASSERT_EQ(c.call("open " + path), "ok");
+    EXPECT_TRUE(rosterHas(path, "WS-C"));
+    EXPECT_EQ(c.call("lockmany Vehicles 1 1000"), "ok");
+    EXPECT_EQ(c.call("lock Vehicles 3001").rfind("error 3260 0 ", 0), 0u) << "the row this session holds";
+    for (std::int64_t key = 1001; key <= 3000; ++key) ASSERT_NO_THROW(mine->lockRow("Vehicles", key)) << key;
+    for (std::int64_t key = 1001; key <= 3000; ++key) mine->unlockRow("Vehicles", key);
+    EXPECT_EQ(c.call("lockmany Vehicles 1001 3000"), "ok");
+}
+
 TEST_F(RowLockTest, TheRosterListsEveryLiveSessionWithItsComputerAndUser) {
     auto s1 = Session::open(path, OpenOptions{false, false, "Admin"});
     {

@@ -1,0 +1,272 @@
+#include "platform/db/RowLockTable.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/db/Errors.h"
+
+namespace fu::db {
+
+namespace {
+constexpr std::uint64_t kWindow = 64;       // entries read at once (1 KiB)
+constexpr std::uint64_t kMaxProbe = 4096;   // a search gives up after this many entries
+constexpr std::size_t kReleaseBatch = 256;  // releases under one hold of the latch
+// How long a call waits for another session's hold of the latch (a few system calls
+// long) before it gives up with the lock-conflict error the program's waits retry on:
+// never for ever, even when the holder's process is stopped or its host gone.
+constexpr std::chrono::seconds kLatchPatience{2};
+
+bool ofd(int fd, std::int64_t start, short type) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+}  // namespace
+
+class RowLockTable::Latch {
+public:
+    explicit Latch(const RowLockTable& t) : t_(t) {
+        if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+        const auto until = std::chrono::steady_clock::now() + kLatchPatience;
+        for (int tries = 1;; ++tries) {
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) t.fail(errno);
+            if (tries < 64)
+                sched_yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(tries < 256 ? 20 : 500));
+            if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+            if (std::chrono::steady_clock::now() > until) {
+                throw EngineError(ErrorCode::FileBusy, describe(ErrorCode::FileBusy), LockHolder{});
+            }
+        }
+    }
+    ~Latch() { ofd(t_.fd_, t_.latch_, F_UNLCK); }
+    Latch(const Latch&) = delete;
+    Latch& operator=(const Latch&) = delete;
+
+private:
+    const RowLockTable& t_;
+};
+
+RowLockTable::RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::string path, std::uint64_t entries)
+    : fd_(fd),
+      base_(base),
+      latch_(latch),
+      path_(std::move(path)),
+      entries_(entries),
+      mask_(entries - 1),
+      window_(std::min(kWindow, entries)),
+      maxProbe_(std::min(kMaxProbe, entries)) {}
+
+void RowLockTable::fail(int err) const {
+    if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
+    raise(ErrorCode::LockFileUnavailable, {path_, std::strerror(err)});
+}
+
+std::uint64_t RowLockTable::home(std::uint64_t tag) const {
+    // The tag is an FNV hash, whose low bits are weak: mixed before they pick the entry.
+    tag ^= tag >> 30;
+    tag *= 0xbf58476d1ce4e5b9ull;
+    tag ^= tag >> 27;
+    tag *= 0x94d049bb133111ebull;
+    tag ^= tag >> 31;
+    return tag & mask_;
+}
+
+void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) const {
+    first &= mask_;
+    while (count > 0) {
+        const std::uint64_t n = std::min(count, entries_ - first);  // up to the end, then from the start
+        auto* bytes = reinterpret_cast<char*>(out);
+        const std::size_t want = n * sizeof(Entry);
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t r =
+                pread(fd_, bytes + got, want - got, base_ + static_cast<std::int64_t>(first * sizeof(Entry) + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) fail(errno);
+            if (r == 0) break;  // beyond the end of the file: empty entries
+            got += static_cast<std::size_t>(r);
+        }
+        std::memset(bytes + got, 0, want - got);
+        out += n;
+        count -= n;
+        first = 0;
+    }
+}
+
+void RowLockTable::write(std::uint64_t at, const Entry* entries, std::uint64_t count) const {
+    at &= mask_;
+    while (count > 0) {
+        const std::uint64_t n = std::min(count, entries_ - at);
+        const std::size_t bytes = n * sizeof(Entry);
+        const ssize_t w = pwrite(fd_, entries, bytes, base_ + static_cast<std::int64_t>(at * sizeof(Entry)));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail(errno);
+        if (static_cast<std::size_t>(w) != bytes) fail(ENOSPC);  // a short write: the disk filled
+        entries += n;
+        count -= n;
+        at = 0;
+    }
+}
+
+void RowLockTable::writeOwner(std::uint64_t at, std::uint64_t owner) const {
+    const std::int64_t offset = base_ + static_cast<std::int64_t>((at & mask_) * sizeof(Entry) + sizeof(std::uint64_t));
+    for (;;) {
+        const ssize_t w = pwrite(fd_, &owner, sizeof owner, offset);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail(errno);
+        if (w != static_cast<ssize_t>(sizeof owner)) fail(ENOSPC);
+        return;
+    }
+}
+
+bool RowLockTable::take(std::uint64_t tag, std::uint64_t owner, const Alive& alive) {
+    Latch latch(*this);
+    const std::uint64_t start = home(tag);
+    std::optional<std::uint64_t> reuse;  // the first tombstone on the way
+    Entry window[kWindow];               // window_ of them used
+    for (std::uint64_t probed = 0; probed < maxProbe_; probed += window_) {
+        read(start + probed, window_, window);
+        for (std::uint64_t i = 0; i < window_; ++i) {
+            const std::uint64_t at = (start + probed + i) & mask_;
+            const Entry& e = window[i];
+            if (e.tag == 0) {
+                const Entry mine{tag, owner};
+                write(reuse.value_or(at), &mine, 1);
+                return true;
+            }
+            if (e.owner == 0) {
+                if (!reuse) reuse = at;
+                continue;
+            }
+            if (e.tag != tag) continue;
+            if (e.owner == owner) return true;
+            if (alive(e.owner)) return false;
+            // A dead session's lock: taken over where it stands.
+            writeOwner(at, owner);
+            return true;
+        }
+    }
+    if (!reuse) raise(ErrorCode::LockFileUnavailable, {path_, "too many row locks"});
+    const Entry mine{tag, owner};
+    write(*reuse, &mine, 1);
+    return true;
+}
+
+void RowLockTable::releaseOne(std::uint64_t tag, std::uint64_t owner) {
+    const std::uint64_t start = home(tag);
+    Entry window[kWindow];  // window_ of them used
+    for (std::uint64_t probed = 0; probed < maxProbe_; probed += window_) {
+        read(start + probed, window_, window);
+        for (std::uint64_t i = 0; i < window_; ++i) {
+            const Entry& e = window[i];
+            if (e.tag == 0) return;  // not held
+            if (e.tag != tag || e.owner != owner) continue;
+            const std::uint64_t at = (start + probed + i) & mask_;
+            // The tombstones after it, read on from the window, and what ends them.
+            std::uint64_t after = 0;
+            bool endsEmpty = false;
+            std::uint64_t k = i + 1;
+            while (after + 1 < maxProbe_) {
+                if (k == window_) {
+                    read(at + 1 + after, window_, window);
+                    k = 0;
+                }
+                const Entry& n = window[k++];
+                if (n.tag == 0) {
+                    endsEmpty = true;
+                    break;
+                }
+                if (n.owner != 0) break;
+                ++after;
+            }
+            // Every other entry of the table a tombstone: the search came round to this one.
+            if (after + 1 == entries_) endsEmpty = true;
+            if (!endsEmpty) {
+                writeOwner(at, 0);  // a search for a later entry still passes here
+                return;
+            }
+            // An empty entry follows: this entry, the tombstones after it and those just
+            // before it become empty. No search passes through them any more, so each
+            // write leaves the table sound on its own; this entry first, as it is the
+            // one a search may still be looking for.
+            const Entry empty{};
+            write(at, &empty, 1);
+            std::uint64_t first = at, before = 0;
+            while (after + before + 1 < maxProbe_) {
+                Entry back[kWindow];
+                read(first - window_, window_, back);
+                std::uint64_t j = window_;
+                while (j > 0 && back[j - 1].tag != 0 && back[j - 1].owner == 0) --j;
+                const std::uint64_t run = window_ - j;
+                first -= run;
+                before += run;
+                if (run < window_) break;
+            }
+            if (after > 0) {
+                const std::vector<Entry> zeros(after);
+                write(at + 1, zeros.data(), after);
+            }
+            if (before > 0) {
+                const std::vector<Entry> zeros(before);
+                write(first & mask_, zeros.data(), before);
+            }
+            return;
+        }
+    }
+}
+
+std::vector<std::uint64_t> RowLockTable::release(const std::vector<std::uint64_t>& tags, std::uint64_t owner) {
+    std::size_t i = 0;
+    try {
+        while (i < tags.size()) {
+            Latch latch(*this);
+            for (std::size_t n = 0; n < kReleaseBatch && i < tags.size(); ++n, ++i) releaseOne(tags[i], owner);
+        }
+    } catch (const EngineError&) {
+        return std::vector<std::uint64_t>(tags.begin() + static_cast<std::ptrdiff_t>(i), tags.end());
+    }
+    return {};
+}
+
+void RowLockTable::sweep(const Alive& alive) {
+    Latch latch(*this);
+    std::vector<Entry> all(entries_);
+    read(0, entries_, all.data());
+    std::unordered_map<std::uint64_t, bool> lives;
+    for (std::uint64_t at = 0; at < entries_; ++at) {
+        const std::uint64_t owner = all[at].owner;
+        if (owner == 0) continue;
+        auto known = lives.find(owner);
+        if (known == lives.end()) known = lives.emplace(owner, alive(owner)).first;
+        if (known->second) continue;
+        writeOwner(at, 0);
+        all[at].owner = 0;
+    }
+    // Tombstones that end at an empty entry become empty, last first, twice round so a
+    // run over the end of the table is reached too.
+    const Entry empty{};
+    for (std::uint64_t k = 0; k < 2 * entries_; ++k) {
+        const std::uint64_t at = mask_ - (k & mask_);
+        Entry& e = all[at];
+        if (e.tag != 0 && e.owner == 0 && all[(at + 1) & mask_].tag == 0) {
+            write(at, &empty, 1);
+            e = empty;
+        }
+    }
+}
+
+}  // namespace fu::db

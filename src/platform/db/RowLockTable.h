@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fu::db {
+
+// The row locks of every session of one database: a hash table inside the lock file,
+// from a row's tag (a 64-bit hash of its table and key) to its holder's owner word
+// (the holder's roster slot and that slot's generation). It is read and written only
+// with pread and pwrite under a short latch (an open-file-description lock on one
+// byte), so it works the same on a network file system, every write is checked (a full
+// disk is an error of the call, never a signal), and a lock costs a few system calls
+// whatever the table holds: the kernel's own list of the file's locks keeps only a few
+// entries per session.
+//
+// An owner that died (its process killed) leaves its entries behind; they count as free
+// once its slot is no longer held or holds a newer generation (the caller's `alive`
+// tells), and are taken over where a session meets them.
+//
+// Open addressing with linear probing over kEntries entries of 16 bytes (tag, owner):
+// tag 0 is an empty entry, which ends every search; owner 0 with a tag is a released
+// one (a tombstone), which keeps a search going and is reused by the next take. A release
+// followed by an empty entry empties itself and the tombstones just before it, so the
+// table does not silt up. Every write is one entry (or zeros over tombstones that end
+// at an empty entry), so a process killed between two writes leaves the table sound.
+class RowLockTable {
+public:
+    static constexpr std::uint64_t kEntries = std::uint64_t{1} << 18;
+    // Whether the owner of an entry lives; called only for an entry whose tag is sought.
+    using Alive = std::function<bool(std::uint64_t owner)>;
+
+    // fd: the lock file; base: where the table starts; latch: the byte whose lock guards
+    // it; entries: a power of two (fewer than kEntries only in tests, to fill it).
+    RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::string path, std::uint64_t entries = kEntries);
+
+    // Takes tag for owner. False (and nothing taken) when a live owner holds it. Errors:
+    // DiskFull, LockFileUnavailable, FileBusy (the latch stayed taken).
+    bool take(std::uint64_t tag, std::uint64_t owner, const Alive& alive);
+    // Gives up the tags owner holds; an entry not found is passed over. The tags not
+    // given up because of an error are returned (the caller tries them again later).
+    std::vector<std::uint64_t> release(const std::vector<std::uint64_t>& tags, std::uint64_t owner);
+    // Frees every entry whose owner does not live any more (after a session died).
+    void sweep(const Alive& alive);
+
+private:
+    struct Entry {
+        std::uint64_t tag = 0;
+        std::uint64_t owner = 0;
+    };
+    class Latch;
+    std::uint64_t home(std::uint64_t tag) const;
+    void read(std::uint64_t first, std::uint64_t count, Entry* out) const;
+    void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;
+    void writeOwner(std::uint64_t at, std::uint64_t owner) const;
+    void releaseOne(std::uint64_t tag, std::uint64_t owner);
+    [[noreturn]] void fail(int err) const;
+
+    int fd_;
+    std::int64_t base_;
+    std::int64_t latch_;
+    std::string path_;
+    std::uint64_t entries_;
+    std::uint64_t mask_;
+    std::uint64_t window_;    // entries read at once
+    std::uint64_t maxProbe_;  // a search gives up after this many entries
+};
+
+}  // namespace fu::db

@@ -1,0 +1,70 @@
+// A full disk under the data folder: every write of the engine, its lock file's
+// included, is an error of the call (3026) in a process that goes on, and the file
+// keeps what it held.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "EngineFixture.h"
+#include "HelperProcess.h"
+#include "SmallFileSystem.h"
+
+namespace fu::db::test {
+namespace {
+
+using fu::test::HelperProcess;
+using fu::test::SmallFileSystem;
+
+class DiskFullTest : public fu::test::FuTest {};
+
+TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProcessGoesOn) {
+    const struct {
+        const char* what;
+        std::function<void(HelperProcess&, const std::string&)> before;  // with room
+        std::string act;                                                 // on the full disk, then with room
+    } cases[] = {
+        {"a row lock", [](HelperProcess& h, const std::string& db) { ASSERT_EQ(h.call("open " + db), "ok"); },
+         "lock Vehicles 2"},
+        {"a new key inside a transaction",
+         [](HelperProcess& h, const std::string& db) {
+             ASSERT_EQ(h.call("open " + db), "ok");
+             ASSERT_EQ(h.call("begin"), "ok");
+         },
+         "insert Vehicles Code C9"},
+        {"a commit",
+         [](HelperProcess& h, const std::string& db) {
+             ASSERT_EQ(h.call("open " + db), "ok");
+             ASSERT_EQ(h.call("begin"), "ok");
+             ASSERT_EQ(h.call("set Vehicles 1 Description changed"), "ok");
+         },
+         "commit"},
+        {"an open that makes the lock file",
+         [](HelperProcess&, const std::string& db) { std::filesystem::remove(lockFilePath(db)); }, "open "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallFileSystem disk(2 << 20);
+        if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+        const std::string db = makeDatabase((disk.path() / "KD.MDB").string(), 3);
+        HelperProcess h("engine", "WS-A");
+        c.before(h, db);
+        const std::string act = c.act == "open " ? c.act + db : c.act;
+        EXPECT_EQ(disk.leaveFree(0), 0u);
+        const std::string refused = h.call(act);
+        EXPECT_EQ(refused.rfind("error 3026 ", 0), 0u) << refused;
+        EXPECT_NE(refused.find("Not enough space on disk."), std::string::npos) << refused;
+        // The process is alive; with room again the same call goes through.
+        disk.makeRoom();
+        EXPECT_EQ(h.call(act).rfind("ok", 0), 0u);
+        EXPECT_EQ(h.call("close"), "ok");
+        h.wait();
+        // What the file held is whole.
+        EXPECT_TRUE(checkIntegrity(db));
+        auto s = Session::open(db);
+        EXPECT_EQ(s->readRow("Vehicles", 3).value()[2].toText(), "Vehicle 3");
+    }
+}
+
+}  // namespace
+}  // namespace fu::db::test

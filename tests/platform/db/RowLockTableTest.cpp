@@ -1,0 +1,134 @@
+// The row-lock table on its own, made small (64 entries) so that searches meet each
+// other, wrap round its end and leave released entries behind them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "EngineFixture.h"
+#include "platform/db/RowLockTable.h"
+
+namespace fu::db::test {
+namespace {
+
+constexpr std::uint64_t kSmall = 64;
+constexpr std::int64_t kBase = 4096;
+
+class RowLockTableTest : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        path = dataPath("table.ldb");
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+    }
+    void TearDown() override {
+        ::close(fd);
+        FuTest::TearDown();
+    }
+    // Whether every entry of the table reads as empty (no released entry stays behind).
+    bool allEmpty() const {
+        std::vector<char> bytes(kSmall * 16);
+        const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), kBase);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[static_cast<std::size_t>(i)] != 0) return false;
+        }
+        return true;
+    }
+    std::string path;
+    int fd = -1;
+};
+
+TEST_F(RowLockTableTest, ManySessionsTakingAndReleasingAtRandomAgreeWithAPlainMapAndLeaveItEmpty) {
+    RowLockTable table(fd, kBase, 4, path, kSmall);
+    const std::set<std::uint64_t> owners = {0x101, 0x202, 0x303};
+    auto alive = [&](std::uint64_t o) { return owners.count(o) > 0; };
+    std::map<std::uint64_t, std::uint64_t> held;  // tag -> owner
+    std::mt19937_64 random(7);
+    // Tags of few distinct homes, so runs form, wrap round the end and break up.
+    auto tagOf = [](std::uint64_t k) { return k * 0x9e3779b97f4a7c15ull + 1; };
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint64_t tag = tagOf(random() % 80);
+        const std::uint64_t owner = 0x101 * (1 + random() % 3);
+        auto it = held.find(tag);
+        if (random() % 2 == 0 && held.size() < 48) {
+            const bool expected = it == held.end() || it->second == owner;
+            ASSERT_EQ(table.take(tag, owner, alive), expected) << "step " << step;
+            if (expected) held[tag] = owner;
+        } else if (it != held.end()) {
+            EXPECT_TRUE(table.release({tag}, it->second).empty());
+            held.erase(it);
+            // Released: anyone takes it, and gives it back.
+            ASSERT_TRUE(table.take(tag, owner, alive)) << "step " << step;
+            EXPECT_TRUE(table.release({tag}, owner).empty());
+        } else {
+            // Releasing what one does not hold changes nothing.
+            EXPECT_TRUE(table.release({tag}, owner).empty());
+        }
+    }
+    for (const auto& [tag, owner] : held) {
+        for (std::uint64_t other : owners) EXPECT_EQ(table.take(tag, other, alive), other == owner);
+    }
+    for (const auto& [tag, owner] : held) EXPECT_TRUE(table.release({tag}, owner).empty());
+    EXPECT_TRUE(allEmpty());
+}
+
+TEST_F(RowLockTableTest, ADeadOwnersEntriesAreTakenOverWhereMetAndSweptAway) {
+    RowLockTable table(fd, kBase, 4, path, kSmall);
+    std::set<std::uint64_t> living = {0x101, 0x202};
+    auto alive = [&](std::uint64_t o) { return living.count(o) > 0; };
+    for (std::uint64_t tag = 1; tag <= 40; ++tag) ASSERT_TRUE(table.take(tag * 977, tag <= 20 ? 0x101 : 0x202, alive));
+    EXPECT_FALSE(table.take(5 * 977, 0x202, alive));
+    living.erase(0x101);  // its process killed: nothing was released
+    EXPECT_TRUE(table.take(5 * 977, 0x202, alive));
+    EXPECT_FALSE(table.take(5 * 977, 0x303, alive)) << "taken over, it is held by its new owner";
+    table.sweep(alive);
+    living.insert(0x101);  // were its entries still there, this word would hold them again
+    for (std::uint64_t tag = 1; tag <= 20; ++tag) {
+        if (tag == 5) continue;
+        EXPECT_TRUE(table.take(tag * 977, 0x303, alive)) << tag;
+    }
+    std::vector<std::uint64_t> all;
+    for (std::uint64_t tag = 1; tag <= 40; ++tag) all.push_back(tag * 977);
+    EXPECT_TRUE(table.release(all, 0x303).empty());
+    EXPECT_TRUE(table.release(all, 0x202).empty());
+    EXPECT_TRUE(allEmpty());
+}
+
+TEST_F(RowLockTableTest, AFullTableRefusesWithTheLockFileErrorNotALockConflict) {
+    RowLockTable table(fd, kBase, 4, path, kSmall);
+    auto alive = [](std::uint64_t) { return true; };
+    for (std::uint64_t tag = 1; tag <= kSmall; ++tag) ASSERT_TRUE(table.take(tag, 0x101, alive));
+    auto e = errorOf([&] { table.take(kSmall + 1, 0x101, alive); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), ErrorCode::LockFileUnavailable);
+    EXPECT_FALSE(e->isLockConflict());
+    // One given back makes room again.
+    EXPECT_TRUE(table.release({3}, 0x101).empty());
+    EXPECT_TRUE(table.take(kSmall + 1, 0x101, alive));
+}
+
+TEST_F(RowLockTableTest, ALatchHeldElsewhereIsWaitedOnBrieflyThenALockConflictNeverAHang) {
+    RowLockTable table(fd, kBase, 4, path, kSmall);
+    const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 4;
+    fl.l_len = 1;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
+    auto e = errorOf([&] { table.take(1, 0x101, [](std::uint64_t) { return true; }); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), ErrorCode::FileBusy);
+    EXPECT_TRUE(e->isLockConflict());
+    // A release that cannot get in hands its tag back to be tried again.
+    EXPECT_EQ(table.release({1}, 0x101), std::vector<std::uint64_t>{1});
+    ::close(other);
+    EXPECT_TRUE(table.take(1, 0x101, [](std::uint64_t) { return true; }));
+}
+
+}  // namespace
+}  // namespace fu::db::test
