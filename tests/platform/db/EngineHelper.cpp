@@ -67,6 +67,21 @@ int serveEngine(fu::test::HelperIO& io) {
                 for (long long key = first; key <= last; ++key) session->lockRow(table, key);
                 return "ok";
             }
+            if (cmd == "churn") {  // churn <table> <first key> <keys>: takes and releases rows until killed
+                std::string table;
+                long long first = 0, keys = 0;
+                in >> table >> first >> keys;
+                io.writeLine("ok started");
+                for (long long i = 0;; ++i) {
+                    const long long key = first + (i * 7919) % keys;
+                    try {
+                        session->lockRow(table, key);
+                        if (i % 3 != 0) session->unlockRow(table, key);
+                    } catch (const EngineError&) {
+                        // Held by another session: passed over.
+                    }
+                }
+            }
             if (cmd == "become") {  // become <uid> <gid> <group>...: another operating-system user, umask 022
                 long uid = -1, gid = -1, extra = -1;
                 in >> uid >> gid;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
@@ -157,6 +163,49 @@ TEST_F(RowLockTest, ThousandsOfRowsHeldByAKilledProcessAreFreedEvenAfterItsRoste
     for (std::int64_t key = 1001; key <= 3000; ++key) ASSERT_NO_THROW(mine->lockRow("Vehicles", key)) << key;
     for (std::int64_t key = 1001; key <= 3000; ++key) mine->unlockRow("Vehicles", key);
     EXPECT_EQ(c.call("lockmany Vehicles 1001 3000"), "ok");
+}
+
+// Many sessions taking and releasing the same few rows at once, on threads of this
+// process and in other processes, one of them killed while it works: a row is never
+// held by two at once, and what the killed one held is free.
+TEST_F(RowLockTest, SessionsRacingForTheSameRowsNeverHoldOneTogetherAndAKilledOnesRowsAreFree) {
+    HelperProcess churner("engine", "WS-K");
+    ASSERT_EQ(churner.call("open " + path), "ok");
+    ASSERT_EQ(churner.call("churn Vehicles 101 40"), "ok started");
+    constexpr int kThreads = 6;
+    constexpr int kKeys = 3;
+    std::array<std::atomic<int>, kKeys + 1> holder{};
+    for (auto& h : holder) h = -1;
+    std::atomic<int> overlaps{0}, taken{0}, ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            auto s = Session::open(path);
+            std::mt19937 random(static_cast<unsigned>(t));
+            // All at once: each waits until every session is open.
+            for (++ready; ready < kThreads;) std::this_thread::yield();
+            for (int i = 0; i < 2000; ++i) {
+                const int key = 1 + static_cast<int>(random() % kKeys);
+                try {
+                    s->lockRow("Vehicles", key);
+                } catch (const EngineError&) {
+                    continue;
+                }
+                ++taken;
+                if (holder[key].exchange(t) != -1) ++overlaps;
+                std::this_thread::sleep_for(std::chrono::microseconds(20));  // held a moment
+                holder[key] = -1;
+                s->unlockRow("Vehicles", key);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    churner.kill();
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_GT(taken, 0);
+    auto s = Session::open(path);
+    for (int key = 101; key <= 140; ++key) EXPECT_NO_THROW(s->lockRow("Vehicles", key)) << key;
 }
 
 TEST_F(RowLockTest, TheRosterListsEveryLiveSessionWithItsComputerAndUser) {
