@@ -400,12 +400,22 @@ SessionCore::Taken SessionCore::lockForWrite(const std::string& table, const std
             return taken;
         }
     }
+    auto giveBack = [&] {
+        for (auto done : taken.rows) {
+            locks_->unlockRow(t, done);
+            if (held) held->rows.erase(done);
+        }
+    };
     for (auto k : wanted) {
-        if (auto holder = locks_->tryLockRow(t, k)) {
-            for (auto done : taken.rows) {
-                locks_->unlockRow(t, done);
-                if (held) held->rows.erase(done);
-            }
+        std::optional<LockHolder> holder;
+        try {
+            holder = locks_->tryLockRow(t, k);
+        } catch (...) {
+            giveBack();  // the lock file could not take this one (a full disk): none stays
+            throw;
+        }
+        if (holder) {
+            giveBack();
             throwLocked(*holder);
         }
         taken.rows.push_back(k);

@@ -66,5 +66,27 @@ TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProce
     }
 }
 
+// A statement's rows are locked one by one before it writes: when the disk fills after
+// some were taken, those go back with the error, so nobody else waits on them.
+TEST_F(DiskFullTest, AStatementRefusedOnAFullDiskLeavesNoRowLocked) {
+    SmallFileSystem disk(2 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const std::string db = makeDatabase((disk.path() / "KD.MDB").string(), 3);
+    auto writer = Session::open(db);
+    auto other = Session::open(db);
+    // The first row's lock has room on the disk from here on; the others' need more.
+    writer->lockRow("Vehicles", 1);
+    writer->unlockRow("Vehicles", 1);
+    EXPECT_EQ(disk.leaveFree(0), 0u);
+    auto e = errorOf([&] { writer->execute("UPDATE Vehicles SET Description = 'changed'"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), ErrorCode::DiskFull);
+    disk.makeRoom();
+    for (std::int64_t key = 1; key <= 3; ++key) {
+        EXPECT_NO_THROW(other->lockRow("Vehicles", key)) << key;
+        EXPECT_EQ(other->readRow("Vehicles", key).value()[2].toText(), "Vehicle " + std::to_string(key));
+    }
+}
+
 }  // namespace
 }  // namespace fu::db::test
