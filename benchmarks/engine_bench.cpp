@@ -39,7 +39,6 @@
 #include "BenchSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
-#include "platform/db/SessionCore.h"
 #include "platform/system/Heap.h"
 
 namespace {
@@ -187,7 +186,6 @@ struct RowLockHolders {
             auto s = Session::open(path);
             createVehicles(*s, "Others");
         }
-        rawFill(path, "Others", 20000, vehicleValues, kVehicleColumns);
         holder = Session::open(path);
         third = Session::open(path);
         third->lockRow("Vehicles", 20000);
