@@ -2,7 +2,8 @@
 // asks for it (its menu item or its prompt window) and printed to a PDF file: the text
 // of the PDF equals the reviewed text in tests/reports/golden/, totals included. With
 // FU_WRITE_GOLDEN set, a differing or missing golden file is written instead (for
-// review before it is committed).
+// review before it is committed); with FU_KEEP_REPORT_PDF set to a folder, each PDF is
+// copied there (the pictures in docs/screenshots are made from them with pdftoppm).
 
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +25,14 @@ TEST_P(ReportDefinitionsGolden, PdfTextEqualsTheReviewedText) {
     ASSERT_NE(w, nullptr);
     char name[32];
     std::snprintf(name, sizeof name, "kdr%03d.pdf.txt", g.report);
-    const auto text = normalisedPdfText(printToPdf(*w, std::string(name) + ".pdf"));
+    const std::string pdf = printToPdf(*w, std::string(name) + ".pdf");
+    if (const char* keep = std::getenv("FU_KEEP_REPORT_PDF")) {
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "kdr%03d.pdf", g.report);
+        std::filesystem::copy_file(pdf, std::filesystem::path(keep) / kept,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const auto text = normalisedPdfText(pdf);
     if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const auto golden = goldenFolder() / name;
     const std::string expected = readFile(golden);
