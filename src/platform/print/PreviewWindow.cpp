@@ -156,10 +156,10 @@ void PreviewWindow::layoutFailed(const std::string& why) {
 // The layout goes on a short slice at a time between window events, so the window
 // stays responsive; the page shown is drawn again once the count is known.
 void PreviewWindow::continueLayout() {
-    if (layoutFailed_ || doc_.complete() || !isVisible()) return;
-    bool done = false;
+    if (layoutFailed_ || !isVisible()) return;
+    bool done = doc_.complete();  // the Last button or a printout may have finished it
     try {
-        done = doc_.layOutFor(30);
+        if (!done) done = doc_.layOutFor(30);
     } catch (const std::exception& e) {
         layoutFailed(e.what());
         return;

@@ -3,11 +3,9 @@
 #include <QString>
 
 #include <algorithm>
-#include <numeric>
 
 #include "platform/db/Session.h"
 #include "platform/print/ReportRows.h"
-#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
@@ -364,7 +362,7 @@ void ReportJob::setSectionFormat(int code, const SectionFormat& format) {
 
 ReportRun::ReportRun() = default;
 ReportRun::~ReportRun() {
-    // The rows read through the run's formulas: they go first.
+    // The rows select through this run's formulas: they go before anything else of it.
     rows.reset();
 }
 
