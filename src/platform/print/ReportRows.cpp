@@ -102,7 +102,8 @@ std::string systemError(int code) {
 }  // namespace
 
 // The kept rows: records appended to an unnamed temporary file, the newest of them
-// still in memory until a block is full, and the last block read from the file.
+// still in memory until a block is full, and the last block read from the file. A
+// report whose rows fit in one block never makes the file.
 struct ReportRows::Kept {
     static constexpr std::size_t kBlock = 1 << 16;
     int fd = -1;
@@ -111,16 +112,6 @@ struct ReportRows::Kept {
     std::uint64_t cacheAt = 0;
     std::string cache;
 
-    Kept() {
-        const std::string folder = QDir::tempPath().toStdString();
-        std::string name = folder + "/fleet-upkeep-report-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw JobError("The report's rows cannot be kept while it is laid out (in " + folder +
-                           "): " + systemError(errno) + ".");
-        // Nobody but this run ever needs its name.
-        ::unlink(name.c_str());
-    }
     ~Kept() {
         if (fd >= 0) ::close(fd);
     }
@@ -130,7 +121,18 @@ struct ReportRows::Kept {
         pending += record;
         if (pending.size() >= kBlock) flush();
     }
+    void open() {
+        const std::string folder = QDir::tempPath().toStdString();
+        std::string name = folder + "/fleet-upkeep-report-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw JobError("The report's rows cannot be kept while it is laid out (in " + folder +
+                           "): " + systemError(errno) + ".");
+        // Nobody but this run ever needs its name.
+        ::unlink(name.c_str());
+    }
     void flush() {
+        if (fd < 0) open();
         std::size_t done = 0;
         while (done < pending.size()) {
             const ssize_t n =
@@ -258,7 +260,6 @@ void ReportRows::readMore() {
             return;
         }
         finish();
-        kept_->flush();
         complete_ = true;
     } catch (const JobError&) {
         throw;

@@ -4,11 +4,11 @@
 //
 // Rows are read from the database a page of the engine's cursor at a time, only as far
 // as the layout has asked, so the first page of a report of a million rows is laid out
-// after reading its first rows. Each row read (selected, not excluded) is written to a
-// file of the run's own, an unnamed temporary file, so that a page laid out again reads
-// exactly what it read the first time, whatever other workstations change meanwhile,
-// and memory holds no more than a page of rows whatever the report's size. Once every
-// row has been read the database is closed.
+// after reading its first rows. Each row read (selected, not excluded) is kept, past
+// the first block of them in a file of the run's own (an unnamed temporary file), so
+// that a page laid out again reads exactly what it read the first time, whatever other
+// workstations change meanwhile, and memory holds no more than a block of rows whatever
+// the report's size. Once every row has been read the database is closed.
 //
 // Extra rows (EXTRA in the definition) follow the first row of their group.
 #include <cstdint>

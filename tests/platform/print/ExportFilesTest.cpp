@@ -96,6 +96,28 @@ INSTANTIATE_TEST_SUITE_P(PdfAndRtf, ExportFiles,
                                            Format{"crxf_rtf", "fleet.rtf", "{\\rtf1"}),
                          [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.dll); });
 
+// The rows a large report keeps while it is laid out go to the temporary folder; when
+// that is full the run stops saying so, and the export's target is left alone.
+TEST_P(ExportFiles, AFullTemporaryFolderStopsTheRunWithItsReason) {
+    fu::test::SmallFileSystem small(dataDir() / "tmp", 64 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+    small.fill();
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(small.path().string()));
+    fs::remove(database_);
+    database_ = makeFleetDatabase(dataDir(), 1500);
+    const std::string target = (dataDir() / GetParam().file).string();
+    std::ofstream(target) << kGoodOldFile;
+    const auto job = exportJob(GetParam().dll, target);
+    EXPECT_EQ(PEStartPrintJob(job, 1), 0);
+    EXPECT_EQ(errorText(job), "The report's rows cannot be kept while it is laid out: the disk is full.");
+    EXPECT_EQ(readFile(target), kGoodOldFile);
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+}
+
 // Printing to a PDF file writes the file as an export does.
 TEST_F(PrintTest, APrintToAPdfFileOnAFullDiskFailsAndKeepsTheOldFile) {
     fu::test::SmallFileSystem small(dataDir() / "small", 64 * 1024);
