@@ -130,8 +130,9 @@ void buildFleet() {
     g_folder.emplace("fu-due-bench");
     g_path = g_folder->file("KD.MDB");
     // The tables the rules read, as the delivered main database declares them.
-    fu::bench::createMainDatabase(g_path, {"Vehicles", "Odometer Entries", "Maintenance Schedule",
-                                           "Maintenance Transactions", "Maintenance_Performed", "Maintenance Types"});
+    fu::bench::createMainDatabase(g_path,
+                                  {"Vehicles", "Odometer Entries", "Maintenance Schedule", "Maintenance Transactions",
+                                   "Maintenance_Performed", "Maintenance Types", "Parameters"});
     fillFleet();
 }
 

@@ -1,41 +1,52 @@
-// A grouped report over 10,000 rows: the time until its preview window shows the first
-// page, and the time to write the whole report as a PDF file, each from opening the
-// job, timed against the bare query of the same rows (the engine's own read, and
-// SQLite stepping the statement to its end).
+// A grouped report (two group levels, a formula field, totals) over 10,000, 100,000 and
+// 1,000,000 rows: the time until its preview window holds its first page, and the time
+// to write the whole report as a PDF file, each from opening the job; against the bare
+// reads of the same rows in the report's order (SQLite stepping the statement, and the
+// engine's keyed cursor the report reads through). The report's table has an index in
+// the report's order, as the delivered tables have for the shipped reports (odometer
+// readings and transactions by Asset ID and date); the first page of the same report
+// over a table without one is timed too, since its rows must then be sorted whole
+// before the first of them is known.
 //
 //   build/bin/report_bench
+//   build/bin/report_bench --benchmark_filter=/1000000    the peak memory of 1,000,000 rows
 //
-// The fleet database and the definition (two group levels, a formula field, totals)
-// are written once in a private temporary folder, removed at the end.
+// Counters: rows; per_row (the time per row of the report); pages; peak_rss_mb, the
+// process's peak resident memory so far (run one size per process to read a size's
+// own). The fleet databases and the definition are written in a private temporary
+// folder, removed at the end; the rows the report keeps while it is laid out go to the
+// system's temporary folder and are gone with the job.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QApplication>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "BenchSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
+#include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/system/Heap.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fu::db::ColumnDef;
 using fu::db::JetType;
-using fu::db::Variant;
 
-constexpr int kRows = 10000;
 std::optional<fu::bench::ScratchFolder> g_folder;
-std::string g_db, g_definition;
+std::string g_definition;
+
+const char* kReportOrder =
+    "SELECT * FROM [Maintenance Transactions] ORDER BY [Division ID], [Class ID], [Asset ID], [ID]";
 
 ColumnDef column(const std::string& name, JetType type, int size = 0) {
     ColumnDef c;
@@ -45,33 +56,43 @@ ColumnDef column(const std::string& name, JetType type, int size = 0) {
     return c;
 }
 
-void buildFixture() {
-    g_folder.emplace("fu-report-bench");
-    g_db = (g_folder->dir() / "KD.MDB").string();
-    fu::db::createDatabase(g_db);
-    auto s = fu::db::Session::open(g_db);
-    fu::db::TableDef t;
-    t.name = "Maintenance Transactions";
-    t.columns = {column("ID", JetType::Long),
-                 column("Asset ID", JetType::Text, 10),
-                 column("Division ID", JetType::Text, 4),
-                 column("Class ID", JetType::Text, 4),
-                 column("Transaction Date", JetType::Date),
-                 column("Mileage", JetType::Single),
-                 column("Total Cost", JetType::Currency)};
-    s->createTable(t);
-    s->close();
+// The database of `rows` transactions, with (or without) an index in the report's order.
+const std::string& database(int rows, bool indexed) {
+    static std::map<std::pair<int, bool>, std::string> made;
+    auto& path = made[{rows, indexed}];
+    if (!path.empty()) return path;
+    path = g_folder->file("KD-" + std::to_string(rows) + (indexed ? "" : "-plain") + ".MDB");
+    fu::db::createDatabase(path);
+    {
+        auto s = fu::db::Session::open(path);
+        fu::db::TableDef t;
+        t.name = "Maintenance Transactions";
+        t.columns = {column("ID", JetType::Long),
+                     column("Asset ID", JetType::Text, 10),
+                     column("Division ID", JetType::Text, 4),
+                     column("Class ID", JetType::Text, 4),
+                     column("Transaction Date", JetType::Date),
+                     column("Mileage", JetType::Single),
+                     column("Total Cost", JetType::Currency)};
+        if (indexed) {
+            fu::db::IndexDef order;
+            order.name = "Report Order";
+            for (const char* f : {"Division ID", "Class ID", "Asset ID"}) order.fields.push_back(fu::db::IndexField{f});
+            t.indexes.push_back(order);
+        }
+        s->createTable(t);
+    }
     // The rows go in with SQLite directly, as the engine stores them (dates as text,
     // currency as its amount), so building the fixture takes no time to speak of.
     sqlite3* db = nullptr;
-    sqlite3_open(g_db.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_open(path.c_str(), &db);
+    fu::bench::exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO \"Maintenance Transactions\" (\"ID\", \"Asset ID\", \"Division ID\", \"Class ID\", "
                        "\"Transaction Date\", \"Mileage\", \"Total Cost\") VALUES (?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const std::string asset = "A" + std::to_string(1000 + i % 500), division = "D" + std::to_string(i % 7),
                           cls = "C" + std::to_string(i % 13),
                           date = fu::sys::DateTime::fromParts(2007, 1 + i % 12, 1 + i % 28).toIso();
@@ -86,9 +107,13 @@ void buildFixture() {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    fu::bench::exec(db, "COMMIT");
     sqlite3_close(db);
-    g_definition = (g_folder->dir() / "kdr900.rpt").string();
+    return path;
+}
+
+void writeDefinition() {
+    g_definition = g_folder->file("kdr900.rpt");
     std::ofstream(g_definition)
         << "FLEET-REPORT 1\nTABLE \"Maintenance Transactions\"\nFORMULA RptTitle1 = \"Costs by Division\"\n"
         << "FORMULA PerMile = {Maintenance Transactions.Total Cost} / {Maintenance Transactions.Mileage}\n"
@@ -104,52 +129,72 @@ void buildFixture() {
         << "TOTAL COUNT \"Asset\"\nTOTAL SUM \"Cost\"\n";
 }
 
-std::int16_t openLocatedJob() {
+std::int16_t openLocatedJob(const std::string& db) {
     const std::int16_t job = fu::print::PEOpenPrintJob(g_definition);
     fu::print::PETableLocation l;
-    l.Location = g_db;
+    l.Location = db;
     fu::print::PESetNthTableLocation(job, 0, l);
     return job;
 }
 
-void BM_BareQueryThroughTheEngine(benchmark::State& state) {
-    for (auto _ : state) {
-        auto s = fu::db::Session::open(g_db, {false, true});
-        auto c = s->query("SELECT * FROM [Maintenance Transactions]", {}, fu::db::CursorKind::Snapshot);
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < c.size(); ++i) n += c.row(i) ? 1 : 0;
-        benchmark::DoNotOptimize(n);
-    }
+void counters(benchmark::State& state, int rows) {
+    state.counters["rows"] = rows;
+    state.counters["per_row"] =
+        benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_rss_mb"] = fu::bench::peakMegabytes();
 }
 
 void BM_BareQuerySqlite(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::string& db = database(rows, true);
+    fu::bench::stepBareQuery(state, db,
+                             "SELECT * FROM \"Maintenance Transactions\" ORDER BY \"Division ID\", \"Class ID\", "
+                             "\"Asset ID\", \"ID\"",
+                             -1);
+    counters(state, rows);
+}
+
+void BM_BareQueryThroughTheEngine(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::string& db = database(rows, true);
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM \"Maintenance Transactions\"", -1, &st, nullptr);
+        fu::db::OpenOptions o;
+        o.readOnly = true;
+        auto s = fu::db::Session::open(db, o);
+        auto c = s->query(kReportOrder);
         std::size_t n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) ++n;
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        for (std::size_t i = 0; c.has(i); ++i) n += c.row(i) ? 1 : 0;
         benchmark::DoNotOptimize(n);
     }
+    counters(state, rows);
 }
 
-void BM_FirstPreviewPage(benchmark::State& state) {
+void firstPage(benchmark::State& state, bool indexed) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::string& db = database(rows, indexed);
     for (auto _ : state) {
-        const std::int16_t job = openLocatedJob();
+        const std::int16_t job = openLocatedJob(db);
         fu::print::PEOutputToWindow(job, "Costs", 0, 0, 900, 700, 0, 0);
+        // Returns with the preview on the screen holding its first page, drawn.
         if (!fu::print::PEStartPrintJob(job, 1)) state.SkipWithError("the preview could not be shown");
-        QApplication::processEvents();
+        state.PauseTiming();
         fu::print::PEClosePrintJob(job);
+        QApplication::processEvents();
+        state.ResumeTiming();
     }
+    state.counters["rows"] = rows;
+    state.counters["peak_rss_mb"] = fu::bench::peakMegabytes();
 }
+
+void BM_FirstPreviewPage(benchmark::State& state) { firstPage(state, true); }
+void BM_FirstPreviewPageWithoutAnIndex(benchmark::State& state) { firstPage(state, false); }
 
 void BM_WholePdf(benchmark::State& state) {
-    const std::string pdf = (g_folder->dir() / "costs.pdf").string();
+    const int rows = static_cast<int>(state.range(0));
+    const std::string& db = database(rows, true);
+    const std::string pdf = g_folder->file("costs.pdf");
     for (auto _ : state) {
-        const std::int16_t job = openLocatedJob();
+        const std::int16_t job = openLocatedJob(db);
         fu::print::PEExportOptions o;
         o.formatDLLName = "crxf_pdf";
         o.destinationDLLName = "u2ddisk";
@@ -158,19 +203,30 @@ void BM_WholePdf(benchmark::State& state) {
         if (!fu::print::PEStartPrintJob(job, 1)) state.SkipWithError("the PDF could not be written");
         fu::print::PEClosePrintJob(job);
     }
-    state.counters["pdf_bytes"] = static_cast<double>(fs::file_size(pdf));
+    counters(state, rows);
+    state.counters["pdf_mb"] = static_cast<double>(fs::file_size(pdf)) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_BareQuerySqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQueryThroughTheEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholePdf)->Unit(benchmark::kMillisecond);
+const std::vector<std::int64_t> kSizes{10000, 100000, 1000000};
+
+BENCHMARK(BM_BareQuerySqlite)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareQueryThroughTheEngine)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPreviewPage)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPreviewPageWithoutAnIndex)
+    ->ArgsProduct({kSizes})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_WholePdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholePdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    fu::sys::keepFreedHeap();
     const int rc = fu::bench::runBenchmarks(argc, argv, true, [] {
-        buildFixture();
+        g_folder.emplace("fu-report-bench");
+        writeDefinition();
         if (!fu::print::PEOpenEngine()) throw std::runtime_error("the report engine did not start");
     });
     fu::print::PECloseEngine();

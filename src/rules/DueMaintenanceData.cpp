@@ -15,9 +15,13 @@ const char* const kAsset =
     "SELECT [ID], [Asset ID], [Description], [Purchase Date] FROM [Vehicles] WHERE [Asset ID] = ?";
 
 // An asset whose flag was never set (a row from before the flag existed) is in service.
+// The row the settings reserve for the history of removed assets is no asset of the
+// fleet.
 const char* const kAssetsInService =
     "SELECT [ID], [Asset ID], [Description], [Purchase Date] FROM [Vehicles] "
     "WHERE ([No_Longer_In_Service] = FALSE OR [No_Longer_In_Service] IS NULL) AND [Asset ID] IS NOT NULL "
+    "AND NOT EXISTS (SELECT [Parameters].[ID] FROM [Parameters] WHERE [Parameters].[ID] = 1 "
+    "AND [Parameters].[Deleted Inventory ID] = [Vehicles].[ID]) "
     "ORDER BY [Asset ID], [ID]";
 
 const char* const kNewestReading =
@@ -48,6 +52,8 @@ const char* const kFleetScheduleLines =
     "FROM ([Vehicles] INNER JOIN [Maintenance Schedule] ON [Maintenance Schedule].[Asset ID] = [Vehicles].[Asset ID]) "
     "LEFT JOIN [Maintenance Types] ON [Maintenance Schedule].[Type ID] = [Maintenance Types].[ID] "
     "WHERE ([Vehicles].[No_Longer_In_Service] = FALSE OR [Vehicles].[No_Longer_In_Service] IS NULL) "
+    "AND NOT EXISTS (SELECT [Parameters].[ID] FROM [Parameters] WHERE [Parameters].[ID] = 1 "
+    "AND [Parameters].[Deleted Inventory ID] = [Vehicles].[ID]) "
     "AND [Vehicles].[Asset ID] >= ? AND [Vehicles].[Asset ID] <= ? "
     "ORDER BY [Vehicles].[ID], [Maintenance Schedule].[Line Item], [Maintenance Schedule].[ID]";
 

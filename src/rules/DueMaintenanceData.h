@@ -52,7 +52,8 @@ std::optional<AssetDueReport> AssetMaintenanceDue(fu::db::Session& session, cons
                                                   const fu::sys::DateTime& today);
 
 // The maintenance-due list: every asset in service (`No_Longer_In_Service` not True,
-// with an Asset ID), in `Asset ID` order, handed to `each` one at a time as it is
+// with an Asset ID, not the row `Parameters` reserves for removed assets), in
+// `Asset ID` order, handed to `each` one at a time as it is
 // read. Returns the number of assets handed over; 0 means there is none in service.
 // The assets are read with one query, their schedule lines and history with one
 // query per kind for each block of kDueBlockAssets assets (an Asset ID range).

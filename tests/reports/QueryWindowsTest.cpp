@@ -183,8 +183,10 @@ protected:
     // Every text of the preview, in page order.
     static std::vector<std::string> previewTexts(const fu::print::PreviewWindow& p) {
         std::vector<std::string> out;
-        for (const auto& page : p.document().pages)
-            for (const auto& item : page.items) out.push_back(item.text);
+        const auto& doc = p.document();
+        doc.layOutAll();
+        for (int i = 0; i < doc.pageCount(); ++i)
+            for (const auto& item : doc.page(i).items) out.push_back(item.text);
         return out;
     }
     static long position(const std::vector<std::string>& texts, const std::string& text) {

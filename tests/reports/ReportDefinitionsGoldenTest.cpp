@@ -2,51 +2,37 @@
 // asks for it (its menu item or its prompt window) and printed to a PDF file: the text
 // of the PDF equals the reviewed text in tests/reports/golden/, totals included. With
 // FU_WRITE_GOLDEN set, a differing or missing golden file is written instead (for
-// review before it is committed).
+// review before it is committed); with FU_KEEP_REPORT_PDF set to a folder, each PDF is
+// copied there (the pictures in docs/screenshots are made from them with pdftoppm).
 
 #include <cstdlib>
 #include <fstream>
 
 #include "ReportWindowTestSupport.h"
-#include "platform/forms/TextBox.h"
-#include "reports/DateRangePrompt.h"
 
 namespace reports_test {
 namespace {
 
 using namespace fu::forms;
 
-struct Golden {
-    int report;
-    const char* menuItem;  // a direct item, or "" for a prompt window
-    const char* prompt;
-    const char* start;
-    const char* end;
-};
-
-void PrintTo(const Golden& g, std::ostream* os) { *os << "report " << g.report; }
+using Golden = ReportCase;
 
 class ReportDefinitionsGolden : public ReportWindowTest, public ::testing::WithParamInterface<Golden> {};
 
 TEST_P(ReportDefinitionsGolden, PdfTextEqualsTheReviewedText) {
     const Golden g = GetParam();
-    if (*g.menuItem) {
-        ASSERT_TRUE(KDGlobals::RunReportLauncher(g.menuItem));
-    } else {
-        Form* f = Forms::open(g.prompt);
-        ASSERT_NE(f, nullptr);
-        f->Show(Modeless);
-        auto& prompt = dynamic_cast<DateRangePrompt&>(*f);
-        prompt.txtStartDate->setText(g.start);
-        prompt.txtEndDate->setText(g.end);
-        prompt.cmdProceed_Click();
-    }
-    settle();
-    ReportForm* w = Forms::existing<ReportForm>();
+    ReportForm* w = request(g);
     ASSERT_NE(w, nullptr);
     char name[32];
     std::snprintf(name, sizeof name, "kdr%03d.pdf.txt", g.report);
-    const auto text = normalisedPdfText(printToPdf(*w, std::string(name) + ".pdf"));
+    const std::string pdf = printToPdf(*w, std::string(name) + ".pdf");
+    if (const char* keep = std::getenv("FU_KEEP_REPORT_PDF")) {
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "kdr%03d.pdf", g.report);
+        std::filesystem::copy_file(pdf, std::filesystem::path(keep) / kept,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const auto text = normalisedPdfText(pdf);
     if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const auto golden = goldenFolder() / name;
     const std::string expected = readFile(golden);
@@ -70,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{13, "", "frmRptKDR013", "11/1/2026", "11/30/2026"}, Golden{14, "Rpt_MaintenanceTypes", "", "", ""},
         Golden{15, "Rpt_MaintenanceSchedule", "", "", ""}, Golden{16, "", "frmRptKDR016", "9/1/2026", "12/14/2026"},
         Golden{17, "", "frmRptKDR017", "6/1/2026", "12/14/2026"}),
-    [](const ::testing::TestParamInfo<Golden>& info) { return "kdr" + std::to_string(info.param.report); });
+    reportCaseName);
 
 }  // namespace
 }  // namespace reports_test

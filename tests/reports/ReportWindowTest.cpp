@@ -112,7 +112,7 @@ TEST_F(ReportWindow, ProceedToScreenWaitsOnThePreviewWithItsButtonsDisabledThenC
     onPreview([&](PreviewWindow& p) {
         sawPreview = true;
         EXPECT_EQ(p.windowTitle().toStdString(), "Inventory Listing");
-        ASSERT_FALSE(p.document().pages.empty());
+        ASSERT_GT(p.document().pageCount(), 0);
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->WaitingOnPreview());
         EXPECT_FALSE(window->ProceedButton->isEnabled());
@@ -223,7 +223,8 @@ TEST_F(ReportWindow, ARejectedSelectionEndsTheRunWithTheEnginesError) {
         const std::int16_t job = fu::print::PEOpenPrintJob(ReportRequest::ReportFilePath(3));
         fu::print::PETableLocation location;
         location.Location = TollbrakenGlobals::MainDBPath;
-        fu::print::PESetNthTableLocation(job, 0, location);
+        for (std::int16_t i = 0; i < fu::print::PEGetNTables(job); ++i)
+            fu::print::PESetNthTableLocation(job, i, location);
         EXPECT_EQ(fu::print::PESetSelectionFormula(job, ReportRequest::ReportSelection), 0);
         return job;
     });

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,10 +21,12 @@
 
 #include "ReportsTestSupport.h"
 #include "platform/forms/OptionButton.h"
+#include "platform/forms/TextBox.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/ReportPrinters.h"
 #include "platform/print/ScriptedPrinterDialogs.h"
+#include "reports/DateRangePrompt.h"
 #include "reports/ReportForm.h"
 #include "reports/ReportRequest.h"
 
@@ -85,6 +90,25 @@ inline std::vector<std::vector<std::string>> queryTexts(const std::string& datab
     return out;
 }
 
+// A shipped report asked for as the program asks for it: its menu item, or its prompt
+// window with a date range.
+struct ReportCase {
+    int report;
+    const char* menuItem;  // a direct item, or "" for a prompt window
+    const char* prompt;
+    const char* start;
+    const char* end;
+};
+inline void PrintTo(const ReportCase& c, std::ostream* os) { *os << "report " << c.report; }
+inline std::string reportCaseName(const ::testing::TestParamInfo<ReportCase>& info) {
+    return "kdr" + std::to_string(info.param.report);
+}
+inline std::string definitionName(int report) {
+    char name[16];
+    std::snprintf(name, sizeof name, "kdr%03d.rpt", report);
+    return name;
+}
+
 class ReportWindowTest : public ReportsTest {
 protected:
     void SetUp() override {
@@ -112,6 +136,26 @@ protected:
         KDGlobals::OrganisationName.clear();
         ReportRequest::ReportQueryID = 0;
         ReportsTest::TearDown();
+    }
+
+    // Fills the request as the program does for the report and shows the report
+    // window; the window.
+    ReportForm* request(const ReportCase& c) {
+        using namespace fu::forms;
+        if (*c.menuItem) {
+            EXPECT_TRUE(KDGlobals::RunReportLauncher(c.menuItem));
+        } else {
+            Form* f = Forms::open(c.prompt);
+            EXPECT_NE(f, nullptr);
+            if (!f) return nullptr;
+            f->Show(Modeless);
+            auto& prompt = dynamic_cast<DateRangePrompt&>(*f);
+            prompt.txtStartDate->setText(c.start);
+            prompt.txtEndDate->setText(c.end);
+            prompt.cmdProceed_Click();
+        }
+        settle();
+        return Forms::existing<ReportForm>();
     }
 
     // Chooses the printer output and answers the set-up dialog with a PDF file; the

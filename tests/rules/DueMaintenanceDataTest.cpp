@@ -152,6 +152,29 @@ TEST_F(DueMaintenanceData, FleetListsEveryAssetInServiceInAssetIdOrder) {
     EXPECT_EQ(mileages, (std::vector<float>{0.0F, 777.0F, 0.0F}));
 }
 
+// The row the settings reserve for the history of removed assets is no asset of the
+// fleet: it is not listed or counted, also when it has schedule lines that fall due;
+// without a reserved row named every asset in service is listed.
+TEST_F(DueMaintenanceData, FleetLeavesOutTheRowReservedForRemovedAssets) {
+    const auto reserved = addAsset(*s, "DELETED", "Reserved For Deleted Assets", std::nullopt);
+    addAsset(*s, "A-1", "First", d(2024, 1, 1));
+    addLine(*s, "DELETED", 1, Variant(), Variant(6), Variant());
+    auto listed = [&] {
+        std::vector<std::string> seen;
+        const auto n = fu::rules::FleetMaintenanceDue(*s, kDueBy, 500.0F, kToday,
+                                                      [&](const auto& r) { seen.push_back(r.asset.assetId); });
+        EXPECT_EQ(n, seen.size());
+        return seen;
+    };
+    s->insertRow("Parameters", {{"ID", Variant(1)}, {"Deleted Inventory ID", Variant()}});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"A-1", "DELETED"}));
+    s->execute("UPDATE [Parameters] SET [Deleted Inventory ID] = ? WHERE [ID] = 1",
+               {Variant(static_cast<long long>(reserved))});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"A-1"}));
+    s->execute("UPDATE [Vehicles] SET [No_Longer_In_Service] = TRUE WHERE [Asset ID] = 'A-1'");
+    EXPECT_EQ(listed(), (std::vector<std::string>{}));
+}
+
 TEST_F(DueMaintenanceData, FleetWithNoAssetInServiceHandsOverNothing) {
     addAsset(*s, "OLD", "Retired", d(2024, 1, 1), Variant(true));
     int calls = 0;

@@ -76,6 +76,10 @@ inline void createDueTables(Session& s) {
     s.createTable(TableDef{"Maintenance Types",
                            {counter(), column("Description", JetType::Text, 40)},
                            {primaryKey(), index("Description", {"Description"})}});
+    // The settings row, with the ID of the asset row reserved for removed assets.
+    ColumnDef id = column("ID", JetType::Long);
+    id.required = true;
+    s.createTable(TableDef{"Parameters", {id, column("Deleted Inventory ID", JetType::Long)}, {primaryKey()}});
 }
 
 inline Variant opt(const std::optional<DateTime>& d) { return d ? Variant(*d) : Variant(); }

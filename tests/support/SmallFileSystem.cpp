@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,21 @@ namespace fu::test {
 
 SmallFileSystem::SmallFileSystem(std::uint64_t bytes)
     : path_(makePrivateTempDir("fu-small-disk-")), filler_(path_ / ".filler") {
+    mount(bytes);
+}
+
+SmallFileSystem::SmallFileSystem(const std::filesystem::path& folder, std::uint64_t bytes)
+    : path_(folder), filler_(path_ / ".filler") {
+    std::error_code ec;
+    std::filesystem::create_directories(path_, ec);
+    if (ec) {
+        reason_ = "the folder " + path_.string() + " cannot be made: " + ec.message();
+        return;
+    }
+    mount(bytes);
+}
+
+void SmallFileSystem::mount(std::uint64_t bytes) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         reason_ = "a small file system cannot be mounted here (" + std::string(std::strerror(errno)) +
@@ -52,6 +68,15 @@ std::uint64_t SmallFileSystem::leaveFree(std::uint64_t bytes) {
     }
     ::close(fd);
     return freeBytes();
+}
+
+std::vector<std::string> SmallFileSystem::files() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+        if (entry.path() != filler_) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void SmallFileSystem::makeRoom() {

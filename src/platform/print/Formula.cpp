@@ -661,4 +661,50 @@ bool Formula::selects(const FormulaRow& row) const {
     return !v.isNull() && v.toBool();
 }
 
+namespace {
+
+void collectFields(const Node& n, std::vector<bool>& used, bool& formulas) {
+    if (n.op == Op::Field && n.index >= 0) {
+        if (static_cast<std::size_t>(n.index) >= used.size()) used.resize(static_cast<std::size_t>(n.index) + 1);
+        used[static_cast<std::size_t>(n.index)] = true;
+    }
+    if (n.op == Op::FormulaRef) formulas = true;
+    if (n.left) collectFields(*n.left, used, formulas);
+    if (n.right) collectFields(*n.right, used, formulas);
+}
+
+void conjuncts(const Node& n, std::vector<const Node*>& out) {
+    if (n.op == Op::And) {
+        conjuncts(*n.left, out);
+        conjuncts(*n.right, out);
+    } else {
+        out.push_back(&n);
+    }
+}
+
+}  // namespace
+
+bool Formula::selectsKnown(const FormulaRow& row, const std::vector<bool>& known) const {
+    if (!root_) return true;
+    std::vector<const Node*> parts;
+    conjuncts(*root_, parts);
+    for (const Node* part : parts) {
+        std::vector<bool> used;
+        bool formulas = false;
+        collectFields(*part, used, formulas);
+        bool answerable = !formulas;
+        for (std::size_t i = 0; answerable && i < used.size(); ++i)
+            answerable = !used[i] || (i < known.size() && known[i]);
+        if (!answerable) continue;
+        const auto v = truth(*part, row);
+        if (!v || !*v) return false;
+    }
+    return true;
+}
+
+void Formula::markFields(std::vector<bool>& used) const {
+    bool formulas = false;
+    if (root_) collectFields(*root_, used, formulas);
+}
+
 }  // namespace fu::print

@@ -99,6 +99,13 @@ public:
     fu::db::Variant evaluate(const FormulaRow& row) const;
     // For conditions: true only when the result is True (Null and False do not select).
     bool selects(const FormulaRow& row) const;
+    // For conditions, on a row that has only some of its fields (`known`, by position):
+    // true when every part of the condition joined by AND at its top that reads known
+    // fields alone (no formula field) is True; the other parts are passed over.
+    bool selectsKnown(const FormulaRow& row, const std::vector<bool>& known) const;
+    // Marks the positions of the row fields the formula reads itself (not through the
+    // formula fields it names).
+    void markFields(std::vector<bool>& used) const;
 
 private:
     std::unique_ptr<Node> root_;

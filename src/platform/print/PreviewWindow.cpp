@@ -9,13 +9,23 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+
 namespace fu::print {
+
+namespace {
+// Asks showPage for the last page, wherever the layout is.
+constexpr int kLastPage = INT_MAX;
+}  // namespace
 
 PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options, bool printControls)
     : QMainWindow(nullptr), doc_(std::move(doc)), options_(options), printControls_(printControls) {
@@ -70,7 +80,7 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
     connect(first_, &QToolButton::clicked, this, [this] { showPage(0); });
     connect(prev_, &QToolButton::clicked, this, [this] { showPage(page_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { showPage(page_ + 1); });
-    connect(last_, &QToolButton::clicked, this, [this] { showPage(static_cast<int>(doc_.pages.size()) - 1); });
+    connect(last_, &QToolButton::clicked, this, [this] { showPage(kLastPage); });
     connect(print_, &QToolButton::clicked, this, [this] {
         if (onPrint_) onPrint_();
     });
@@ -89,6 +99,7 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
     setCentralWidget(scroll_);
     setPrintControlsShown(printControls);
     showPage(0);
+    if (!doc_.complete()) QTimer::singleShot(0, this, &PreviewWindow::continueLayout);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -110,18 +121,74 @@ void PreviewWindow::setPrintControlsShown(bool shown) {
 }
 
 void PreviewWindow::showPage(int index) {
-    const int count = static_cast<int>(doc_.pages.size());
+    // A page not laid out yet is laid out now (the last page: the whole report).
+    if (index >= doc_.pageCount() && !doc_.complete()) {
+        fu::forms::HourglassScope busy;
+        layOutTo(index == kLastPage ? kLastPage : index + 1);
+    }
+    const int count = doc_.pageCount();
     page_ = std::max(0, std::min(index, count - 1));
     render();
 }
 
-void PreviewWindow::render() {
-    const int count = static_cast<int>(doc_.pages.size());
-    pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(count ? page_ + 1 : 0).arg(count));
+bool PreviewWindow::layOutTo(int pages) {
+    if (layoutFailed_) return false;
+    try {
+        if (pages == kLastPage)
+            doc_.layOutAll();
+        else
+            doc_.layOutTo(pages);
+        return true;
+    } catch (const std::exception& e) {
+        layoutFailed(e.what());
+        return false;
+    }
+}
+
+void PreviewWindow::layoutFailed(const std::string& why) {
+    layoutFailed_ = true;
+    updateControls();
+    fu::forms::MsgBox("The report could not be laid out to its end; it shows the pages laid out so far.\r\n\r\n" + why,
+                      fu::forms::MbOKOnly | fu::forms::MbExclamation);
+    emit layoutFinished();
+}
+
+// The layout goes on a short slice at a time between window events, so the window
+// stays responsive; the page shown is drawn again once the count is known.
+void PreviewWindow::continueLayout() {
+    if (layoutFailed_ || !isVisible()) return;
+    bool done = doc_.complete();  // the Last button or a printout may have finished it
+    try {
+        if (!done) done = doc_.layOutFor(30);
+    } catch (const std::exception& e) {
+        layoutFailed(e.what());
+        return;
+    }
+    if (!done) {
+        updateControls();
+        QTimer::singleShot(0, this, &PreviewWindow::continueLayout);
+        return;
+    }
+    render();
+    emit layoutFinished();
+}
+
+void PreviewWindow::updateControls() {
+    const int count = doc_.pageCount();
+    const bool more = !doc_.complete() && !layoutFailed_;
+    if (more)
+        pageLabel_->setText(QStringLiteral("Page %1 of ...").arg(count ? page_ + 1 : 0));
+    else
+        pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(count ? page_ + 1 : 0).arg(count));
     first_->setEnabled(page_ > 0);
     prev_->setEnabled(page_ > 0);
-    next_->setEnabled(page_ + 1 < count);
-    last_->setEnabled(page_ + 1 < count);
+    next_->setEnabled(page_ + 1 < count || more);
+    last_->setEnabled(page_ + 1 < count || more);
+}
+
+void PreviewWindow::render() {
+    const int count = doc_.pageCount();
+    updateControls();
     if (count == 0) return;
     const double dpi = std::max(72, logicalDpiX()) * zoom_;
     const double scale = dpi / kUnitsPerInch;
@@ -175,7 +242,7 @@ void PreviewWindow::keyPressEvent(QKeyEvent* e) {
             showPage(0);
             return;
         case Qt::Key_End:
-            showPage(static_cast<int>(doc_.pages.size()) - 1);
+            showPage(kLastPage);
             return;
         default:
             QMainWindow::keyPressEvent(e);

@@ -126,8 +126,9 @@ void closePreview(JobState& s) {
 
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-// The printer of a job: the one handed to it, else the system's default.
-bool setUpPrinter(JobState& s, QPrinter& printer, std::string& error) {
+// The printer of a job: the one handed to it, else the system's default; or the PDF
+// file it prints to (`pdfFile` set), which is written as every export is.
+bool setUpPrinter(JobState& s, QPrinter& printer, std::string& pdfFile, int& qtPageSize, std::string& error) {
     const std::string file = s.printOptions.outputFileName;
     std::optional<SelectedPrinter> chosen = s.printer;
     if (!chosen && file.empty()) {
@@ -138,22 +139,21 @@ bool setUpPrinter(JobState& s, QPrinter& printer, std::string& error) {
         }
         chosen = SelectedPrinter{*def, "", {}};
     }
+    qtPageSize = chosen ? qtPageSizeOf(chosen->mode.dmPaperSize) : -1;
     if (!file.empty() || (chosen && chosen->name == kPdfFilePrinter)) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(file.empty() ? chosen->outputFile : file));
-        if (printer.outputFileName().isEmpty()) {
+        pdfFile = file.empty() ? chosen->outputFile : file;
+        if (pdfFile.empty()) {
             error = "The report is to be printed to a PDF file, but no file is named.";
             return false;
         }
-    } else {
-        printer.setPrinterName(QString::fromStdString(chosen->name));
-        if (!printer.isValid()) {
-            error = "The printer '" + chosen->name + "' cannot be printed on.";
-            return false;
-        }
+        return true;
     }
-    if (chosen)
-        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(chosen->mode.dmPaperSize))));
+    printer.setPrinterName(QString::fromStdString(chosen->name));
+    if (!printer.isValid()) {
+        error = "The printer '" + chosen->name + "' cannot be printed on.";
+        return false;
+    }
+    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSize)));
     // Copies are the job's (its print options, else its printer output), not the printer's.
     const int copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies : s.copies;
     printer.setCopyCount(std::max(1, copies));
@@ -163,7 +163,11 @@ bool setUpPrinter(JobState& s, QPrinter& printer, std::string& error) {
 
 bool printOut(JobState& s, const ReportDocument& doc, std::string& error) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!setUpPrinter(s, printer, error)) return false;
+    std::string pdfFile;
+    int qtPageSize = -1;
+    if (!setUpPrinter(s, printer, pdfFile, qtPageSize, error)) return false;
+    if (!pdfFile.empty())
+        return writePdf(doc, pdfFile, error, {s.printOptions.startPageN, s.printOptions.stopPageN}, qtPageSize);
     return printDocument(doc, printer, s.printOptions.startPageN, s.printOptions.stopPageN, error);
 }
 
@@ -211,8 +215,14 @@ void exportFromPreview(std::int16_t job) {
     if (file.empty()) return;
     const bool rtf = lower(file).size() > 4 && lower(file).substr(lower(file).size() - 4) == ".rtf";
     std::string error;
-    if (!writeExport(s.preview->document(), !rtf, file, error))
-        fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+    bool written = false;
+    try {
+        fu::forms::HourglassScope busy;
+        written = writeExport(s.preview->document(), !rtf, file, error);
+    } catch (const std::exception& ex) {
+        error = ex.what();
+    }
+    if (!written) fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
 void printFromPreview(std::int16_t job) {
@@ -240,8 +250,14 @@ void printFromPreview(std::int16_t job) {
     mode.dmCopies = static_cast<std::int16_t>(choice->copies);
     s.printer = SelectedPrinter{choice->printerName, choice->outputFile, mode};
     std::string error;
-    if (!printOut(s, s.preview->document(), error))
-        fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+    bool printed = false;
+    try {
+        fu::forms::HourglassScope busy;
+        printed = printOut(s, s.preview->document(), error);
+    } catch (const std::exception& ex) {
+        error = ex.what();
+    }
+    if (!printed) fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
 std::int16_t showPreview(std::int16_t job, JobState& s, ReportDocument doc) {
@@ -327,8 +343,7 @@ std::int16_t PEStartPrintJob(std::int16_t job, std::int16_t /*waitUntilDone*/) {
     JobState* s = jobOf(job);
     if (!s) return 0;
     try {
-        const ReportRun& run = s->job->run();
-        ReportDocument doc = layoutReport(run, fu::forms::Now());
+        ReportDocument doc = layoutReport(s->job->run(), fu::forms::Now());
         std::string error;
         switch (s->output) {
             case Output::Window:

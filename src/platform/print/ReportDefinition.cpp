@@ -199,14 +199,56 @@ void readColumn(ReportDefinition& d, LineReader& r, int line) {
             c.align = Align::Center;
         } else if (r.takeWord("FORMAT")) {
             c.format = r.quoted("the format");
+        } else if (r.takeWord("TOTALONLY")) {
+            c.totalOnly = true;
         } else {
             break;
         }
     }
-    r.expectChar('=');
-    c.formula = r.rest();
-    if (c.formula.empty()) r.fail("the column '" + c.heading + "' has no formula after '='");
+    for (const auto& other : d.columns)
+        if (other.heading == c.heading) r.fail("the heading '" + c.heading + "' is given to two columns");
+    if (!c.totalOnly || !r.atEnd()) {
+        r.expectChar('=');
+        c.formula = r.rest();
+        if (c.formula.empty()) r.fail("the column '" + c.heading + "' has no formula after '='");
+    }
     d.columns.push_back(std::move(c));
+}
+
+int columnByHeading(const ReportDefinition& d, const std::string& heading, LineReader& r) {
+    for (std::size_t i = 0; i < d.columns.size(); ++i)
+        if (d.columns[i].heading == heading) return static_cast<int>(i);
+    r.fail("no column before this line has the heading '" + heading + "'");
+}
+
+const TotalSpec* totalOf(const ReportDefinition& d, int column) {
+    for (const auto& t : d.totals)
+        if (t.column == column) return &t;
+    return nullptr;
+}
+
+void readExtra(ReportDefinition& d, LineReader& r, int line) {
+    ExtraSpec e;
+    e.line = line;
+    e.source = r.quoted("the table the extra rows come from");
+    if (e.source.empty()) r.fail("the table the extra rows come from is empty");
+    r.expectWord("SET");
+    for (;;) {
+        std::string target = r.field("a field of the report");
+        checkFieldTable(d, target, r);
+        r.expectChar('=');
+        std::string source = r.field("a field of the extra rows' table");
+        const std::string prefix = e.source + ".";
+        if (QString::fromStdString(source.substr(0, prefix.size()))
+                    .compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0 ||
+            source.size() == prefix.size())
+            r.fail("{" + source + "} is not a field of the table '" + e.source + "'");
+        e.set.emplace_back(std::move(target), source.substr(prefix.size()));
+        if (r.peekChar() != ',') break;
+        r.expectChar(',');
+    }
+    r.expectEnd();
+    d.extras.push_back(std::move(e));
 }
 
 void readTotal(ReportDefinition& d, LineReader& r, int line) {
@@ -220,19 +262,32 @@ void readTotal(ReportDefinition& d, LineReader& r, int line) {
         t.kind = TotalKind::Min;
     else if (r.takeWord("MAX"))
         t.kind = TotalKind::Max;
+    else if (r.takeWord("DISTANCE"))
+        t.kind = TotalKind::Distance;
+    else if (r.takeWord("QUOTIENT"))
+        t.kind = TotalKind::Quotient;
     else
-        r.fail("a total is SUM, COUNT, MIN or MAX");
+        r.fail("a total is SUM, COUNT, MIN, MAX, DISTANCE or QUOTIENT");
     const std::string heading = r.quoted("the total's column heading");
-    r.expectEnd();
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        if (d.columns[i].heading != heading) continue;
-        for (const auto& other : d.totals)
-            if (other.column == static_cast<int>(i)) r.fail("the column '" + heading + "' has a total already");
-        t.column = static_cast<int>(i);
-        d.totals.push_back(t);
-        return;
+    t.column = columnByHeading(d, heading, r);
+    if (totalOf(d, t.column)) r.fail("the column '" + heading + "' has a total already");
+    if (t.kind == TotalKind::Quotient) {
+        r.expectChar('=');
+        const std::string over = r.quoted("the heading of the column divided");
+        r.expectChar('/');
+        const std::string under = r.quoted("the heading of the column divided by");
+        t.over = columnByHeading(d, over, r);
+        t.under = columnByHeading(d, under, r);
+        for (const auto& [name, column] : {std::pair{over, t.over}, std::pair{under, t.under}}) {
+            const TotalSpec* other = totalOf(d, column);
+            if (!other || other->kind == TotalKind::Min || other->kind == TotalKind::Max)
+                r.fail("the column '" + name + "' has no SUM, COUNT, DISTANCE or QUOTIENT total before this line");
+        }
+    } else if (d.columns[static_cast<std::size_t>(t.column)].formula.empty()) {
+        r.fail("the column '" + heading + "' has no formula to total");
     }
-    r.fail("no column before this line has the heading '" + heading + "'");
+    r.expectEnd();
+    d.totals.push_back(t);
 }
 
 void readStatement(ReportDefinition& d, const std::string& text, int line, bool& headerSeen) {
@@ -277,6 +332,13 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         if (d.selectionLine != 0) r.fail("the definition has a selection already");
         d.selection = r.rest();
         d.selectionLine = line;
+    } else if (iequals(key, "EXCLUDE")) {
+        checkCount(d.exclusions.size(), "exclusions", r);
+        d.exclusions.push_back(LineSpec{r.rest(), line});
+        if (d.exclusions.back().formula.empty()) r.fail("EXCLUDE needs a condition");
+    } else if (iequals(key, "EXTRA")) {
+        checkCount(d.extras.size(), "extra row sources", r);
+        readExtra(d, r, line);
     } else if (iequals(key, "SORT")) {
         checkCount(d.sorts.size(), "sort fields", r);
         SortSpec s;
@@ -373,6 +435,18 @@ ReportDefinition parseDefinition(const std::string& text, const std::string& fil
         throw DefinitionError("The report definition '" + file + "' cannot be read: it names no TABLE.");
     if (d.columns.empty())
         throw DefinitionError("The report definition '" + file + "' cannot be read: it has no COLUMN.");
+    // Extra rows are counted in their group, so each must give every group field.
+    for (const auto& e : d.extras)
+        for (const auto& g : d.groups) {
+            bool given = false;
+            for (const auto& [target, source] : e.set)
+                given = given || QString::fromStdString(target).compare(QString::fromStdString(g.field),
+                                                                        Qt::CaseInsensitive) == 0;
+            if (!given)
+                throw DefinitionError("The report definition '" + file + "' cannot be read: line " +
+                                      std::to_string(e.line) + ": the extra rows do not SET the group field {" +
+                                      g.field + "}.");
+        }
     // The standard names keep their place; a definition that gives no text leaves "".
     for (auto& f : d.formulas)
         if (f.line == 0) f.line = line;

@@ -16,14 +16,41 @@
 //   FORMULA Total = {Maintenance Transactions.Parts} + {Maintenance Transactions.Labour}
 //                                               a formula field; use it as {@Total}
 //   SELECTION {Vehicles.No_Longer_In_Service} = False
+//                                               the record selection, which a selection
+//                                               set by the caller replaces
+//   EXCLUDE {Vehicles.ID} = {Reserved.Deleted Inventory ID}
+//                                               rows for which the condition is True are
+//                                               left out, whatever selection is set
 //   SORT {Vehicles.Asset ID} ASCENDING|DESCENDING   the record sort (groups sort first)
 //   GROUP {Vehicles.Class ID} [ASCENDING|DESCENDING]
 //   GROUPHEADER "Class " & {Vehicles.Class ID}  the text of the last group's header
 //   GROUPFOOTER "Total for " & {Vehicles.Class ID}
-//   COLUMN "Heading" WIDTH 1.25 [LEFT|RIGHT|CENTER] [FORMAT "###0.00"] = <formula>
-//                                               a detail column; width in inches
-//   TOTAL SUM|COUNT|MIN|MAX "Heading"          a total of a column, in every group
-//                                               footer and in the report's summary
+//   COLUMN "Heading" WIDTH 1.25 [LEFT|RIGHT|CENTER] [FORMAT "###0.00"] [TOTALONLY] = <formula>
+//                                               a detail column; width in inches; a
+//                                               TOTALONLY column prints its totals only
+//                                               (its formula may then be left out)
+//   TOTAL SUM|COUNT|MIN|MAX|DISTANCE "Heading" a total of a column, in every group
+//                                               footer and in the report's summary;
+//                                               DISTANCE: the highest value less the
+//                                               lowest (of those above 0: a meter at 0
+//                                               was not read) in each group of the
+//                                               innermost level (the whole report
+//                                               without groups), added up at the outer
+//                                               levels and in the summary
+//   TOTAL QUOTIENT "Heading" = "Over" / "Under"
+//                                               the total of the column "Over" divided
+//                                               by that of "Under" at the same level,
+//                                               empty when "Under" is 0 or empty
+//   EXTRA "Odometer Entries" SET {Maintenance Transactions.Asset ID} = {Odometer Entries.Asset ID},
+//         {Maintenance Transactions.Mileage} = {Odometer Entries.Mileage}
+//                                               rows of another table of the database
+//                                               that count towards DISTANCE totals only:
+//                                               each is a row of the report with the
+//                                               fields SET and the others empty, kept
+//                                               when the selection's parts (joined by AND)
+//                                               that read only those fields hold, counted
+//                                               in its group (every group field is SET),
+//                                               never printed
 //   GRANDTOTAL "Report Total"                  the summary's label
 //   HEADERLINE <formula> / FOOTERLINE <formula>  extra page header and footer lines
 //
@@ -44,7 +71,7 @@ public:
 
 enum class JoinKind { None, Inner, Left, Right };
 enum class Align { Left, Right, Center };
-enum class TotalKind { Sum, Count, Min, Max };
+enum class TotalKind { Sum, Count, Min, Max, Distance, Quotient };
 
 struct TableSpec {
     std::string alias;   // the name formulas use
@@ -80,12 +107,21 @@ struct ColumnSpec {
     double width = 1.0;  // inches
     Align align = Align::Left;
     std::string format;
+    bool totalOnly = false;  // the details leave the column empty
     int line = 0;
 };
 
 struct TotalSpec {
     TotalKind kind = TotalKind::Sum;
     int column = 0;
+    int over = -1, under = -1;  // Quotient: the columns whose totals are divided
+    int line = 0;
+};
+
+// Rows of another table counted by DISTANCE totals (EXTRA).
+struct ExtraSpec {
+    std::string source;                                    // the table read
+    std::vector<std::pair<std::string, std::string>> set;  // "Alias.Field" of the report = "Source.Field"
     int line = 0;
 };
 
@@ -101,6 +137,8 @@ struct ReportDefinition {
     std::vector<FormulaSpec> formulas;  // the twelve standard ones first
     std::string selection;
     int selectionLine = 0;
+    std::vector<LineSpec> exclusions;
+    std::vector<ExtraSpec> extras;
     std::vector<SortSpec> sorts;
     std::vector<GroupSpec> groups;
     std::vector<ColumnSpec> columns;

@@ -3,9 +3,9 @@
 #include <QString>
 
 #include <algorithm>
-#include <numeric>
 
 #include "platform/db/Session.h"
+#include "platform/print/ReportRows.h"
 
 namespace fu::print {
 
@@ -111,7 +111,10 @@ struct ReportJob::Bound : FormulaScope {
     const ReportDefinition* def = nullptr;
     std::string database;
     std::vector<Slot> cols;
-    std::string sql;
+    std::string sql;                // SELECT ... FROM ..., every column of every table
+    std::vector<std::string> refs;  // how the query names each table
+    std::vector<bool> plainTables;  // each table is a table, not a view
+    std::vector<std::string> databaseTables;
     // Formula fields visible to the formula being parsed: those before it.
     std::vector<std::pair<std::string, ValueType>> formulas;
 
@@ -131,6 +134,18 @@ struct ReportJob::Bound : FormulaScope {
         for (std::size_t i = 0; i < formulas.size(); ++i)
             if (iequals(formulas[i].first, name)) return std::make_pair(static_cast<int>(i), formulas[i].second);
         return std::nullopt;
+    }
+    // A slot's column as the query names it.
+    std::string column(int slot) const {
+        const auto& sl = cols[static_cast<std::size_t>(slot)];
+        return refs[static_cast<std::size_t>(sl.table)] + "." + bracket(sl.column);
+    }
+    // An ORDER BY term of a slot: Nulls first when ascending, True before False as the
+    // program's truth values (-1 and 0) sort, text without regard to case as the
+    // engine's columns compare.
+    std::string orderTerm(const std::string& column, ValueType type, bool descending) const {
+        const std::string term = type == ValueType::Boolean ? "-" + column : column;
+        return term + (descending ? " DESC" : "");
     }
     // The slot of "Alias.Field".
     int slotOf(const std::string& dotted) const {
@@ -201,22 +216,29 @@ ReportJob::Bound& ReportJob::bind() {
         fu::db::OpenOptions options;
         options.readOnly = true;
         auto session = fu::db::Session::open(b->database, options);
+        b->databaseTables = session->tables();
         std::string select, from;
         for (std::size_t t = 0; t < def_.tables.size(); ++t) {
             const std::string& source = sources_[t];
             if (!session->tableExists(source))
                 throw JobError("The report reads the table '" + source + "', which the database '" + b->database +
                                "' does not have.");
+            // The query names a table as the database does, so the engine can read its
+            // rows by key; an alias only where one table is read twice.
+            bool repeated = false;
+            for (std::size_t u = 0; u < t; ++u) repeated = repeated || iequals(sources_[u], source);
+            b->refs.push_back(bracket(repeated ? def_.tables[t].alias : source));
+            b->plainTables.push_back(!repeated &&
+                                     std::any_of(b->databaseTables.begin(), b->databaseTables.end(),
+                                                 [&](const std::string& n) { return iequals(n, source); }));
             auto probe =
                 session->query("SELECT * FROM " + bracket(source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
-            const std::string alias = bracket(def_.tables[t].alias);
             for (const auto& c : probe.columns()) {
-                const std::string name = c.column.empty() ? c.name : c.name;
-                select += (select.empty() ? "" : ", ") + alias + "." + bracket(name);
-                b->cols.push_back(Bound::Slot{static_cast<int>(t), name, typeOf(c.type)});
+                select += (select.empty() ? "" : ", ") + b->refs[t] + "." + bracket(c.name);
+                b->cols.push_back(Bound::Slot{static_cast<int>(t), c.name, typeOf(c.type)});
             }
             std::string item = bracket(source);
-            if (!iequals(source, def_.tables[t].alias)) item += " AS " + alias;
+            if (repeated) item += " AS " + b->refs[t];
             if (t == 0) {
                 from = item;
                 continue;
@@ -235,9 +257,7 @@ ReportJob::Bound& ReportJob::bind() {
                         throw JobError("The report definition '" + def_.file + "', line " +
                                        std::to_string(joined.line) + ": the joined field {" + pair[s] +
                                        "} is not in its table.");
-                    const auto& sl = b->cols[static_cast<std::size_t>(slot)];
-                    sides[s] =
-                        bracket(def_.tables[static_cast<std::size_t>(sl.table)].alias) + "." + bracket(sl.column);
+                    sides[s] = b->column(slot);
                 }
                 from += (k ? " AND " : "") + sides[0] + " = " + sides[1];
             }
@@ -340,12 +360,20 @@ void ReportJob::setSectionFormat(int code, const SectionFormat& format) {
     run_.reset();
 }
 
-const ReportRun& ReportJob::run() {
-    if (run_) return *run_;
+ReportRun::ReportRun() = default;
+ReportRun::~ReportRun() {
+    // The rows select through this run's formulas: they go before anything else of it.
+    rows.reset();
+}
+
+std::shared_ptr<const ReportRun> ReportJob::run() {
+    if (run_) return run_;
     Bound& b = bind();
-    auto r = std::make_unique<ReportRun>();
-    r->definition = &def_;
+    auto r = std::make_shared<ReportRun>();
+    r->ownDefinition = std::make_shared<const ReportDefinition>(def_);
+    r->definition = r->ownDefinition.get();
     r->sections = sections_;
+    r->database = b.database;
     for (const auto& slot : b.cols) r->slotTypes.push_back(slot.type);
     auto where = [&](const std::string& what, int line) {
         return "The report definition '" + def_.file + "', line " + std::to_string(line) + ", " + what + ": ";
@@ -377,25 +405,38 @@ const ReportRun& ReportJob::run() {
     for (const auto& g : def_.groups) {
         ReportRun::Group group;
         group.slot = b.slotOf(g.field);
+        group.descending = g.descending;
         if (group.slot < 0) throw JobError(where("group", g.line) + "{" + g.field + "} is not a field of its table.");
         group.header = compile(g.header, "group header", g.line);
         group.footer = compile(g.footer, "group footer", g.line);
         r->groups.push_back(std::move(group));
     }
-    for (const auto& t : def_.totals) r->totals.push_back(ReportRun::Total{t.kind, t.column});
+    for (const auto& t : def_.totals) {
+        const auto type = r->columns[static_cast<std::size_t>(t.column)].type();
+        if (t.kind == TotalKind::Distance && type != ValueType::Number && type != ValueType::Currency)
+            throw JobError(where("total", t.line) + "a DISTANCE total needs a column of numbers.");
+        r->totals.push_back(ReportRun::Total{t.kind, t.column, t.over, t.under});
+    }
     for (const auto& l : def_.headerLines) r->headerLines.push_back(compile(l.formula, "page header line", l.line));
     for (const auto& l : def_.footerLines) r->footerLines.push_back(compile(l.formula, "page footer line", l.line));
-    Formula selection;
     try {
-        selection = Formula::parseCondition(this->selection(), b);
+        r->selection = Formula::parseCondition(this->selection(), b);
     } catch (const FormulaError& e) {
         if (selection_) throw JobError(std::string("The selection formula cannot be used. ") + e.what());
         throw JobError(where("selection", def_.selectionLine) + e.what());
     }
-    // Sort: groups first, then the sort fields set (or the definition's record sort).
+    for (const auto& x : def_.exclusions) {
+        try {
+            r->exclusions.push_back(Formula::parseCondition(x.formula, b));
+        } catch (const FormulaError& e) {
+            throw JobError(where("exclusion", x.line) + e.what());
+        }
+    }
+    // The order: groups first, then the sort fields set (or the definition's record
+    // sort), then each table's own row order, so that equal rows always come alike and
+    // the engine can read the result a block of keys at a time.
     std::vector<std::pair<int, bool>> keys;
-    for (std::size_t g = 0; g < def_.groups.size(); ++g)
-        keys.emplace_back(r->groups[g].slot, def_.groups[g].descending);
+    for (const auto& g : r->groups) keys.emplace_back(g.slot, g.descending);
     if (!sortFields_.empty()) {
         for (const auto& [index, field] : sortFields_) keys.emplace_back(b.slotOf(field.first), field.second);
     } else {
@@ -405,49 +446,79 @@ const ReportRun& ReportJob::run() {
             keys.emplace_back(slot, s.descending);
         }
     }
-    try {
-        fu::db::OpenOptions options;
-        options.readOnly = true;
-        auto session = fu::db::Session::open(b.database, options);
-        auto cursor = session->query(b.sql, {}, fu::db::CursorKind::Snapshot);
-        const std::size_t n = cursor.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            auto row = cursor.row(i);
-            if (!row) continue;
-            if (!selection.isEmpty()) {
-                FormulaRow fr;
-                fr.values = &*row;
-                fr.formula = [&r, &row](int k) { return r->evaluate(r->formulas[static_cast<std::size_t>(k)], &*row); };
-                if (!selection.selects(fr)) continue;
-            }
-            r->rows.push_back(std::move(*row));
+    std::string order;
+    for (const auto& [slot, descending] : keys)
+        order += (order.empty() ? "" : ", ") +
+                 b.orderTerm(b.column(slot), b.cols[static_cast<std::size_t>(slot)].type, descending);
+    for (std::size_t t = 0; t < b.refs.size(); ++t)
+        if (b.plainTables[t]) order += (order.empty() ? "" : ", ") + b.refs[t] + ".rowid";
+    r->sql = b.sql + (order.empty() ? "" : " ORDER BY " + order);
+    // The values read: those any formula, group or sort field reads; a formula field
+    // may read any of them.
+    r->usedSlots.assign(b.cols.size(), false);
+    for (const auto* list : {&r->formulas, &r->columns, &r->headerLines, &r->footerLines, &r->exclusions})
+        for (const auto& f : *list) f.markFields(r->usedSlots);
+    r->selection.markFields(r->usedSlots);
+    for (const auto& g : r->groups) {
+        r->usedSlots[static_cast<std::size_t>(g.slot)] = true;
+        g.header.markFields(r->usedSlots);
+        g.footer.markFields(r->usedSlots);
+    }
+    for (const auto& [slot, descending] : keys) r->usedSlots[static_cast<std::size_t>(slot)] = true;
+    r->usedSlots.resize(b.cols.size());
+    compileExtras(*r, b);
+    r->rows = std::make_shared<ReportRows>(*r);
+    run_ = r;
+    return run_;
+}
+
+void ReportJob::compileExtras(ReportRun& r, Bound& b) {
+    for (const auto& e : def_.extras) {
+        auto fail = [&](const std::string& what) {
+            throw JobError("The report definition '" + def_.file + "', line " + std::to_string(e.line) +
+                           ", extra rows: " + what);
+        };
+        ReportRun::Extra extra;
+        extra.known.assign(b.cols.size(), false);
+        std::vector<std::string> columns;
+        try {
+            fu::db::OpenOptions options;
+            options.readOnly = true;
+            auto session = fu::db::Session::open(b.database, options);
+            if (!session->tableExists(e.source)) fail("the database has no table '" + e.source + "'.");
+            auto probe =
+                session->query("SELECT * FROM " + bracket(e.source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
+            for (const auto& c : probe.columns()) columns.push_back(c.name);
+        } catch (const JobError&) {
+            throw;
+        } catch (const std::exception& ex) {
+            fail(std::string("the table cannot be read: ") + ex.what());
         }
-    } catch (const std::exception& e) {
-        throw JobError("The report's data cannot be read from '" + b.database + "': " + e.what());
+        std::string select;
+        std::vector<std::string> sourceOf(b.cols.size());
+        for (const auto& [target, field] : e.set) {
+            const int slot = b.slotOf(target);
+            if (slot < 0) fail("{" + target + "} is not a field of the report's tables.");
+            auto column = std::find_if(columns.begin(), columns.end(),
+                                       [&, f = field](const std::string& c) { return iequals(c, f); });
+            if (column == columns.end()) fail("the table '" + e.source + "' has no field '" + field + "'.");
+            const std::string name = bracket(e.source) + "." + bracket(*column);
+            select += (select.empty() ? "" : ", ") + name;
+            extra.targets.push_back(slot);
+            extra.known[static_cast<std::size_t>(slot)] = true;
+            sourceOf[static_cast<std::size_t>(slot)] = name;
+        }
+        std::string order;
+        for (const auto& g : r.groups) {
+            const auto slot = static_cast<std::size_t>(g.slot);
+            order += (order.empty() ? "" : ", ") + b.orderTerm(sourceOf[slot], b.cols[slot].type, g.descending);
+        }
+        if (std::any_of(b.databaseTables.begin(), b.databaseTables.end(),
+                        [&](const std::string& n) { return iequals(n, e.source); }))
+            order += (order.empty() ? "" : ", ") + bracket(e.source) + ".rowid";
+        extra.sql = "SELECT " + select + " FROM " + bracket(e.source) + (order.empty() ? "" : " ORDER BY " + order);
+        r.extras.push_back(std::move(extra));
     }
-    if (!keys.empty()) {
-        const std::size_t n = r->rows.size();
-        std::vector<std::vector<SortKey>> k(n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (const auto& key : keys)
-                k[i].push_back(sortKey(r->rows[i][static_cast<std::size_t>(key.first)],
-                                       b.cols[static_cast<std::size_t>(key.first)].type));
-        std::vector<std::size_t> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) {
-            for (std::size_t j = 0; j < keys.size(); ++j) {
-                const int cmp = compareKeys(k[a][j], k[c][j]);
-                if (cmp != 0) return keys[j].second ? cmp > 0 : cmp < 0;
-            }
-            return false;
-        });
-        std::vector<std::vector<Variant>> sorted;
-        sorted.reserve(n);
-        for (std::size_t i : order) sorted.push_back(std::move(r->rows[i]));
-        r->rows = std::move(sorted);
-    }
-    run_ = std::move(r);
-    return *run_;
 }
 
 }  // namespace fu::print

@@ -37,25 +37,52 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The report as it ran: rows in print order, with what the layout needs to print them.
+class ReportRows;
+
+// The report as it runs: its compiled formulas and its rows in print order, read as the
+// layout asks for them, with what the layout needs to print them. Shared by the job and
+// the pages laid out from it, which may outlive the job's own settings.
 struct ReportRun {
     struct Group {
         int slot = -1;
+        bool descending = false;
         Formula header, footer;
     };
     struct Total {
         TotalKind kind = TotalKind::Sum;
         int column = 0;
+        int over = -1, under = -1;
     };
+    // Rows of another table counted by DISTANCE totals: the query that reads them in
+    // group order and where its values go.
+    struct Extra {
+        std::string sql;
+        std::vector<int> targets;  // the slot each value fills
+        std::vector<bool> known;   // by slot: given by the extra rows
+    };
+    ReportRun();
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    std::shared_ptr<const ReportDefinition> ownDefinition;
     const ReportDefinition* definition = nullptr;
-    std::vector<std::vector<fu::db::Variant>> rows;  // sorted, selected
-    std::vector<Formula> formulas;                   // the definition's formula fields, in order
+    std::vector<Formula> formulas;  // the definition's formula fields, in order
     std::vector<Formula> columns;
     std::vector<Group> groups;
     std::vector<Total> totals;
     std::vector<Formula> headerLines, footerLines;
     std::map<int, SectionFormat> sections;
     std::vector<ValueType> slotTypes;  // of each value of a row
+    // Reading: the database, the query in print order, the selection and exclusions.
+    std::string database;
+    std::string sql;
+    std::vector<bool> usedSlots;  // the values any formula, group or sort reads
+    Formula selection;
+    std::vector<Formula> exclusions;
+    std::vector<Extra> extras;
+    std::shared_ptr<ReportRows> rows;
+
     int formulaIndex(const std::string& name) const;
     // Evaluates a formula on a row (nullptr: no row, every field Null).
     fu::db::Variant evaluate(const Formula& f, const std::vector<fu::db::Variant>* row) const;
@@ -97,14 +124,16 @@ public:
     void setSectionFormat(int code, const SectionFormat& format);
 
     void discardSavedData() { run_.reset(); }
-    // Reads the data and prepares the run; JobError when it cannot.
-    const ReportRun& run();
-    const ReportRun* lastRun() const { return run_.get(); }
+    // Prepares the run (its rows are read as its pages are laid out); JobError when it
+    // cannot. The same run, and the rows it has read, until a setting changes or the
+    // saved data is discarded.
+    std::shared_ptr<const ReportRun> run();
 
 private:
     struct Bound;
     Bound& bind();
     void unbind();
+    void compileExtras(ReportRun& run, Bound& bound);
 
     ReportDefinition def_;
     std::vector<std::string> databases_;
@@ -114,7 +143,7 @@ private:
     std::map<int, std::pair<std::string, bool>> sortFields_;
     std::map<int, SectionFormat> sections_;
     std::unique_ptr<Bound> bound_;
-    std::unique_ptr<ReportRun> run_;
+    std::shared_ptr<ReportRun> run_;
 };
 
 }  // namespace fu::print

@@ -1,7 +1,20 @@
 #pragma once
 
-// A run of a report laid out on pages, once, in device-independent units; the preview,
-// the printer, the PDF file and the RTF file all draw the same pages.
+// A run of a report laid out on pages, in device-independent units; the preview, the
+// printer, the PDF file and the RTF file all draw the same pages.
+//
+// Pages are laid out on demand: the first as soon as its rows are read, the rest as the
+// caller asks (the preview goes on between window events), so a report of any size
+// shows its first page at once. The layout keeps where each few pages start (the rows'
+// position, the running totals, the open groups), never the pages themselves: a page is
+// laid out again from there when it is drawn, from the rows the run has kept. The page
+// count is known once the layout has reached the end; "Page N of M" is printed only then.
+//
+// Pages read well: a group's heading is never the last thing on a page (it goes to the
+// next page with what follows it), a group that goes on over a page break repeats its
+// heading there marked "(continued)", and every value is placed in its column with a
+// margin on each side, so neighbouring columns never run together.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +29,9 @@ namespace fu::print {
 struct ReportRun;
 
 inline constexpr int kUnitsPerInch = 1200;
+// The margin each side of a column's text (the first column's left edge excepted): two
+// columns' texts are at least twice this apart.
+inline constexpr int kColumnMargin = kUnitsPerInch / 20;
 
 enum class FontRole { Body, Bold, Title, Subtitle };
 
@@ -26,20 +42,46 @@ struct LayoutItem {
     std::string text;                // PageNumber: "Page {N} of {M}" is filled in when drawn
     Align align = Align::Left;
     FontRole font = FontRole::Body;
+    bool clipped = false;  // the text was wider than its place and was cut short ("...")
 };
 
 struct LayoutPage {
     std::vector<LayoutItem> items;
 };
 
-struct ReportDocument {
+class ReportDocument {
+public:
+    ReportDocument();
+    ~ReportDocument();
+    ReportDocument(ReportDocument&&) noexcept;
+    ReportDocument& operator=(ReportDocument&&) noexcept;
+    ReportDocument(const ReportDocument&) = delete;
+    ReportDocument& operator=(const ReportDocument&) = delete;
+
     std::string title;
     bool landscape = false;
     int pageWidth = 0, pageHeight = 0;  // units
     int marginLeft = 0;
-    std::vector<LayoutPage> pages;
+
+    // Pages laid out so far, and whether that is all of them.
+    int pageCount() const;
+    bool complete() const;
+    // Lays out until `pages` pages are known or the report ends; JobError when the rows
+    // cannot be read. Laying out fills in what the document is, so a document handed
+    // out as const can still be laid out to its end.
+    void layOutTo(int pages) const;
+    void layOutAll() const;
+    // Lays out for about this long; whether the layout is complete.
+    bool layOutFor(int milliseconds) const;
+    // Page `index` (from 0, below pageCount()), its texts fitted to their places.
+    LayoutPage page(int index) const;
     // The text of an item as drawn on page `index` (page numbers filled in).
     std::string itemText(const LayoutItem& item, int index) const;
+
+private:
+    friend ReportDocument layoutReport(std::shared_ptr<const ReportRun> run, const fu::sys::DateTime& printed);
+    struct Pager;
+    std::unique_ptr<Pager> pager_;
 };
 
 // The fonts every output uses, loaded from the files of the fonts-dejavu-core package
@@ -51,11 +93,15 @@ void setReportFontFolder(const std::string& folder);
 QFont reportFont(FontRole role);
 // Point size of a role.
 double reportFontPoints(FontRole role);
+// The width of a text in a role's font, in units.
+double reportTextWidth(const std::string& text, FontRole role);
 
-// Lays the run out; `printed` is the print date and time shown in the page header.
-ReportDocument layoutReport(const ReportRun& run, const fu::sys::DateTime& printed);
+// Starts the layout of a run and lays out its first page; `printed` is the print date
+// and time shown in the page header. JobError when the rows cannot be read.
+ReportDocument layoutReport(std::shared_ptr<const ReportRun> run, const fu::sys::DateTime& printed);
 
 // Draws one page; the painter's coordinates must be the document's units.
 void paintPage(QPainter& painter, const ReportDocument& doc, int index);
+void paintPage(QPainter& painter, const ReportDocument& doc, const LayoutPage& page, int index);
 
 }  // namespace fu::print

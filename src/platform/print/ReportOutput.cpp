@@ -1,6 +1,6 @@
 #include "platform/print/ReportOutput.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,6 +12,7 @@
 
 #include "platform/print/ReportLayout.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/SharedFiles.h"
 
 namespace fu::print {
 
@@ -48,31 +49,87 @@ int halfPoints(FontRole role) { return static_cast<int>(reportFontPoints(role) *
 
 }  // namespace
 
-bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error) {
-    const QString file = QString::fromStdString(fu::sys::resolveFileName(fu::sys::nativePath(path)));
-    QPdfWriter writer(file);
-    writer.setResolution(kUnitsPerInch);
-    writer.setPageLayout(pageLayout(doc));
-    writer.setTitle(QString::fromStdString(doc.title));
-    writer.setCreator(QStringLiteral("Fleet Upkeep"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        error = "The file '" + path + "' cannot be written.";
+namespace {
+
+// The device QPdfWriter writes to: the replacement file, through a buffer, every write
+// checked.
+class ReplacementDevice : public QIODevice {
+public:
+    explicit ReplacementDevice(fu::sys::ReplacementFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool flushBuffer() {
+        if (!buffer_.empty() && !file_.write(buffer_)) return false;
+        buffer_.clear();
+        return file_.ok();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        buffer_.append(data, static_cast<std::size_t>(size));
+        if (buffer_.size() >= (1u << 16) && !flushBuffer()) return -1;
+        return size;
+    }
+
+private:
+    fu::sys::ReplacementFile& file_;
+    std::string buffer_;
+};
+
+// The pages of a range, in order; the layout is finished first, so that every page
+// says how many there are.
+template <typename Fn>
+void forEachPage(const ReportDocument& doc, PageRange range, Fn fn) {
+    doc.layOutAll();
+    const int count = doc.pageCount();
+    const int first = std::max(1, range.from), last = range.to <= 0 ? count : std::min(range.to, count);
+    for (int i = first; i <= last; ++i) fn(i - 1, doc.page(i - 1), i == first);
+}
+
+}  // namespace
+
+std::string reportNotWritten(const std::string& path, int error) {
+    return "The report could not be written to " + path + " : " + fu::sys::describeWriteError(error) + ".";
+}
+
+bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error, PageRange range, int qtPageSize) {
+    fu::sys::ReplacementFile file(fu::sys::resolveFileName(fu::sys::nativePath(path)));
+    if (!file.ok()) {
+        error = reportNotWritten(path, file.error());
         return false;
     }
-    for (int i = 0; i < static_cast<int>(doc.pages.size()); ++i) {
-        if (i > 0) writer.newPage();
-        paintPage(painter, doc, i);
+    bool painted = false;
+    {
+        ReplacementDevice device(file);
+        QPdfWriter writer(&device);
+        writer.setResolution(kUnitsPerInch);
+        QPageLayout layout = pageLayout(doc);
+        if (qtPageSize >= 0) layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSize)));
+        writer.setPageLayout(layout);
+        writer.setTitle(QString::fromStdString(doc.title));
+        writer.setCreator(QStringLiteral("Fleet Upkeep"));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            forEachPage(doc, range, [&](int index, const LayoutPage& page, bool first) {
+                if (!first) writer.newPage();
+                paintPage(painter, doc, page, index);
+            });
+            painted = painter.end();
+        }
+        if (!device.flushBuffer() || !painted) file.fail(file.ok() ? EIO : file.error());
     }
-    painter.end();
-    if (!QFile::exists(file)) {
-        error = "The file '" + path + "' cannot be written.";
+    if (!file.commit()) {
+        error = reportNotWritten(path, file.error());
         return false;
     }
     return true;
 }
 
-std::string documentToRtf(const ReportDocument& doc) {
+namespace {
+
+// The RTF text of a document, handed to `sink` a page at a time; false as soon as the
+// sink refuses.
+template <typename Sink>
+bool rtfOf(const ReportDocument& doc, Sink sink) {
     const int paperW = twips(doc.pageWidth), paperH = twips(doc.pageHeight);
     const int margin = twips(doc.marginLeft);
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n";
@@ -80,10 +137,13 @@ std::string documentToRtf(const ReportDocument& doc) {
            std::to_string(margin) + "\\margr" + std::to_string(margin) + "\\margt" + std::to_string(margin) +
            "\\margb" + std::to_string(margin) + (doc.landscape ? "\\landscape" : "") + "\n";
     const int contentW = doc.pageWidth - 2 * doc.marginLeft;
-    for (int p = 0; p < static_cast<int>(doc.pages.size()); ++p) {
+    bool ok = true;
+    forEachPage(doc, {}, [&](int p, const LayoutPage& page, bool first) {
+        if (!ok) return;
+        if (!first) out += "\\page\n";
         // The page's lines from the top, their parts from the left.
         std::map<int, std::vector<const LayoutItem*>> rows;
-        for (const auto& item : doc.pages[static_cast<std::size_t>(p)].items)
+        for (const auto& item : page.items)
             if (item.kind != LayoutItem::Rule) rows[item.y].push_back(&item);
         for (auto& [y, items] : rows) {
             std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->x < b->x; });
@@ -111,26 +171,33 @@ std::string documentToRtf(const ReportDocument& doc) {
             }
             out += "\\pard\\plain" + std::string(centred ? "\\qc" : "") + stops + "\\f0 " + body + "\\par\n";
         }
-        if (p + 1 < static_cast<int>(doc.pages.size())) out += "\\page\n";
-    }
-    out += "}\n";
-    return out;
+        ok = sink(out);
+        out.clear();
+    });
+    return ok && sink(out + "}\n");
+}
+
+}  // namespace
+
+std::string documentToRtf(const ReportDocument& doc) {
+    std::string all;
+    rtfOf(doc, [&](const std::string& part) {
+        all += part;
+        return true;
+    });
+    return all;
 }
 
 bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& error) {
-    QFile f(QString::fromStdString(fu::sys::resolveFileName(fu::sys::nativePath(path))));
-    const std::string rtf = documentToRtf(doc);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(rtf.data(), static_cast<qint64>(rtf.size())) != static_cast<qint64>(rtf.size())) {
-        error = "The file '" + path + "' cannot be written.";
+    fu::sys::ReplacementFile file(fu::sys::resolveFileName(fu::sys::nativePath(path)));
+    if (!rtfOf(doc, [&](const std::string& part) { return file.write(part); }) || !file.commit()) {
+        error = reportNotWritten(path, file.error());
         return false;
     }
     return true;
 }
 
 bool printDocument(const ReportDocument& doc, QPrinter& printer, int from, int to, std::string& error) {
-    const int count = static_cast<int>(doc.pages.size());
-    const int first = std::max(1, from), last = to <= 0 ? count : std::min(to, count);
     printer.setFullPage(true);
     printer.setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(QString::fromStdString(doc.title));
@@ -141,11 +208,19 @@ bool printDocument(const ReportDocument& doc, QPrinter& printer, int from, int t
     }
     const double scale = printer.resolution() / static_cast<double>(kUnitsPerInch);
     painter.scale(scale, scale);
-    for (int i = first; i <= last; ++i) {
-        if (i > first) printer.newPage();
-        paintPage(painter, doc, i - 1);
+    bool pagesTaken = true;
+    forEachPage(doc, {from, to}, [&](int index, const LayoutPage& page, bool first) {
+        if (!first) pagesTaken = printer.newPage() && pagesTaken;
+        paintPage(painter, doc, page, index);
+    });
+    // The painter's end hands the pages over; a printer that did not take them is a
+    // failure, not a printout.
+    const bool ended = painter.end();
+    if (!ended || !pagesTaken || printer.printerState() == QPrinter::Error ||
+        printer.printerState() == QPrinter::Aborted) {
+        error = "The report could not be printed on the printer '" + printer.printerName().toStdString() + "'.";
+        return false;
     }
-    painter.end();
     return true;
 }
 

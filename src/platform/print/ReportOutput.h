@@ -1,24 +1,38 @@
 #pragma once
 
-// The laid-out pages written to a file or a printer.
+// The laid-out pages written to a file or a printer. Every file is written in place of
+// the one chosen (a work file beside it, every write and the painter's end checked,
+// renamed over it when complete): a failure keeps the file that was there and says why
+// ("The report could not be written to ... : the disk is full.").
 #include <string>
 
 class QPrinter;
 
 namespace fu::print {
 
-struct ReportDocument;
+class ReportDocument;
 
-// The pages as a PDF file, with the report fonts embedded.
-bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error);
+// Pages `from` to `to` (1-based, 0 = from the first / to the last).
+struct PageRange {
+    int from = 0;
+    int to = 0;
+};
+
+// The pages as a PDF file, with the report fonts embedded; `qtPageSize` a
+// QPageSize::PageSizeId (-1: US Letter).
+bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error, PageRange range = {},
+              int qtPageSize = -1);
 
 // The pages as an RTF document: each printed line one paragraph, its parts placed on
 // tab stops where the page has them, a page break between pages.
 std::string documentToRtf(const ReportDocument& doc);
 bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& error);
 
-// Prints pages `from` to `to` (1-based, 0 = from the first / to the last) on the
-// printer as it is set up (its copies, paper and orientation are the printer's).
+// Prints the pages of `range` on the printer as it is set up (its copies, paper and
+// orientation are the printer's); false with the reason when the printer refused them.
 bool printDocument(const ReportDocument& doc, QPrinter& printer, int from, int to, std::string& error);
+
+// The message for a file that could not be written.
+std::string reportNotWritten(const std::string& path, int error);
 
 }  // namespace fu::print

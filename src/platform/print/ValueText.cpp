@@ -12,10 +12,11 @@ std::string reportValueText(const Variant& value, ValueType type, const std::str
     try {
         switch (value.kind()) {
             case Variant::Kind::Boolean:
-                // A column's format ("Yes/No", "On/Off") reads a truth value as the number
-                // it stands for, True being -1.
+                // A column's format ("True/False", "On/Off") reads a truth value as the
+                // number it stands for, True being -1; without one it reads as a fleet
+                // manager says it.
                 if (!format.empty()) return fu::sys::formatWholeNumber(value.toBool() ? -1 : 0, format);
-                return value.toBool() ? "True" : "False";
+                return value.toBool() ? "Yes" : "No";
             case Variant::Kind::Long:
                 if (format.empty()) return value.toText();
                 return fu::sys::formatWholeNumber(value.toLong(), format);

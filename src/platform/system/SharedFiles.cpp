@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -133,17 +135,90 @@ NewFile createUniqueFile(const std::string& folder, const std::string& prefix, c
     return {};
 }
 
-bool replaceFileContents(const std::string& target, const std::string& bytes) {
+ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
     const fs::path t(target);
-    NewFile work = createUniqueFile(folderOf(target), "." + t.filename().string() + ".", ".part");
-    if (!work.handle.valid()) return false;
-    const bool written = writeAll(work.handle.get(), bytes) && fsync(work.handle.get()) == 0;
-    work.handle = FileHandle();
-    if (!written || ::rename(work.path.c_str(), target.c_str()) != 0) {
-        ::unlink(work.path.c_str());
-        return false;
+    work_ = createUniqueFile(folderOf(target), "." + t.filename().string() + ".", ".part");
+    if (!work_.handle.valid()) {
+        error_ = errno ? errno : EIO;
+        return;
+    }
+    // A plain file replaced keeps its permissions; a link planted at the name is not
+    // followed to find them.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(work_.handle.get(), st.st_mode & 07777);
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (committed_ || work_.path.empty()) return;
+    work_.handle = FileHandle();
+    ::unlink(work_.path.c_str());
+}
+
+bool ReplacementFile::write(const char* data, std::size_t size) {
+    if (error_ != 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(work_.handle.get(), data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void ReplacementFile::fail(int error) {
+    if (error_ == 0) error_ = error ? error : EIO;
+}
+
+bool ReplacementFile::commit() {
+    if (committed_) return true;
+    if (error_ == 0 && fsync(work_.handle.get()) != 0) error_ = errno;
+    if (error_ == 0) {
+        // close() reports what a file system that writes late (NFS) could not store.
+        const int fd = work_.handle.release();
+        if (::close(fd) != 0) error_ = errno;
+    }
+    if (error_ == 0 && ::rename(work_.path.c_str(), target_.c_str()) != 0) error_ = errno;
+    if (error_ != 0) {
+        work_.handle = FileHandle();
+        ::unlink(work_.path.c_str());
+        work_.path.clear();
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+bool replaceFileContents(const std::string& target, const std::string& bytes) {
+    ReplacementFile file(target);
+    return file.write(bytes) && file.commit();
+}
+
+std::string describeWriteError(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EACCES:
+        case EPERM:
+            return "permission to write there is denied";
+        case EROFS:
+            return "the disk is read-only";
+        case ENOENT:
+        case ENOTDIR:
+            return "the folder does not exist";
+        case EISDIR:
+            return "a folder has that name";
+        default: {
+            std::string text = std::strerror(error);
+            if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+            return text;
+        }
+    }
 }
 
 bool appendLogLine(const std::string& path, const std::string& line, bool fresh) {

@@ -58,10 +58,46 @@ NewFile createUniqueFile(const std::string& folder, const std::string& prefix, c
 // folder's group and read and write for it, where the folder lets its group write.
 void shareWithFolderGroup(int fd, const std::string& folder);
 
-// Replaces target with a file holding bytes: written to a new file of a unique name
-// beside it and renamed over it once complete (a link at target is replaced, never
-// followed). False when it could not be done; target is then as it was.
+// A file written in place of another: under a unique name in the target's folder,
+// every write checked, synced and renamed over the target once complete. So the target
+// is never seen half written, a failure (a full disk, say) keeps it as it was, and a
+// link planted at the target's name is replaced, never written through. The work file
+// is removed unless the replacement was committed. A target that is a plain file keeps
+// its permission bits.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string& target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // False once anything failed; error() is then the first failure's errno.
+    bool ok() const { return error_ == 0; }
+    int error() const { return error_; }
+    const std::string& target() const { return target_; }
+    // Writes all of the bytes; after a failure nothing more is written.
+    bool write(const char* data, std::size_t size);
+    bool write(const std::string& bytes) { return write(bytes.data(), bytes.size()); }
+    // Marks the file failed from outside (the writer of its contents failed), so that
+    // commit() refuses it.
+    void fail(int error);
+    // Syncs the file and renames it over the target; false (the work file removed, the
+    // target untouched) when anything failed.
+    bool commit();
+
+private:
+    std::string target_;
+    NewFile work_;
+    int error_ = 0;
+    bool committed_ = false;
+};
+
+// Replaces target with a file holding bytes, as ReplacementFile writes it. False when it
+// could not be done; target is then as it was.
 bool replaceFileContents(const std::string& target, const std::string& bytes);
+
+// The reason a write failed, in words for a message: "the disk is full", ...
+std::string describeWriteError(int error);
 
 // Appends a line to a log file without following a link at its name; with fresh, the
 // log starts again with this line (a new file renamed into place).

@@ -40,6 +40,11 @@ protected:
         return nullptr;
     }
     QString label(PreviewWindow* w) { return w->findChild<QLabel*>("PreviewPageLabel")->text(); }
+    // Lets the preview lay out the rest of the report between window events.
+    void waitForLayout(PreviewWindow* w) {
+        for (int i = 0; i < 100000 && !w->layoutDone(); ++i) QCoreApplication::processEvents();
+        ASSERT_TRUE(w->layoutDone());
+    }
     void click(PreviewWindow* w, const char* name) { w->findChild<QToolButton*>(name)->click(); }
 };
 
@@ -51,6 +56,9 @@ TEST_F(PreviewTest, ShowsTheCallersTitleAndSizeAndPagesThroughTheReport) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Inventory \"Listing\"");
     EXPECT_EQ(w->size(), QSize(900, 700));
+    // The first page shows before the rest is laid out; the count follows.
+    EXPECT_EQ(label(w), "Page 1 of ...");
+    waitForLayout(w);
     EXPECT_EQ(label(w), "Page 1 of 3");
     click(w, "PreviewNext");
     EXPECT_EQ(label(w), "Page 2 of 3");

@@ -10,6 +10,8 @@
 #include "TestEnvironment.h"
 #include "platform/db/Session.h"
 #include "platform/forms/ScriptedDialogs.h"
+#include "platform/print/ReportJob.h"
+#include "platform/print/ReportRows.h"
 #include "platform/print/ScriptedPrinterDialogs.h"
 
 namespace fu::print::test {
@@ -26,6 +28,16 @@ std::string readFile(const std::string& path);
 // The rows are listed in PrintTestSupport.cpp; extraVehicles adds that many more
 // (A100 ... in division "ZZ", class "BIG").
 std::string makeFleetDatabase(const std::filesystem::path& folder, int extraVehicles = 0);
+
+// The rows of a run in print order (extra rows left out), read as its layout reads them.
+inline std::vector<fu::db::Row> rowsOf(const ReportRun& run) {
+    std::vector<fu::db::Row> out;
+    ReportRows::Position pos = 0;
+    ReportRows::Record record;
+    while (run.rows->read(pos, record))
+        if (!record.extra) out.push_back(record.values);
+    return out;
+}
 
 // The text of an RTF document: paragraphs as lines, tabs as tabs, page breaks as "\f".
 std::string rtfText(const std::string& rtf);

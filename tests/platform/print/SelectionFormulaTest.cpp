@@ -23,9 +23,9 @@ protected:
         job.setTableLocation(0, database_, "");
         if (job.tableCount() > 1) job.setTableLocation(1, database_, "");
         job.setSelection(formula);
-        const ReportRun& run = job.run();
+        const auto run = job.run();
         std::vector<std::string> out;
-        for (const auto& row : run.rows) out.push_back(run.evaluate(run.columns[0], &row).toText());
+        for (const auto& row : rowsOf(*run)) out.push_back(run->evaluate(run->columns[0], &row).toText());
         return out;
     }
 };
@@ -175,11 +175,11 @@ TEST_F(PrintTest, TheDefinitionsOwnSelectionHoldsUntilTheCallerSetsOne) {
     job.setTableLocation(0, database_, "");
     job.setTableLocation(1, database_, "");
     // Total Cost > 1: only the transactions of 100.0001 and of 5.0000.
-    EXPECT_EQ(job.run().rows.size(), 2u);
+    EXPECT_EQ(rowsOf(*job.run()).size(), 2u);
     EXPECT_EQ(job.selection(), "{Transactions.Total Cost} > 1");
     job.setSelection("");
     EXPECT_EQ(job.selection(), "");
-    EXPECT_EQ(job.run().rows.size(), 6u);
+    EXPECT_EQ(rowsOf(*job.run()).size(), 6u);
 }
 
 }  // namespace

@@ -19,8 +19,11 @@ TEST(ReportValueText, EachKindPrintsInItsColumnsFormatOrItsGeneralForm) {
         const char* shown;
     } cases[] = {
         {Variant(), ValueType::Number, "$#,##0.00", ""},
-        {Variant(true), ValueType::Boolean, "", "True"},
-        {Variant(false), ValueType::Boolean, "", "False"},
+        // A truth value reads as Yes or No unless its column's format says otherwise.
+        {Variant(true), ValueType::Boolean, "", "Yes"},
+        {Variant(false), ValueType::Boolean, "", "No"},
+        {Variant(true), ValueType::Boolean, "True/False", "True"},
+        {Variant(false), ValueType::Boolean, "True/False", "False"},
         {Variant(true), ValueType::Boolean, "Yes/No", "Yes"},
         {Variant(false), ValueType::Boolean, "Yes/No", "No"},
         {Variant(true), ValueType::Boolean, "On/Off", "On"},

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <set>
 
+#include "SmallFileSystem.h"
 #include "TestEnvironment.h"
 
 namespace fu::sys {
@@ -131,6 +132,36 @@ TEST_F(SharedFilesTest, AReplacedFileTakesTheNameOverALinkAndLeavesItsTargetAlon
     EXPECT_EQ(files, 0u);
     // A folder that cannot take the work file: refused, the old file as it was.
     EXPECT_FALSE(replaceFileContents((folder / "missing" / "x").string(), "x"));
+}
+
+// A disk that fills while the new file is written: the write fails with the kernel's
+// own "no space left", the replacement is refused, the old file stays whole and no work
+// file is left behind; with room again the same replacement goes through, and the new
+// file keeps the old one's permission bits.
+TEST_F(SharedFilesTest, AReplacementThatRunsOutOfRoomLeavesTheOldFileWhole) {
+    fu::test::SmallFileSystem small(dataDir() / "small", 64 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.reason();
+    const fs::path target = small.file("list.txt");
+    std::ofstream(target) << "the good old list";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    small.leaveFree(0);
+    const std::string big(16 * 1024, 'n');
+    {
+        ReplacementFile file(target.string());
+        ASSERT_TRUE(file.ok()) << describeWriteError(file.error());
+        EXPECT_FALSE(file.write(big));
+        EXPECT_EQ(file.error(), ENOSPC);
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(describeWriteError(file.error()), "the disk is full");
+    }
+    EXPECT_FALSE(replaceFileContents(target.string(), big));
+    EXPECT_EQ(contents(target), "the good old list");
+    EXPECT_EQ(small.files(), std::vector<std::string>{"list.txt"});
+    small.makeRoom();
+    ASSERT_TRUE(replaceFileContents(target.string(), big));
+    EXPECT_EQ(contents(target), big);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(small.files(), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(SharedFilesTest, ALogLineIsNeverAppendedThroughALink) {

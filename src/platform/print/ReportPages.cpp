@@ -1,0 +1,627 @@
+// The layout of a run on pages: bands made from the rows (group headings, details,
+// group footers with their totals, the summary), placed on pages one after another.
+#include <QFontMetricsF>
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <optional>
+
+#include "platform/print/ReportJob.h"
+#include "platform/print/ReportLayout.h"
+#include "platform/print/ReportRows.h"
+#include "platform/print/ValueText.h"
+
+namespace fu::print {
+
+using fu::db::Row;
+using fu::db::Variant;
+
+namespace {
+
+// Where the layout keeps a way back in: every this many pages.
+constexpr int kCheckpointEvery = 8;
+
+struct Band {
+    enum Kind { Header, Detail, Footer, Gap, Summary };
+    Kind kind = Detail;
+    int level = 0;
+    std::vector<LayoutItem> items;  // y relative to the band's top
+    int height = 0;
+    bool pageBefore = false;
+    bool pageAfter = false;
+    std::string heading;  // Header: repeated on the next page while its group goes on
+    bool keepWithNext() const { return kind == Header || kind == Gap; }
+};
+
+double numberOf(const Variant& v) {
+    try {
+        if (v.kind() == Variant::Kind::Currency) return static_cast<double>(v.currencyScaled()) / 10000.0;
+        if (v.kind() == Variant::Kind::Boolean) return v.toBool() ? -1.0 : 0.0;
+        return v.toDouble();
+    } catch (...) {
+        return std::nan("");
+    }
+}
+
+// A meter reading counts towards a DISTANCE when it is above 0: a meter left at 0 was
+// not read.
+bool isReading(const Variant& v) {
+    if (v.isNull()) return false;
+    const double n = numberOf(v);
+    return std::isfinite(n) && n > 0;
+}
+
+// Running totals of one column at one level (a group, or the whole report).
+struct Accumulator {
+    std::int64_t currency = 0;
+    bool currencyOverflow = false;
+    long double number = 0;
+    std::int64_t count = 0;
+    Variant min, max;
+    // DISTANCE at the outer levels: the distances of the closed inner groups.
+    long double spread = 0;
+    bool anySpread = false;
+
+    void add(const Variant& v, ValueType type) {
+        if (v.isNull()) return;
+        ++count;
+        try {
+            if (type == ValueType::Currency) {
+                if (__builtin_add_overflow(currency, v.currencyScaled(), &currency)) currencyOverflow = true;
+            } else if (type == ValueType::Number) {
+                number += v.toDouble();
+            }
+        } catch (...) {
+        }
+        if (min.isNull() || compareForSort(v, min, type) < 0) min = v;
+        if (max.isNull() || compareForSort(v, max, type) > 0) max = v;
+    }
+    // The highest value less the lowest; Null when there is none.
+    Variant distance() const {
+        if (min.isNull() || max.isNull()) return Variant();
+        const double d = numberOf(max) - numberOf(min);
+        return std::isfinite(d) ? Variant(d) : Variant();
+    }
+};
+
+// Everything the layout needs to go on from the start of a page.
+struct State {
+    ReportRows::Position pos = 0;
+    bool started = false;   // a row has been laid out
+    bool finished = false;  // the last footers and the summary are made
+    bool ended = false;     // every band is placed
+    Row previous;
+    std::vector<std::vector<Accumulator>> acc;  // [level][total]; the last level is the report
+    std::deque<Band> queue;                     // made, not placed yet
+    std::vector<std::string> open;              // headings of the open groups, outermost first
+    int page = 0;                               // the page about to be laid out
+};
+
+}  // namespace
+
+struct ReportDocument::Pager {
+    std::shared_ptr<const ReportRun> run;
+    fu::sys::DateTime printed;
+    ReportDocument* doc = nullptr;  // geometry only; set before each use
+    int pageWidth = 0, pageHeight = 0, marginLeft = 0;
+    int contentW = 0;
+    std::vector<QFontMetricsF> metrics;
+    std::vector<int> lineH;
+    std::vector<int> columnX, columnW;
+    int levels = 0;
+    std::vector<LayoutItem> header, footer;
+    int bodyTop = 0, bodyBottom = 0;
+
+    State frontier;
+    bool complete = false;
+    std::vector<State> checkpoints;      // the start of pages 0, kCheckpointEvery, ...
+    mutable std::optional<State> after;  // the start of the page after the last one drawn
+
+    Pager(std::shared_ptr<const ReportRun> r, const fu::sys::DateTime& when, std::string& title, bool& landscape,
+          int& width, int& height, int& left);
+
+    const ReportRun& R() const { return *run; }
+    int lh(FontRole r) const { return lineH[static_cast<std::size_t>(r)]; }
+    int indent(int level) const { return level * kUnitsPerInch / 8; }
+    // A column's text keeps a margin from its neighbours; the first starts at the page's
+    // margin, under the group headings.
+    int columnLead(std::size_t c) const { return c == 0 ? 0 : kColumnMargin; }
+    int columnInnerX(std::size_t c) const { return columnX[c] + columnLead(c); }
+    int columnInnerW(std::size_t c) const { return std::max(0, columnW[c] - columnLead(c) - kColumnMargin); }
+
+    const Formula* formula(const std::string& name) const {
+        const int i = R().formulaIndex(name);
+        return i < 0 ? nullptr : &R().formulas[static_cast<std::size_t>(i)];
+    }
+    std::string text(const Formula* f, const Row* row) const {
+        if (!f || f->isEmpty()) return "";
+        return reportValueText(R().evaluate(*f, row), f->type(), "");
+    }
+    LayoutItem textItem(const std::string& s, int x, int y, int w, Align a, FontRole role) const {
+        LayoutItem it;
+        it.kind = LayoutItem::Text;
+        it.x = x;
+        it.y = y;
+        it.w = w;
+        it.h = lh(role);
+        it.align = a;
+        it.font = role;
+        it.text = s;
+        return it;
+    }
+    // Cuts a text short ("...") where it is wider than its place.
+    void fit(LayoutItem& it) const {
+        if (it.kind != LayoutItem::Text || it.text.empty()) return;
+        const auto& m = metrics[static_cast<std::size_t>(it.font)];
+        const QString q = QString::fromStdString(it.text);
+        if (it.w > 0 && m.horizontalAdvance(q) <= it.w) return;
+        it.text = it.w <= 0 ? std::string() : m.elidedText(q, Qt::ElideRight, it.w).toStdString();
+        it.clipped = true;
+    }
+    LayoutItem rule(int y) const {
+        LayoutItem it;
+        it.kind = LayoutItem::Rule;
+        it.x = marginLeft;
+        it.y = y;
+        it.w = contentW;
+        return it;
+    }
+
+    void buildHeader(const Row* row);
+    void buildFooter(const Row* row);
+
+    // --- bands
+    int changedLevel(const Row& a, const Row& b) const {
+        for (int g = 0; g < levels; ++g) {
+            const auto slot = static_cast<std::size_t>(R().groups[static_cast<std::size_t>(g)].slot);
+            if (!sameGroupValue(a[slot], b[slot], R().slotTypes[slot])) return g;
+        }
+        return levels;
+    }
+    Band headingBand(int level, const std::string& heading) const {
+        Band b;
+        b.kind = Band::Header;
+        b.level = level;
+        b.heading = heading;
+        b.items.push_back(textItem(heading, marginLeft + indent(level), lh(FontRole::Body) / 3,
+                                   contentW - indent(level), Align::Left, FontRole::Bold));
+        b.height = lh(FontRole::Bold) + lh(FontRole::Body) / 3;
+        return b;
+    }
+    void groupHeader(State& s, int level, const Row& row) const;
+    std::vector<Variant> totalValues(const State& s, int level) const;
+    void totalsBand(State& s, Band::Kind kind, const std::string& label, int level, int sectionCode,
+                    const std::vector<Variant>& values) const;
+    void groupFooter(State& s, int level, const Row& row) const;
+    void detail(State& s, const Row& row) const;
+    void extra(State& s, const Row& row) const;
+    // Makes the bands of the next row (or the end's); false when there is nothing more.
+    bool generate(State& s) const;
+    // Makes bands until the queue holds n of them or the report ends.
+    void fill(State& s, std::size_t n) const {
+        while (s.queue.size() < n && generate(s)) {
+        }
+    }
+
+    // Lays out the page s starts, moving s to the next page's start; out (when given)
+    // receives it, its texts fitted.
+    void layOutPage(State& s, LayoutPage* out) const;
+    void step();
+};
+
+ReportDocument::Pager::Pager(std::shared_ptr<const ReportRun> r, const fu::sys::DateTime& when, std::string& title,
+                             bool& landscape, int& width, int& height, int& left)
+    : run(std::move(r)), printed(when) {
+    const auto& def = *R().definition;
+    landscape = def.landscape;
+    pageWidth = width = static_cast<int>((def.landscape ? 11 : 8.5) * kUnitsPerInch);
+    pageHeight = height = static_cast<int>((def.landscape ? 8.5 : 11) * kUnitsPerInch);
+    marginLeft = left = kUnitsPerInch / 2;
+    contentW = pageWidth - 2 * marginLeft;
+    for (auto role : {FontRole::Body, FontRole::Bold, FontRole::Title, FontRole::Subtitle}) {
+        const QFontMetricsF m(reportFont(role));
+        metrics.push_back(m);
+        lineH.push_back(static_cast<int>(std::ceil(m.height() * 1.15)));
+    }
+    int x = marginLeft;
+    for (const auto& c : def.columns) {
+        const int w = static_cast<int>(std::lround(c.width * kUnitsPerInch));
+        const int right = std::min(x + w, marginLeft + contentW);
+        columnX.push_back(x);
+        columnW.push_back(std::max(0, right - x));
+        x += w;
+    }
+    levels = static_cast<int>(R().groups.size());
+    frontier.acc.assign(static_cast<std::size_t>(levels + 1), std::vector<Accumulator>(R().totals.size()));
+    // The titles may read the first row.
+    ReportRows::Record first;
+    ReportRows::Position pos = 0;
+    std::optional<Row> firstRow;
+    while (R().rows->read(pos, first))
+        if (!first.extra) {
+            firstRow = std::move(first.values);
+            break;
+        }
+    const Row* row = firstRow ? &*firstRow : nullptr;
+    const std::string title1 = text(formula("RptTitle1"), row);
+    title = title1.empty() ? def.file : title1;
+    buildHeader(row);
+    buildFooter(row);
+}
+
+void ReportDocument::Pager::buildHeader(const Row* row) {
+    const int left = marginLeft;
+    int y = kUnitsPerInch / 2;
+    header.push_back(textItem("Date: " + printed.toShortDate(), left, y, contentW / 3, Align::Left, FontRole::Body));
+    header.push_back(textItem("Time: " + reportValueText(Variant(printed), ValueType::Date, "h:nn:ss AM/PM"),
+                              left + contentW * 2 / 3, y, contentW / 3, Align::Right, FontRole::Body));
+    y += lh(FontRole::Body);
+    for (int i = 1; i <= 4; ++i) {
+        const std::string t = text(formula("RptTitle" + std::to_string(i)), row);
+        if (t.empty()) continue;
+        const FontRole role = i == 1 ? FontRole::Title : FontRole::Subtitle;
+        header.push_back(textItem(t, left, y, contentW, Align::Center, role));
+        y += lh(role);
+    }
+    for (const auto& f : R().headerLines) {
+        const std::string t = text(&f, row);
+        if (t.empty()) continue;
+        header.push_back(textItem(t, left, y, contentW, Align::Center, FontRole::Body));
+        y += lh(FontRole::Body);
+    }
+    y += lh(FontRole::Body) / 2;
+    const auto& def = *R().definition;
+    for (std::size_t c = 0; c < def.columns.size(); ++c)
+        header.push_back(textItem(def.columns[c].heading, columnInnerX(c), y, columnInnerW(c), def.columns[c].align,
+                                  FontRole::Bold));
+    y += lh(FontRole::Bold);
+    header.push_back(rule(y + kUnitsPerInch / 60));
+    bodyTop = y + kUnitsPerInch / 12;
+    for (auto& it : header) fit(it);
+}
+
+void ReportDocument::Pager::buildFooter(const Row* row) {
+    std::vector<std::string> lines;
+    for (const auto& f : R().footerLines) {
+        const std::string t = text(&f, row);
+        if (!t.empty()) lines.push_back(t);
+    }
+    const int left = marginLeft;
+    int y = pageHeight - kUnitsPerInch / 2 - lh(FontRole::Body) * static_cast<int>(lines.size() + 1);
+    bodyBottom = y - kUnitsPerInch / 12;
+    footer.push_back(rule(y - kUnitsPerInch / 40));
+    for (const auto& l : lines) {
+        footer.push_back(textItem(l, left, y, contentW, Align::Center, FontRole::Body));
+        y += lh(FontRole::Body);
+    }
+    const std::string by = text(formula("RptGenedBy"), row);
+    if (!by.empty())
+        footer.push_back(textItem("Generated by: " + by, left, y, contentW / 2, Align::Left, FontRole::Body));
+    LayoutItem page = textItem("", left + contentW / 2, y, contentW / 2, Align::Right, FontRole::Body);
+    page.kind = LayoutItem::PageNumber;
+    footer.push_back(page);
+    for (auto& it : footer) fit(it);
+}
+
+void ReportDocument::Pager::groupHeader(State& s, int level, const Row& row) const {
+    const auto sec = R().section(kSectionGroupHeader + level);
+    if (!sec.visible) return;
+    const auto& g = R().groups[static_cast<std::size_t>(level)];
+    std::string t;
+    if (g.header.isEmpty()) {
+        const auto slot = static_cast<std::size_t>(g.slot);
+        t = reportValueText(row[slot], R().slotTypes[slot], "");
+    } else {
+        t = text(&g.header, &row);
+    }
+    Band b = headingBand(level, t);
+    b.pageBefore = sec.newPageBefore;
+    b.pageAfter = sec.newPageAfter;
+    s.queue.push_back(std::move(b));
+}
+
+// The totals of a level: DISTANCE is the spread of the values in a group of the
+// innermost level (of the whole report without groups) and the sum of those spreads
+// above it; QUOTIENT divides two totals of the same level.
+std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int level) const {
+    const auto& acc = s.acc[static_cast<std::size_t>(level)];
+    // The level whose groups measure their own spread: the innermost group's, or the
+    // report's when it has no groups.
+    const int innermost = levels == 0 ? 0 : levels - 1;
+    std::vector<Variant> values(R().totals.size());
+    auto valueOf = [&](int column) -> Variant {
+        for (std::size_t t = 0; t < R().totals.size(); ++t)
+            if (R().totals[t].column == column) return values[t];
+        return Variant();
+    };
+    for (std::size_t t = 0; t < R().totals.size(); ++t) {
+        const auto& total = R().totals[t];
+        const auto type = R().columns[static_cast<std::size_t>(total.column)].type();
+        const Accumulator& a = acc[t];
+        switch (total.kind) {
+            case TotalKind::Count:
+                values[t] = Variant(static_cast<long long>(a.count));
+                break;
+            case TotalKind::Min:
+                values[t] = a.min;
+                break;
+            case TotalKind::Max:
+                values[t] = a.max;
+                break;
+            case TotalKind::Sum:
+                if (type == ValueType::Currency && !a.currencyOverflow)
+                    values[t] = Variant::currencyFromScaled(a.currency);
+                else if (type == ValueType::Number)
+                    values[t] = Variant(static_cast<double>(a.number));
+                break;
+            case TotalKind::Distance:
+                if (level == innermost)
+                    values[t] = a.distance();
+                else if (a.anySpread)
+                    values[t] = Variant(static_cast<double>(a.spread));
+                break;
+            case TotalKind::Quotient: {
+                const Variant over = valueOf(total.over), under = valueOf(total.under);
+                if (over.isNull() || under.isNull()) break;
+                const double q = numberOf(over) / numberOf(under);
+                if (numberOf(under) != 0.0 && std::isfinite(q)) values[t] = Variant(q);
+                break;
+            }
+        }
+    }
+    return values;
+}
+
+void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::string& label, int level, int sectionCode,
+                                       const std::vector<Variant>& values) const {
+    const auto sec = R().section(sectionCode);
+    if (!sec.visible) return;
+    Band b;
+    b.kind = kind;
+    b.level = level;
+    b.pageBefore = sec.newPageBefore;
+    b.pageAfter = sec.newPageAfter;
+    int y = lh(FontRole::Body) / 4;
+    const int at = kind == Band::Summary ? 0 : level;
+    if (!label.empty()) {
+        b.items.push_back(
+            textItem(label, marginLeft + indent(at), y, contentW - indent(at), Align::Left, FontRole::Bold));
+        y += lh(FontRole::Bold);
+    }
+    if (!R().totals.empty()) {
+        const auto& def = *R().definition;
+        for (std::size_t t = 0; t < R().totals.size(); ++t) {
+            const auto& total = R().totals[t];
+            const auto c = static_cast<std::size_t>(total.column);
+            std::string shown;
+            if (values[t].isNull() && total.kind == TotalKind::Sum && R().columns[c].type() == ValueType::Currency &&
+                s.acc[static_cast<std::size_t>(level)][t].currencyOverflow)
+                shown = "#Overflow";
+            else if (total.kind == TotalKind::Count)
+                shown = values[t].isNull() ? "" : values[t].toText();
+            else
+                shown = reportValueText(values[t],
+                                        total.kind == TotalKind::Distance || total.kind == TotalKind::Quotient
+                                            ? ValueType::Number
+                                            : R().columns[c].type(),
+                                        def.columns[c].format);
+            b.items.push_back(
+                textItem(shown, columnInnerX(c), y, columnInnerW(c), def.columns[c].align, FontRole::Bold));
+        }
+        y += lh(FontRole::Bold);
+    }
+    if (b.items.empty()) return;
+    b.height = y + lh(FontRole::Body) / 3;
+    s.queue.push_back(std::move(b));
+}
+
+void ReportDocument::Pager::groupFooter(State& s, int level, const Row& row) const {
+    const auto& g = R().groups[static_cast<std::size_t>(level)];
+    const auto values = totalValues(s, level);
+    totalsBand(s, Band::Footer, text(&g.footer, &row), level, kSectionGroupFooter + level, values);
+    // A group of the innermost level hands its distances to the levels above it.
+    if (level == levels - 1)
+        for (std::size_t t = 0; t < R().totals.size(); ++t) {
+            if (R().totals[t].kind != TotalKind::Distance || values[t].isNull()) continue;
+            for (int above = 0; above <= levels; ++above) {
+                if (above == level) continue;
+                auto& a = s.acc[static_cast<std::size_t>(above)][t];
+                a.spread += numberOf(values[t]);
+                a.anySpread = true;
+            }
+        }
+    for (auto& a : s.acc[static_cast<std::size_t>(level)]) a = Accumulator{};
+}
+
+void ReportDocument::Pager::detail(State& s, const Row& row) const {
+    std::vector<Variant> values;
+    values.reserve(R().columns.size());
+    for (const auto& f : R().columns) values.push_back(f.isEmpty() ? Variant() : R().evaluate(f, &row));
+    for (std::size_t t = 0; t < R().totals.size(); ++t) {
+        const auto c = static_cast<std::size_t>(R().totals[t].column);
+        if (R().totals[t].kind == TotalKind::Distance && !isReading(values[c])) continue;
+        for (auto& level : s.acc) level[t].add(values[c], R().columns[c].type());
+    }
+    if (!R().section(kSectionDetails).visible) return;
+    Band b;
+    const auto& def = *R().definition;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        if (def.columns[c].totalOnly) continue;
+        b.items.push_back(textItem(reportValueText(values[c], R().columns[c].type(), def.columns[c].format),
+                                   columnInnerX(c), 0, columnInnerW(c), def.columns[c].align, FontRole::Body));
+    }
+    b.height = lh(FontRole::Body);
+    s.queue.push_back(std::move(b));
+}
+
+// An extra row counts in the DISTANCE totals of its group, and nowhere else.
+void ReportDocument::Pager::extra(State& s, const Row& row) const {
+    auto& acc = s.acc[static_cast<std::size_t>(levels > 0 ? levels - 1 : 0)];
+    for (std::size_t t = 0; t < R().totals.size(); ++t) {
+        const auto& total = R().totals[t];
+        if (total.kind != TotalKind::Distance) continue;
+        const auto& f = R().columns[static_cast<std::size_t>(total.column)];
+        const Variant v = R().evaluate(f, &row);
+        if (isReading(v)) acc[t].add(v, f.type());
+    }
+}
+
+bool ReportDocument::Pager::generate(State& s) const {
+    if (s.finished) return false;
+    ReportRows::Record rec;
+    while (R().rows->read(s.pos, rec)) {
+        if (rec.extra) {
+            if (s.started) extra(s, rec.values);
+            continue;
+        }
+        const int from = s.started ? changedLevel(s.previous, rec.values) : 0;
+        if (s.started)
+            for (int level = levels - 1; level >= from; --level) groupFooter(s, level, s.previous);
+        for (int level = from; level < levels; ++level) groupHeader(s, level, rec.values);
+        detail(s, rec.values);
+        s.started = true;
+        s.previous = std::move(rec.values);
+        return true;
+    }
+    if (s.started)
+        for (int level = levels - 1; level >= 0; --level) groupFooter(s, level, s.previous);
+    if (!R().totals.empty()) {
+        Band gap;
+        gap.kind = Band::Gap;
+        gap.items.push_back(rule(kUnitsPerInch / 30));
+        gap.height = kUnitsPerInch / 15;
+        s.queue.push_back(std::move(gap));
+        totalsBand(s, Band::Summary, R().definition->grandTotalLabel, levels, kSectionReportFooter,
+                   totalValues(s, levels));
+    }
+    s.finished = true;
+    return true;
+}
+
+void ReportDocument::Pager::layOutPage(State& s, LayoutPage* out) const {
+    auto place = [&](const std::vector<LayoutItem>& items, int y) {
+        if (!out) return;
+        for (auto item : items) {
+            item.y += y;
+            fit(item);
+            out->items.push_back(std::move(item));
+        }
+    };
+    if (out) {
+        out->items = header;
+        out->items.insert(out->items.end(), footer.begin(), footer.end());
+    }
+    const int room = std::max(bodyBottom - bodyTop, kUnitsPerInch / 4);
+    int y = bodyTop;
+    bool empty = true;
+    fill(s, 1);
+    // The groups that go on from the page before repeat their headings.
+    if (!s.queue.empty() && s.started) {
+        const Band& next = s.queue.front();
+        std::size_t going = s.open.size();
+        if (next.kind == Band::Header) going = std::min(going, static_cast<std::size_t>(next.level));
+        if (next.kind == Band::Gap || next.kind == Band::Summary) going = 0;
+        for (std::size_t l = 0; l < going; ++l) {
+            if (s.open[l].empty()) continue;
+            const Band b = headingBand(static_cast<int>(l), s.open[l] + " (continued)");
+            place(b.items, y);
+            y += b.height;
+        }
+    }
+    for (;;) {
+        fill(s, 1);
+        if (s.queue.empty()) break;
+        const Band& b = s.queue.front();
+        // A heading (and the rule before the summary) goes with what follows it.
+        int needed = 0;
+        for (std::size_t i = 0;; ++i) {
+            fill(s, i + 1);
+            if (i >= s.queue.size()) break;
+            needed += s.queue[i].height;
+            if (!s.queue[i].keepWithNext()) break;
+        }
+        if (!empty && (b.pageBefore || y + std::min(needed, room) > bodyBottom)) break;
+        place(b.items, y);
+        y += b.height;
+        empty = false;
+        if (b.kind == Band::Header) {
+            s.open.resize(static_cast<std::size_t>(b.level));
+            s.open.push_back(b.heading);
+        } else if (b.kind == Band::Footer) {
+            s.open.resize(std::min(s.open.size(), static_cast<std::size_t>(b.level)));
+        }
+        const bool after = b.pageAfter;
+        s.queue.pop_front();
+        if (after) {
+            fill(s, 1);
+            if (!s.queue.empty()) break;
+        }
+    }
+    ++s.page;
+    fill(s, 1);
+    s.ended = s.queue.empty() && s.finished;
+}
+
+void ReportDocument::Pager::step() {
+    if (complete) return;
+    if (frontier.page % kCheckpointEvery == 0 &&
+        checkpoints.size() == static_cast<std::size_t>(frontier.page / kCheckpointEvery))
+        checkpoints.push_back(frontier);
+    layOutPage(frontier, nullptr);
+    complete = frontier.ended;
+}
+
+// ---------------------------------------------------------------------------------
+
+ReportDocument::ReportDocument() = default;
+ReportDocument::~ReportDocument() = default;
+ReportDocument::ReportDocument(ReportDocument&&) noexcept = default;
+ReportDocument& ReportDocument::operator=(ReportDocument&&) noexcept = default;
+
+int ReportDocument::pageCount() const { return pager_ ? pager_->frontier.page : 0; }
+
+bool ReportDocument::complete() const { return !pager_ || pager_->complete; }
+
+void ReportDocument::layOutTo(int pages) const {
+    while (pager_ && !pager_->complete && pager_->frontier.page < pages) pager_->step();
+}
+
+void ReportDocument::layOutAll() const {
+    while (pager_ && !pager_->complete) pager_->step();
+}
+
+bool ReportDocument::layOutFor(int milliseconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (pager_ && !pager_->complete && std::chrono::steady_clock::now() < until) pager_->step();
+    return complete();
+}
+
+LayoutPage ReportDocument::page(int index) const {
+    LayoutPage out;
+    if (!pager_ || index < 0 || index >= pageCount()) return out;
+    Pager& p = *pager_;
+    State s = p.after && p.after->page == index ? *p.after
+                                                : p.checkpoints[static_cast<std::size_t>(index / kCheckpointEvery)];
+    while (s.page < index) p.layOutPage(s, nullptr);
+    p.layOutPage(s, &out);
+    p.after = std::move(s);
+    return out;
+}
+
+std::string ReportDocument::itemText(const LayoutItem& item, int index) const {
+    if (item.kind != LayoutItem::PageNumber) return item.text;
+    // The count is printed once it is known; until then only the page's own number.
+    if (!complete()) return "Page " + std::to_string(index + 1);
+    return "Page " + std::to_string(index + 1) + " of " + std::to_string(pageCount());
+}
+
+ReportDocument layoutReport(std::shared_ptr<const ReportRun> run, const fu::sys::DateTime& printed) {
+    ReportDocument doc;
+    doc.pager_ = std::make_unique<ReportDocument::Pager>(std::move(run), printed, doc.title, doc.landscape,
+                                                         doc.pageWidth, doc.pageHeight, doc.marginLeft);
+    doc.layOutTo(1);
+    return doc;
+}
+
+}  // namespace fu::print

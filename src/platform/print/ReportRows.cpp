@@ -1,0 +1,316 @@
+#include "platform/print/ReportRows.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/db/Cursor.h"
+#include "platform/db/Session.h"
+#include "platform/print/ReportJob.h"
+
+namespace fu::print {
+
+using fu::db::Row;
+using fu::db::Variant;
+
+namespace {
+
+enum Tag : char { kNull = 0, kFalse, kTrue, kLong, kDouble, kCurrency, kDate, kText };
+
+template <typename T>
+void put(std::string& out, T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+}
+
+template <typename T>
+T take(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    p += sizeof(T);
+    return v;
+}
+
+void encode(std::string& out, const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Boolean:
+            out += v.toBool() ? kTrue : kFalse;
+            return;
+        case Variant::Kind::Long:
+            out += kLong;
+            put<std::int64_t>(out, v.toLong());
+            return;
+        case Variant::Kind::Double:
+            out += kDouble;
+            put<double>(out, v.toDouble());
+            return;
+        case Variant::Kind::Currency:
+            out += kCurrency;
+            put<std::int64_t>(out, v.currencyScaled());
+            return;
+        case Variant::Kind::Date:
+            out += kDate;
+            put<std::int64_t>(out, v.toDate().secondsSinceEpoch());
+            return;
+        case Variant::Kind::Text: {
+            const std::string t = v.toText();
+            out += kText;
+            put<std::uint32_t>(out, static_cast<std::uint32_t>(t.size()));
+            out += t;
+            return;
+        }
+        default:  // Null, and large binary values, which no report prints
+            out += kNull;
+    }
+}
+
+Variant decode(const char*& p) {
+    switch (*p++) {
+        case kFalse:
+            return Variant(false);
+        case kTrue:
+            return Variant(true);
+        case kLong:
+            return Variant(static_cast<long long>(take<std::int64_t>(p)));
+        case kDouble:
+            return Variant(take<double>(p));
+        case kCurrency:
+            return Variant::currencyFromScaled(take<std::int64_t>(p));
+        case kDate:
+            return Variant(fu::sys::DateTime::fromSecondsSinceEpoch(take<std::int64_t>(p)));
+        case kText: {
+            const auto n = take<std::uint32_t>(p);
+            std::string t(p, n);
+            p += n;
+            return Variant(std::move(t));
+        }
+        default:
+            return Variant();
+    }
+}
+
+std::string systemError(int code) {
+    if (code == ENOSPC || code == EDQUOT) return "the disk is full";
+    return std::strerror(code);
+}
+
+}  // namespace
+
+// The kept rows: records appended to an unnamed temporary file, the newest of them
+// still in memory until a block is full, and the last block read from the file. A
+// report whose rows fit in one block never makes the file.
+struct ReportRows::Kept {
+    static constexpr std::size_t kBlock = 1 << 16;
+    int fd = -1;
+    std::uint64_t flushed = 0;  // bytes in the file
+    std::string pending;        // the bytes after them
+    std::uint64_t cacheAt = 0;
+    std::string cache;
+
+    ~Kept() {
+        if (fd >= 0) ::close(fd);
+    }
+    std::uint64_t end() const { return flushed + pending.size(); }
+
+    void append(const std::string& record) {
+        pending += record;
+        if (pending.size() >= kBlock) flush();
+    }
+    void open() {
+        const std::string folder = QDir::tempPath().toStdString();
+        std::string name = folder + "/fleet-upkeep-report-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw JobError("The report's rows cannot be kept while it is laid out (in " + folder +
+                           "): " + systemError(errno) + ".");
+        // Nobody but this run ever needs its name.
+        ::unlink(name.c_str());
+    }
+    void flush() {
+        if (fd < 0) open();
+        std::size_t done = 0;
+        while (done < pending.size()) {
+            const ssize_t n =
+                ::pwrite(fd, pending.data() + done, pending.size() - done, static_cast<off_t>(flushed + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                throw JobError("The report's rows cannot be kept while it is laid out: " +
+                               systemError(n < 0 ? errno : ENOSPC) + ".");
+            done += static_cast<std::size_t>(n);
+        }
+        flushed += pending.size();
+        pending.clear();
+    }
+    // n bytes at pos; a record lies whole in the file or whole in memory.
+    const char* at(std::uint64_t pos, std::size_t n) {
+        if (pos >= flushed) return pending.data() + (pos - flushed);
+        if (pos < cacheAt || pos + n > cacheAt + cache.size()) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(flushed - pos, std::max(n, kBlock)));
+            cache.resize(want);
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t r = ::pread(fd, cache.data() + got, want - got, static_cast<off_t>(pos + got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) throw JobError("The report's kept rows cannot be read again: " + systemError(errno) + ".");
+                got += static_cast<std::size_t>(r);
+            }
+            cacheAt = pos;
+        }
+        return cache.data() + (pos - cacheAt);
+    }
+};
+
+struct ReportRows::Source {
+    struct ExtraSource {
+        fu::db::Cursor cursor;
+        std::size_t next = 0;
+        std::optional<Row> waiting;  // read, not yet placed in a group
+    };
+    std::unique_ptr<fu::db::Session> session;
+    fu::db::Cursor cursor;
+    std::size_t next = 0;
+    std::vector<ExtraSource> extras;
+};
+
+ReportRows::ReportRows(const ReportRun& run) : run_(run), kept_(std::make_unique<Kept>()) {}
+
+ReportRows::~ReportRows() { finish(); }
+
+void ReportRows::finish() {
+    if (!source_) return;
+    // Cursors go before their session.
+    source_->extras.clear();
+    source_->cursor = fu::db::Cursor();
+    source_->session.reset();
+    source_.reset();
+}
+
+void ReportRows::keep(bool extra, const Row& values) {
+    std::string record;
+    record += extra ? 'E' : 'R';
+    put<std::uint32_t>(record, 0);
+    put<std::uint32_t>(record, static_cast<std::uint32_t>(values.size()));
+    for (const auto& v : values) encode(record, v);
+    const auto length = static_cast<std::uint32_t>(record.size());
+    std::memcpy(record.data() + 1, &length, sizeof length);
+    kept_->append(record);
+}
+
+bool ReportRows::read(Position& pos, Record& out) {
+    while (pos >= kept_->end()) {
+        if (complete_) return false;
+        readMore();
+    }
+    const char* head = kept_->at(pos, 5);
+    const char tag = head[0];
+    std::uint32_t length = 0;
+    std::memcpy(&length, head + 1, sizeof length);
+    const char* p = kept_->at(pos, length) + 5;
+    const auto count = take<std::uint32_t>(p);
+    out.extra = tag == 'E';
+    out.values.clear();
+    out.values.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) out.values.push_back(decode(p));
+    pos += length;
+    return true;
+}
+
+void ReportRows::readMore() {
+    try {
+        if (!source_) {
+            source_ = std::make_unique<Source>();
+            fu::db::OpenOptions options;
+            options.readOnly = true;
+            source_->session = fu::db::Session::open(run_.database, options);
+            source_->cursor = source_->session->query(run_.sql);
+            source_->cursor.narrowTo(run_.usedSlots);
+            for (const auto& e : run_.extras) source_->extras.push_back({source_->session->query(e.sql), 0, {}});
+        }
+        auto& cursor = source_->cursor;
+        while (cursor.has(source_->next)) {
+            const std::size_t i = source_->next++;
+            std::optional<Row> row = cursor.row(i, fu::db::Cursor::Binary::Skip);
+            if (!row) continue;  // deleted since the keys were read
+            FormulaRow fr;
+            fr.values = &*row;
+            fr.formula = [this, &row](int k) {
+                return run_.evaluate(run_.formulas[static_cast<std::size_t>(k)], &*row);
+            };
+            if (!run_.selection.selects(fr)) continue;
+            bool excluded = false;
+            for (const auto& x : run_.exclusions) excluded = excluded || x.selects(fr);
+            if (excluded) continue;
+            keep(false, *row);
+            ++rowsRead_;
+            bool opens = !groupRow_;
+            for (std::size_t g = 0; !opens && g < run_.groups.size(); ++g) {
+                const auto slot = static_cast<std::size_t>(run_.groups[g].slot);
+                opens = !sameGroupValue((*groupRow_)[slot], (*row)[slot], run_.slotTypes[slot]);
+            }
+            if (opens) {
+                readExtras(*row);
+                groupRow_ = std::move(*row);
+            }
+            return;
+        }
+        finish();
+        complete_ = true;
+    } catch (const JobError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw JobError("The report's data cannot be read from '" + run_.database + "': " + e.what());
+    }
+}
+
+// The extra rows of the group `row` opens: those before it belong to groups without a
+// row of the report and are passed over.
+void ReportRows::readExtras(const Row& row) {
+    auto order = [this](const Row& a, const Row& b) {
+        for (const auto& g : run_.groups) {
+            const auto slot = static_cast<std::size_t>(g.slot);
+            const int c = compareForSort(a[slot], b[slot], run_.slotTypes[slot]);
+            if (c != 0) return g.descending ? -c : c;
+        }
+        return 0;
+    };
+    for (std::size_t e = 0; e < run_.extras.size(); ++e) {
+        const auto& spec = run_.extras[e];
+        auto& src = source_->extras[e];
+        for (;;) {
+            if (!src.waiting) {
+                if (!src.cursor.has(src.next)) break;
+                std::optional<Row> got = src.cursor.row(src.next++, fu::db::Cursor::Binary::Skip);
+                if (!got) continue;
+                Row values(run_.slotTypes.size());
+                for (std::size_t k = 0; k < spec.targets.size() && k < got->size(); ++k)
+                    values[static_cast<std::size_t>(spec.targets[k])] = std::move((*got)[k]);
+                src.waiting = std::move(values);
+            }
+            const int c = order(*src.waiting, row);
+            if (c > 0) break;
+            if (c == 0) {
+                FormulaRow fr;
+                fr.values = &*src.waiting;
+                bool kept = run_.selection.selectsKnown(fr, spec.known);
+                for (const auto& x : run_.exclusions) {
+                    std::vector<bool> reads(spec.known.size());
+                    x.markFields(reads);
+                    bool answerable = reads.size() <= spec.known.size();
+                    for (std::size_t k = 0; answerable && k < reads.size(); ++k)
+                        answerable = !reads[k] || spec.known[k];
+                    if (answerable && x.selects(fr)) kept = false;
+                }
+                if (kept) keep(true, *src.waiting);
+            }
+            src.waiting.reset();
+        }
+    }
+}
+
+}  // namespace fu::print
