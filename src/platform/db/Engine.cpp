@@ -285,8 +285,8 @@ void refusePlantedJournal(const std::string& path) {
     if (::lstat(journal.c_str(), &st) != 0) return;
     if (S_ISLNK(st.st_mode))
         raise(ErrorCode::LockFileUnavailable, {journal, "a link, which is never followed in the data folder"});
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
-        raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file with one name"});
+    if (!S_ISREG(st.st_mode)) raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file"});
+    if (st.st_nlink != 1) raise(ErrorCode::LockFileUnavailable, {journal, "a second name of another file"});
 }
 
 void recoverJournal(const std::string& path) {
