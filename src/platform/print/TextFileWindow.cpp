@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
 #include <QPainter>
@@ -139,10 +140,20 @@ TextFileWindow::TextFileWindow(const std::string& path, std::string bytes) : pat
     layout->addWidget(where);
     layout->addWidget(view_, 1);
     layout->addLayout(buttons);
+    // From the keyboard: the text takes the arrows and pages, Esc closes (keyPressEvent).
+    view_->setFocus();
     resize(760, 560);
 }
 
 QString TextFileWindow::text() const { return view_->toPlainText(); }
+
+void TextFileWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
 
 void TextFileWindow::print() {
     PrintSetupRequest request;

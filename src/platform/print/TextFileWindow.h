@@ -32,6 +32,9 @@ public:
     // Every text window open now.
     static std::vector<TextFileWindow*> openWindows();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     std::string path_;
     std::string bytes_;

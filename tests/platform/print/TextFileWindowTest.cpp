@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <filesystem>
@@ -56,6 +58,13 @@ TEST_F(TextFileWindowTest, TheFileIsShownReadOnlyMonospacedUnderItsName) {
     EXPECT_EQ(w.textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
     for (const char* button : {"cmdPrint", "cmdSaveAs", "cmdClose"})
         EXPECT_NE(w.findChild<QPushButton*>(button), nullptr) << button;
+    // Esc closes it.
+    QPointer<TextFileWindow> window(&w);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.textView(), &escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 TEST_F(TextFileWindowTest, AFileThatCannotBeReadIsReportedAndNoWindowOpens) {
