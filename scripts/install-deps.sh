@@ -33,8 +33,9 @@ packages=(
   # the URW base fonts: libwmf draws metafile text with them (only a recommendation of
   # its package), and the windows' font (Nimbus Sans) is one of them
   fonts-urw-base35
-  # opening a text file in the desktop's editor and a mail with an attachment
-  xdg-utils
+  # opening a text file in the desktop's editor and a mail with an attachment; xdg-utils
+  # tells a text file by the type `file` gives it (where no desktop of its own answers)
+  xdg-utils file
 )
 # Recommendations are not installed (apt-get --no-install-recommends below): whatever
 # the program or its tests need is named above. scripts/list-recommends.sh lists the

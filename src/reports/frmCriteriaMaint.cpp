@@ -218,6 +218,16 @@ bool frmCriteriaMaint::LineEditorOpenFor(long id) {
     return (select && select->isLoaded() && select->QueryID == id) || (sort && sort->isLoaded() && sort->QueryID == id);
 }
 
+void frmCriteriaMaint::OKButton_Click() {
+    // As with Cancel: the open line editor would go on holding and saving a line of a
+    // query whose window is gone.
+    if (LineEditorOpenFor(DataID)) {
+        MsgBox(kLineOpenMessage, MbExclamation);
+        return;
+    }
+    AdoDetailForm::OKButton_Click();
+}
+
 void frmCriteriaMaint::CancelButton_Click() {
     // The line editor's transaction and row would outlive the query they belong to.
     if (LineEditorOpenFor(DataID)) {

@@ -47,6 +47,7 @@ public:
     void AddSelect();
     void AddSort();
 
+    void OKButton_Click() override;
     void CancelButton_Click() override;
 
     // Whether this program's query editor holds the query id, and whether one of its

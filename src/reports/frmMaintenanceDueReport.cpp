@@ -13,8 +13,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/print/TextFileWindow.h"
 #include "platform/system/Clock.h"
-#include "platform/system/DesktopLauncher.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/SharedFiles.h"
@@ -170,8 +170,8 @@ void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& re
                MbExclamation);
         return;
     }
-    if (!fu::sys::desktopLauncher().openTextFile(path))
-        MsgBox("Unable to open \"" + path + "\" in the text editor.", MbExclamation);
+    // In the desktop's editor, or where it has none, in the program's own text window.
+    fu::print::showTextFile(path);
 }
 
 void frmMaintenanceDueReport::cmdCancel_Click() { Unload(); }

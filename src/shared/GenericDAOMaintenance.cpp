@@ -41,14 +41,13 @@ std::string uniqueWorkName(const std::string& path, const std::string& prefix) {
 }
 
 // Puts the finished work file in the database's place with one rename, so the database
-// is never missing or half-made under its own name.
+// is never missing or half-made under its own name, nor meets a journal of the file it
+// replaces (the engine's one routine for that).
 void replaceWith(const std::string& work, const std::string& dbPath) {
     const std::string target = fu::sys::resolveFileName(fu::sys::nativePath(dbPath));
-    std::error_code ec;
     // The database keeps the permissions, owner and group it had (other users share it).
     fu::sys::copyModeAndOwner(target, work);
-    fs::rename(work, target, ec);
-    if (ec) throw fu::sys::RuntimeError(75, "Path/File access error (" + ec.message() + ")");
+    fu::db::replaceDatabaseFile(work, target);
 }
 
 }  // namespace detail
@@ -65,14 +64,10 @@ Outcome compactInPlace(const std::string& dbPath, const std::string& prefix, int
         return Outcome::Terminated;
     }
     try {
+        // Held from the compaction to the replacement: a session that opened the file in
+        // between would have its writes lost with the file.
+        fu::db::FileHold hold(fu::sys::nativePath(dbPath));
         fu::dao::DBEngine().CompactDatabase(fu::sys::nativePath(dbPath), work, "", options);
-        // Between the compaction and the rename another session may have opened the
-        // file; replacing it under that session would lose its writes.
-        if (fu::db::isOpenAnywhere(fu::sys::nativePath(dbPath))) {
-            std::error_code ec;
-            fs::remove(work, ec);
-            return Outcome::InUse;
-        }
         detail::replaceWith(work, dbPath);
         return Outcome::Done;
     } catch (const fu::sys::RuntimeError& e) {

@@ -23,13 +23,20 @@ bool alreadyOpen(const Form& detail) {
 
 void open(fu::forms::DataGrid& grid, Form& detail, bool addMode, long& row, bool hasRecords, bool refuseSecondCopy,
           const std::function<void(DetailProperties&)>& setProperties) {
+    // The caller made the window's instance to hand it over; refused, an instance never
+    // loaded goes again (a loaded one is the window already open and stays).
+    auto releaseUnloaded = [&detail] {
+        if (!detail.isLoaded()) detail.Unload();
+    };
     if (refuseSecondCopy && alreadyOpen(detail)) {
         fu::forms::MsgBox("That window is already open with another record.", fu::forms::MbInformation);
+        releaseUnloaded();
         return;
     }
     row = grid.Row();
     if (!addMode && !hasRecords) {
         ShowNoRecordsMessage();
+        releaseUnloaded();
         return;
     }
     fu::forms::HourglassScope hourglass;

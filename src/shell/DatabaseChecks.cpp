@@ -1,12 +1,10 @@
 #include "shell/DatabaseChecks.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/db/Sqlite.h"
+#include "platform/db/Engine.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
@@ -41,59 +39,18 @@ short storedNumber(fu::dao::Recordset& rs, const char* field) {
     return v.isNull() ? short{0} : static_cast<short>(v.toLong());
 }
 
-// Holds a read transaction of the engine on the source file while its bytes are copied:
-// no session can commit until the copy is complete, so the backup is one consistent
-// state of the database even while other workstations are writing.
-class ReadSnapshotGuard {
-public:
-    explicit ReadSnapshotGuard(const std::string& path) {
-        // Read-write when possible, so a journal left by a failed writer is rolled back
-        // before the copy and the backup holds the last committed state.
-        db_ = fu::db::openConnection(path, SQLITE_OPEN_READWRITE);
-        if (!db_) db_ = fu::db::openConnection(path, SQLITE_OPEN_READONLY);
-        if (!db_) return;
-        sqlite3_busy_timeout(db_, 5000);
-        if (sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
-            inTransaction_ = true;
-    }
-    ~ReadSnapshotGuard() {
-        if (inTransaction_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        if (db_) sqlite3_close(db_);
-    }
-    ReadSnapshotGuard(const ReadSnapshotGuard&) = delete;
-    ReadSnapshotGuard& operator=(const ReadSnapshotGuard&) = delete;
-
-private:
-    sqlite3* db_ = nullptr;
-    bool inTransaction_ = false;
-};
-
-// The copy-source guard is in force only while the backup is copied.
-class BackupGuardScope {
-public:
-    BackupGuardScope() {
-        fu::sys::installCopySourceGuard([](const std::string& source) -> std::shared_ptr<void> {
-            return std::make_shared<ReadSnapshotGuard>(source);
-        });
-    }
-    ~BackupGuardScope() { fu::sys::installCopySourceGuard({}); }
-    BackupGuardScope(const BackupGuardScope&) = delete;
-    BackupGuardScope& operator=(const BackupGuardScope&) = delete;
-};
-
-// The plain-copy fallback: the copy is written under a private name beside the target
-// and takes the target's name only when complete.
+// The plain-copy fallback: the copy (one committed state of the source) is written under
+// a name of its own beside the target and takes the target's name, whatever is there,
+// the engine's way.
 void plainCopy(const std::string& source, const std::string& target) {
-    const std::string work = target + ".part";
-    {
-        ReadSnapshotGuard guard(fu::sys::resolveFileName(source));
-        fu::sys::copyFile(source, work);
-    }
-    std::error_code ec;
-    std::filesystem::rename(fu::sys::resolveFileName(work), fu::sys::resolveFileName(target), ec);
-    if (ec) {
-        std::filesystem::remove(fu::sys::resolveFileName(work), ec);
-        throw fu::sys::RuntimeError(75, "Path/File access error");
+    const std::string work = fu::sys::resolveFileName(fu::sys::nativePath(target + ".part"));
+    fu::sys::copyFile(source, work);
+    try {
+        fu::db::replaceDatabaseFile(work, fu::sys::resolveFileName(fu::sys::nativePath(target)));
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(work, ec);
+        throw;
     }
 }
 
@@ -129,7 +86,6 @@ bool MakeBackupCopy(fu::forms::Form& /*Window*/) {
     int code = 0;
     for (;;) {
         try {
-            BackupGuardScope guard;
             code = fu::sys::shellFileCopy(source, target);
             break;
         } catch (const fu::sys::RuntimeError& e) {

@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QPlainTextEdit>
+#include <algorithm>
+
+#include "PrivateDesktop.h"
 #include "ReportsTestSupport.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
+#include "platform/print/TextFileWindow.h"
 #include "reports/frmMaintenanceDueReport.h"
 
 namespace reports_test {
@@ -200,14 +205,50 @@ TEST_F(MaintenanceDueWindow, TheWindowGrowsBackToItsDesignSize) {
     EXPECT_GE(f.Height(), f.DesignHeight());
 }
 
-TEST_F(MaintenanceDueWindow, AnEditorThatCannotStartIsReported) {
-    launcher->opens = false;
+// Through the real xdg-open, on a desktop of the test's own.
+TEST_F(MaintenanceDueWindow, TheListReachesTheDesktopsTextEditor) {
+    fu::test::PrivateDesktop desktop(dataDir() / "desktop");
+    const auto args = desktop.registerHandler("text/plain", "fu-editor");
+    fu::sys::installDesktopLauncher(nullptr);
     auto& f = open();
-    dialogs->expectMsgBox("Unable to open \"" + logPath().string() + "\" in the text editor.", MbExclamation, IdOK);
     f.cmdProceed_Click();
     settle();
-    EXPECT_TRUE(std::filesystem::exists(logPath()));
+    std::ifstream given(args);
+    std::string file;
+    std::getline(given, file);
+    EXPECT_EQ(file, logPath().string());
+    EXPECT_TRUE(fu::print::TextFileWindow::openWindows().empty());
     EXPECT_EQ(Forms::existing<frmMaintenanceDueReport>(), nullptr);
+}
+
+// Where the desktop has no program for text, or its program fails, the list is shown in
+// the program's own window: never written and left unseen.
+TEST_F(MaintenanceDueWindow, WithoutAnEditorTheListIsShownInTheProgramsOwnWindow) {
+    fu::test::PrivateDesktop desktop(dataDir() / "desktop");
+    fu::sys::installDesktopLauncher(nullptr);
+    for (const bool editorFails : {false, true}) {
+        SCOPED_TRACE(editorFails ? "an editor that fails" : "no editor");
+        if (editorFails) desktop.registerHandler("text/plain", "fu-broken-editor", 1);
+        auto& f = open();
+        f.cmdProceed_Click();
+        settle();
+        const auto windows = fu::print::TextFileWindow::openWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        fu::print::TextFileWindow* w = windows.front();
+        EXPECT_EQ(w->windowTitle().toStdString(), "Maintenance Report.Log");
+        EXPECT_EQ(w->path(), logPath().string());
+        EXPECT_TRUE(w->textView()->isReadOnly());
+        EXPECT_TRUE(w->textView()->font().fixedPitch());
+        // The text as written, line ends aside.
+        std::string shown = w->text().toStdString();
+        std::string written = readFile(logPath());
+        written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+        EXPECT_EQ(shown, written);
+        EXPECT_EQ(shown.rfind("Maintenance Schedule as of ", 0), 0u);
+        w->close();
+        settle();
+        EXPECT_EQ(Forms::existing<frmMaintenanceDueReport>(), nullptr);
+    }
 }
 
 TEST_F(MaintenanceDueWindow, CancelClosesWithoutARun) {

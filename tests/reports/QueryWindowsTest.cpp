@@ -469,6 +469,12 @@ TEST_F(QueryWindows, ANewQueryCancelledAfterALineWasDeletedIsStillRemovedWithIts
     q.CancelButton_Click();
     settle();
     ASSERT_NE(Forms::existing<frmCriteriaMaint>(), nullptr);
+    // Nor does OK close it.
+    dialogs->expectMsgBox(lineOpen, MbExclamation, IdOK);
+    q.OKButton->click();
+    settle();
+    ASSERT_NE(Forms::existing<frmCriteriaMaint>(), nullptr);
+    EXPECT_TRUE(q.isLoaded());
     // The list cannot delete it either: this program holds it.
     activate(list);
     selectRow(*list.QueryGrid, id);

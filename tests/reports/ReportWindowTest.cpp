@@ -2,7 +2,11 @@
 // the three outputs, Summary Only, the preview wait, and the failures that end a run.
 
 #include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <fstream>
 
+#include "PrivateDesktop.h"
 #include "ReportWindowTestSupport.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
@@ -175,22 +179,12 @@ TEST_F(ReportWindow, SummaryOnlyKeepsTheTotalsAndHidesTheDetails) {
     EXPECT_EQ(text->find("PW-101"), std::string::npos);
 }
 
-// Mail through the desktop: the attachment is read while the mail is composed.
-struct MailLauncher final : fu::sys::DesktopLauncher {
-    bool openTextFile(const std::string&) override { return false; }
-    bool composeMail(const std::string&, const std::string& subject, const std::string&,
-                     const std::string& attachment) override {
-        this->subject = subject;
-        rtf = readFile(attachment);
-        return true;
-    }
-    std::string subject;
-    std::string rtf;
-};
-
+// Mail through the desktop's real xdg-email, to a mail program registered as a desktop
+// registers one; it is handed the report as an RTF attachment.
 TEST_F(ReportWindow, EMailSendsTheReportAsAnRtfAttachment) {
-    auto mail = std::make_shared<MailLauncher>();
-    fu::sys::installDesktopLauncher(mail);
+    fu::test::PrivateDesktop desktop(dataDir() / "desktop");
+    const auto args = desktop.registerHandler("x-scheme-handler/mailto", "fu-mail");
+    fu::sys::installDesktopLauncher(nullptr);
     ASSERT_TRUE(KDGlobals::RunReportLauncher("KD_RptDivisionCodes"));
     settle();
     ReportForm* w = Forms::existing<ReportForm>();
@@ -198,8 +192,12 @@ TEST_F(ReportWindow, EMailSendsTheReportAsAnRtfAttachment) {
     w->Option3->setValue(true);
     w->ProceedButton_Click();
     settle();
-    EXPECT_EQ(mail->rtf.rfind("{\\rtf", 0), 0u);
-    EXPECT_NE(mail->rtf.find("Water Utilities"), std::string::npos);
+    std::string link;
+    std::getline(std::ifstream(args), link);
+    const QUrlQuery query(QUrl(QString::fromStdString(link)));
+    const std::string rtf = readFile(query.queryItemValue("attach", QUrl::FullyDecoded).toStdString());
+    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << link;
+    EXPECT_NE(rtf.find("Water Utilities"), std::string::npos);
     EXPECT_EQ(Forms::existing<ReportForm>(), nullptr);
 }
 

@@ -40,15 +40,17 @@ inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026,
 
 using fu::test::deliveredFolder;
 
-// Records what the program asked the desktop to open, instead of opening it.
+// Records what the program asked the desktop to open, instead of opening it: for what
+// the windows do around the hand-off. The hand-off itself is tested through the real
+// xdg-utils (fu::test::PrivateDesktop).
 struct RecordingLauncher final : fu::sys::DesktopLauncher {
     bool openTextFile(const std::string& path) override {
         opened.push_back(path);
         if (onOpen) onOpen();
         return opens;
     }
-    bool composeMail(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
+    MailResult composeMail(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return MailResult::NoMailProgram;
     }
     std::vector<std::string> opened;
     bool opens = true;

@@ -186,10 +186,13 @@ TEST_F(Openers, EditWithoutRecordsSaysSoAndOpensNothing) {
     EXPECT_EQ(row, 7) << "the row is remembered before the check";
     EXPECT_TRUE(g_log.empty());
     EXPECT_EQ(Forms::loadedByName("frmProbeMaint"), nullptr);
+    // The instance made for the opener goes again: nothing is left to leak.
+    EXPECT_EQ(Forms::existing<frmProbeMaint>(), nullptr);
 
     dialogs->expectMsgBox("There are no records for which to display detail.", MbOKOnly, IdOK);
     GenericTools::ShowListDetailForm(*list->grdList, Forms::get<frmProbeMaint>(), false, "Colours", row, false);
     EXPECT_EQ(Forms::loadedByName("frmProbeMaint"), nullptr);
+    EXPECT_EQ(Forms::existing<frmProbeMaint>(), nullptr);
 }
 
 TEST_F(Openers, AWindowWithoutThePropertyRaisesAndTheHourglassGoes) {

@@ -1,6 +1,10 @@
 #include <filesystem>
 
+#include "DeliveredFolder.h"
 #include "GetDataPathFixture.h"
+#include "KilledWriter.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
@@ -104,6 +108,43 @@ TEST_F(SetupLaptopTest, RemoteWithRefreshReplacesTheLocalCopiesAndWorksOnTheRemo
     // The office files are never written.
     EXPECT_EQ(readFile(remote + "KD.MDB"), "office KD.MDB");
     EXPECT_EQ(fileUi->questions.size(), 2u);
+}
+
+// The laptop's own session died in the middle of a commit: its journal lies hot beside
+// the local file. The refresh puts the office file in its place, and that journal never
+// meets it: the next log-on finds the office copy, whole.
+TEST_F(SetupLaptopTest, RefreshOverALocalFileWithAHotJournalLeavesTheOfficeCopyWhole) {
+    namespace fs = std::filesystem;
+    fu::db::installEngineServices();  // as the program does first
+    const auto addVehicle = [](const std::string& path, const std::string& assetId) {
+        auto s = fu::db::Session::open(path);
+        s->execute("INSERT INTO [Vehicles] ([Asset ID], [Description]) VALUES (?, ?)",
+                   {fu::db::Variant(assetId), fu::db::Variant("Added on " + assetId)});
+    };
+    fs::remove(remote + "KD.MDB");
+    fs::copy_file(fu::test::deliveredFolder() / "KD.MDB", remote + "KD.MDB");
+    addVehicle(remote + "KD.MDB", "OFFICE-1");
+    fs::copy_file(fu::test::deliveredFolder() / "KD.MDB", local + "KD.MDB");
+    for (int i = 1; i <= 30; ++i) addVehicle(local + "KD.MDB", "LAPTOP-" + std::to_string(i));
+    fu::test::killWriterMidCommit(local + "KD.MDB");
+    ASSERT_TRUE(fs::exists(local + "KD.MDB-journal"));
+
+    auto& w = openWindow();
+    w.chkCopy->setValue(Checked);
+    w.cmdOK->click();
+    EXPECT_EQ(w.lblProgress->Caption(), "Refresh Complete");
+    settle();
+
+    EXPECT_FALSE(fs::exists(local + "KD.MDB-journal"));
+    EXPECT_TRUE(fu::db::checkIntegrity(local + "KD.MDB"));
+    EXPECT_TRUE(readFile(local + "KD.MDB") == readFile(remote + "KD.MDB")) << "the local file is not the office copy";
+    auto s = fu::db::Session::open(local + "KD.MDB");
+    const auto count = [&](const std::string& where) {
+        return s->query("SELECT COUNT(*) FROM [Vehicles] WHERE " + where).row(0)->at(0).toLong();
+    };
+    EXPECT_EQ(count("[Asset ID] = 'OFFICE-1'"), 1);
+    EXPECT_EQ(count("[Asset ID] LIKE 'LAPTOP-*'"), 0);
+    EXPECT_FALSE(s->tableExists("junk"));
 }
 
 TEST_F(SetupLaptopTest, ACancelledCopyIsReportedAndTheRefreshGoesOnWithTheNextFile) {

@@ -9,6 +9,8 @@
 //     the asset and transaction windows' lists are known without --via)
 //   fu-formshot --form HelpViewer --out help.png
 //     (the help window at its contents page, opened as the main window's Help menu opens it)
+//   fu-formshot --text-file <file> --out text.png
+//     (the program's own window on a text file, as it shows one the desktop cannot)
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
@@ -30,6 +32,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "KitShowcase.h"
@@ -39,6 +43,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/print/TextFileWindow.h"
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
 #include "reports/frmCriteriaMaint.h"
@@ -93,6 +98,7 @@ int main(int argc, char** argv) {
     std::string data;
     std::string report;
     std::string via;
+    std::string textFile;
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
             report = argv[++i];
         else if (a == "--via")
             via = argv[++i];
+        else if (a == "--text-file")
+            textFile = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     // A tool run by tests never waits for ever: a message box nobody answers (one the
@@ -132,7 +140,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     QWidget* target = nullptr;
-    if (!report.empty()) {
+    if (!textFile.empty()) {
+        std::ifstream in(textFile, std::ios::binary);
+        auto* window = new fu::print::TextFileWindow(
+            textFile, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        window->show();
+        target = window;
+    } else if (!report.empty()) {
         // The report engine's preview, set up as the report window sets it up.
         namespace pe = fu::print;
         std::int16_t job = 0;

@@ -196,8 +196,23 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
     return c;
 }
 
+void refuseUnstorable(const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Text:
+            if (v.toText().find('\0') != std::string::npos) raise(ErrorCode::TypeConversion);
+            break;
+        case Variant::Kind::Double:
+            if (!std::isfinite(v.toDouble())) raise(ErrorCode::TypeConversion);
+            break;
+        default:
+            break;
+    }
+}
+
 Variant toStorage(const Variant& v, const ColumnDef& c) {
     if (v.isNull()) return v;
+    // Bytes may hold anything; a picture given as text is kept as its bytes.
+    if (c.type != JetType::LongBinary) refuseUnstorable(v);
     switch (c.type) {
         case JetType::Boolean:
             return Variant(v.toBool());
@@ -215,14 +230,17 @@ Variant toStorage(const Variant& v, const ColumnDef& c) {
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
             // Kept to a single's seven significant digits, so 1.1 reads back as 1.1.
             const double d = v.toDouble();
-            if (std::fabs(d) > 3.4028234e38) raise(ErrorCode::TypeConversion);
+            if (!std::isfinite(d) || std::fabs(d) > 3.4028234e38) raise(ErrorCode::TypeConversion);
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.7g", d);
             return Variant(fu::sys::readNumber(buf).value_or(d));
         }
-        case JetType::Double:
+        case JetType::Double: {
             if (v.kind() == Variant::Kind::Date || v.kind() == Variant::Kind::Binary) raise(ErrorCode::TypeConversion);
-            return Variant(v.toDouble());
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) raise(ErrorCode::TypeConversion);
+            return Variant(d);
+        }
         case JetType::Date:
             if (v.kind() == Variant::Kind::Date) return v;
             if (v.kind() == Variant::Kind::Text) {

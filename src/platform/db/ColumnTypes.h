@@ -35,6 +35,13 @@ ColumnDef columnFromDeclared(const std::string& name, const std::string& declTyp
 // value the column cannot take.
 Variant toStorage(const Variant& v, const ColumnDef& c);
 
+// Refuses (type conversion error) a value the file cannot keep as given, rather than
+// letting it be changed on the way: a text holding NUL (SQLite's text functions, the
+// declared-width checks among them, end a text there) and a number that is NaN (kept
+// as Null) or an infinity. Every value a statement or a row write hands to the file
+// passes here.
+void refuseUnstorable(const Variant& v);
+
 // The default of a column as SQL ("" = none).
 std::string defaultSql(const ColumnDef& c);
 

@@ -17,6 +17,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
+#include "platform/system/FileOperations.h"
 #include "platform/system/SharedFiles.h"
 
 namespace fu::db {
@@ -50,7 +51,9 @@ void installEngineServices() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    fu::sys::installFileInUseProbe([](const std::string& path) { return registry::count(path) > 0; });
+    fu::sys::installFileInUseProbe(
+        [](const std::string& path) { return registry::count(path) > 0 || LockFile::inUse(path); });
+    fu::sys::installDatabaseFileRules(files::engineFileRules());
 }
 
 bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
@@ -145,10 +148,9 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
             initialise(d.db, version);
         }
         syncFile(work);
-        // link() fails when the name was taken meanwhile: never overwrite a file.
-        if (::link(work.c_str(), path.c_str()) != 0) raise(ErrorCode::DatabaseExists, {path});
-        fs::remove(work);
-        syncFolder(path);
+        // Never over a file that took the name meanwhile.
+        if (const int err = files::putInPlace(work, path, files::Replace::Never); err != 0)
+            raise(err == EEXIST ? ErrorCode::DatabaseExists : ErrorCode::Internal, {err == EEXIST ? path : "create"});
     } catch (...) {
         std::error_code ec;
         fs::remove(work, ec);
@@ -167,7 +169,7 @@ std::string formatVersion(const std::string& pathIn) {
 
 void setFormatVersion(const std::string& pathIn, const std::string& version) {
     const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
-    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    FileHold hold(path);
     Db d;
     openOwn(d, path, SQLITE_OPEN_READWRITE);
     Stmt st(d.db, "UPDATE __fu_meta SET value = ? WHERE key = 'format'");
@@ -220,12 +222,12 @@ void compactDatabase(const std::string& sourceIn, const std::string& destination
     if (!fs::exists(source)) raise(ErrorCode::FileNotFound, {source});
     checkFolder(destination);
     if (fs::exists(destination)) raise(ErrorCode::DatabaseExists, {destination});
-    if (registry::count(source) > 0) raise(ErrorCode::CompactInUse, {source});
-    LockFile hold(source, LockFile::Mode::Compaction, fu::sys::computerName(), "");
-    // A hard link never replaces a file that appeared meanwhile under the destination's name.
+    FileHold hold(source);
+    // Never over a file that appeared meanwhile under the destination's name.
     compactThroughWorkFile(source, destination, version, [&](const std::string& work) {
-        if (::link(work.c_str(), destination.c_str()) != 0) raise(ErrorCode::DatabaseExists, {destination});
-        fs::remove(work);
+        if (const int err = files::putInPlace(work, destination, files::Replace::Never); err != 0)
+            raise(err == EEXIST ? ErrorCode::DatabaseExists : ErrorCode::Internal,
+                  {err == EEXIST ? destination : "compact: put in place"});
     });
 }
 
@@ -233,10 +235,9 @@ void compactInPlace(const std::string& pathIn, const std::string& version) {
     const std::string path = files::realFile(fu::sys::resolveFileName(fu::sys::nativePath(pathIn)));
     checkFolder(path);
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
-    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
-    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    FileHold hold(path);
     compactThroughWorkFile(path, path, version, [&](const std::string& work) {
-        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"compact: replace"});
+        if (files::putInPlace(work, path) != 0) raise(ErrorCode::Internal, {"compact: replace"});
     });
 }
 
@@ -285,8 +286,8 @@ void refusePlantedJournal(const std::string& path) {
     if (::lstat(journal.c_str(), &st) != 0) return;
     if (S_ISLNK(st.st_mode))
         raise(ErrorCode::LockFileUnavailable, {journal, "a link, which is never followed in the data folder"});
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
-        raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file with one name"});
+    if (!S_ISREG(st.st_mode)) raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file"});
+    if (st.st_nlink != 1) raise(ErrorCode::LockFileUnavailable, {journal, "a second name of another file"});
 }
 
 void recoverJournal(const std::string& path) {

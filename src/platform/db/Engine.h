@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,32 @@ void compactInPlace(const std::string& path, const std::string& formatVersion = 
 // never replaced: UnrecognizedFormat / RepairFailed (3343) when nothing is readable.
 // Refused while the file is open anywhere.
 std::string repairDatabase(const std::string& path);
+
+// A hold on a database file for work on the whole file (compaction, repair, a copy, a
+// move, a replacement): CompactInUse (3196) while any session anywhere, this process
+// included, has it open; while it lasts no session can open the file (the lock file's
+// compaction mode). Holds of this process on one file nest: an inner one reuses the
+// outer, so a caller may hold a file across several steps that each hold it.
+class FileHold {
+public:
+    explicit FileHold(const std::string& path);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    // A hold only where a session could have the file: it is there and so is its lock
+    // file (a session makes that at its open, and it is never removed). Else nothing.
+    static std::unique_ptr<FileHold> whereOpenable(const std::string& path);
+
+private:
+    std::string key_;
+};
+
+// Puts `work`, a finished database file in the target's folder, in the place of the
+// database file `target` (see files::putInPlace: held closed, the target's own journal
+// removed, one rename). CompactInUse (3196) while the target is open anywhere;
+// RuntimeError 75 when the rename fails (`work` is then left for the caller).
+void replaceDatabaseFile(const std::string& work, const std::string& target);
 
 // The user roster: one entry per live session on the file.
 struct RosterEntry {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/db/Engine.h"
+
+namespace fu::sys {
+class DatabaseFileRules;
+}
+
 // The engine's own work on database files outside sessions: what compaction, repair,
-// creation and the maintenance reads share.
+// creation, the maintenance reads and the file operations' copies and moves share.
 namespace fu::db::files {
 
 // The file a database path leads to, links followed: compaction and repair replace the
@@ -31,5 +38,40 @@ void recoverJournal(const std::string& path);
 // Whether an SQLite result code of a read says the file is held or needs a recovery this
 // connection cannot make: the file is in use, not damaged.
 bool meansInUse(int rc);
+
+// Removes the rollback journal beside `path`, whatever was left or planted at its name
+// (a link or a second name goes as a name; what it leads to stays). Done only while
+// the file is held closed, right before another file takes the name or once the file
+// has gone: the journal holds pages of the file it was written for, and rolled back
+// into any other file of that name it would corrupt it.
+void dropJournal(const std::string& path);
+
+// The one way a complete file takes a database file's name. Every path that replaces or
+// copies a database file ends here: the laptop refresh and CD install copies, the
+// backup before an upgrade, compaction, repair, conversion. The target is held closed
+// (CompactInUse while open anywhere), its own journal is removed, then `work` (a
+// finished file in the target's folder) is renamed over it (Replace::Allowed) or
+// linked to its name, which must be free (Replace::Never), and the folder synced. On
+// failure `work` is left where it is for the caller to remove, and the errno of the
+// failed rename (or link: EEXIST when the name was taken) is returned; 0 when done.
+enum class Replace { Allowed, Never };
+int putInPlace(const std::string& work, const std::string& target, Replace replace = Replace::Allowed);
+
+// Before a file is read whole for a copy: a journal a dead writer left is rolled back
+// into it, and writers are kept out (one read transaction) until the hold returned
+// goes, so the bytes read are one committed state. CompactInUse when the journal
+// cannot be rolled back (another session holds the file, or this user may not write
+// it). A file that is no database of SQLite's gets no hold: its bytes are copied as
+// they are.
+std::shared_ptr<void> holdToRead(const std::string& source);
+
+// Before a file moves to another name: held closed, and a journal a dead writer left
+// rolled back into it (CompactInUse when it cannot be), so the journal never stays
+// behind under the old name.
+std::unique_ptr<FileHold> holdToMove(const std::string& path);
+
+// The rules above as the file operations of the system services receive them
+// (fu::sys::installDatabaseFileRules); a file held elsewhere is their error 70 there.
+std::shared_ptr<fu::sys::DatabaseFileRules> engineFileRules();
 
 }  // namespace fu::db::files

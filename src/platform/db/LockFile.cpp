@@ -181,6 +181,7 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     fd_ = openLockFile(path_);
     if (fd_ < 0) {
         raise(ErrorCode::LockFileUnavailable, {path_, errno == ELOOP    ? "a link"
+                                                      : errno == EMLINK ? "a second name of another file"
                                                       : errno == EINVAL ? "not a regular file"
                                                                         : std::strerror(errno)});
     }

@@ -1,5 +1,4 @@
 // Repair: a damaged file is rebuilt from what SQLite can still read.
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -7,11 +6,8 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/EngineFiles.h"
-#include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
-#include "platform/db/LockFile.h"
 #include "platform/db/Sqlite.h"
-#include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/SharedFiles.h"
 
@@ -38,8 +34,7 @@ std::string repairDatabase(const std::string& pathIn) {
     // The file itself is rebuilt, never a link that reaches it.
     const std::string path = files::realFile(fu::sys::resolveFileName(fu::sys::nativePath(pathIn)));
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
-    if (registry::count(path) > 0) raise(ErrorCode::CompactInUse, {path});
-    LockFile hold(path, LockFile::Mode::Compaction, fu::sys::computerName(), "");
+    FileHold hold(path);
 
     // A journal left by a dead writer makes a healthy file unreadable to a read-only
     // connection: rolled back first, or the file is reported in use, not damaged.
@@ -72,7 +67,6 @@ std::string repairDatabase(const std::string& pathIn) {
     for (const auto& e : schema) ours = ours || (e.type == "table" && e.name == "__fu_meta");
     if (!ours) raise(ErrorCode::RepairFailed, {path});
 
-    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
     const std::string work = files::uniqueWorkFile(path);
     std::string kept;
     try {
@@ -144,12 +138,7 @@ std::string repairDatabase(const std::string& pathIn) {
         // The damaged original stays beside the repaired file.
         kept = freeName(path + ".damaged");
         if (::link(path.c_str(), kept.c_str()) != 0) raise(ErrorCode::Internal, {"repair: keep"});
-        if (::rename(work.c_str(), path.c_str()) != 0) raise(ErrorCode::Internal, {"repair: replace"});
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            ::close(fd);
-        }
+        if (files::putInPlace(work, path) != 0) raise(ErrorCode::Internal, {"repair: replace"});
     } catch (...) {
         std::error_code ec;
         fs::remove(work, ec);

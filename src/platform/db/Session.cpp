@@ -1,5 +1,6 @@
 #include "platform/db/Session.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/SessionCore.h"
 
 namespace fu::db {
@@ -26,9 +27,11 @@ void Session::rollback() { core_->rollback(); }
 int Session::transactionLevel() const { return core_->transactionLevel(); }
 
 long Session::execute(const std::string& sql, const std::vector<Variant>& params) {
+    for (const auto& p : params) refuseUnstorable(p);
     return core_->execute(sql, params);
 }
 Cursor Session::query(const std::string& sql, const std::vector<Variant>& params, CursorKind kind) {
+    for (const auto& p : params) refuseUnstorable(p);
     return core_->query(sql, params, kind);
 }
 Cursor Session::openTable(const std::string& table, const std::string& indexName) {

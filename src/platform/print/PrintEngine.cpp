@@ -182,7 +182,7 @@ bool writeExport(const ReportDocument& doc, bool pdf, const std::string& path, s
 }
 
 // Hands the report to the desktop's mail program as an RTF attachment; where there is
-// none, says so and offers to save the file instead.
+// none, or it fails, says so and offers to save the file instead.
 bool mailOut(JobState& s, const ReportDocument& doc, bool pdf, std::string& error) {
     static QTemporaryDir* folder = nullptr;
     if (!folder) folder = new QTemporaryDir(QDir::tempPath() + "/fleet-upkeep-mail-XXXXXX");
@@ -193,11 +193,15 @@ bool mailOut(JobState& s, const ReportDocument& doc, bool pdf, std::string& erro
     const std::string ext = pdf ? ".pdf" : ".rtf";
     const std::string path = folder->filePath(QString::fromStdString(attachmentName(s) + ext)).toStdString();
     if (!writeExport(doc, pdf, path, error)) return false;
-    if (fu::sys::desktopLauncher().composeMail("", doc.title, "", path)) return true;
-    const int answer = fu::forms::MsgBox(
-        "No e-mail program is set up on this computer, so the report cannot be sent by e-mail.\r\n\r\n"
-        "Do you want to save the report as a file instead?",
-        fu::forms::MbYesNo | fu::forms::MbExclamation);
+    using MailResult = fu::sys::DesktopLauncher::MailResult;
+    const MailResult sent = fu::sys::desktopLauncher().composeMail("", doc.title, "", path);
+    if (sent == MailResult::Started) return true;
+    const std::string why =
+        sent == MailResult::NoMailProgram
+            ? "No e-mail program is set up on this computer, so the report cannot be sent by e-mail."
+            : "The e-mail program could not start a message with the report, so the report has not been sent.";
+    const int answer = fu::forms::MsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
+                                         fu::forms::MbYesNo | fu::forms::MbExclamation);
     if (answer != fu::forms::IdYes) return true;
     const std::string target = printerDialogs().saveFileName(
         {"Save Report As", attachmentName(s) + ext, pdf ? "PDF files (*.pdf)" : "RTF files (*.rtf)"});

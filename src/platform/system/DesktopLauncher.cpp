@@ -1,69 +1,125 @@
 #include "platform/system/DesktopLauncher.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QProcess>
-#include <QStandardPaths>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QString>
 #include <QUrl>
-#include <QUrlQuery>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "platform/system/FileNames.h"
+
+extern char** environ;
 
 namespace fu::sys {
 namespace {
 
-// Starts a desktop command that hands its work to another program and ends; true unless
-// it ends at once with a failure (xdg-email, say, where no mail program is set up). A
-// command still running after a short while is left to run (a mail program started in
-// its place) and counts as started.
-bool startAndCheck(const QString& program, const QStringList& args) {
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(program, args);
-    if (!process->waitForStarted(5000)) {
-        delete process;
-        return false;
-    }
-    if (!process->waitForFinished(3000)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
-    }
-    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return ok;
+// How long the desktop's command is given to say how a hand-off went. xdg-open and
+// xdg-email end as soon as the desktop has taken the file or refused it; on a desktop
+// without an opener of its own (a bare window manager) they run the handler in their
+// foreground instead, and a handler still running after this long has the file.
+constexpr auto kAnswerWait = std::chrono::seconds(15);
+
+// Outcomes of a command other than its exit status.
+constexpr int kNotStarted = -1;
+constexpr int kStillRunning = -2;
+constexpr int kKilled = -3;
+
+// The commands left running in the foreground of their handler: reaped once they end,
+// so none stays behind as a zombie.
+std::vector<pid_t>& leftRunning() {
+    static std::vector<pid_t> pids;
+    return pids;
 }
 
-// The desktop's handlers: the file's default application, and xdg-email (which can
-// attach a file) or a mailto: link as the fall-back.
+void reapLeftRunning() {
+    auto& pids = leftRunning();
+    pids.erase(std::remove_if(pids.begin(), pids.end(),
+                              [](pid_t pid) {
+                                  int status = 0;
+                                  return waitpid(pid, &status, WNOHANG) != 0;
+                              }),
+               pids.end());
+}
+
+// Runs a desktop command, found on the search path, in the program's environment and
+// with nothing to read: its exit status, or one of the outcomes above. The program's
+// windows wait meanwhile, as they do for any short step (the pointer shows the
+// hourglass where the caller set it).
+int runCommand(const std::string& program, const std::vector<std::string>& args) {
+    reapLeftRunning();
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return kNotStarted;
+
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            return kKilled;
+        }
+        if (r < 0 && errno != EINTR) return kKilled;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            leftRunning().push_back(pid);
+            return kStillRunning;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The desktop's handlers through xdg-utils: xdg-open for the text file, xdg-email
+// (which can attach a file) for the mail. Both say by their exit status whether the
+// desktop took the hand-off.
 class SystemDesktopLauncher final : public DesktopLauncher {
 public:
     bool openTextFile(const std::string& path) override {
-        const QString file = QString::fromStdString(resolveFileName(nativePath(path)));
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
-        // Without a desktop session behind Qt, the desktop's opener itself.
-        const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
-        return !xdgOpen.isEmpty() && QProcess::startDetached(xdgOpen, {file});
+        const std::string file = resolveFileName(nativePath(path));
+        const int status = runCommand("xdg-open", {file});
+        return status == 0 || status == kStillRunning;
     }
 
-    bool composeMail(const std::string& to, const std::string& subject, const std::string& body,
-                     const std::string& attachment) override {
-        const QString file = QString::fromStdString(resolveFileName(nativePath(attachment)));
-        const QString xdgEmail = QStandardPaths::findExecutable("xdg-email");
-        if (!xdgEmail.isEmpty()) {
-            QStringList args{"--subject", QString::fromStdString(subject), "--body", QString::fromStdString(body)};
-            if (!file.isEmpty()) args << "--attach" << file;
-            if (!to.empty()) args << QString::fromStdString(to);
-            if (startAndCheck(xdgEmail, args)) return true;
+    MailResult composeMail(const std::string& to, const std::string& subject, const std::string& body,
+                           const std::string& attachment) override {
+        // Only what xdg-email accepts: it refuses an empty text after --subject or
+        // --body, and any address that is not one (a mailto: link always is).
+        std::vector<std::string> args{"--utf8"};
+        if (!subject.empty()) args.insert(args.end(), {"--subject", subject});
+        if (!body.empty()) args.insert(args.end(), {"--body", body});
+        if (!attachment.empty()) args.insert(args.end(), {"--attach", resolveFileName(nativePath(attachment))});
+        if (!to.empty())
+            args.push_back("mailto:" + QUrl::toPercentEncoding(QString::fromStdString(to), "@").toStdString());
+        // xdg-email: 3 when no program can take a mail link; 127, the command itself missing.
+        switch (runCommand("xdg-email", args)) {
+            case 0:
+            case kStillRunning:
+                return MailResult::Started;
+            case kNotStarted:
+            case 3:
+            case 127:
+                return MailResult::NoMailProgram;
+            default:
+                return MailResult::Failed;
         }
-        QUrl url;
-        url.setScheme("mailto");
-        url.setPath(QString::fromStdString(to));
-        QUrlQuery query;
-        query.addQueryItem("subject", QString::fromStdString(subject));
-        query.addQueryItem("body", QString::fromStdString(body));
-        if (!file.isEmpty()) query.addQueryItem("attach", file);
-        url.setQuery(query);
-        return QDesktopServices::openUrl(url);
     }
 };
 

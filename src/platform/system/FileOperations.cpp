@@ -36,10 +36,23 @@ std::shared_ptr<FileOperationUi>& installedUi() {
     return ui;
 }
 
-CopySourceGuard& installedGuard() {
-    static CopySourceGuard g;
-    return g;
+// Without the engine: the files as they are.
+class PlainFileRules final : public DatabaseFileRules {
+public:
+    std::shared_ptr<void> holdToRead(const std::string&) override { return nullptr; }
+    std::shared_ptr<void> holdToMove(const std::string&) override { return nullptr; }
+    int putInPlace(const std::string& work, const std::string& target) override {
+        return ::rename(work.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+    void dropJournal(const std::string&) override {}
+};
+
+std::shared_ptr<DatabaseFileRules>& installedRules() {
+    static std::shared_ptr<DatabaseFileRules> rules = std::make_shared<PlainFileRules>();
+    return rules;
 }
+
+DatabaseFileRules& rules() { return *installedRules(); }
 
 std::string resolved(const std::string& path) { return resolveFileName(nativePath(path)); }
 
@@ -115,10 +128,12 @@ struct CopyOutcome {
 };
 
 // Copies source to target through a work file beside the target that takes the
-// target's name in one rename when complete; on any failure or Cancel the work file is
-// removed and the target is as it was.
+// target's name when complete (the database file rules' putInPlace); on any failure or
+// Cancel the work file is removed and the target is as it was. The source is read
+// under the rules' read hold, so the copy is one committed state of it.
 CopyOutcome copyThroughWorkFile(const std::string& source, const std::string& target, ProgressWindow* progress) {
     CopyOutcome out;
+    const std::shared_ptr<void> reading = rules().holdToRead(source);
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return {errno, false};
     struct stat st {};
@@ -161,9 +176,29 @@ CopyOutcome copyThroughWorkFile(const std::string& source, const std::string& ta
         if (fsync(fd) != 0) out.err = errno;
     }
     if (::close(fd) != 0 && out.err == 0 && !out.cancelled) out.err = errno;
-    if (!out.cancelled && out.err == 0 && ::rename(work.c_str(), target.c_str()) != 0) out.err = errno;
+    try {
+        if (!out.cancelled && out.err == 0) out.err = rules().putInPlace(work, target);
+    } catch (...) {
+        ::unlink(work.c_str());
+        throw;
+    }
     if (out.cancelled || out.err != 0) ::unlink(work.c_str());
     return out;
+}
+
+// Moves a file to another name: held and its journal settled first, it takes the
+// target's name through putInPlace; on another device it is copied and only then
+// removed. The errno of a failure, 0 when done.
+int moveFile(const std::string& source, const std::string& target) {
+    const auto hold = rules().holdToMove(source);
+    int err = rules().putInPlace(source, target);
+    if (err == EXDEV) {
+        const CopyOutcome outcome = copyThroughWorkFile(source, target, nullptr);
+        err = outcome.err;
+        if (err == 0 && ::unlink(source.c_str()) != 0) err = errno;
+    }
+    if (err == 0) rules().dropJournal(source);
+    return err;
 }
 
 }  // namespace
@@ -174,7 +209,9 @@ void installFileOperationUi(std::shared_ptr<FileOperationUi> ui) {
 
 FileOperationUi& fileOperationUi() { return *installedUi(); }
 
-void installCopySourceGuard(CopySourceGuard guard) { installedGuard() = std::move(guard); }
+void installDatabaseFileRules(std::shared_ptr<DatabaseFileRules> r) {
+    installedRules() = r ? std::move(r) : std::make_shared<PlainFileRules>();
+}
 
 int shellFileCopy(const std::string& sourcePath, const std::string& targetPath) {
     const std::string source = resolved(sourcePath);
@@ -190,8 +227,6 @@ int shellFileCopy(const std::string& sourcePath, const std::string& targetPath) 
     }
     fs::create_directories(folderOf(target), ec);
     if (ec) return shellCode(ec.value());
-    std::shared_ptr<void> guard;
-    if (installedGuard()) guard = installedGuard()(source);
     auto progress = fileOperationUi().openProgress(
         "Copying...", "From '" + folderOf(source) + "' to '" + folderOf(target) + "'\n" + fileNameOf(source));
     const CopyOutcome outcome = copyThroughWorkFile(source, target, progress.get());
@@ -207,7 +242,9 @@ int shellFileDelete(const std::string& path) {
     if (!fileOperationUi().askYesNo("Confirm File Delete",
                                     "Are you sure you want to delete '" + fileNameOf(file) + "'?"))
         return FileOpResult::Cancelled;
+    const auto hold = rules().holdToMove(file);
     if (::unlink(file.c_str()) != 0) return shellCode(errno);
+    rules().dropJournal(file);
     return FileOpResult::Done;
 }
 
@@ -230,13 +267,8 @@ int shellFileRename(const std::string& sourcePath, const std::string& targetPath
     std::error_code ec;
     fs::create_directories(folderOf(target), ec);
     if (ec) return shellCode(ec.value());
-    if (::rename(source.c_str(), target.c_str()) == 0) return FileOpResult::Done;
-    if (errno != EXDEV) return shellCode(errno);
-    // Another device: copy, then remove the source only once the copy is complete.
-    const CopyOutcome outcome = copyThroughWorkFile(source, target, nullptr);
-    if (outcome.err) return shellCode(outcome.err);
-    if (::unlink(source.c_str()) != 0) return shellCode(errno);
-    return FileOpResult::Done;
+    const int err = moveFile(source, target);
+    return err ? shellCode(err) : FileOpResult::Done;
 }
 
 void copyFile(const std::string& sourcePath, const std::string& targetPath) {
@@ -260,7 +292,11 @@ void deleteFile(const std::string& path) {
     if (!exists(file)) throw RuntimeError(53, "File not found");
     if (!isFile(file)) throw RuntimeError(75, "Path/File access error");
     refuseWhenHeld(file);
-    if (::unlink(file.c_str()) == 0) return;
+    const auto hold = rules().holdToMove(file);
+    if (::unlink(file.c_str()) == 0) {
+        rules().dropJournal(file);
+        return;
+    }
     if (errno == EACCES || errno == EPERM) throw RuntimeError(70, "Permission denied");
     throw RuntimeError(75, "Path/File access error");
 }
@@ -275,9 +311,14 @@ void renameFile(const std::string& sourcePath, const std::string& targetPath) {
     if (exists(target) && !sameFile(source, target)) throw RuntimeError(58, "File already exists");
     std::error_code ec;
     if (!fs::is_directory(folderOf(given.string()), ec)) throw RuntimeError(76, "Path not found");
-    if (::rename(source.c_str(), given.string().c_str()) == 0) return;
-    if (errno == EXDEV) throw RuntimeError(74, "Can't rename with different drive");
-    if (errno == EACCES || errno == EPERM) throw RuntimeError(70, "Permission denied");
+    const auto hold = rules().holdToMove(source);
+    const int err = rules().putInPlace(source, given.string());
+    if (err == 0) {
+        rules().dropJournal(source);
+        return;
+    }
+    if (err == EXDEV) throw RuntimeError(74, "Can't rename with different drive");
+    if (err == EACCES || err == EPERM) throw RuntimeError(70, "Permission denied");
     throw RuntimeError(75, "Path/File access error");
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,9 +63,28 @@ bool fileExists(const std::string& path);
 // read-only medium) and returns true; false when there is no such file.
 bool fileExistsClearAttributes(const std::string& path);
 
-// While a file is copied, the engine may hold a guard on the source that keeps its
-// sessions from writing it, so the copy is consistent. Nothing is installed by default.
-using CopySourceGuard = std::function<std::shared_ptr<void>(const std::string& resolvedSource)>;
-void installCopySourceGuard(CopySourceGuard guard);
+// What the database engine, which sits above this library, does around every copy,
+// move and removal above; every file they handle is a database file. The engine
+// installs its rules at start-up (fu::db::installEngineServices); until then files are
+// copied, renamed and removed as they are. A file open in a session anywhere raises
+// RuntimeError 70 from each.
+class DatabaseFileRules {
+public:
+    virtual ~DatabaseFileRules() = default;
+    // Kept while `source` is read whole for a copy: one committed state of it, a
+    // journal a dead writer left rolled back into it first.
+    virtual std::shared_ptr<void> holdToRead(const std::string& source) = 0;
+    // Kept while `path` moves to another name or is removed: no session opens it
+    // meanwhile, and a journal a dead writer left has been rolled back into it.
+    virtual std::shared_ptr<void> holdToMove(const std::string& path) = 0;
+    // The one way a complete file (`work`, in the target's folder) takes a database
+    // file's name: the target held closed, its own journal removed, one rename. The
+    // errno of a failed rename, 0 when done.
+    virtual int putInPlace(const std::string& work, const std::string& target) = 0;
+    // The journal of a file that has gone goes with it.
+    virtual void dropJournal(const std::string& path) = 0;
+};
+// nullptr restores the plain file operations.
+void installDatabaseFileRules(std::shared_ptr<DatabaseFileRules> rules);
 
 }  // namespace fu::sys

@@ -27,8 +27,12 @@ std::string folderOf(const std::string& path) {
 bool isPlainFile(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
+        return false;
+    }
+    if (st.st_nlink != 1) {
+        errno = EMLINK;
         return false;
     }
     return true;

@@ -39,8 +39,9 @@ private:
 // Opens a regular file for reading and writing without following a link at its name,
 // creating it when it does not exist; shared with the folder's group (as far as this
 // user may change it). Invalid, with
-// errno set, when the name is a link (ELOOP), anything but a regular file with one name
-// (EINVAL), or cannot be opened.
+// errno set, when the name is a link (ELOOP), a regular file with another name besides
+// this one (EMLINK: a hard link), anything but a regular file (EINVAL), or cannot be
+// opened.
 FileHandle openSharedFile(const std::string& path);
 // The same, read only and never creating.
 FileHandle openSharedFileForReading(const std::string& path);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -69,6 +71,8 @@ TEST_F(HostileInputTest, EachHostileStatementGetsItsErrorAndTheSessionGoesOn) {
         {"Left('abc', 1E300)", 6, "Overflow"},
         {"Round(1.5, 1E300)", 6, "Overflow"},
         {"DateSerial(1E10, 1, 1)", 6, "Overflow"},
+        {"Val('&HFFFFFFFFFFFFFFFFFFFF')", 6, "Overflow"},
+        {"Val('&O7777777777777777777777777')", 6, "Overflow"},
         // Arguments the runtime calls invalid.
         {"Replace('abc', 'b', 'x', 0)", 5, "Invalid procedure call or argument."},
         {"Replace('abc', 'b', 'x', 1, -2)", 5, "Invalid procedure call or argument."},
@@ -106,6 +110,8 @@ TEST_F(HostileInputTest, ValuesAtTheEdgesOfTheirRangesStillConvert) {
         {"Replace('a-b-c', '-', '+', 1, 1)", "a+b-c"},
         {"Replace('a-b-c', '-', '+', 3)", "b+c"},
         {"Space(0) & '|'", "|"},
+        {"Val('&H7FFFFFFF') & '|' & Val('&o17') & '|' & Val('&HFFFFFFFFFFFFFFFF')",
+         "2147483647|15|1.8446744073709552e+19"},
         {"Len(String(1000, 'x'))", "1000"},
         {"Weekday(#1/4/2026#, 0)", "1"},
     };
@@ -142,6 +148,70 @@ TEST_F(HostileInputTest, TheTimeOutEndsALongRunningFunctionToo) {
     EXPECT_EQ(e->code(), ErrorCode::Timeout);
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_EQ(valueOf("[Code]").toText(), "C1");
+}
+
+// Values the file cannot keep as given are refused, never changed on the way: a text
+// holding NUL (SQLite's width check would count it only up to the NUL, and let a
+// text past the column's width in) and a number that is NaN (SQLite keeps it as Null)
+// or an infinity.
+TEST_F(HostileInputTest, ATextHoldingNulAndNaNOrInfinityAreRefusedNotChanged) {
+    TableDef t;
+    t.name = "Readings";
+    t.columns = {col("ID", JetType::Long, 0, true), col("Mileage", JetType::Double), col("Fuel", JetType::Single)};
+    s->createTable(t);
+    const long long reading = s->insertRow("Readings", {{"Mileage", Variant(12.5)}, {"Fuel", Variant(1.5)}});
+    const std::string nul("C\0LONGER THAN FOUR", 18);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"text update",
+         [&] {
+             s->updateRow("Vehicles", 1, {{"Code", Variant(nul)}});
+         }},
+        {"text insert",
+         [&] {
+             s->insertRow("Vehicles", {{"Description", Variant(nul)}});
+         }},
+        {"text parameter", [&] { s->execute("UPDATE Vehicles SET Code = ? WHERE ID = 1", {Variant(nul)}); }},
+        {"NaN update",
+         [&] {
+             s->updateRow("Readings", reading, {{"Mileage", Variant(nan)}});
+         }},
+        {"infinity insert",
+         [&] {
+             s->insertRow("Readings", {{"Mileage", Variant(inf)}});
+         }},
+        {"minus infinity into a Single",
+         [&] {
+             s->updateRow("Readings", reading, {{"Fuel", Variant(-inf)}});
+         }},
+        {"NaN parameter", [&] { s->execute("UPDATE Readings SET Mileage = ?", {Variant(nan)}); }},
+        {"infinity parameter", [&] { s->query("SELECT * FROM Readings WHERE Mileage < ?", {Variant(inf)}); }},
+    };
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) s->beginTrans();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inTransaction ? " in a transaction" : ""));
+            const auto e = refusalOf(c.write);
+            ASSERT_TRUE(e) << "taken";
+            EXPECT_EQ(e->number, 3421);
+            EXPECT_EQ(e->description, "Data type conversion error.");
+            EXPECT_FALSE(e->lockConflict);
+        }
+        if (inTransaction) s->commitTrans();
+        EXPECT_EQ(valueOf("[Code]").toText(), "C1");
+        EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 1u);
+        EXPECT_EQ((*s->readRow("Readings", reading))[1].toDouble(), 12.5);
+        EXPECT_EQ((*s->readRow("Readings", reading))[2].toDouble(), 1.5);
+    }
+    // A text without NUL, and the largest finite numbers, still go in whole.
+    s->updateRow("Readings", reading, {{"Mileage", Variant(std::numeric_limits<double>::max())}});
+    EXPECT_EQ((*s->readRow("Readings", reading))[1].toDouble(), std::numeric_limits<double>::max());
+    s->updateRow("Vehicles", 1, {{"Description", Variant("tab\tand line\nend")}});
+    EXPECT_EQ(valueOf("[Description]").toText(), "tab\tand line\nend");
 }
 
 }  // namespace

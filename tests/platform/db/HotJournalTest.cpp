@@ -12,34 +12,14 @@
 #include <functional>
 
 #include "EngineFixture.h"
+#include "KilledWriter.h"
 
 namespace fu::db::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A second process that writes much more than its page cache holds (so its changes reach
-// the file before the commit) and dies before committing.
-void killWriterMidCommit(const std::string& path) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
-        const int rc = sqlite3_exec(db,
-                                    "PRAGMA cache_size = 4; BEGIN;"
-                                    "UPDATE __fu_meta SET value = 'half-written' WHERE key = 'format';"
-                                    "CREATE TABLE junk (x);"
-                                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 400)"
-                                    " INSERT INTO junk SELECT randomblob(1000) FROM c;",
-                                    nullptr, nullptr, nullptr);
-        _exit(rc == SQLITE_OK ? 0 : 3);  // no commit, no close: as a killed process
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-}
+using fu::test::killWriterMidCommit;
 
 // What a read-only connection makes of the file as it is.
 int readOnlyRead(const std::string& path) {

@@ -53,12 +53,14 @@ TEST_F(SharedFolderTest, AnythingButAPlainFilePlantedAtTheLockFileIsRefusedAndLe
     const struct {
         const char* what;
         std::function<void()> plant;
+        const char* reason;  // what the message says the name holds
     } cases[] = {
-        {"a link to another user's file", [&] { fs::create_symlink(victim, lock); }},
-        {"a link to a name not made yet", [&] { fs::create_symlink(nowhere, lock); }},
-        {"a second name of another user's file", [&] { fs::create_hard_link(victim, lock); }},
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }},
-        {"a folder", [&] { fs::create_directory(lock); }},
+        {"a link to another user's file", [&] { fs::create_symlink(victim, lock); }, "(a link)"},
+        {"a link to a name not made yet", [&] { fs::create_symlink(nowhere, lock); }, "(a link)"},
+        {"a second name of another user's file", [&] { fs::create_hard_link(victim, lock); },
+         "(a second name of another file)"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }, "(not a regular file)"},
+        {"a folder", [&] { fs::create_directory(lock); }, "(Is a directory)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,6 +70,7 @@ TEST_F(SharedFolderTest, AnythingButAPlainFilePlantedAtTheLockFileIsRefusedAndLe
         EXPECT_EQ(e->number(), 3051);
         EXPECT_EQ(e->code(), ErrorCode::LockFileUnavailable);
         EXPECT_NE(e->description().find(lock.string()), std::string::npos) << e->description();
+        EXPECT_NE(e->description().find(c.reason), std::string::npos) << e->description();
         // Nor do the roster and the in-use probe read through it (or hang on a pipe).
         EXPECT_TRUE(userRoster(db).empty());
         EXPECT_FALSE(isOpenAnywhere(db));
@@ -88,11 +91,13 @@ TEST_F(SharedFolderTest, ALinkPlantedAtTheJournalsNameIsNeverWrittenThrough) {
     const struct {
         const char* what;
         std::function<void()> plant;
+        const char* reason;  // what the message says the name holds
     } cases[] = {
-        {"a link to another user's file", [&] { fs::create_symlink(victim, journal); }},
-        {"a link to a name not made yet", [&] { fs::create_symlink(nowhere, journal); }},
-        {"a second name of another user's file", [&] { fs::create_hard_link(victim, journal); }},
-        {"a folder", [&] { fs::create_directory(journal); }},
+        {"a link to another user's file", [&] { fs::create_symlink(victim, journal); }, "(a link"},
+        {"a link to a name not made yet", [&] { fs::create_symlink(nowhere, journal); }, "(a link"},
+        {"a second name of another user's file", [&] { fs::create_hard_link(victim, journal); },
+         "(a second name of another file)"},
+        {"a folder", [&] { fs::create_directory(journal); }, "(not a regular file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +114,7 @@ TEST_F(SharedFolderTest, ALinkPlantedAtTheJournalsNameIsNeverWrittenThrough) {
             ASSERT_TRUE(e);
             EXPECT_EQ(e->number(), 3051);
             EXPECT_NE(e->description().find(journal.string()), std::string::npos) << e->description();
+            EXPECT_NE(e->description().find(c.reason), std::string::npos) << e->description();
         }
         EXPECT_EQ(contents(victim), kVictimText);
         EXPECT_FALSE(fs::exists(nowhere));

@@ -1,19 +1,18 @@
-#include <sys/stat.h>
-
-#include <QCoreApplication>
-#include <QThread>
+// The desktop's own launcher through the real xdg-open and xdg-email, on a desktop of
+// the test's own with stand-in handlers registered as a desktop registers them.
 #include <QUrl>
-#include <cstdlib>
+#include <QUrlQuery>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "PrivateDesktop.h"
 #include "TestEnvironment.h"
 #include "platform/system/DesktopLauncher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using MailResult = fu::sys::DesktopLauncher::MailResult;
 
 class RecordingLauncher final : public fu::sys::DesktopLauncher {
 public:
@@ -22,16 +21,15 @@ public:
         calls.push_back("open " + path);
         return true;
     }
-    bool composeMail(const std::string& to, const std::string& subject, const std::string&,
-                     const std::string& attachment) override {
+    MailResult composeMail(const std::string& to, const std::string& subject, const std::string&,
+                           const std::string& attachment) override {
         calls.push_back("mail " + to + "|" + subject + "|" + attachment);
-        return true;
+        return MailResult::Started;
     }
 };
 
+// The arguments a stand-in handler was given, one a line; none when it never ran.
 std::vector<std::string> linesOf(const fs::path& file) {
-    // The command runs detached; wait (bounded) for what it wrote.
-    for (int i = 0; i < 500 && !fs::exists(file); ++i) QThread::msleep(10);
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -40,64 +38,70 @@ std::vector<std::string> linesOf(const fs::path& file) {
 
 class DesktopLauncherTest : public fu::test::FuTest {
 protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        desktop = std::make_unique<fu::test::PrivateDesktop>(dataDir() / "desktop");
+    }
     void TearDown() override {
+        desktop.reset();
         fu::sys::installDesktopLauncher(nullptr);
-        if (!oldPath_.empty()) setenv("PATH", oldPath_.c_str(), 1);
         FuTest::TearDown();
     }
-    // Puts a stand-in for the desktop's mail command first on the search path; it writes
-    // its arguments, one a line, to the file returned.
-    fs::path fakeXdgEmail() { return fakeCommand("xdg-email"); }
-    fs::path fakeCommand(const std::string& name) {
-        const fs::path bin = dataDir() / "bin";
-        fs::create_directories(bin);
-        const fs::path out = dataDir() / (name + ".args");
-        const fs::path script = bin / name;
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
-                              << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
-        fs::permissions(script, fs::perms::owner_all);
-        if (oldPath_.empty()) oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-        setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
-        return out;
-    }
-
-private:
-    std::string oldPath_;
+    fu::sys::DesktopLauncher& launcher() { return fu::sys::desktopLauncher(); }
+    std::unique_ptr<fu::test::PrivateDesktop> desktop;
 };
 
 TEST_F(DesktopLauncherTest, AnInstalledLauncherTakesTheCallsAndNullRestoresTheDesktops) {
     auto fake = std::make_shared<RecordingLauncher>();
     fu::sys::installDesktopLauncher(fake);
-    EXPECT_TRUE(fu::sys::desktopLauncher().openTextFile("/data/Maintenance Report.Log"));
-    EXPECT_TRUE(fu::sys::desktopLauncher().composeMail("", "Report", "body", "/tmp/r.rtf"));
+    EXPECT_TRUE(launcher().openTextFile("/data/Maintenance Report.Log"));
+    EXPECT_EQ(launcher().composeMail("", "Report", "body", "/tmp/r.rtf"), MailResult::Started);
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"open /data/Maintenance Report.Log", "mail |Report|/tmp/r.rtf"}));
     fu::sys::installDesktopLauncher(nullptr);
-    EXPECT_EQ(dynamic_cast<RecordingLauncher*>(&fu::sys::desktopLauncher()), nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingLauncher*>(&launcher()), nullptr);
 }
 
-TEST_F(DesktopLauncherTest, TheDesktopsMailCommandGetsSubjectBodyAndTheRealAttachment) {
-    const fs::path args = fakeXdgEmail();
+TEST_F(DesktopLauncherTest, TheMailProgramGetsTheMessageWithTheRealAttachmentThroughXdgEmail) {
+    const fs::path args = desktop->registerHandler("x-scheme-handler/mailto", "fu-mail");
     std::ofstream(dataDir() / "KDR005.RTF") << "report";
-    ASSERT_TRUE(fu::sys::desktopLauncher().composeMail("fleet@example.org", "Maintenance Schedule", "See attached.",
-                                                       dataPath("kdr005.rtf")));
-    const auto lines = linesOf(args);
-    const std::vector<std::string> expected{"--subject", "Maintenance Schedule", "--body",           "See attached.",
-                                            "--attach",  dataPath("KDR005.RTF"), "fleet@example.org"};
-    EXPECT_EQ(lines, expected);
+    // An empty body, as the report window sends, is left out rather than refused.
+    for (const std::string body : {"See attached.", ""}) {
+        SCOPED_TRACE(body);
+        fs::remove(args);
+        ASSERT_EQ(
+            launcher().composeMail("fleet@example.org", "Maintenance Schedule für Ost", body, dataPath("kdr005.rtf")),
+            MailResult::Started);
+        const auto lines = linesOf(args);
+        ASSERT_EQ(lines.size(), 1u) << "the mail program was not started";
+        const QUrl link(QString::fromStdString(lines[0]));
+        EXPECT_EQ(link.scheme(), "mailto");
+        EXPECT_EQ(link.path(), "fleet@example.org");
+        const QUrlQuery query(link);
+        EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded).toStdString(), "Maintenance Schedule für Ost");
+        EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), body);
+        // The attachment is the file itself, under its real name.
+        EXPECT_EQ(query.queryItemValue("attach", QUrl::FullyDecoded).toStdString(), dataPath("KDR005.RTF"));
+    }
 }
 
-TEST_F(DesktopLauncherTest, TheDesktopOpensTheTextFileUnderItsRealName) {
-    const fs::path args = fakeCommand("xdg-open");
-    std::ofstream(dataDir() / "Maintenance Report.Log") << "due list";
-    ASSERT_TRUE(fu::sys::desktopLauncher().openTextFile(dataPath("maintenance report.log")));
-    const auto lines = linesOf(args);
-    ASSERT_EQ(lines.size(), 1u);
-    // Qt's own opener may pass the file as a URL; either way it is the existing file.
-    EXPECT_NE(lines[0].find("Maintenance"), std::string::npos);
-    EXPECT_TRUE(lines[0] == dataPath("Maintenance Report.Log") ||
-                QUrl(QString::fromStdString(lines[0])).toLocalFile().toStdString() ==
-                    dataPath("Maintenance Report.Log"))
-        << lines[0];
+TEST_F(DesktopLauncherTest, WithoutAMailProgramOrWithOneThatFailsTheMailIsNotCountedSent) {
+    std::ofstream(dataDir() / "r.rtf") << "report";
+    EXPECT_EQ(launcher().composeMail("", "Report", "", dataPath("r.rtf")), MailResult::NoMailProgram);
+    const fs::path args = desktop->registerHandler("x-scheme-handler/mailto", "fu-broken-mail", 1);
+    EXPECT_EQ(launcher().composeMail("", "Report", "", dataPath("r.rtf")), MailResult::Failed);
+    EXPECT_EQ(linesOf(args).size(), 1u) << "the mail program was asked";
+}
+
+TEST_F(DesktopLauncherTest, TheTextFileReachesTheDesktopsEditorUnderItsRealName) {
+    std::ofstream(dataDir() / "Maintenance Report.Log") << "due list\r\n";
+    // No editor for text on this desktop: the opener says so.
+    EXPECT_FALSE(launcher().openTextFile(dataPath("maintenance report.log")));
+    const fs::path args = desktop->registerHandler("text/plain", "fu-editor");
+    ASSERT_TRUE(launcher().openTextFile(dataPath("maintenance report.log")));
+    EXPECT_EQ(linesOf(args), (std::vector<std::string>{dataPath("Maintenance Report.Log")}));
+    // An editor that fails is no success either.
+    desktop->registerHandler("text/plain", "fu-broken-editor", 2);
+    EXPECT_FALSE(launcher().openTextFile(dataPath("Maintenance Report.Log")));
 }
 
 }  // namespace

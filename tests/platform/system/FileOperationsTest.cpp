@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -27,7 +29,7 @@ protected:
     void TearDown() override {
         fu::sys::installFileOperationUi(nullptr);
         fu::sys::installFileInUseProbe(nullptr);
-        fu::sys::installCopySourceGuard(nullptr);
+        fu::sys::installDatabaseFileRules(nullptr);
         if (ui) {
             EXPECT_TRUE(ui->answers.empty()) << "a scripted answer was not asked for";
         }
@@ -156,18 +158,77 @@ TEST_F(FileOperationsTest, TargetHeldByTheEngineIsInUse) {
     EXPECT_TRUE(ui->questions.empty());
 }
 
-TEST_F(FileOperationsTest, SourceHeldByTheEngineIsCopiedUnderItsGuard) {
+// The engine's rules for database files, recorded: every copy reads its source under
+// the read hold and ends in putInPlace; every move and removal holds the file and takes
+// its journal along.
+class RecordingRules final : public fu::sys::DatabaseFileRules {
+public:
+    explicit RecordingRules(std::string watched) : watched_(std::move(watched)) {}
+    std::vector<std::string> calls;
+    bool targetThereWhenReadHoldWent = false;
+    std::shared_ptr<void> holdToRead(const std::string& source) override {
+        calls.push_back("read " + fs::path(source).filename().string());
+        return std::shared_ptr<void>(nullptr, [this](void*) { targetThereWhenReadHoldWent = fs::exists(watched_); });
+    }
+    std::shared_ptr<void> holdToMove(const std::string& path) override {
+        calls.push_back("move " + fs::path(path).filename().string());
+        return nullptr;
+    }
+    int putInPlace(const std::string& work, const std::string& target) override {
+        calls.push_back("put " + fs::path(target).filename().string());
+        return ::rename(work.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+    void dropJournal(const std::string& path) override {
+        calls.push_back("drop " + fs::path(path).filename().string());
+    }
+
+private:
+    std::string watched_;
+};
+
+TEST_F(FileOperationsTest, CopiesMovesAndRemovalsGoThroughTheDatabaseFileRules) {
     const auto src = write("data/KD.MDB", "live");
-    holdInEngine({src});
-    std::vector<std::string> guarded;
-    bool heldDuringCopy = false;
-    fu::sys::installCopySourceGuard([&](const std::string& p) {
-        guarded.push_back(p);
-        return std::shared_ptr<void>(nullptr, [&](void*) { heldDuringCopy = fs::exists(dataPath("Copy of KD.mdb")); });
-    });
+    auto rules = std::make_shared<RecordingRules>(dataPath("Copy of KD.mdb"));
+    fu::sys::installDatabaseFileRules(rules);
     EXPECT_EQ(fu::sys::shellFileCopy(dataPath("data/kd.mdb"), dataPath("Copy of KD.mdb")), R::Done);
-    EXPECT_EQ(guarded, std::vector<std::string>{src});
-    EXPECT_TRUE(heldDuringCopy) << "the guard is released only after the copy is complete";
+    EXPECT_TRUE(rules->targetThereWhenReadHoldWent) << "the source is held until the copy is in place";
+    fu::sys::copyFile(src, dataPath("Copy of KD.mdb"));
+    EXPECT_EQ(fu::sys::shellFileRename(dataPath("Copy of KD.mdb"), "Old_KD.mdb"), R::Done);
+    fu::sys::renameFile(dataPath("Old_KD.mdb"), "Older_KD.mdb");
+    ui->answers = {true};
+    EXPECT_EQ(fu::sys::shellFileDelete(dataPath("Older_KD.mdb")), R::Done);
+    write("Gone.mdb", "x");
+    fu::sys::deleteFile(dataPath("Gone.mdb"));
+    EXPECT_EQ(rules->calls,
+              (std::vector<std::string>{"read KD.MDB", "put Copy of KD.mdb", "read KD.MDB", "put Copy of KD.mdb",
+                                        "move Copy of KD.mdb", "put Old_KD.mdb", "drop Copy of KD.mdb",
+                                        "move Old_KD.mdb", "put Older_KD.mdb", "drop Old_KD.mdb", "move Older_KD.mdb",
+                                        "drop Older_KD.mdb", "move Gone.mdb", "drop Gone.mdb"}));
+    EXPECT_EQ(read(dataPath("data/KD.MDB")), "live");
+    EXPECT_FALSE(fs::exists(dataPath("Older_KD.mdb")));
+}
+
+// A file the engine holds in use is never replaced, whatever the rules say of it: the
+// rules' own refusal (error 70) leaves the target as it was and no work file behind.
+TEST_F(FileOperationsTest, ATargetTheRulesRefuseKeepsItsContentAndNoWorkFileStays) {
+    struct Refusing final : fu::sys::DatabaseFileRules {
+        std::shared_ptr<void> holdToRead(const std::string&) override { return nullptr; }
+        std::shared_ptr<void> holdToMove(const std::string&) override { return nullptr; }
+        int putInPlace(const std::string&, const std::string&) override { throw RuntimeError(70, "Permission denied"); }
+        void dropJournal(const std::string&) override {}
+    };
+    fu::sys::installDatabaseFileRules(std::make_shared<Refusing>());
+    const auto src = write("office/KD.MDB", "office");
+    const auto dst = write("laptop/KD.MDB", "laptop");
+    ui->answers = {true};
+    try {
+        fu::sys::shellFileCopy(src, dst);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 70);
+    }
+    EXPECT_EQ(read(dst), "laptop");
+    EXPECT_EQ(names(dataDir() / "laptop"), std::set<std::string>{"KD.MDB"});
 }
 
 TEST_F(FileOperationsTest, WithNothingInstalledQuestionsAreDeclined) {

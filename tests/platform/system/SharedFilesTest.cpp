@@ -61,7 +61,7 @@ TEST_F(SharedFilesTest, OnlyAPlainFileIsOpenedNeverALinkOrAnythingElsePlantedAtI
     } cases[] = {
         {"link to a file", [&] { fs::create_symlink(victim, name); }, ELOOP},
         {"link to nothing yet", [&] { fs::create_symlink(nowhere, name); }, ELOOP},
-        {"second name of a file", [&] { fs::create_hard_link(victim, name); }, EINVAL},
+        {"second name of a file", [&] { fs::create_hard_link(victim, name); }, EMLINK},
         {"pipe", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }, EINVAL},
         {"folder", [&] { fs::create_directory(name); }, EISDIR},
     };

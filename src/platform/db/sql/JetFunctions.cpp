@@ -5,6 +5,7 @@
 // where Jet does so.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,10 @@ const StopCheck& stopCheck(sqlite3_context* ctx) {
     const auto* p = static_cast<const std::shared_ptr<StopCheck>*>(sqlite3_user_data(ctx));
     return p && *p ? **p : never;
 }
+
+// Texts are made and counted in pieces of this many bytes, the time-out asked between
+// two pieces.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // The longest text a function may make: the connection's own length limit.
 std::size_t lengthLimit(sqlite3_context* ctx) {
@@ -150,7 +155,16 @@ void fnLcase(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(utf8Length(valueText(a[0]))));
+    const std::string s = valueText(a[0]);
+    // Counted a piece at a time, asking the time-out between pieces: a text may be as
+    // long as the connection allows.
+    const StopCheck& stop = stopCheck(ctx);
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < s.size(); at += kPiece) {
+        if (at > 0 && stop && stop()) throw Stopped{};
+        count += utf8Length(std::string_view(s).substr(at, kPiece));
+    }
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(count));
 }
 // Jet's Trim, LTrim and RTrim take off spaces only, not tabs or line ends.
 template <std::string (*Trim)(std::string_view, std::string_view)>
@@ -227,6 +241,27 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (out.size() > lengthLimit(ctx)) return outOfStringSpace(ctx);
     resultText(ctx, out);
 }
+// `count` copies of `ch`, made a piece at a time with the time-out asked between pieces.
+std::string repeated(sqlite3_context* ctx, const std::string& ch, std::size_t count) {
+    const StopCheck& stop = stopCheck(ctx);
+    std::string s;
+    s.reserve(count * ch.size());
+    if (ch.size() == 1) {
+        for (std::size_t done = 0; done < count;) {
+            if (done > 0 && stop && stop()) throw Stopped{};
+            const std::size_t n = std::min(kPiece, count - done);
+            s.append(n, ch[0]);
+            done += n;
+        }
+        return s;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && i % kPiece == 0 && stop && stop()) throw Stopped{};
+        s += ch;
+    }
+    return s;
+}
+
 // Space(n) and String(n, c): a negative length is an invalid call; a text longer than
 // the connection's length limit is never made.
 void fnSpace(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -234,7 +269,7 @@ void fnSpace(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (!n) return mismatch(ctx);
     if (*n < 0) return invalidCall(ctx);
     if (static_cast<std::uint64_t>(*n) > lengthLimit(ctx)) return outOfStringSpace(ctx);
-    resultText(ctx, std::string(static_cast<std::size_t>(*n), ' '));
+    resultText(ctx, repeated(ctx, " ", static_cast<std::size_t>(*n)));
 }
 void fnString(sqlite3_context* ctx, int, sqlite3_value** a) {
     const auto n = longArg(a[0]);
@@ -249,10 +284,7 @@ void fnString(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (ch.empty()) return invalidCall(ctx);
     const auto count = static_cast<std::size_t>(*n);
     if (count > lengthLimit(ctx) / ch.size()) return outOfStringSpace(ctx);
-    std::string s;
-    s.reserve(count * ch.size());
-    for (std::size_t i = 0; i < count; ++i) s += ch;
-    resultText(ctx, s);
+    resultText(ctx, repeated(ctx, ch, count));
 }
 void fnStr(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
@@ -264,7 +296,7 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (isNull(a[0])) return mismatch(ctx);
     if (sqlite3_value_type(a[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, a[0]);
     const auto n = jetVal(text(a[0]));
-    if (!n) return mismatch(ctx);
+    if (!n) return overflow(ctx);
     resultNumber(ctx, *n);
 }
 void fnCstr(sqlite3_context* ctx, int, sqlite3_value** a) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "platform/db/sql/JetTokens.h"
@@ -101,7 +103,7 @@ std::vector<char32_t> folded(const std::string& s) {
 std::string upperText(const std::string& s) { return mapText(s, foldUpper); }
 std::string lowerText(const std::string& s) { return mapText(s, foldLower); }
 
-std::size_t utf8Length(const std::string& s) {
+std::size_t utf8Length(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
@@ -271,16 +273,18 @@ std::optional<double> jetVal(const std::string& s) {
     for (char c : s)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
     if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
-        const int base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
-        long long v = 0;
+        const unsigned base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
+        // Digits beyond what 64 bits hold are Val's overflow, not a number wrapped round.
+        std::uint64_t v = 0;
         for (std::size_t i = 2; i < t.size(); ++i) {
             const char c = fu::sys::upperAscii(t[i]);
-            int d = -1;
+            unsigned d = base;
             if (c >= '0' && c <= '9')
-                d = c - '0';
+                d = static_cast<unsigned>(c - '0');
             else if (base == 16 && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            if (d < 0 || d >= base) break;
+                d = static_cast<unsigned>(c - 'A' + 10);
+            if (d >= base) break;
+            if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return std::nullopt;
             v = v * base + d;
         }
         return static_cast<double>(v);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/sql/JetSql.h"
 #include "platform/system/Clock.h"
@@ -20,7 +21,7 @@ struct Stopped {};
 
 std::string upperText(const std::string& s);  // ASCII and Latin-1 letters
 std::string lowerText(const std::string& s);
-std::size_t utf8Length(const std::string& s);
+std::size_t utf8Length(std::string_view s);
 // count characters from character `start` (0-based); npos = to the end
 std::string utf8Substr(const std::string& s, std::size_t start, std::size_t count);
 // InStr: 1-based position of `find` at or after character `start`, 0 when absent

@@ -1,0 +1,122 @@
+// The program's own window on a text file the desktop cannot show: what it shows, its
+// Print and its Save As, each judged by its result.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PrintTestSupport.h"
+#include "PrivateDesktop.h"
+#include "platform/print/TextFileWindow.h"
+
+namespace fu::print::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFileWindowTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        // A desktop without a program for text files.
+        desktop = std::make_unique<fu::test::PrivateDesktop>(dataDir() / "desktop");
+        std::ofstream(dataPath("Maintenance Report.Log"), std::ios::binary)
+            << "Maintenance Schedule as of 12/14/2026\r\n-----------------------\r\nAsset ID: PU-101\r\n"
+               "Oil change due on 1/5/2027\r\n";
+    }
+    void TearDown() override {
+        for (auto* w : TextFileWindow::openWindows()) w->close();
+        QApplication::processEvents();
+        desktop.reset();
+        PrintTest::TearDown();
+    }
+    TextFileWindow& shown() {
+        EXPECT_TRUE(showTextFile(dataPath("maintenance report.log")));
+        const auto windows = TextFileWindow::openWindows();
+        if (windows.size() != 1u) throw std::runtime_error("no text window");
+        return *windows.front();
+    }
+    std::unique_ptr<fu::test::PrivateDesktop> desktop;
+};
+
+TEST_F(TextFileWindowTest, TheFileIsShownReadOnlyMonospacedUnderItsName) {
+    TextFileWindow& w = shown();
+    EXPECT_EQ(w.windowTitle().toStdString(), "Maintenance Report.Log");
+    EXPECT_EQ(w.findChild<QLabel*>("lblPath")->text().toStdString(), dataPath("Maintenance Report.Log"));
+    EXPECT_EQ(w.text().toStdString(),
+              "Maintenance Schedule as of 12/14/2026\n-----------------------\nAsset ID: PU-101\n"
+              "Oil change due on 1/5/2027\n");
+    EXPECT_TRUE(w.textView()->isReadOnly());
+    EXPECT_TRUE(QFontInfo(w.textView()->font()).fixedPitch());
+    EXPECT_EQ(w.textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    for (const char* button : {"cmdPrint", "cmdSaveAs", "cmdClose"})
+        EXPECT_NE(w.findChild<QPushButton*>(button), nullptr) << button;
+    // Esc closes it.
+    QPointer<TextFileWindow> window(&w);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.textView(), &escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(TextFileWindowTest, AFileThatCannotBeReadIsReportedAndNoWindowOpens) {
+    dialogs_->expectMsgBox("Unable to show \"" + dataPath("gone.log") + "\": the file cannot be read.",
+                           fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
+    EXPECT_FALSE(showTextFile(dataPath("gone.log")));
+    EXPECT_TRUE(TextFileWindow::openWindows().empty());
+}
+
+TEST_F(TextFileWindowTest, PrintWritesEveryLineToThePrinterChosen) {
+    TextFileWindow& w = shown();
+    PrinterChoice pdf;
+    pdf.printerName = kPdfFilePrinter;
+    pdf.outputFile = dataPath("printed.pdf");
+    printers_->expectPrintSetup(pdf);
+    w.findChild<QPushButton*>("cmdPrint")->click();
+    ASSERT_TRUE(fs::exists(dataPath("printed.pdf")));
+    EXPECT_EQ(readFile(dataPath("printed.pdf")).rfind("%PDF", 0), 0u);
+    const auto text = pdfText(dataPath("printed.pdf"));
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    EXPECT_NE(text->find("Asset ID: PU-101"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Oil change due on 1/5/2027"), std::string::npos) << *text;
+}
+
+TEST_F(TextFileWindowTest, APrinterThatCannotPrintIsReported) {
+    TextFileWindow& w = shown();
+    PrinterChoice pdf;
+    pdf.printerName = kPdfFilePrinter;
+    pdf.outputFile = dataPath("no-such-folder/printed.pdf");
+    printers_->expectPrintSetup(pdf);
+    dialogs_->expectMsgBox(
+        "\"" + dataPath("Maintenance Report.Log") + "\" could not be printed: The printer could not be started.",
+        fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
+    w.print();
+    EXPECT_FALSE(fs::exists(dataPath("no-such-folder")));
+}
+
+TEST_F(TextFileWindowTest, SaveAsWritesTheFileAsItIsAndAFailedSaveIsReported) {
+    TextFileWindow& w = shown();
+    printers_->expectSaveFile(dataPath("copy.txt"));
+    w.findChild<QPushButton*>("cmdSaveAs")->click();
+    EXPECT_EQ(readFile(dataPath("copy.txt")), readFile(dataPath("Maintenance Report.Log")));
+    EXPECT_EQ(printers_->saveRequests().back().suggestedName, "Maintenance Report.Log");
+
+    // A folder that is not there: said so, nothing made.
+    const std::string nowhere = dataPath("no-such-folder/copy.txt");
+    printers_->expectSaveFile(nowhere);
+    dialogs_->expectMsgBox("The text could not be saved as \"" + nowhere + "\". The file there, if any, is as it was.",
+                           fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
+    w.saveAs();
+    EXPECT_FALSE(fs::exists(dataPath("no-such-folder")));
+}
+
+}  // namespace
+}  // namespace fu::print::test
