@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -52,8 +55,8 @@ void reapLeftRunning() {
 
 // Runs a desktop command, found on the search path, in the program's environment and
 // with nothing to read: its exit status, or one of the outcomes above. The program's
-// windows wait meanwhile, as they do for any short step (the pointer shows the
-// hourglass where the caller set it).
+// windows take no input meanwhile (the pointer shows the hourglass where the caller set
+// it) but go on painting: a handler in the foreground may keep the wait to its end.
 int runCommand(const std::string& program, const std::vector<std::string>& args) {
     reapLeftRunning();
     std::vector<std::string> all{program};
@@ -83,6 +86,9 @@ int runCommand(const std::string& program, const std::vector<std::string>& args)
             leftRunning().push_back(pid);
             return kStillRunning;
         }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
