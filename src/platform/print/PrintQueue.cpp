@@ -208,11 +208,17 @@ bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, co
     // The print system may take its time (a server elsewhere, a large file): it is
     // asked from a thread of its own, with its own connection, while the windows here
     // go on painting.
-    auto answer = std::async(std::launch::async, [settings, pdfFile, title] {
-        std::string why;
-        const bool ok = submit(settings, pdfFile, title, why);
-        return std::make_pair(ok, why);
-    });
+    std::future<std::pair<bool, std::string>> answer;
+    try {
+        answer = std::async(std::launch::async, [settings, pdfFile, title] {
+            std::string why;
+            const bool ok = submit(settings, pdfFile, title, why);
+            return std::make_pair(ok, why);
+        });
+    } catch (const std::exception& ex) {
+        error = refused(settings.printer, sentence("the job could not be started here: " + std::string(ex.what())));
+        return false;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && app->thread() == QThread::currentThread();
     while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
