@@ -212,7 +212,12 @@ bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, co
     try {
         answer = std::async(std::launch::async, [settings, pdfFile, title] {
             std::string why;
-            const bool ok = submit(settings, pdfFile, title, why);
+            bool ok = false;
+            try {
+                ok = submit(settings, pdfFile, title, why);
+            } catch (const std::exception& ex) {
+                why = refused(settings.printer, sentence(ex.what()));
+            }
             return std::make_pair(ok, why);
         });
     } catch (const std::exception& ex) {
