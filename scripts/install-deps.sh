@@ -24,6 +24,9 @@ packages=(
   xvfb xauth openbox
   # reports: PDF text for the output tests, a CUPS scheduler and PDF queue for printing
   poppler-utils cups cups-client printer-driver-cups-pdf
+  # printing hands its jobs to CUPS through libcups, to hear whether CUPS took them (Qt's
+  # print support keeps CUPS's answer to itself)
+  libcups2-dev
   # fuzzing: clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the code style check runs this formatter version (its output changes between versions)

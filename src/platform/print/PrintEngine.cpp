@@ -2,11 +2,10 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <map>
@@ -16,6 +15,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PreviewWindow.h"
+#include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
 #include "platform/print/ReportJob.h"
 #include "platform/print/ReportLayout.h"
@@ -126,10 +126,12 @@ void closePreview(JobState& s) {
 
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-// The printer of a job: the one handed to it, else the system's default; or the PDF
-// file it prints to (`pdfFile` set), which is written as every export is.
-bool setUpPrinter(JobState& s, QPrinter& printer, std::string& pdfFile, int& qtPageSize, std::string& error) {
+// Prints a job's pages: on the printer handed to it, else the system's default, through
+// the print system (judged by its answer); or into the PDF file it prints to, which is
+// written as every export is.
+bool printOut(JobState& s, const ReportDocument& doc, std::string& error) {
     const std::string file = s.printOptions.outputFileName;
+    const PageRange range{s.printOptions.startPageN, s.printOptions.stopPageN};
     std::optional<SelectedPrinter> chosen = s.printer;
     if (!chosen && file.empty()) {
         const auto def = printerDialogs().defaultPrinter();
@@ -139,36 +141,25 @@ bool setUpPrinter(JobState& s, QPrinter& printer, std::string& pdfFile, int& qtP
         }
         chosen = SelectedPrinter{*def, "", {}};
     }
-    qtPageSize = chosen ? qtPageSizeOf(chosen->mode.dmPaperSize) : -1;
-    if (!file.empty() || (chosen && chosen->name == kPdfFilePrinter)) {
-        pdfFile = file.empty() ? chosen->outputFile : file;
+    if (!file.empty() || chosen->name == kPdfFilePrinter) {
+        const std::string pdfFile = file.empty() ? chosen->outputFile : file;
         if (pdfFile.empty()) {
             error = "The report is to be printed to a PDF file, but no file is named.";
             return false;
         }
-        return true;
+        return writePdf(doc, pdfFile, error, range, chosen ? qtPageSizeOf(chosen->mode.dmPaperSize) : -1);
     }
-    printer.setPrinterName(QString::fromStdString(chosen->name));
-    if (!printer.isValid()) {
-        error = "The printer '" + chosen->name + "' cannot be printed on.";
-        return false;
-    }
-    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSize)));
-    // Copies are the job's (its print options, else its printer output), not the printer's.
-    const int copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies : s.copies;
-    printer.setCopyCount(std::max(1, copies));
-    printer.setCollateCopies(s.printOptions.collation != 0);
-    return true;
-}
-
-bool printOut(JobState& s, const ReportDocument& doc, std::string& error) {
-    QPrinter printer(QPrinter::HighResolution);
-    std::string pdfFile;
-    int qtPageSize = -1;
-    if (!setUpPrinter(s, printer, pdfFile, qtPageSize, error)) return false;
-    if (!pdfFile.empty())
-        return writePdf(doc, pdfFile, error, {s.printOptions.startPageN, s.printOptions.stopPageN}, qtPageSize);
-    return printDocument(doc, printer, s.printOptions.startPageN, s.printOptions.stopPageN, error);
+    const PEDeviceMode& mode = chosen->mode;
+    PrintSettings settings;
+    settings.printer = chosen->name;
+    // Copies and collation are the job's where it gives them, else the printer's as set up.
+    settings.copies = s.printOptions.nReportCopies ? s.printOptions.nReportCopies
+                      : s.copies > 1               ? s.copies
+                                                   : std::max<int>(1, mode.dmCopies);
+    settings.collate = s.printOptions.collation == 0 ? mode.dmCollate != 0 : s.printOptions.collation == 1;
+    settings.paperSize = mode.dmPaperSize;
+    settings.duplex = mode.dmDuplex;
+    return printDocument(doc, settings, range, error);
 }
 
 std::string attachmentName(const JobState& s) {
@@ -243,6 +234,8 @@ void printFromPreview(std::int16_t job) {
         c.landscape = s.printer->mode.dmOrientation == 2;
         c.paperSize = s.printer->mode.dmPaperSize;
         c.copies = s.printer->mode.dmCopies;
+        c.duplex = s.printer->mode.dmDuplex;
+        c.collate = s.printer->mode.dmCollate != 0;
         request.current = c;
     }
     const auto choice = printerDialogs().printSetup(request);
@@ -252,6 +245,8 @@ void printFromPreview(std::int16_t job) {
     mode.dmOrientation = choice->landscape ? 2 : 1;
     mode.dmPaperSize = static_cast<std::int16_t>(choice->paperSize);
     mode.dmCopies = static_cast<std::int16_t>(choice->copies);
+    mode.dmDuplex = static_cast<std::int16_t>(choice->duplex);
+    mode.dmCollate = choice->collate ? 1 : 0;
     s.printer = SelectedPrinter{choice->printerName, choice->outputFile, mode};
     std::string error;
     bool printed = false;

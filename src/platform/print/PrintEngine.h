@@ -46,8 +46,10 @@ struct PEWindowOptions {
     std::int16_t hasLaunchButton = 0;
 };
 
-// Printing: pages from and to (1-based; 0 = the first / the last page), copies (0 = 1),
-// and an output file (a PDF written instead of printing; "" = the printer).
+// Printing: pages from and to (1-based; 0 = the first / the last page), copies (0 = as
+// the printer output and the printer were given, see PEOutputToPrinter), collation (0 =
+// as the printer was set up, 1 collated, 2 not collated), and an output file (a PDF
+// written instead of printing; "" = the printer).
 struct PEPrintOptions {
     std::uint16_t StructSize = kPEPrintOptionsSize;
     std::uint16_t startPageN = 0;
@@ -103,12 +105,14 @@ struct PESectionOptions {
     std::int16_t freeFormPlacement = 0;
 };
 
-// The printer handed to a job: name, orientation, paper and copies.
+// The printer handed to a job: name, orientation, paper, copies, collation and sides.
 struct PEDeviceMode {
     std::string dmDeviceName;
     std::int16_t dmOrientation = 1;  // 1 portrait, 2 landscape
     std::int16_t dmPaperSize = 1;    // 1 Letter, 5 Legal, 9 A4
     std::int16_t dmCopies = 1;
+    std::int16_t dmDuplex = 0;   // 0 the printer's own, 1 one side, 2 long edge, 3 short edge
+    std::int16_t dmCollate = 1;  // 1 copies collated, 0 not
 };
 
 // --- Engine
@@ -137,6 +141,9 @@ std::int32_t PEGetWindowHandle(std::int16_t job);
 // closed; returns at once when there is none. The report window waits on the preview
 // with it instead of polling PEGetWindowHandle in a loop.
 std::int16_t PEWaitForWindowClose(std::int16_t job);
+// Printing on the printer handed to the job (else the system's default), through the
+// print system, judged by its answer (PrintQueue.h). Copies: the print options' when
+// they give some, else these when more than 1, else the printer's (its device mode).
 std::int16_t PEOutputToPrinter(std::int16_t job, std::int16_t copies);
 std::int16_t PESetPrintOptions(std::int16_t job, const PEPrintOptions& options);
 // A printer of the system's list (its name without regard to case), or kPdfFilePrinter

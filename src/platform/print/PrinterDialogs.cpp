@@ -11,6 +11,32 @@ namespace fu::print {
 
 namespace {
 
+QPrinter::DuplexMode qtDuplexOf(int duplex) {
+    switch (duplex) {
+        case 2:
+            return QPrinter::DuplexLongSide;
+        case 3:
+            return QPrinter::DuplexShortSide;
+        default:
+            return QPrinter::DuplexNone;
+    }
+}
+
+// "Both sides" left to the printer turns on the long edge of the paper as it is held.
+int duplexNumberOf(QPrinter::DuplexMode mode, bool landscape) {
+    switch (mode) {
+        case QPrinter::DuplexNone:
+            return 1;
+        case QPrinter::DuplexLongSide:
+            return 2;
+        case QPrinter::DuplexShortSide:
+            return 3;
+        case QPrinter::DuplexAuto:
+            return landscape ? 3 : 2;
+    }
+    return 0;
+}
+
 // Qt's print support: CUPS printers where CUPS runs, and always a PDF file.
 class SystemPrinterDialogs final : public PrinterDialogResponder {
 public:
@@ -40,6 +66,8 @@ public:
             printer.setPageOrientation(c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
             printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(c.paperSize))));
             printer.setCopyCount(c.copies);
+            printer.setCollateCopies(c.collate);
+            if (c.duplex >= 1 && c.duplex <= 3) printer.setDuplex(qtDuplexOf(c.duplex));
         } else if (request.printers.empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
         }
@@ -57,6 +85,8 @@ public:
         c.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
         c.paperSize = paperNumberOf(printer.pageLayout().pageSize().id());
         c.copies = printer.copyCount();
+        c.collate = printer.collateCopies();
+        c.duplex = duplexNumberOf(printer.duplex(), c.landscape);
         return c;
     }
 

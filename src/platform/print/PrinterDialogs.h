@@ -24,6 +24,9 @@ struct PrinterChoice {
     bool landscape = false;
     int paperSize = 1;  // paper as the device mode numbers it: 1 Letter, 5 Legal, 9 A4
     int copies = 1;
+    bool collate = true;  // copies of the whole document one after another
+    int duplex = 0;       // sides as the device mode numbers them: 0 the printer's own,
+                          // 1 one side, 2 both turned on the long edge, 3 on the short edge
 };
 
 // The name under which "print to a PDF file" is offered when no printer is installed.

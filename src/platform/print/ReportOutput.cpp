@@ -5,11 +5,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include <algorithm>
 #include <map>
 
+#include "platform/print/PrintQueue.h"
+#include "platform/print/PrinterDialogs.h"
 #include "platform/print/ReportLayout.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/SharedFiles.h"
@@ -91,7 +92,8 @@ std::string reportNotWritten(const std::string& path, int error) {
     return "The report could not be written to " + path + " : " + fu::sys::describeWriteError(error) + ".";
 }
 
-bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error, PageRange range, int qtPageSize) {
+bool writePdfFile(const std::string& path, const QPageLayout& layout, int resolution, const std::string& title,
+                  const std::function<bool(QPdfWriter& writer, QPainter& painter)>& paint, std::string& error) {
     fu::sys::ReplacementFile file(fu::sys::resolveFileName(fu::sys::nativePath(path)));
     if (!file.ok()) {
         error = reportNotWritten(path, file.error());
@@ -101,19 +103,14 @@ bool writePdf(const ReportDocument& doc, const std::string& path, std::string& e
     {
         ReplacementDevice device(file);
         QPdfWriter writer(&device);
-        writer.setResolution(kUnitsPerInch);
-        QPageLayout layout = pageLayout(doc);
-        if (qtPageSize >= 0) layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSize)));
+        writer.setResolution(resolution);
         writer.setPageLayout(layout);
-        writer.setTitle(QString::fromStdString(doc.title));
+        writer.setTitle(QString::fromStdString(title));
         writer.setCreator(QStringLiteral("Fleet Upkeep"));
         QPainter painter;
         if (painter.begin(&writer)) {
-            forEachPage(doc, range, [&](int index, const LayoutPage& page, bool first) {
-                if (!first) writer.newPage();
-                paintPage(painter, doc, page, index);
-            });
-            painted = painter.end();
+            const bool drawn = paint(writer, painter);
+            painted = painter.end() && drawn;
         }
         if (!device.flushBuffer() || !painted) file.fail(file.ok() ? EIO : file.error());
     }
@@ -122,6 +119,22 @@ bool writePdf(const ReportDocument& doc, const std::string& path, std::string& e
         return false;
     }
     return true;
+}
+
+bool writePdf(const ReportDocument& doc, const std::string& path, std::string& error, PageRange range, int qtPageSize) {
+    QPageLayout layout = pageLayout(doc);
+    if (qtPageSize >= 0) layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSize)));
+    return writePdfFile(
+        path, layout, kUnitsPerInch, doc.title,
+        [&](QPdfWriter& writer, QPainter& painter) {
+            bool pagesTaken = true;
+            forEachPage(doc, range, [&](int index, const LayoutPage& page, bool first) {
+                if (!first) pagesTaken = writer.newPage() && pagesTaken;
+                paintPage(painter, doc, page, index);
+            });
+            return pagesTaken;
+        },
+        error);
 }
 
 namespace {
@@ -197,31 +210,15 @@ bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& e
     return true;
 }
 
-bool printDocument(const ReportDocument& doc, QPrinter& printer, int from, int to, std::string& error) {
-    printer.setFullPage(true);
-    printer.setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QString::fromStdString(doc.title));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        error = "The printer '" + printer.printerName().toStdString() + "' cannot be printed on.";
-        return false;
-    }
-    const double scale = printer.resolution() / static_cast<double>(kUnitsPerInch);
-    painter.scale(scale, scale);
-    bool pagesTaken = true;
-    forEachPage(doc, {from, to}, [&](int index, const LayoutPage& page, bool first) {
-        if (!first) pagesTaken = printer.newPage() && pagesTaken;
-        paintPage(painter, doc, page, index);
-    });
-    // The painter's end hands the pages over; a printer that did not take them is a
-    // failure, not a printout.
-    const bool ended = painter.end();
-    if (!ended || !pagesTaken || printer.printerState() == QPrinter::Error ||
-        printer.printerState() == QPrinter::Aborted) {
-        error = "The report could not be printed on the printer '" + printer.printerName().toStdString() + "'.";
-        return false;
-    }
-    return true;
+bool printDocument(const ReportDocument& doc, const PrintSettings& settings, PageRange range, std::string& error) {
+    PrintSettings job = settings;
+    job.landscape = doc.landscape;
+    return printThroughPdf(
+        job, doc.title,
+        [&](const std::string& pdfFile, std::string& why) {
+            return writePdf(doc, pdfFile, why, range, qtPageSizeOf(job.paperSize));
+        },
+        error);
 }
 
 }  // namespace fu::print

@@ -4,19 +4,29 @@
 // the one chosen (a work file beside it, every write and the painter's end checked,
 // renamed over it when complete): a failure keeps the file that was there and says why
 // ("The report could not be written to ... : the disk is full.").
+#include <functional>
 #include <string>
 
-class QPrinter;
+class QPageLayout;
+class QPainter;
+class QPdfWriter;
 
 namespace fu::print {
 
 class ReportDocument;
+struct PrintSettings;
 
 // Pages `from` to `to` (1-based, 0 = from the first / to the last).
 struct PageRange {
     int from = 0;
     int to = 0;
 };
+
+// A PDF file of pages `paint` draws (starting a new page on the writer for every page
+// after the first), on pages of `layout` at `resolution` dots per inch; `paint` answers
+// whether it drew them all.
+bool writePdfFile(const std::string& path, const QPageLayout& layout, int resolution, const std::string& title,
+                  const std::function<bool(QPdfWriter& writer, QPainter& painter)>& paint, std::string& error);
 
 // The pages as a PDF file, with the report fonts embedded; `qtPageSize` a
 // QPageSize::PageSizeId (-1: US Letter).
@@ -28,9 +38,11 @@ bool writePdf(const ReportDocument& doc, const std::string& path, std::string& e
 std::string documentToRtf(const ReportDocument& doc);
 bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& error);
 
-// Prints the pages of `range` on the printer as it is set up (its copies, paper and
-// orientation are the printer's); false with the reason when the printer refused them.
-bool printDocument(const ReportDocument& doc, QPrinter& printer, int from, int to, std::string& error);
+// Prints the pages of `range` on the printer of `settings` (its copies, collation, paper
+// and sides; the orientation is the report's), through a PDF work file handed to the
+// print system (PrintQueue.h); false with the reason when the print system did not take
+// them.
+bool printDocument(const ReportDocument& doc, const PrintSettings& settings, PageRange range, std::string& error);
 
 // The message for a file that could not be written.
 std::string reportNotWritten(const std::string& path, int error);

@@ -77,6 +77,8 @@ bool ReportPrintersClass::SetupPrinter(long& Flags) {
             current.landscape = mode_.dmOrientation == 2;
             current.paperSize = mode_.dmPaperSize;
             current.copies = mode_.dmCopies;
+            current.collate = mode_.dmCollate != 0;
+            current.duplex = mode_.dmDuplex;
             request.current = current;
         }
         choice = dialogs.printSetup(request);
@@ -98,6 +100,8 @@ bool ReportPrintersClass::SetupPrinter(long& Flags) {
     mode_.dmOrientation = choice->landscape ? 2 : 1;
     mode_.dmPaperSize = static_cast<std::int16_t>(choice->paperSize);
     mode_.dmCopies = static_cast<std::int16_t>(std::max(1, choice->copies));
+    mode_.dmCollate = choice->collate ? 1 : 0;
+    mode_.dmDuplex = static_cast<std::int16_t>(choice->duplex);
     deviceName_ = choice->printerName;
     outputFile_ = choice->outputFile;
     if (pdf) {

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -20,7 +20,10 @@
 #include <iterator>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
+#include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
+#include "platform/print/ReportOutput.h"
 #include "platform/system/DesktopLauncher.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/SharedFiles.h"
@@ -47,60 +50,58 @@ QFont monospaced() {
 
 void warn(const std::string& text) { fu::forms::MsgBox(text, fu::forms::MbOKOnly | fu::forms::MbExclamation); }
 
-// The printer the user chose, set up for the text; false with the reason when it cannot be.
-bool setUp(QPrinter& printer, const PrinterChoice& choice, std::string& error) {
+// The text in pages of the paper and orientation chosen, long lines wrapped, as a PDF
+// file written as every export is (the painter's end and every write checked).
+bool writeTextPdf(const QString& text, const QString& title, const PrinterChoice& choice, const std::string& path,
+                  std::string& error) {
+    constexpr int kDotsPerInch = 1200;
+    const QPageLayout layout(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(choice.paperSize))),
+                             choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    return writePdfFile(
+        path, layout, kDotsPerInch, title.toStdString(),
+        [&](QPdfWriter& writer, QPainter& painter) {
+            QTextDocument doc;
+            doc.setDefaultFont(monospaced());
+            doc.setPlainText(text);
+            doc.documentLayout()->setPaintDevice(&writer);
+            const QRectF page = QRectF(writer.pageLayout().paintRectPixels(kDotsPerInch));
+            doc.setPageSize(QSizeF(page.width(), page.height()));
+            const int pages = std::max(1, doc.pageCount());
+            bool taken = true;
+            for (int p = 0; p < pages; ++p) {
+                if (p > 0) taken = writer.newPage() && taken;
+                painter.save();
+                painter.translate(0, -p * page.height());
+                doc.drawContents(&painter, QRectF(0, p * page.height(), page.width(), page.height()));
+                painter.restore();
+            }
+            return taken;
+        },
+        error);
+}
+
+// The text on the printer the user chose (through the print system, judged by its
+// answer), or into the PDF file chosen.
+bool printText(const QString& text, const QString& title, const PrinterChoice& choice, std::string& error) {
     if (choice.printerName == kPdfFilePrinter) {
         if (choice.outputFile.empty()) {
             error = "The text is to be printed to a PDF file, but no file is named.";
             return false;
         }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(choice.outputFile));
-    } else {
-        printer.setPrinterName(QString::fromStdString(choice.printerName));
-        if (!printer.isValid()) {
-            error = "The printer '" + choice.printerName + "' cannot be printed on.";
-            return false;
-        }
+        return writeTextPdf(text, title, choice, choice.outputFile, error);
     }
-    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(choice.paperSize))));
-    printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setCopyCount(std::max(1, choice.copies));
-    return true;
-}
-
-// The text in pages, long lines wrapped; judged by the painter, which says whether the
-// printer (or the PDF file) took every page.
-bool printText(const QString& text, const QString& title, QPrinter& printer, std::string& error) {
-    QTextDocument doc;
-    doc.setDefaultFont(monospaced());
-    doc.setPlainText(text);
-    doc.documentLayout()->setPaintDevice(&printer);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    doc.setPageSize(page.size());
-    printer.setDocName(title);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        error = "The printer could not be started.";
-        return false;
-    }
-    const int pages = std::max(1, doc.pageCount());
-    for (int p = 0; p < pages; ++p) {
-        if (p > 0 && !printer.newPage()) {
-            painter.end();
-            error = "The printer refused page " + std::to_string(p + 1) + ".";
-            return false;
-        }
-        painter.save();
-        painter.translate(0, -p * page.height());
-        doc.drawContents(&painter, QRectF(0, p * page.height(), page.width(), page.height()));
-        painter.restore();
-    }
-    if (!painter.end()) {
-        error = "The printer could not finish the text.";
-        return false;
-    }
-    return true;
+    PrintSettings settings;
+    settings.printer = choice.printerName;
+    settings.copies = std::max(1, choice.copies);
+    settings.collate = choice.collate;
+    settings.paperSize = choice.paperSize;
+    settings.landscape = choice.landscape;
+    settings.duplex = choice.duplex;
+    return printThroughPdf(
+        settings, title.toStdString(),
+        [&](const std::string& pdfFile, std::string& why) { return writeTextPdf(text, title, choice, pdfFile, why); },
+        error);
 }
 
 }  // namespace
@@ -160,10 +161,13 @@ void TextFileWindow::print() {
     request.printers = printerDialogs().installedPrinters();
     const auto choice = printerDialogs().printSetup(request);
     if (!choice) return;
-    QPrinter printer(QPrinter::HighResolution);
     std::string error;
-    if (!setUp(printer, *choice, error) || !printText(text(), windowTitle(), printer, error))
-        warn("\"" + path_ + "\" could not be printed: " + error);
+    bool printed = false;
+    {
+        fu::forms::HourglassScope busy;
+        printed = printText(text(), windowTitle(), *choice, error);
+    }
+    if (!printed) warn("\"" + path_ + "\" could not be printed: " + error);
 }
 
 void TextFileWindow::saveAs() {

@@ -1,14 +1,11 @@
 // What the engine writes to a file (an export to PDF or RTF, a print to a PDF file, an
 // export from the preview) never leaves a broken file and never destroys a good one: a
 // disk that runs out of room keeps the file that was there and the engine says why; a
-// link planted at the chosen name is replaced, not written through. And a printer that
-// does not take the pages is a failure, not a printout.
+// link planted at the chosen name is replaced, not written through. And pages that cannot
+// be written for a printer are a failure, not a printout.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPaintEngine>
-#include <QPrintEngine>
-#include <QPrinter>
 #include <QToolButton>
 
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "SmallFileSystem.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/print/PrintQueue.h"
 #include "platform/print/ReportLayout.h"
 #include "platform/print/ReportOutput.h"
 
@@ -157,74 +155,35 @@ TEST_F(PrintTest, AnExportFromThePreviewOnAFullDiskSaysSoAndKeepsTheOldFile) {
     PEClosePrintJob(job);
 }
 
-// A printer whose paint engine does not take the pages at the end, as a queue that
-// refuses the job: the printout is reported as failed.
-class RefusingPaintEngine : public QPaintEngine {
-public:
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return false; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem&) override {}
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class RefusingPrintEngine : public QPrintEngine {
-public:
-    bool newPage() override { return true; }
-    bool abort() override { return true; }
-    int metric(QPaintDevice::PaintDeviceMetric m) const override {
-        switch (m) {
-            case QPaintDevice::PdmWidth:
-                return 850;
-            case QPaintDevice::PdmHeight:
-                return 1100;
-            case QPaintDevice::PdmDpiX:
-            case QPaintDevice::PdmDpiY:
-            case QPaintDevice::PdmPhysicalDpiX:
-            case QPaintDevice::PdmPhysicalDpiY:
-                return 100;
-            case QPaintDevice::PdmWidthMM:
-                return 216;
-            case QPaintDevice::PdmHeightMM:
-                return 279;
-            case QPaintDevice::PdmDepth:
-                return 32;
-            case QPaintDevice::PdmDevicePixelRatio:
-                return 1;
-            case QPaintDevice::PdmDevicePixelRatioScaled:
-                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-            default:
-                return 0;
-        }
-    }
-    QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
-    void setProperty(PrintEnginePropertyKey, const QVariant&) override {}
-    QVariant property(PrintEnginePropertyKey key) const override {
-        if (key == PPK_PrinterName) return QStringLiteral("Refusing");
-        if (key == PPK_Resolution) return 100;
-        return QVariant();
-    }
-};
-
-class RefusingPrinter : public QPrinter {
-public:
-    RefusingPrinter() { setEngines(&print_, &paint_); }
-
-private:
-    RefusingPrintEngine print_;
-    RefusingPaintEngine paint_;
-};
-
-TEST_F(PrintTest, APrinterThatDoesNotTakeThePagesIsAFailedPrintout) {
+// Printing on a printer goes through a PDF work file in the temporary folder; pages that
+// cannot be written there are a failed printout with its reason, and nothing is handed
+// to the print system (which would answer for the printer instead).
+TEST_F(PrintTest, PagesThatCannotBeWrittenForThePrinterAreAFailedPrintout) {
+    fu::test::SmallFileSystem small(dataDir() / "tmp", 64 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.reason();
     ReportJob job(readDefinition(dataFile("grouped.rpt")));
     job.setTableLocation(0, database_, "");
     job.setTableLocation(1, database_, "");
     const ReportDocument doc = layoutReport(job.run(), fu::sys::DateTime::fromParts(2026, 6, 15, 9));
-    RefusingPrinter printer;
+    small.leaveFree(0);
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(small.path().string()));
+    PrintSettings settings;
+    settings.printer = "Office";
     std::string error;
-    EXPECT_FALSE(printDocument(doc, printer, 0, 0, error));
-    EXPECT_EQ(error, "The report could not be printed on the printer 'Refusing'.");
+    const bool printed = printDocument(doc, settings, {}, error);
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+    EXPECT_FALSE(printed);
+    const std::string start = "The report could not be written to " + small.path().string() + "/fleet-upkeep-print-";
+    EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    const std::string end = "/print.pdf : the disk is full.";
+    ASSERT_GE(error.size(), end.size());
+    EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
+    // The work file and its folder go with the failure.
+    EXPECT_TRUE(small.files().empty());
 }
 
 }  // namespace

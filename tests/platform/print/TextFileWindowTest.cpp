@@ -95,9 +95,10 @@ TEST_F(TextFileWindowTest, APrinterThatCannotPrintIsReported) {
     pdf.printerName = kPdfFilePrinter;
     pdf.outputFile = dataPath("no-such-folder/printed.pdf");
     printers_->expectPrintSetup(pdf);
-    dialogs_->expectMsgBox(
-        "\"" + dataPath("Maintenance Report.Log") + "\" could not be printed: The printer could not be started.",
-        fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
+    dialogs_->expectMsgBox("\"" + dataPath("Maintenance Report.Log") +
+                               "\" could not be printed: The report could not be written to " +
+                               dataPath("no-such-folder/printed.pdf") + " : the folder does not exist.",
+                           fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
     w.print();
     EXPECT_FALSE(fs::exists(dataPath("no-such-folder")));
 }

@@ -1,0 +1,248 @@
+#include "platform/print/PrintQueue.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPageSize>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <utility>
+#include <vector>
+
+#include "platform/print/PrinterDialogs.h"
+#include "platform/system/SharedFiles.h"
+
+namespace fu::print {
+
+namespace {
+
+bool failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
+
+// A reason as a sentence's end: ends with a full stop.
+std::string sentence(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    if (text.empty()) text = "no reason was given";
+    if (text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+    return text;
+}
+
+// The print system's reason with what the printer's keeper wrote about it, if anything:
+// "Destination "Office" is not accepting jobs (Out of toner)."
+std::string withDetail(std::string reason, const std::string& detail) {
+    reason = sentence(std::move(reason));
+    if (detail.empty()) return reason;
+    reason.pop_back();
+    return reason + " (" + detail + ").";
+}
+
+std::string refused(const std::string& printer, const std::string& reason) {
+    return "The printer '" + printer + "' did not take the job: " + reason;
+}
+
+std::string lastError() {
+    const char* text = cupsLastErrorString();
+    return text ? text : "";
+}
+
+// The queue as the print system sees it.
+struct QueueState {
+    int state = IPP_PSTATE_IDLE;
+    std::string message;  // what the keeper wrote (cupsdisable -r, cupsreject -r)
+    std::string reasons;  // the state's keywords, "none" when there are none
+};
+
+// Asks the print system about the queue; false with the reason when it cannot say (no
+// such queue, no print system).
+bool askQueue(const std::string& queue, QueueState& state, std::string& reason) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (!response || failed(status)) {
+        // Where the scheduler cannot be reached the library's text is only the last
+        // system error, often unrelated; where it was asked says more.
+        const char* server = cupsServer();
+        reason = status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                     ? "the print system does not answer at " + std::string(server ? server : "its address") + "."
+                     : sentence(lastError());
+        ippDelete(response);
+        return false;
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+        state.state = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        if (const char* text = ippGetString(a, 0, nullptr)) state.message = text;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(a); ++i)
+            if (const char* word = ippGetString(a, i, nullptr))
+                state.reasons += (state.reasons.empty() ? "" : ", ") + std::string(word);
+    ippDelete(response);
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> optionsOf(const PrintSettings& s) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const int copies = std::max(1, s.copies);
+    out.emplace_back("copies", std::to_string(copies));
+    if (copies > 1)
+        out.emplace_back("multiple-document-handling",
+                         s.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
+    // The paper's name as the printer's own description names it ("A4", "Letter").
+    out.emplace_back("media",
+                     QPageSize(static_cast<QPageSize::PageSizeId>(qtPageSizeOf(s.paperSize))).key().toStdString());
+    // The pages are laid out on paper of that shape already; the queue is told so that a
+    // printer of its own mind does not turn them back.
+    if (s.landscape) out.emplace_back("orientation-requested", "4");
+    switch (s.duplex) {
+        case 1:
+            out.emplace_back("sides", "one-sided");
+            break;
+        case 2:
+            out.emplace_back("sides", "two-sided-long-edge");
+            break;
+        case 3:
+            out.emplace_back("sides", "two-sided-short-edge");
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+// A printer that wants a password is not asked from a terminal nobody looks at: the
+// job is refused with the print system's reason instead.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// The hand-off itself, on the thread that calls it: the queue is asked first (a name the
+// print system does not know, or a queue that is stopped and would hold the job
+// unprinted), then the job is made, the file sent and the job closed, each judged by the
+// answer. A job that was made but not completed is cancelled.
+bool submit(const PrintSettings& settings, const std::string& pdfFile, const std::string& title, std::string& error) {
+    cupsSetPasswordCB2(noPassword, nullptr);
+    const std::string queue = settings.printer.substr(0, settings.printer.find('/'));
+    QueueState state;
+    std::string reason;
+    if (!askQueue(queue, state, reason)) {
+        error = refused(settings.printer, reason);
+        return false;
+    }
+    if (state.state == IPP_PSTATE_STOPPED) {
+        error = refused(settings.printer,
+                        withDetail("the printer is stopped", state.message.empty() ? state.reasons : state.message));
+        return false;
+    }
+    const fu::sys::FileHandle file(::open(pdfFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        error = refused(settings.printer, "the print file cannot be read (" + std::string(std::strerror(errno)) + ").");
+        return false;
+    }
+
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : optionsOf(settings))
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job <= 0) {
+        // A queue that refuses jobs says so here; its keeper's note says why.
+        QueueState now;
+        std::string ignored;
+        const std::string why = lastError();
+        askQueue(queue, now, ignored);
+        error = refused(settings.printer, withDetail(why, now.message));
+        return false;
+    }
+
+    std::string failure;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        failure = sentence(lastError());
+    } else {
+        std::vector<char> buffer(1 << 16);
+        bool sent = true;
+        for (;;) {
+            const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failure = "the print file cannot be read (" + std::string(std::strerror(errno)) + ").";
+                break;
+            }
+            if (n == 0) break;
+            if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), static_cast<std::size_t>(n)) !=
+                HTTP_STATUS_CONTINUE) {
+                sent = false;
+                break;
+            }
+        }
+        const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+        if (failure.empty() && (!sent || failed(finished))) failure = sentence(lastError());
+    }
+    if (!failure.empty()) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        error = refused(settings.printer, failure);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, const std::string& title,
+                   std::string& error) {
+    // The print system may take its time (a server elsewhere, a large file): it is
+    // asked from a thread of its own, with its own connection, while the windows here
+    // go on painting.
+    std::future<std::pair<bool, std::string>> answer;
+    try {
+        answer = std::async(std::launch::async, [settings, pdfFile, title] {
+            std::string why;
+            bool ok = false;
+            try {
+                ok = submit(settings, pdfFile, title, why);
+            } catch (const std::exception& ex) {
+                why = refused(settings.printer, sentence(ex.what()));
+            }
+            return std::make_pair(ok, why);
+        });
+    } catch (const std::exception& ex) {
+        error = refused(settings.printer, sentence("the job could not be started here: " + std::string(ex.what())));
+        return false;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && app->thread() == QThread::currentThread();
+    while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (mainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    const auto [ok, why] = answer.get();
+    if (!ok) error = why;
+    return ok;
+}
+
+bool printThroughPdf(const PrintSettings& settings, const std::string& title,
+                     const std::function<bool(const std::string& pdfFile, std::string& error)>& write,
+                     std::string& error) {
+    QTemporaryDir folder(QDir::tempPath() + "/fleet-upkeep-print-XXXXXX");
+    if (!folder.isValid()) {
+        error = "No temporary folder can be made for the print job.";
+        return false;
+    }
+    const std::string pdfFile = folder.filePath(QStringLiteral("print.pdf")).toStdString();
+    return write(pdfFile, error) && sendToPrinter(settings, pdfFile, title, error);
+}
+
+}  // namespace fu::print
