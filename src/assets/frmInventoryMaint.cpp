@@ -501,6 +501,8 @@ bool frmInventoryMaint::OpenChildWindow(const std::string& className, DataGrid& 
     if (!SaveAndReset()) return false;
     Form* child = Forms::open(className);
     if (!child) return false;
+    // The focus comes back to the grid when the child window closes.
+    focusTabIndex_ = grid.TabIndex();
     GenericTools::ShowAssetDetailForm(grid, *child, addMode, dataId, AssetText->Text(), rowSlot, hasRecords);
     return true;
 }

@@ -141,6 +141,10 @@ void frmInventoryMaint::RestoreFocus() {
     if (!target) return;
     QWidget* w = target->widget();
     if (!w->isEnabled() || w->isHidden()) return;
+    // A control of a tab page (a history grid a child window was opened from) brings its
+    // page to the front, where it can take the focus.
+    for (int tab = 0; tab < SSIndexTab1->Tabs(); ++tab)
+        if (SSIndexTab1->page(tab)->isAncestorOf(w) && SSIndexTab1->TabVisible(tab)) SSIndexTab1->setTab(tab);
     target->SetFocus();
 }
 

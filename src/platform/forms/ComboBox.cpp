@@ -66,6 +66,10 @@ void ComboBox::wheelEvent(QWheelEvent* e) {
     QComboBox::wheelEvent(e);
 }
 
+void ComboBox::focusRequested(bool /*alreadyThere*/) {
+    if (lineEdit()) lineEdit()->selectAll();
+}
+
 void ComboBox::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)

@@ -45,6 +45,7 @@ protected:
     void showPopup() override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void focusRequested(bool alreadyThere) override;
 
 private:
     bool locked_ = false;

@@ -121,6 +121,11 @@ public:
 
     // Puts the controls' focus order into their TabIndex order (done at Load).
     void applyTabOrder();
+    // The control the focus is in, or was last in (it may have been disabled or hidden
+    // since): Tab and Shift+Tab go on from its place in the TabIndex order.
+    QWidget* tabPlace() const;
+    // The program or Qt gave w (a control or a part of one) the focus.
+    void noteFocus(QWidget* w);
 
     // Enter clicks the window's usable Default button and Esc its usable Cancel button,
     // whichever box has the focus, before the box sees the key: true when one was clicked.
@@ -143,11 +148,17 @@ protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class Forms;
     void activatedByQt();
     void leaveModalLoop();
+    // The focus was in control w, which has been disabled or hidden: on to the next stop.
+    void focusLeftControl(QWidget* w);
+    // Gives the focus to the next (or previous) stop after from's place; false when
+    // there is no stop.
+    bool focusStopAfter(QWidget* from, bool next);
 
     std::string name_;
     QWidget* client_;
@@ -159,6 +170,7 @@ private:
     bool released_ = false;
     MousePointer pointer_ = PointerDefault;
     QEventLoop* modalLoop_ = nullptr;
+    QPointer<QWidget> lastFocus_;
 };
 
 }  // namespace fu::forms
