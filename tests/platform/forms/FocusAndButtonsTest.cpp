@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -477,6 +482,83 @@ TEST_F(FocusAndButtons, ARefusedValueIsSelectedWhenTheFocusGoesBack) {
         f.Unload();
         settle();
     }
+}
+
+// A table combo and a field combo that check themselves on leaving, as the line editors'
+// do, and a box after them.
+class frmCombos : public Form {
+public:
+    frmCombos() : Form("frmCombos") {
+        resize(300, 200);
+        cboTable = new ComboBox(client(), "cboTable", ComboBox::DropDownCombo);
+        cboField = new ComboBox(client(), "cboField", ComboBox::DropDownCombo);
+        txtValue = add<TextBox>("txtValue");
+        int top = 10;
+        for (QWidget* w : std::initializer_list<QWidget*>{cboTable, cboField, txtValue}) {
+            w->setGeometry(10, top, 200, 26);
+            top += 32;
+        }
+        cboTable->AddItem("Divisions");
+        cboTable->AddItem("Vehicles");
+        cboField->AddItem("Asset ID");
+        for (ComboBox* c : {cboTable, cboField})
+            connect(c, &ComboBox::LostFocus, this, [this, c] { left.push_back(c->Name()); });
+    }
+    ComboBox* cboTable;
+    ComboBox* cboField;
+    TextBox* txtValue;
+    std::vector<std::string> left;
+};
+
+// Opening a combo's list from the keyboard (Down, Alt+Down, F4) or with a click on its
+// arrow, even the first click after tabbing in, does not leave the combo: its checks run
+// when the focus goes on to another control.
+TEST_F(FocusAndButtons, OpeningAComboListDoesNotLeaveTheCombo) {
+    auto& f = Forms::get<frmCombos>();
+    f.Show();
+    f.activateWindow();
+    settle();
+    f.cboTable->SetFocus();
+    settle();
+    const auto arrow = [](ComboBox* c) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = true;
+        opt.subControls = QStyle::SC_All;
+        return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c).center();
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    } cases[] = {
+        {"Down", [&] { pressKey(f.cboTable, Qt::Key_Down); }},
+        {"Alt+Down", [&] { pressKey(f.cboTable, Qt::Key_Down, QString(), Qt::AltModifier); }},
+        {"F4", [&] { pressKey(f.cboTable, Qt::Key_F4); }},
+        {"a click on the arrow", [&] { mouseClickAt(f.cboTable, arrow(f.cboTable)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        settle();
+        EXPECT_TRUE(f.cboTable->view()->isVisible());
+        f.cboTable->hidePopup();
+        settle();
+        EXPECT_EQ(f.left, std::vector<std::string>{});
+    }
+    // The first click on the field list's arrow after tabbing in opens it.
+    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(controlWithFocus(), f.cboField);
+    EXPECT_EQ(f.left, std::vector<std::string>{"cboTable"});
+    mouseClickAt(f.cboField, arrow(f.cboField));
+    settle();
+    EXPECT_TRUE(f.cboField->view()->isVisible());
+    f.cboField->hidePopup();
+    settle();
+    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(f.left, (std::vector<std::string>{"cboTable", "cboField"}));
+    f.Unload();
 }
 
 }  // namespace
