@@ -55,8 +55,8 @@ void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& 
     } else {
         // The pointer of the window that is active now, not the screen's.
         fu::forms::HourglassScope hourglass(fu::forms::Forms::lastActive());
-        // Hidden, the grid hands the focus on; it takes it back once shown again.
-        const bool hadFocus = Grid.window()->focusWidget() == &Grid;
+        // Hidden for the moment of its refresh, the grid keeps the focus it has.
+        fu::forms::FocusHold keepFocus(&Grid);
         Grid.setVisible(false);
         try {
             requery();
@@ -73,7 +73,6 @@ void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& 
             Grid.setRow(static_cast<int>(plan->currentRow));
         }
         Grid.setVisible(true);
-        if (hadFocus) Grid.setFocus();
     }
     if (giveFocus) Grid.setFocus();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/Services.h"
+#include "platform/forms/WindowFont.h"
 
 namespace fu::forms {
 namespace {
@@ -77,12 +78,15 @@ public:
     std::string inputBox(const InputBoxRequest& r) override { return inputBoxOrCancel(r).value_or(std::string()); }
 
     std::optional<std::string> inputBoxOrCancel(const InputBoxRequest& r) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(r.title),
-                                                   QString::fromStdString(r.prompt), QLineEdit::Normal,
-                                                   QString::fromStdString(r.defaultText), &ok);
-        if (!ok) return std::nullopt;
-        return text.toStdString();
+        QInputDialog box(QApplication::activeWindow());
+        const QString title = QString::fromStdString(r.title);
+        box.setWindowTitle(title);
+        box.setLabelText(QString::fromStdString(r.prompt));
+        box.setTextValue(QString::fromStdString(r.defaultText));
+        // The box is made as narrow as its prompt: wide enough for its whole title too.
+        box.setMinimumWidth(titleBarWidth(title));
+        if (box.exec() != QDialog::Accepted) return std::nullopt;
+        return box.textValue().toStdString();
     }
 };
 

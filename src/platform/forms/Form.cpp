@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -18,6 +21,9 @@
 
 namespace fu::forms {
 namespace {
+
+// How long Refresh waits for a window just shown to reach the screen.
+constexpr qint64 kExposeWaitMs = 2000;
 
 // The offscreen platform of the tests has no stacking order to change.
 void raiseWindow(QWidget* w) {
@@ -135,7 +141,19 @@ void Form::Move(int left, int top, int width, int height) {
     move(Screen::toPixelsX(left), Screen::toPixelsY(top));
 }
 
-void Form::Refresh() { repaint(); }
+void Form::Refresh() {
+    // A window just shown is on the screen only once the window manager has framed and
+    // mapped it: painted before that, the work that follows would leave an empty frame.
+    if (QWindow* w = windowHandle(); w && isVisible() && !w->isExposed()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!w->isExposed() && waited.elapsed() < kExposeWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(5);
+        }
+    }
+    repaint();
+}
 
 fu::forms::WindowState Form::WindowState() const {
     const auto s = windowState();
@@ -159,7 +177,13 @@ void Form::setWindowState(fu::forms::WindowState state) {
 }
 
 std::string Form::Caption() const { return windowTitle().toStdString(); }
-void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+void Form::setCaption(const std::string& caption) {
+    const QString title = QString::fromStdString(caption);
+    setWindowTitle(title);
+    // Wide enough for the desktop to show the whole title, also when the window was
+    // drawn narrower than its caption.
+    if (const int need = titleBarWidth(title); minimumWidth() < need) setMinimumWidth(need);
+}
 
 int Form::Width() const { return Screen::toTwipsX(frameGeometry().width()); }
 int Form::Height() const { return Screen::toTwipsY(frameGeometry().height()); }
@@ -262,6 +286,8 @@ bool Form::focusStopAfter(QWidget* from, bool next) {
 }
 
 bool Form::focusNextPrevChild(bool next) {
+    // A control hidden for a moment keeps the focus (Qt asks to move it on).
+    if (QWidget* f = focusWidget(); focusHeld_ && f && (f == focusHeld_ || focusHeld_->isAncestorOf(f))) return true;
     // Tab and Shift+Tab go through the controls in TabIndex order, whatever order Qt's
     // own focus chain has, on from the place of the control the focus is in or was
     // last in.
@@ -271,12 +297,21 @@ bool Form::focusNextPrevChild(bool next) {
 
 void Form::focusLeftControl(QWidget* w) {
     if (!loaded_ || unloading_ || !isVisible() || isMinimized()) return;
+    if (focusHeld_ && (w == focusHeld_ || focusHeld_->isAncestorOf(w))) return;
     QWidget* f = focusWidget();
     // Qt may have moved the focus on already (through focusNextPrevChild).
     if (f && isAncestorOf(f) && f->isEnabled() && f->isVisibleTo(this)) return;
     QWidget* from = tabPlace();
     if (!from || !(from == w || w->isAncestorOf(from))) return;
     focusStopAfter(from, true);
+}
+
+FocusHold::FocusHold(QWidget* control) : form_(Form::of(control)) {
+    if (form_) form_->holdFocusIn(control);
+}
+
+FocusHold::~FocusHold() {
+    if (form_) form_->holdFocusIn(nullptr);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* e) {

@@ -76,6 +76,7 @@ public:
     bool Unload(UnloadMode mode = UnloadFromCode);
     // Twips; a negative width or height keeps the present one.
     void Move(int left, int top, int width = -1, int height = -1);
+    // Paints the window now, once it is on the screen (a window just shown is waited for).
     void Refresh();
 
     fu::forms::WindowState WindowState() const;
@@ -126,6 +127,9 @@ public:
     QWidget* tabPlace() const;
     // The program or Qt gave w (a control or a part of one) the focus.
     void noteFocus(QWidget* w);
+    // While set, hiding that control keeps the focus in it rather than handing it on (it
+    // is hidden for a moment only, to be refreshed unseen); nullptr ends it.
+    void holdFocusIn(QWidget* control) { focusHeld_ = control; }
 
     // Enter clicks the window's usable Default button and Esc its usable Cancel button,
     // whichever box has the focus, before the box sees the key: true when one was clicked.
@@ -171,6 +175,19 @@ private:
     MousePointer pointer_ = PointerDefault;
     QEventLoop* modalLoop_ = nullptr;
     QPointer<QWidget> lastFocus_;
+    QPointer<QWidget> focusHeld_;
+};
+
+// Keeps the focus in a control while it is hidden for a moment (see holdFocusIn).
+class FocusHold {
+public:
+    explicit FocusHold(QWidget* control);
+    ~FocusHold();
+    FocusHold(const FocusHold&) = delete;
+    FocusHold& operator=(const FocusHold&) = delete;
+
+private:
+    QPointer<Form> form_;
 };
 
 }  // namespace fu::forms
