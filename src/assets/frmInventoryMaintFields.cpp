@@ -133,6 +133,14 @@ Control* frmInventoryMaint::controlAtTab(int tabIndex) const {
     return nullptr;
 }
 
+int frmInventoryMaint::PageOfTabIndex(int tabIndex) const {
+    const Control* c = controlAtTab(tabIndex);
+    if (!c) return -1;
+    for (int tab = 0; tab < SSIndexTab1->Tabs(); ++tab)
+        if (SSIndexTab1->TabVisible(tab) && SSIndexTab1->page(tab)->isAncestorOf(c->widget())) return tab;
+    return -1;
+}
+
 void frmInventoryMaint::RestoreFocus() {
     Control* target = controlAtTab(focusTabIndex_);
     if (focusTabIndex_ == 0) target = AssetText->isEnabled() ? static_cast<Control*>(AssetText) : Text3;
@@ -143,8 +151,7 @@ void frmInventoryMaint::RestoreFocus() {
     if (!w->isEnabled() || w->isHidden()) return;
     // A control of a tab page (a history grid a child window was opened from) brings its
     // page to the front, where it can take the focus.
-    for (int tab = 0; tab < SSIndexTab1->Tabs(); ++tab)
-        if (SSIndexTab1->page(tab)->isAncestorOf(w) && SSIndexTab1->TabVisible(tab)) SSIndexTab1->setTab(tab);
+    if (const int page = PageOfTabIndex(focusTabIndex_); page >= 0) SSIndexTab1->setTab(page);
     target->SetFocus();
 }
 

@@ -9,11 +9,13 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrinterDialogs.h"
@@ -244,12 +246,28 @@ void printFromPreview(std::int16_t job) {
         fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
+// The window's rectangle holds the whole window, title bar and borders included, within
+// the desktop's work area: a preview asked for at the screen's top left keeps its title
+// bar on the screen. Placed again once the window manager has given it its frame.
+void placePreview(QWidget& w, const QRect& wanted) {
+    w.resize(wanted.size());
+    fu::forms::Screen::placeByFrame(w, [&w, wanted] {
+        const QRect area = fu::forms::Screen::workArea();
+        const QSize frame = w.frameGeometry().size() - w.geometry().size();
+        const int width = std::min(wanted.width(), area.width());
+        const int height = std::min(wanted.height(), area.height());
+        w.resize(width - frame.width(), height - frame.height());
+        w.move(std::clamp(wanted.left(), area.left(), area.left() + area.width() - width),
+               std::clamp(wanted.top(), area.top(), area.top() + area.height() - height));
+    });
+}
+
 std::int16_t showPreview(std::int16_t job, JobState& s, ReportDocument doc) {
     closePreview(s);
     auto* w = new PreviewWindow(std::move(doc), s.windowOptions, s.printControls);
     w->setWindowTitle(QString::fromStdString(s.windowTitle.empty() ? w->document().title : s.windowTitle));
     const int width = s.width > 0 ? s.width : 800, height = s.height > 0 ? s.height : 600;
-    w->setGeometry(s.left, s.top, width, height);
+    placePreview(*w, QRect(s.left, s.top, width, height));
     w->setPrintHandler([job] { printFromPreview(job); });
     w->setExportHandler([job] { exportFromPreview(job); });
     s.preview = w;
