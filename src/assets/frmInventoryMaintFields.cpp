@@ -2,6 +2,7 @@
 // before the asset is saved, and the memory of the control that had the focus.
 #include <cctype>
 
+#include "assets/AssetRename.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
@@ -166,6 +167,13 @@ bool frmInventoryMaint::ValidateAsset() {
     if (assetId.empty()) return refuse();
     // The key no asset may have (the grids use it while an asset has no ID).
     if (assetId == kNoAssetKey) return refuse();
+    // A new asset's ID: a blank at either end would let it stand beside the same ID
+    // without the blank (an existing asset's ID changes only through Rename).
+    if (AddMode && Assets::HasBlankAtAnEnd(assetId)) {
+        MsgBox("An Asset ID cannot begin or end with a blank.", MbInformation);
+        AssetText->SetFocus();
+        return false;
+    }
     // Another asset with this ID, in add mode and in edit mode alike; the engine
     // compares text without regard to case.
     try {
