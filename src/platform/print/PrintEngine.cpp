@@ -246,19 +246,15 @@ void printFromPreview(std::int16_t job) {
         fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
-// The window's rectangle holds the whole window, title bar and borders included, within
-// the desktop's work area: a preview asked for at the screen's top left keeps its title
-// bar on the screen. Placed again once the window manager has given it its frame.
+// The window's rectangle holds the whole window, title bar and borders included, with
+// its corner in the desktop's work area: a preview asked for at the screen's top left keeps
+// its title bar on the screen. Placed again once the window manager has given it its frame.
 void placePreview(QWidget& w, const QRect& wanted) {
     w.resize(wanted.size());
     fu::forms::Screen::placeByFrame(w, [&w, wanted] {
         const QRect area = fu::forms::Screen::workArea();
-        const QSize frame = w.frameGeometry().size() - w.geometry().size();
-        const int width = std::min(wanted.width(), area.width());
-        const int height = std::min(wanted.height(), area.height());
-        w.resize(width - frame.width(), height - frame.height());
-        w.move(std::clamp(wanted.left(), area.left(), area.left() + area.width() - width),
-               std::clamp(wanted.top(), area.top(), area.top() + area.height() - height));
+        w.resize(wanted.size() - (w.frameGeometry().size() - w.geometry().size()));
+        w.move(std::max(wanted.left(), area.left()), std::max(wanted.top(), area.top()));
     });
 }
 
