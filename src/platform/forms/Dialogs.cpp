@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -83,8 +85,12 @@ public:
         box.setWindowTitle(title);
         box.setLabelText(QString::fromStdString(r.prompt));
         box.setTextValue(QString::fromStdString(r.defaultText));
-        // The box is made as narrow as its prompt: wide enough for its whole title too.
-        box.setMinimumWidth(titleBarWidth(title));
+        // The box is made as narrow as its prompt: wide enough for its whole title too. Its
+        // layout sizes it by its contents, so the text box is given the width.
+        if (auto* edit = box.findChild<QLineEdit*>()) {
+            const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+            edit->setMinimumWidth(titleBarWidth(title) - m.left() - m.right());
+        }
         if (box.exec() != QDialog::Accepted) return std::nullopt;
         return box.textValue().toStdString();
     }
