@@ -61,9 +61,9 @@ void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void Sleep(int milliseconds) {
     // Nothing is painted while the program pauses, so what a box that just closed
-    // uncovered would stay on the screen as the box until the pause ends: the windows
-    // take in what the window system has to say about the screen (no keys or clicks) and
-    // are painted whole first.
+    // uncovered would stay on the screen as the box until the pause ends: pending window
+    // events other than keys and clicks run first (the window system's word of what was
+    // uncovered among them), and every window is painted whole.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->isMinimized()) w->repaint();
