@@ -36,6 +36,19 @@ int AssetIdWidth(fu::ado::Connection& conn) {
     return width;
 }
 
+bool HasBlankAtAnEnd(const std::string& assetId) {
+    return !assetId.empty() && (assetId.front() == ' ' || assetId.back() == ' ');
+}
+
+bool CostRollUpsHold(fu::ado::Connection& conn, const std::string& assetId) {
+    for (const char* table : {"Assets Annual Costs", "Assets Lifetime Costs", "Assets Period Costs"}) {
+        auto rows = conn.session().query(std::string("SELECT [Asset ID] FROM [") + table + "] WHERE [Asset ID] = ?",
+                                         {fu::db::Variant(assetId)}, fu::db::CursorKind::Snapshot);
+        if (rows.size() > 0) return true;
+    }
+    return false;
+}
+
 void RewriteAssetId(fu::ado::Connection& conn, const std::string& oldId, const std::string& newId) {
     const std::string set = " SET [Asset ID] = '" + GenericTools::SqlQuote(newId) + "'";
     const std::string where = " WHERE [Asset ID] = '" + GenericTools::SqlQuote(oldId) + "'";

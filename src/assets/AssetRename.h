@@ -20,6 +20,15 @@ const std::vector<std::string>& RenamedTables();
 // renamed tables, as the database declares it.
 int AssetIdWidth(fu::ado::Connection& conn);
 
+// Whether an Asset ID begins or ends with a blank. A blank does not show, so such an ID
+// would stand beside the same ID without it as if it were another asset's.
+bool HasBlankAtAnEnd(const std::string& assetId);
+
+// Whether the asset cost roll-ups still hold rows under this Asset ID: an asset removed
+// from the register leaves its totals there. Renamed to it, an asset would take those
+// totals for its own, where the roll-ups' keys do not refuse them outright.
+bool CostRollUpsHold(fu::ado::Connection& conn, const std::string& assetId);
+
 // Rewrites oldId to newId in every renamed table, in their order, in one transaction on
 // conn. The first statement that fails rolls back every table already rewritten and its
 // error reaches the caller; nothing of the rename remains.

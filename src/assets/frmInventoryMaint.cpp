@@ -3,6 +3,8 @@
 // windows, and the focus memory.
 #include "assets/frmInventoryMaint.h"
 
+#include <algorithm>
+
 #include "assets/AssetLookups.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
@@ -320,7 +322,9 @@ void frmInventoryMaint::LoadAssetRecord() {
         setCaption(assetId.isNull() ? "Detail for New Asset" : "Detail for Asset ID " + assetId.toText());
         HourglassScope hourglass;
         updatePostingState();
-        SSIndexTab1->setTab(0);
+        // The first page, unless the focus goes back to a control of another page (the
+        // history grid a child window was opened from).
+        SSIndexTab1->setTab(std::max(0, PageOfTabIndex(focusTabIndex_)));
         SSIndexTab1->update();
         RestoreFocus();
         EstimateExtraUsage();
@@ -501,6 +505,8 @@ bool frmInventoryMaint::OpenChildWindow(const std::string& className, DataGrid& 
     if (!SaveAndReset()) return false;
     Form* child = Forms::open(className);
     if (!child) return false;
+    // The focus comes back to the grid when the child window closes.
+    focusTabIndex_ = grid.TabIndex();
     GenericTools::ShowAssetDetailForm(grid, *child, addMode, dataId, AssetText->Text(), rowSlot, hasRecords);
     return true;
 }

@@ -178,6 +178,8 @@ protected:
     // read-only window it only resets. False when the validation or the save failed.
     bool SaveAndReset();
     void RestoreFocus();
+    // The tab page of the control at that tab index; -1 for one outside the tab control.
+    int PageOfTabIndex(int tabIndex) const;
     bool ValidateAsset();
     void BindAssetControls();
     // Initialize run again as a reset (keeping the tab position when asked).

@@ -2,6 +2,7 @@
 // before the asset is saved, and the memory of the control that had the focus.
 #include <cctype>
 
+#include "assets/AssetRename.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
@@ -133,6 +134,14 @@ Control* frmInventoryMaint::controlAtTab(int tabIndex) const {
     return nullptr;
 }
 
+int frmInventoryMaint::PageOfTabIndex(int tabIndex) const {
+    const Control* c = controlAtTab(tabIndex);
+    if (!c) return -1;
+    for (int tab = 0; tab < SSIndexTab1->Tabs(); ++tab)
+        if (SSIndexTab1->TabVisible(tab) && SSIndexTab1->page(tab)->isAncestorOf(c->widget())) return tab;
+    return -1;
+}
+
 void frmInventoryMaint::RestoreFocus() {
     Control* target = controlAtTab(focusTabIndex_);
     if (focusTabIndex_ == 0) target = AssetText->isEnabled() ? static_cast<Control*>(AssetText) : Text3;
@@ -141,6 +150,9 @@ void frmInventoryMaint::RestoreFocus() {
     if (!target) return;
     QWidget* w = target->widget();
     if (!w->isEnabled() || w->isHidden()) return;
+    // A control of a tab page (a history grid a child window was opened from) brings its
+    // page to the front, where it can take the focus.
+    if (const int page = PageOfTabIndex(focusTabIndex_); page >= 0) SSIndexTab1->setTab(page);
     target->SetFocus();
 }
 
@@ -155,6 +167,13 @@ bool frmInventoryMaint::ValidateAsset() {
     if (assetId.empty()) return refuse();
     // The key no asset may have (the grids use it while an asset has no ID).
     if (assetId == kNoAssetKey) return refuse();
+    // A new asset's ID: a blank at either end would let it stand beside the same ID
+    // without the blank (an existing asset's ID changes only through Rename).
+    if (AddMode && Assets::HasBlankAtAnEnd(assetId)) {
+        MsgBox("An Asset ID cannot begin or end with a blank.", MbInformation);
+        AssetText->SetFocus();
+        return false;
+    }
     // Another asset with this ID, in add mode and in edit mode alike; the engine
     // compares text without regard to case.
     try {

@@ -152,6 +152,7 @@ void frmInventoryMaint::showGridEntry(const std::string& className, DataGrid& gr
     const long id = KeyOfRow(grid);
     Form* child = Forms::open(className);
     if (!child) return;
+    focusTabIndex_ = grid.TabIndex();
     GenericTools::ShowAssetDetailForm(grid, *child, false, id, AssetText->Text(), rowSlot, true);
 }
 

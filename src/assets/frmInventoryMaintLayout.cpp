@@ -69,13 +69,13 @@ void frmInventoryMaint::createFields() {
     // Two columns of fields; the description and the VIN/serial number take the
     // width of both.
     const int boxLeft = 1350;
-    const int left2 = 3950;
-    const int box2 = 5250;
+    const int left2 = 3660;
+    const int box2 = 4700;
     auto row = [](int n) { return 120 + kRowStep * n; };
     label("lblID", "Database ID", kLabelLeft, row(0), 1200);
     IDText = box("IDText", boxLeft, row(0), 1000, 0);
     IDText->setEnabled(false);
-    label("lblReplaceDate", "Replace Date", left2, row(0), 1300);
+    label("lblReplaceDate", "Replace Date", left2, row(0), 1040);
     Text17 = box("Text17", box2, row(0), 1250, 12);
 
     label("lblAssetID", "Asset ID", kLabelLeft, row(1), 1200);
@@ -86,7 +86,8 @@ void frmInventoryMaint::createFields() {
     cmdRename->setVisible(false);
     chkNotInService = add<CheckBox>("chkNotInService");
     chkNotInService->setCaption("No Longer In Service");
-    chkNotInService->Move(left2, row(1), 2550, kRowHeight);
+    // Beside Rename, clear of it.
+    chkNotInService->Move(3900, row(1), 2550, kRowHeight);
 
     label("lblDescription", "Description", kLabelLeft, row(2), 1200);
     Text9 = box("Text9", boxLeft, row(2), 5150, 30);
@@ -95,30 +96,31 @@ void frmInventoryMaint::createFields() {
 
     label("lblEntryDate", "Entry Date", kLabelLeft, row(4), 1200);
     Text3 = box("Text3", boxLeft, row(4), 1500, 12);
-    label("lblFuelType", "Fuel Type", left2, row(4), 1300);
+    label("lblFuelType", "Fuel Type", left2, row(4), 1040);
     dcFuelTypes = add<DataCombo>("dcFuelTypes");
-    dcFuelTypes->Move(box2, row(4), 1250, kRowHeight);
+    // Wide enough for the longest fuel type of the delivered data, "Unleaded Gasoline".
+    dcFuelTypes->Move(box2, row(4), 1850, kRowHeight);
 
     label("lblDivision", "Division ID", kLabelLeft, row(5), 1200);
     dcDivisions = add<DataCombo>("dcDivisions");
-    dcDivisions->Move(boxLeft, row(5), 2500, kRowHeight);
-    label("lblMeterType", "Meter Type", left2, row(5), 1300);
+    dcDivisions->Move(boxLeft, row(5), 2250, kRowHeight);
+    label("lblMeterType", "Meter Type", left2, row(5), 1040);
     Text20 = box("Text20", box2, row(5), 400, 1);
 
     label("lblClass", "Class ID", kLabelLeft, row(6), 1200);
     dcClasses = add<DataCombo>("dcClasses");
-    dcClasses->Move(boxLeft, row(6), 2500, kRowHeight);
-    label("lblModelYear", "Model Year", left2, row(6), 1300);
+    dcClasses->Move(boxLeft, row(6), 2250, kRowHeight);
+    label("lblModelYear", "Model Year", left2, row(6), 1040);
     Text14 = box("Text14", box2, row(6), 700, 4);
 
     label("lblLocation", "Location ID", kLabelLeft, row(7), 1200);
     Text13 = box("Text13", boxLeft, row(7), 800, 4);
-    label("lblType", "Type ID", left2, row(7), 1300);
+    label("lblType", "Type ID", left2, row(7), 1040);
     Text15 = box("Text15", box2, row(7), 800, 4);
 
     label("lblPurchaseDate", "Purchase Date", kLabelLeft, row(8), 1250);
     Text16 = box("Text16", boxLeft, row(8), 1500, 12);
-    label("lblPrice", "Price", left2, row(8), 1300);
+    label("lblPrice", "Price", left2, row(8), 1040);
     Text1 = box("Text1", box2, row(8), 1250, 16);
 
     // Audit labels beside the OK and Cancel buttons.

@@ -102,6 +102,10 @@ bool frmInventoryMaint::acceptNewAssetId(const std::string& newId) {
         MsgBox(kUniqueAssetIdMessage, MbInformation);
         return false;
     }
+    if (Assets::HasBlankAtAnEnd(newId)) {
+        MsgBox("The new Asset ID cannot begin or end with a blank.", MbInformation);
+        return false;
+    }
     try {
         GenericTools::AdoObjects r;
         r.conn = std::make_shared<fu::ado::Connection>();
@@ -119,6 +123,11 @@ bool frmInventoryMaint::acceptNewAssetId(const std::string& newId) {
                    fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
         if (!r.rs->Eof()) {
             MsgBox("The new Asset ID is already in use.", MbInformation);
+            return false;
+        }
+        if (Assets::CostRollUpsHold(*r.conn, newId)) {
+            MsgBox("The new Asset ID still has the cost totals of a removed asset. Choose another Asset ID.",
+                   MbInformation);
             return false;
         }
     } catch (const fu::sys::RuntimeError& e) {

@@ -64,12 +64,14 @@ frmTransactionList::frmTransactionList() : ListFormBase("frmTransactionList") {
     adoTransactions = add<AdoDataControl>("adoTransactions");
     adoTransactions->setVisible(false);
     grdTransactions = add<DataGrid>("grdTransactions");
-    grdTransactions->Move(0, 0, 11000, 5400);
+    // Close at the top right, the grid below it: the grid grows with the window to its
+    // right and bottom edges, its scroll bars clear of Close.
+    grdTransactions->Move(kGridLeft, kGridTop, 11160 - kGridLeft, 5760 - kGridTop);
     for (const Column& c : kColumns) grdTransactions->addColumn(c.field, c.field, c.format);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(9900, 5600, 1000, 375);
+    CloseButton->Move(10160, kCloseTop, 1000, 375);
     connect(adoTransactions, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
         cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
     });
@@ -119,8 +121,14 @@ bool frmTransactionList::AssetsOnFile(bool adding) {
     return any;
 }
 
+void frmTransactionList::Edit() {
+    if (!AssetsOnFile(false)) return;
+    ListFormBase::Edit();
+}
+
 void frmTransactionList::OpenDetail(bool addMode, long id, bool hasRecords) {
-    if (!AssetsOnFile(addMode)) return;
+    // Editing has checked the assets already.
+    if (addMode && !AssetsOnFile(true)) return;
     // An existing transaction stays with its asset; a new one is given its asset in the
     // transaction window.
     const std::string assetId = addMode ? std::string() : grdTransactions->ColumnText(1);

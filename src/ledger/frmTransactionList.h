@@ -15,6 +15,8 @@ class AdoDataControl;
 class frmTransactionList : public ListFormBase {
 public:
     frmTransactionList();
+    // The asset check comes first, also on an empty list.
+    void Edit() override;
 
     fu::forms::DataGrid* grdTransactions;
     fu::forms::AdoDataControl* adoTransactions;

@@ -126,6 +126,8 @@ bool frmTransactionMaint::ShowTaskDetail(bool addMode, long dataId, bool hasRows
         return false;
     }
     TaskRow = grdTasks->Row();
+    // The focus comes back to the grid when the line window closes.
+    RememberTab(grdTasks->TabIndex());
     if (!addMode && !hasRows) {
         GenericTools::ShowNoRecordsMessage();
         return false;

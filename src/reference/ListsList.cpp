@@ -47,6 +47,8 @@ void ListsList::Form_Load() {
 }
 
 void ListsList::Form_Activate() {
+    // The grid has the focus whenever the window comes back, so its keys work at once.
+    ApplicationListGrid->setFocus(Qt::OtherFocusReason);
     if (activated_) return;
     activated_ = true;
     adoLists->setRecordSource("SELECT * FROM [List Definitions] ORDER BY [Name]");

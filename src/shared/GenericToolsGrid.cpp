@@ -55,6 +55,8 @@ void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& 
     } else {
         // The pointer of the window that is active now, not the screen's.
         fu::forms::HourglassScope hourglass(fu::forms::Forms::lastActive());
+        // Hidden for the moment of its refresh, the grid keeps the focus it has.
+        fu::forms::FocusHold keepFocus(&Grid);
         Grid.setVisible(false);
         try {
             requery();

@@ -53,14 +53,16 @@ void ListFormBase::Form_Activate() {
     if (IsMinimized()) return;
     if (!returnToRow_ || !grid_) {
         refreshList();
-        return;
+    } else {
+        // Back from a detail window opened here: the list is read again and the row the
+        // user opened comes back into view, current.
+        returnToRow_ = false;
+        bool reposition = true;
+        GenericTools::GridRefreshKeepRow(
+            *grid_, [this] { refreshList(); }, [this] { return RecordCount(); }, false, reposition, RowOfGrid, false);
     }
-    // Back from a detail window opened here: the list is read again and the row the
-    // user opened comes back into view, current.
-    returnToRow_ = false;
-    bool reposition = true;
-    GenericTools::GridRefreshKeepRow(
-        *grid_, [this] { refreshList(); }, [this] { return RecordCount(); }, false, reposition, RowOfGrid, false);
+    // The list's keys (Insert, Space, Delete) work at once: the grid has the focus.
+    if (grid_ && grid_->isEnabled() && grid_->isVisibleTo(this)) grid_->setFocus(Qt::OtherFocusReason);
 }
 
 void ListFormBase::Form_Resize() {

@@ -19,7 +19,8 @@ public:
     explicit ListFormBase(const std::string& name) : PatternForm(name) {}
 
     void Add();
-    void Edit();
+    // A window whose own checks come before the list's may run them first.
+    virtual void Edit();
     void Delete();
 
     // Where a list window's controls start, in twips: Close at the top right and the grid

@@ -1,16 +1,23 @@
 // Every registered window, as it is made: no caption, label or button text is wider than
 // its control, no grid's column caption is wider than its column, no two visible controls
-// side by side on the same container overlap, and none runs out of its container.
-// The windows are only made and shown, never loaded, so no database is needed; texts a
-// window puts in later are set here from the table of the longest ones it shows.
+// side by side on the same container overlap, and none runs out of its container; the
+// window is wide enough for a desktop to show its whole title, every tab shows its whole
+// caption without scroll arrows, and every combo shows whole the longest entry its list
+// gets from the delivered data. The windows are only made and shown, never loaded, except
+// where the check needs what Load sets up (a grid's columns, a tab control's font); texts
+// a window puts in later are set here from the table of the longest ones it shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QStyleOption>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,12 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "DatabaseProbe.h"
 #include "DeliveredFolder.h"
 #include "TestEnvironment.h"
 #include "app/windows/ProgramWindows.h"
+#include "platform/db/ado/Ado.h"
 #include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DataCombo.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
@@ -33,6 +44,11 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/TabControl.h"
+#include "platform/forms/WindowFont.h"
+#include "reports/ReportLaunchers.h"
+#include "shared/GenericADO.h"
+#include "shared/ReportTables.h"
 #include "shared/TollbrakenGlobals.h"
 
 namespace app_test {
@@ -51,6 +67,48 @@ constexpr LaterText kLaterTexts[] = {
     {"frmInventoryMaint", "cmdPicture", 1, "&Update Photo"},
     // The audit labels: the widest of their values is a date with its time.
     {"", "Label4", -1, "12/31/2026 12:59:59 PM"},
+};
+
+// A caption a window takes after it is made, at its longest.
+struct LaterCaption {
+    const char* window;
+    const char* caption;
+};
+constexpr LaterCaption kLaterCaptions[] = {
+    {"frmInventoryMaint", "Detail for Asset ID WWWWWWWWWWWW"},
+    {"frmMaintTaskMaint", "New Recurring Maintenance Performed Detail"},
+};
+
+// Where the entries of a window's combo come from: a query of the delivered data whose
+// first column is the text the list shows ("" for a combo whose entries the window adds
+// itself), on the main database or the users database; or the report tables and their
+// columns, for the saved-query line editors.
+enum class ComboSource { MainDatabase, UsersDatabase, ReportTables, ReportColumns, OwnEntries };
+struct ComboEntries {
+    const char* window;
+    const char* combo;
+    ComboSource source;
+    const char* sql;
+};
+constexpr ComboEntries kComboEntries[] = {
+    {"frmInventoryMaint", "dcFuelTypes", ComboSource::MainDatabase, "SELECT Description FROM [Fuel Types]"},
+    {"frmInventoryMaint", "dcDivisions", ComboSource::MainDatabase, "SELECT Description FROM Divisions"},
+    {"frmInventoryMaint", "dcClasses", ComboSource::MainDatabase, "SELECT Description FROM [Inventory Classes]"},
+    {"frmSchedMaintAsset", "DBCombo1", ComboSource::MainDatabase, "SELECT Description FROM [Maintenance Types]"},
+    {"frmMaintTaskMaint", "DBCombo1", ComboSource::MainDatabase, "SELECT Description FROM [Maintenance Types]"},
+    {"frmOdometerMaint", "AssetCombo", ComboSource::MainDatabase, "SELECT [VIN/Serial Number] FROM Vehicles"},
+    {"frmOptions", "DBCombo1", ComboSource::MainDatabase, "SELECT [Asset ID] FROM Vehicles"},
+    {"frmFuelPriceLogMaint", "DBCombo1", ComboSource::MainDatabase, "SELECT Description FROM [Fuel Types]"},
+    {"frmAccessMaint", "DBCombo1", ComboSource::UsersDatabase, "SELECT [User Name] FROM [Application User List]"},
+    {"frmAccessMaint", "DBCombo2", ComboSource::UsersDatabase,
+     "SELECT [Workstation Name] FROM [Application Workstation List]"},
+    {"frmSelectMaint", "Combo4", ComboSource::ReportTables, ""},
+    {"frmSelectMaint", "Combo1", ComboSource::ReportColumns, ""},
+    {"frmSelectMaint", "Combo2", ComboSource::OwnEntries, ""},
+    {"frmSelectMaint", "Combo3", ComboSource::OwnEntries, ""},
+    {"frmSelectMaint", "Combo5", ComboSource::OwnEntries, ""},
+    {"frmSortMaint", "TableCombo", ComboSource::ReportTables, ""},
+    {"frmSortMaint", "FieldCombo", ComboSource::ReportColumns, ""},
 };
 
 // The text a control shows, without the "&" of its access key.
@@ -152,11 +210,24 @@ protected:
         Forms::releaseAll();
         TollbrakenGlobals::MainConnect.clear();
         TollbrakenGlobals::MainDBPath.clear();
+        TollbrakenGlobals::UsersConnect.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Forms::clearRegistry();
         installDialogResponder(nullptr);
         FuTest::TearDown();
     }
+    // The login's globals on a copy of the delivered main and users databases.
+    void useDeliveredDatabases() {
+        mainPath = dataPath("KD.MDB");
+        usersPath = dataPath("KD_USERS.MDB");
+        std::filesystem::copy_file(fu::test::deliveredFolder() / "KD.MDB", mainPath);
+        std::filesystem::copy_file(fu::test::deliveredFolder() / "KD_USERS.MDB", usersPath);
+        TollbrakenGlobals::MainDBPath = mainPath;
+        TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath + ";";
+        TollbrakenGlobals::UsersConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + usersPath + ";";
+    }
+    std::string mainPath;
+    std::string usersPath;
     // The window of that class as made, shown without being loaded.
     Form* made(const std::string& name) {
         Form* form = Forms::open(name);
@@ -263,6 +334,155 @@ TEST_F(WindowTextFit, NoTwoVisibleControlsSideBySideOverlapAndNoneIsCutOff) {
         }
         form->hide();
     }
+}
+
+TEST_F(WindowTextFit, EveryWindowIsWideEnoughForItsWholeTitle) {
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        std::vector<std::string> captions{form->Caption()};
+        for (const auto& c : kLaterCaptions)
+            if (name == c.window) captions.push_back(c.caption);
+        for (const std::string& caption : captions) {
+            if (caption != form->Caption()) form->setCaption(caption);
+            QCoreApplication::processEvents();
+            EXPECT_GE(form->width(), titleBarWidth(QString::fromStdString(caption)))
+                << name << " \"" << caption << "\"";
+        }
+        form->hide();
+    }
+}
+
+TEST_F(WindowTextFit, EveryTabShowsItsWholeCaptionWithoutScrollArrows) {
+    // Loaded, a window sets its tab control's font (the asset window's is bold).
+    useDeliveredDatabases();
+    std::vector<std::string> walked;
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        const auto tabs = form->findChildren<TabControl*>();
+        if (tabs.isEmpty()) {
+            form->hide();
+            continue;
+        }
+        form->Load();
+        QCoreApplication::processEvents();
+        for (TabControl* control : tabs) {
+            walked.push_back(name + "." + control->Name());
+            QTabBar* bar = control->tabBar();
+            for (auto* arrow : bar->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << name << "." << control->Name() << " shows scroll arrows";
+            const int room = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i)) continue;
+                const QRect tab = bar->tabRect(i);
+                const int caption = bar->fontMetrics().horizontalAdvance(shownText(bar->tabText(i)));
+                EXPECT_LE(caption, tab.width() - room) << name << " tab \"" << bar->tabText(i).toStdString() << "\"";
+                EXPECT_LE(bar->mapTo(control, tab.topRight()).x(), control->width())
+                    << name << " tab \"" << bar->tabText(i).toStdString() << "\" runs out of its control";
+            }
+        }
+        form->hide();
+    }
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "frmInventoryMaint.SSIndexTab1"), walked.end());
+}
+
+// The first column of every row of a query on a database file.
+std::vector<std::string> firstColumn(const std::string& path, const std::string& sql) {
+    std::vector<std::string> out;
+    const std::string all = fu::test::rows(path, sql);
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = all.find(';', at);
+        const std::string row = all.substr(at, end - at);
+        out.push_back(row.substr(0, row.find('|')));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(WindowTextFit, EveryComboShowsTheLongestEntryOfItsListWhole) {
+    useDeliveredDatabases();
+    // The tables a report request may hand the saved-query line editors, and their columns.
+    std::vector<std::string> tables;
+    for (const auto& entry : ReportLaunchers::DirectCatalogue())
+        for (const std::string& t : ReportTables::TableNames(entry.tables)) tables.push_back(t);
+    std::vector<std::string> columns;
+    {
+        auto conn = std::make_shared<fu::ado::Connection>();
+        ASSERT_TRUE(GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false));
+        for (const std::string& t : tables)
+            for (const std::string& c : GenericADO::AdoFieldNames(conn, t)) columns.push_back(c);
+        conn->Close();
+    }
+    ASSERT_FALSE(columns.empty());
+    std::vector<std::string> walked;
+    for (const std::string& name : Forms::registeredNames()) {
+        SCOPED_TRACE(name);
+        Form* form = made(name);
+        ASSERT_NE(form, nullptr);
+        std::vector<QComboBox*> boxes;
+        // Combos and data combos (a drive list shows the machine's drives, not data).
+        for (Control* c : controlsOf(form->client()))
+            if (c->kind() == ControlKind::ComboBox || c->kind() == ControlKind::DataCombo)
+                if (auto* box = qobject_cast<QComboBox*>(c->widget()); box && box->isVisibleTo(form))
+                    boxes.push_back(box);
+        if (boxes.empty()) {
+            form->hide();
+            continue;
+        }
+        // Loaded, a window adds the entries of its own lists.
+        form->Load();
+        QCoreApplication::processEvents();
+        for (QComboBox* box : boxes) {
+            const std::string combo = box->objectName().toStdString();
+            walked.push_back(name + "." + combo);
+            const ComboEntries* entries = nullptr;
+            for (const auto& e : kComboEntries)
+                if (name == e.window && combo == e.combo) entries = &e;
+            if (!entries) {
+                ADD_FAILURE() << name << "." << combo << " is not in the table of where its entries come from";
+                continue;
+            }
+            std::vector<std::string> texts;
+            switch (entries->source) {
+                case ComboSource::MainDatabase:
+                    texts = firstColumn(mainPath, entries->sql);
+                    break;
+                case ComboSource::UsersDatabase:
+                    texts = firstColumn(usersPath, entries->sql);
+                    break;
+                case ComboSource::ReportTables:
+                    texts = tables;
+                    break;
+                case ComboSource::ReportColumns:
+                    texts = columns;
+                    break;
+                case ComboSource::OwnEntries:
+                    break;
+            }
+            if (entries->source != ComboSource::OwnEntries) {
+                EXPECT_FALSE(texts.empty()) << name << "." << combo;
+            }
+            for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            opt.editable = box->isEditable();
+            const int field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
+            const QFontMetrics fm(box->font());
+            for (const std::string& text : texts)
+                EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(text)), field)
+                    << name << "." << combo << " \"" << text << "\"";
+        }
+        form->hide();
+    }
+    for (const auto& e : kComboEntries)
+        EXPECT_NE(std::find(walked.begin(), walked.end(), std::string(e.window) + "." + e.combo), walked.end())
+            << e.window << "." << e.combo << " was not walked";
 }
 
 }  // namespace

@@ -68,6 +68,30 @@ TEST_F(InventoryList, ShowsTheAssetsInServiceInAssetIdOrderAndAllOfThemWithoutTh
     EXPECT_EQ(all.back(), "UT-402") << "the retired asset is listed once the filter is off";
 }
 
+// The grid, not the "In Service Only" box before it, has the focus when the list opens and
+// whenever it comes back from another window, so Insert, Space and Delete work at once.
+TEST_F(InventoryList, TheGridHasTheFocusOnOpeningAndWheneverTheListComesBack) {
+    auto* list = showList();
+    list->activateWindow();
+    settle();
+    EXPECT_TRUE(list->InventoryGrid->hasFocus());
+    list->chkInService->setFocus();
+    settle();
+    ASSERT_FALSE(list->InventoryGrid->hasFocus());
+    int space = KeySpace;
+    emit list->InventoryGrid->KeyDown(space, 0);
+    settle();
+    auto* asset = Forms::existing<frmInventoryMaint>();
+    ASSERT_NE(asset, nullptr);
+    asset->activateWindow();
+    settle();
+    asset->CancelButton_Click();
+    settle();
+    list->activateWindow();
+    settle();
+    EXPECT_TRUE(list->InventoryGrid->hasFocus());
+}
+
 TEST_F(InventoryList, ColumnsCarryTheirCaptionsFormatsAndTheDivision) {
     auto* list = showList();
     DataGrid& g = *list->InventoryGrid;

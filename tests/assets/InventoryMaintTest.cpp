@@ -170,15 +170,23 @@ TEST_F(InventoryMaint, CancelInEditModeDiscardsTheEdit) {
 // Refusals of the Asset ID, in add mode and (through code, the box being disabled
 // there) in edit mode alike.
 TEST_F(InventoryMaint, TheAssetIdMustBeGivenUniqueAndNotTheNoAssetKey) {
+    const char* const blanks = "An Asset ID cannot begin or end with a blank.";
     const struct {
         bool addMode;
         const char* typed;
-    } cases[] = {{true, ""}, {true, "pw-101"}, {true, "~~~~~~~~~~~~"}, {false, "PK-101"}, {false, "pk-101"}};
+        const char* message;
+    } cases[] = {{true, "", kAssetIdMessage},
+                 {true, "pw-101", kAssetIdMessage},
+                 {true, "~~~~~~~~~~~~", kAssetIdMessage},
+                 {false, "PK-101", kAssetIdMessage},
+                 {false, "pk-101", kAssetIdMessage},
+                 {true, "PW-101 ", blanks},
+                 {true, " NEW-1", blanks}};
     for (const auto& c : cases) {
         auto* maint = open(c.addMode, c.addMode ? -1 : idOf("PW-401"));
         ASSERT_NE(maint, nullptr);
         maint->AssetText->setText(c.typed);
-        dialogs->expectMsgBox(kAssetIdMessage, MbInformation, IdOK);
+        dialogs->expectMsgBox(c.message, MbInformation, IdOK);
         maint->OKButton_Click();
         settle();
         ASSERT_NE(Forms::existing<frmInventoryMaint>(), nullptr) << c.typed;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <functional>
+
 #include "AssetLedgerTestSupport.h"
 #include "assets/AssetWindows.h"
 #include "assets/ChildWindows.h"
@@ -7,6 +11,7 @@
 #include "assets/frmInventoryMaint.h"
 #include "assets/frmOdometerMaint.h"
 #include "assets/frmSchedMaintAsset.h"
+#include "ledger/frmTransactionMaint.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
@@ -14,6 +19,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
 #include "shared/GenericToolsOpeners.h"
 
@@ -104,6 +110,42 @@ TEST_F(AssetWindowHistory, ScheduleLinesAreAddedWithTheNextNumberAndRemoved) {
     press(*maint->grdSchedule, KeyDelete);
     EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Maintenance Schedule] WHERE ID = " + std::to_string(id)), "0");
     EXPECT_EQ(maint->grdSchedule->RowCount(), before);
+}
+
+// A child window opened from a history grid hands the focus back to that grid when it
+// closes, with the grid's tab page in front, so the user goes on with the grid's keys.
+TEST_F(AssetWindowHistory, WhenAChildWindowClosesTheFocusIsBackInTheGridItWasOpenedFrom) {
+    auto* maint = openAsset(3);
+    ASSERT_NE(maint, nullptr);
+    struct Case {
+        DataGrid* grid;
+        int tab;
+        std::function<void()> cancelChild;
+    } cases[] = {
+        {maint->grdMaintenance, 1, [] { Forms::existing<frmTransactionMaint>()->CancelButton_Click(); }},
+        {maint->grdSchedule, 2, [] { Forms::existing<frmSchedMaintAsset>()->CancelButton_Click(); }},
+        {maint->OdometerGrid, 4, [] { Forms::existing<frmOdometerMaint>()->CancelButton_Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid->Name());
+        maint->activateWindow();
+        maint->SSIndexTab1->setTab(c.tab);
+        c.grid->setFocus();
+        settle();
+        ASSERT_TRUE(c.grid->hasFocus());
+        // The user was in the Entry Date box before, so that is the window's focus memory.
+        press(*c.grid, KeyInsert);
+        c.cancelChild();
+        settle();
+        comeBack(maint);
+        EXPECT_EQ(maint->SSIndexTab1->Tab(), c.tab)
+            << maint->FocusTabIndex() << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(c.grid->hasFocus());
+        // The window's own boxes come first again once the user goes there.
+        maint->Text3->SetFocus();
+        settle();
+    }
 }
 
 }  // namespace

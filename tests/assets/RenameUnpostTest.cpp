@@ -111,6 +111,8 @@ TEST_F(Rename, EachRefusalLeavesEveryTableAsItWas) {
         {"pw-102", "The new Asset ID is already in use."},
         {"~~~~~~~~~~~~", "You must assign a unique Asset ID to this entry."},
         {"ABCDEFGHIJKLM", "The new Asset ID is too long. An Asset ID has at most 12 characters."},
+        {"TRK-7 ", "The new Asset ID cannot begin or end with a blank."},
+        {" TRK-7", "The new Asset ID cannot begin or end with a blank."},
     };
     auto* maint = openPickup();
     ASSERT_NE(maint, nullptr);
@@ -127,6 +129,29 @@ TEST_F(Rename, EachRefusalLeavesEveryTableAsItWas) {
         EXPECT_TRUE(maint->HoldsTransaction()) << "read again and locked again";
     }
     EXPECT_EQ(vehicle(asset, "Description"), "Renamed Pickup") << "the asset was saved all the same";
+}
+
+// An asset removed from the list leaves its cost totals under its Asset ID; renaming
+// another asset to it is refused in words (the roll-ups' keys would refuse it with the
+// database's bare duplicate-value error, or the asset would take those totals over).
+TEST_F(Rename, AnIdWhoseRemovedAssetLeftCostTotalsIsRefusedInWords) {
+    const std::string removed = "PW-101";
+    ASSERT_NE(scalar(mainPath, "SELECT COUNT(*) FROM [Assets Lifetime Costs] WHERE [Asset ID] = '" + removed + "'"),
+              "0");
+    execute(mainPath, "DELETE FROM [Odometer Entries] WHERE [Asset ID] = '" + removed + "'");
+    execute(mainPath, "DELETE FROM [Maintenance Schedule] WHERE [Asset ID] = '" + removed + "'");
+    execute(mainPath, "DELETE FROM Vehicles WHERE [Asset ID] = '" + removed + "'");
+    auto* maint = openPickup();
+    ASSERT_NE(maint, nullptr);
+    const std::string unchanged = everything();
+    dialogs->expectInputBox(kPrompt, removed);
+    dialogs->expectMsgBox("The new Asset ID still has the cost totals of a removed asset. Choose another Asset ID.",
+                          MbInformation, IdOK);
+    maint->cmdRename_Click();
+    settle();
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    EXPECT_EQ(everything(), unchanged);
+    EXPECT_EQ(maint->Caption(), "Detail for Asset ID PW-102");
 }
 
 // A row of the asset held elsewhere makes its table's statement fail: the tables already

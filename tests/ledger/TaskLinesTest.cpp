@@ -80,6 +80,28 @@ TEST_F(TaskLines, InsertSavesTheTransactionFirstAndANewLineKeepsTypeAndCostZero)
               "1");
 }
 
+// The line window was opened from the grid: when it closes, the focus is back in the grid,
+// wherever it was in the window before (the notes box, left last), so the grid's keys work
+// at once.
+TEST_F(TaskLines, WhenTheLineWindowClosesTheFocusIsBackInTheGrid) {
+    auto& maint = newTransaction();
+    maint.activateWindow();
+    settle();
+    leave(maint.Text2, maint.grdTasks);
+    ASSERT_TRUE(maint.grdTasks->hasFocus());
+    press(maint, KeyInsert);
+    auto* line = Forms::existing<frmMaintTaskMaint>();
+    ASSERT_NE(line, nullptr);
+    line->activateWindow();
+    settle();
+    line->OKButton_Click();
+    settle();
+    backTo(maint);
+    EXPECT_TRUE(maint.grdTasks->hasFocus());
+    maint.CancelButton_Click();
+    settle();
+}
+
 TEST_F(TaskLines, TheCloseOutDateGuardsANewTransactionAlsoAfterALineWasAdded) {
     auto& maint = newTransaction();
     maint.Text8->setText("12/31/2025");

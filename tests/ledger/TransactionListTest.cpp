@@ -6,6 +6,7 @@
 #include "LedgerTestSupport.h"
 #include "ledger/frmTransactionList.h"
 #include "ledger/frmTransactionMaint.h"
+#include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -105,6 +106,55 @@ TEST_F(TransactionList, WithoutAssetsNothingOpensButDeleteStillWorks) {
     dialogs->expectMsgBox(kAskDelete, MbYesNo | MbQuestion, IdYes);
     press(list, KeyDelete);
     EXPECT_EQ(scalar(mainPath, "SELECT COUNT(*) FROM [Maintenance Transactions] WHERE ID = 1"), "0");
+}
+
+// Without assets the asset check comes first, also on an empty list: Insert, Space and a
+// double-click all say so, never that there are no records.
+TEST_F(TransactionList, OnAnEmptyListWithoutAssetsEveryOpenerAsksForAssetsFirst) {
+    execute(mainPath, "DELETE FROM [Maintenance_Performed]");
+    execute(mainPath, "DELETE FROM [Maintenance Transactions]");
+    execute(mainPath, "DELETE FROM [Vehicles]");
+    auto& list = showList();
+    for (const char* how : {"Insert", "Space", "double-click"}) {
+        SCOPED_TRACE(how);
+        dialogs->expectMsgBox("You must first define some Assets.", MbExclamation, IdOK);
+        if (std::string(how) == "double-click")
+            emit list.grdTransactions->DblClick();
+        else
+            press(list, std::string(how) == "Insert" ? KeyInsert : KeySpace);
+        settle();
+        EXPECT_TRUE(dialogs->verifyAllShown());
+        EXPECT_EQ(Forms::existing<frmTransactionMaint>(), nullptr);
+    }
+}
+
+// The grid has the focus when the list opens and whenever it comes back, so its keys work
+// at once; Close stands clear of the grid and of its scroll bars, however large the window.
+TEST_F(TransactionList, TheGridHasTheFocusAndCloseStandsClearOfItsScrollBars) {
+    auto& list = showList();
+    list.activateWindow();
+    settle();
+    EXPECT_TRUE(list.grdTransactions->hasFocus());
+    for (const QSize size : {list.size(), list.size() + QSize(300, 200)}) {
+        list.resize(size);
+        settle();
+        const QRect grid = list.grdTransactions->geometry();
+        EXPECT_FALSE(grid.intersects(list.CloseButton->geometry()));
+        EXPECT_LE(grid.right(), list.client()->width() - 1);
+        EXPECT_LE(grid.bottom(), list.client()->height() - 1);
+    }
+    // Back from a transaction opened with Space, the grid has the focus again.
+    press(list, KeySpace);
+    auto* maint = Forms::existing<frmTransactionMaint>();
+    ASSERT_NE(maint, nullptr);
+    maint->activateWindow();
+    settle();
+    EXPECT_FALSE(list.grdTransactions->hasFocus());
+    maint->CancelButton_Click();
+    settle();
+    list.activateWindow();
+    settle();
+    EXPECT_TRUE(list.grdTransactions->hasFocus());
 }
 
 TEST_F(TransactionList, DeleteAsksThenTakesTheLinesAndThePostedAmountsWithIt) {

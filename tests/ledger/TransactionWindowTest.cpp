@@ -287,6 +287,66 @@ TEST_F(TransactionWindow, PeriodsAreCheckedOnLeavingTheBox) {
     }
 }
 
+// Typed from the keyboard alone: Tab out of the date fills and locks the fiscal year and
+// period that the focus has just gone to, and the focus goes on to the work order, so
+// what is typed next lands there (not in the asset or the date, and not nowhere).
+TEST_F(TransactionWindow, TabFromTheDateGoesOnToTheWorkOrderPastTheYearAndPeriodItLocks) {
+    using fu::test::pressFocusedKey;
+    using fu::test::typeFocused;
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "a new transaction from the list's Insert" : "a new transaction for an asset");
+        frmTransactionMaint* maint = nullptr;
+        if (fromList) {
+            auto& list = showList();
+            int key = KeyInsert;
+            emit list.grdTransactions->KeyDown(key, 0);
+            settle();
+            maint = Forms::existing<frmTransactionMaint>();
+        } else {
+            maint = &openTransaction(asset, true, -1);
+        }
+        ASSERT_NE(maint, nullptr);
+        maint->activateWindow();
+        settle();
+        if (fromList) {
+            maint->txtAssetID->SetFocus();
+            settle();
+            typeFocused(asset);
+            pressFocusedKey(Qt::Key_Tab);
+            settle();
+        } else {
+            maint->Text8->SetFocus();
+            settle();
+        }
+        ASSERT_TRUE(maint->Text8->editor()->hasFocus());
+        typeFocused("6/20/2026");
+        pressFocusedKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(maint->Text11->Text(), "2026");
+        EXPECT_EQ(maint->Text10->Text(), "6");
+        EXPECT_FALSE(maint->Text11->isEnabled());
+        EXPECT_FALSE(maint->Text10->isEnabled());
+        EXPECT_TRUE(maint->Text9->editor()->hasFocus());
+        typeFocused("WO-9");
+        pressFocusedKey(Qt::Key_Tab);
+        settle();
+        typeFocused("1234");
+        EXPECT_EQ(maint->Text9->Text(), "WO-9");
+        EXPECT_EQ(maint->MaskEdBox3->Text(), "1234");
+        EXPECT_EQ(maint->txtAssetID->Text(), asset);
+        EXPECT_EQ(maint->Text8->Text(), "6/20/2026");
+        // Shift+Tab goes back over the locked boxes to the date.
+        pressFocusedKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        pressFocusedKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        EXPECT_TRUE(maint->Text8->editor()->hasFocus());
+        maint->CancelButton_Click();
+        settle();
+        if (auto* list = Forms::existing<frmTransactionList>()) list->Unload();
+        settle();
+    }
+}
+
 TEST_F(TransactionWindow, ADateOutsideEveryFiscalPeriodLeavesYearAndPeriodOpen) {
     auto& maint = openTransaction(asset, true, -1);
     maint.Text8->setText("6/1/2026");

@@ -5,16 +5,23 @@
 // Steps, in order:
 //   wait=<title>[#n]  until exactly n windows (1 without #n) titled so are on the screen
 //                     and one of them is the active window
-//   type=<text>       types letters and digits
-//   key=<key>         presses one key by its X name (Return, Escape, n)
+//   type=<text>       types letters, digits, blanks and the marks / - . , :
+//   key=<key>         presses one key by its X name (Return, Escape, n, Tab), with the
+//                     modifiers named before it held down (Alt_L+f, Shift_L+Tab)
 //   close=<title>     asks the window manager to close that window, waits for the program
 //                     to end and prints "closed-to-exit <ms> status <exit status>"
+//   closing=<title>   asks the window manager to close that window and goes on
+//   painted=<title>   until a window titled so is on the screen (active or not) with its
+//                     contents painted (not an empty black area), within a second of its
+//                     showing
+//   ended             waits for the program to end and prints "ended status <status>"
 // Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
 // done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
 // the display or its test extension is missing, 2 on a usage error.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -127,16 +134,65 @@ std::vector<Window> waitFor(const std::string& name, std::size_t count) {
     return {};
 }
 
-void press(KeySym sym) {
+void press(KeySym sym, const std::vector<KeySym>& held = {}) {
     const unsigned code = XKeysymToKeycode(display, sym);
     const bool shifted = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0) != sym;
     const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (KeySym m : held) fakeKey(display, XKeysymToKeycode(display, m), True, CurrentTime);
     if (shifted) fakeKey(display, shift, True, CurrentTime);
     fakeKey(display, code, True, CurrentTime);
     fakeKey(display, code, False, CurrentTime);
     if (shifted) fakeKey(display, shift, False, CurrentTime);
+    for (auto m = held.rbegin(); m != held.rend(); ++m)
+        fakeKey(display, XKeysymToKeycode(display, *m), False, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // About the pace of a quick typist.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
+// The key that types a character.
+KeySym keyOf(char c) {
+    switch (c) {
+        case ' ':
+            return XK_space;
+        case '/':
+            return XK_slash;
+        case '-':
+            return XK_minus;
+        case '.':
+            return XK_period;
+        case ',':
+            return XK_comma;
+        case ':':
+            return XK_colon;
+        default: {
+            const char name[2] = {c, 0};
+            return XStringToKeysym(name);
+        }
+    }
+}
+
+// A window titled so, active or not; None when there is none.
+Window windowTitled(const std::string& name) {
+    for (Window w : clients())
+        if (title(w) == name) return w;
+    return None;
+}
+
+// Whether the window's area on the screen shows its contents: a window the program has
+// not painted is an empty black area.
+bool painted(Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable || a.width < 4 || a.height < 4) return false;
+    XImage* image = XGetImage(display, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return false;
+    long black = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if ((XGetPixel(image, x, y) & 0xffffff) == 0) ++black;
+    XDestroyImage(image);
+    return black * 2 < static_cast<long>(a.width) * a.height;
 }
 
 // Asks the window manager to close the window, as a click on its close box does.
@@ -173,6 +229,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 77;
     }
+    // A window that goes while it is looked at (the program closing it) is no failure of
+    // this tool: the step that looked finds nothing and says so.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // The test extension's library comes with the X utilities; it is looked up at run time
     // so that a machine without it skips rather than fails to build.
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
@@ -199,18 +258,53 @@ int main(int argc, char** argv) {
             const std::size_t count = hash == std::string::npos ? 1 : std::strtoul(arg.c_str() + hash + 1, nullptr, 10);
             if (waitFor(name, count).empty()) rc = fail(step);
         } else if (verb == "type") {
-            for (char c : arg) {
-                const char name[2] = {c, 0};
-                press(XStringToKeysym(name));
-            }
+            for (char c : arg) press(keyOf(c));
         } else if (verb == "key") {
-            const KeySym sym = XStringToKeysym(arg.c_str());
-            if (sym == NoSymbol) {
-                std::fprintf(stderr, "no key named %s\n", arg.c_str());
-                rc = 2;
-            } else {
-                press(sym);
+            std::vector<KeySym> keys;
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t plus = arg.find('+', from);
+                const std::string name = arg.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+                keys.push_back(XStringToKeysym(name.c_str()));
+                if (keys.back() == NoSymbol) {
+                    std::fprintf(stderr, "no key named %s\n", name.c_str());
+                    rc = 2;
+                }
+                if (plus == std::string::npos) break;
+                from = plus + 1;
             }
+            if (rc == 0) {
+                const KeySym key = keys.back();
+                keys.pop_back();
+                press(key, keys);
+            }
+        } else if (verb == "closing") {
+            const auto windows = waitFor(arg, 1);
+            if (windows.empty())
+                rc = fail(step);
+            else
+                requestClose(windows.front());
+        } else if (verb == "painted") {
+            const auto until = Clock::now() + kStepTimeout;
+            Window w = None;
+            while (Clock::now() < until && !programEnded() && (w = windowTitled(arg)) == None)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bool ok = false;
+            const auto shown = Clock::now();
+            while (w != None && !ok && Clock::now() < shown + std::chrono::seconds(1)) {
+                ok = painted(w);
+                if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!ok) rc = fail(step);
+        } else if (verb == "ended") {
+            const auto until = Clock::now() + kStepTimeout;
+            while (!programEnded() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!programEnded()) {
+                rc = fail(step);
+                continue;
+            }
+            std::printf("ended status %d\n", programStatus);
+            std::fflush(stdout);
         } else if (verb == "close") {
             const auto windows = waitFor(arg, 1);
             if (windows.empty()) {

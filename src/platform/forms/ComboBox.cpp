@@ -1,6 +1,8 @@
 #include "platform/forms/ComboBox.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -58,12 +60,22 @@ void ComboBox::showPopup() {
 
 void ComboBox::keyPressEvent(QKeyEvent* e) {
     if (locked_) return;
+    // In a drop-down combo, Down opens the list (as Alt+Down and F4 do) rather than
+    // putting the next entry into the box unseen.
+    if (isEditable() && e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && !view()->isVisible()) {
+        showPopup();
+        return;
+    }
     QComboBox::keyPressEvent(e);
 }
 
 void ComboBox::wheelEvent(QWheelEvent* e) {
     if (locked_) return;
     QComboBox::wheelEvent(e);
+}
+
+void ComboBox::focusRequested(bool /*alreadyThere*/) {
+    if (lineEdit()) lineEdit()->selectAll();
 }
 
 void ComboBox::focusInEvent(QFocusEvent* e) {
@@ -74,6 +86,9 @@ void ComboBox::focusInEvent(QFocusEvent* e) {
 
 void ComboBox::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
+    // Opening its list moves the focus into the list (Qt reports that twice, the second
+    // time for no reason in particular): the box is not left, so its checks wait.
+    if (view()->isVisible()) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         QTimer::singleShot(0, this, [this] { emit LostFocus(); });
 }

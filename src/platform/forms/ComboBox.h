@@ -10,7 +10,9 @@ namespace fu::forms {
 
 // A plain combo box: a drop-down list, or a drop-down combo whose text can be typed.
 // Items carry a number each (ItemData). Click follows every change of the selected
-// item (ListIndex), Change every edit of the typed text.
+// item (ListIndex), Change every edit of the typed text. Opening the list (a click on
+// its arrow, Alt+Down, F4, and Down in a drop-down combo) does not leave the box:
+// LostFocus comes when the focus goes to another control.
 class ComboBox : public QComboBox, public Control {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ protected:
     void showPopup() override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void focusRequested(bool alreadyThere) override;
 
 private:
     bool locked_ = false;

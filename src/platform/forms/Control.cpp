@@ -13,6 +13,8 @@ Control::Control(QWidget* self, ControlKind kind, const std::string& name) : sel
     self_->setObjectName(QString::fromStdString(name));
     // Found again through the widget by services that walk a window's controls.
     self_->setProperty("fuControl", QVariant::fromValue(static_cast<void*>(this)));
+    // The window hands the focus on when the control that has it is disabled or hidden.
+    if (auto* f = qobject_cast<Form*>(self_->window())) self_->installEventFilter(f);
 }
 
 std::string Control::Name() const { return self_->objectName().toStdString(); }
@@ -46,6 +48,7 @@ void Control::SetFocus() {
     QWidget* target = self_->focusProxy() ? self_->focusProxy() : self_;
     focusRequested(target->hasFocus());
     self_->setFocus(Qt::OtherFocusReason);
+    if (auto* f = qobject_cast<Form*>(self_->window())) f->noteFocus(target);
 }
 
 bool Control::Visible() const {

@@ -44,7 +44,9 @@ public:
     void Move(int left, int top, int width = -1, int height = -1);
 
     // Gives the control the focus. A box the program sends the focus back to (after a
-    // refusal, where it may still have it) hears GotFocus again, as its handlers expect.
+    // refusal, where it may still have it) hears GotFocus again, as its handlers expect,
+    // and a box the user types into has its whole text selected, so what is typed next
+    // replaces a refused value instead of running on from its end.
     void SetFocus();
     // The control's own visibility (setVisible on the widget sets it): true for a
     // shown control on a window not shown yet, false once the control was hidden.

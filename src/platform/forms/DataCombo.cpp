@@ -5,6 +5,7 @@
 #include "platform/forms/DataControl.h"
 #include "platform/forms/RowSource.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -106,6 +107,9 @@ void DataCombo::focusInEvent(QFocusEvent* e) {
 
 void DataCombo::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
+    // Opening its list moves the focus into the list (Qt reports that twice, the second
+    // time for no reason in particular): the box is not left, so its checks wait.
+    if (view()->isVisible()) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         QTimer::singleShot(0, this, [this] { emit LostFocus(); });
 }

@@ -152,6 +152,14 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         emit KeyDown(code, shiftState(e->modifiers()));
         if (code == 0) return;
     }
+    // End and Ctrl+End go to the last row of the whole list, not of the rows read so
+    // far; Home and Ctrl+Home to the first.
+    const bool end = e->key() == Qt::Key_End;
+    if ((end || e->key() == Qt::Key_Home) && !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+        const int rows = RowCount();
+        if (rows > 0) setRow(end ? rows - 1 : 0);
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/forms/Services.h"
+#include "platform/forms/WindowFont.h"
 
 namespace fu::forms {
 namespace {
@@ -77,12 +80,19 @@ public:
     std::string inputBox(const InputBoxRequest& r) override { return inputBoxOrCancel(r).value_or(std::string()); }
 
     std::optional<std::string> inputBoxOrCancel(const InputBoxRequest& r) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(r.title),
-                                                   QString::fromStdString(r.prompt), QLineEdit::Normal,
-                                                   QString::fromStdString(r.defaultText), &ok);
-        if (!ok) return std::nullopt;
-        return text.toStdString();
+        QInputDialog box(QApplication::activeWindow());
+        const QString title = QString::fromStdString(r.title);
+        box.setWindowTitle(title);
+        box.setLabelText(QString::fromStdString(r.prompt));
+        box.setTextValue(QString::fromStdString(r.defaultText));
+        // The box is made as narrow as its prompt: wide enough for its whole title too. Its
+        // layout sizes it by its contents, so the text box is given the width.
+        if (auto* edit = box.findChild<QLineEdit*>()) {
+            const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+            edit->setMinimumWidth(titleBarWidth(title) - m.left() - m.right());
+        }
+        if (box.exec() != QDialog::Accepted) return std::nullopt;
+        return box.textValue().toStdString();
     }
 };
 

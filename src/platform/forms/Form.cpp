@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -18,6 +21,9 @@
 
 namespace fu::forms {
 namespace {
+
+// How long Refresh waits for a window just shown to reach the screen.
+constexpr qint64 kExposeWaitMs = 2000;
 
 // The offscreen platform of the tests has no stacking order to change.
 void raiseWindow(QWidget* w) {
@@ -33,6 +39,9 @@ Form::Form(const std::string& name) : QMainWindow(nullptr), name_(name), client_
     client_->setObjectName("client");
     setCentralWidget(client_);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The control the focus was last in, for Tab to go on from when its control has lost
+    // the focus (disabled or hidden).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 }
 
 Form::~Form() {
@@ -132,7 +141,19 @@ void Form::Move(int left, int top, int width, int height) {
     move(Screen::toPixelsX(left), Screen::toPixelsY(top));
 }
 
-void Form::Refresh() { repaint(); }
+void Form::Refresh() {
+    // A window just shown is on the screen only once the window manager has framed and
+    // mapped it: painted before that, the work that follows would leave an empty frame.
+    if (QWindow* w = windowHandle(); w && isVisible() && !w->isExposed()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!w->isExposed() && waited.elapsed() < kExposeWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(5);
+        }
+    }
+    repaint();
+}
 
 fu::forms::WindowState Form::WindowState() const {
     const auto s = windowState();
@@ -156,7 +177,13 @@ void Form::setWindowState(fu::forms::WindowState state) {
 }
 
 std::string Form::Caption() const { return windowTitle().toStdString(); }
-void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+void Form::setCaption(const std::string& caption) {
+    const QString title = QString::fromStdString(caption);
+    setWindowTitle(title);
+    // Wide enough for the desktop to show the whole title, also when the window was
+    // drawn narrower than its caption.
+    if (const int need = titleBarWidth(title); minimumWidth() < need) setMinimumWidth(need);
+}
 
 int Form::Width() const { return Screen::toTwipsX(frameGeometry().width()); }
 int Form::Height() const { return Screen::toTwipsY(frameGeometry().height()); }
@@ -207,26 +234,94 @@ void Form::applyTabOrder() {
     }
 }
 
-bool Form::focusNextPrevChild(bool next) {
-    // Tab and Shift+Tab go through the controls in TabIndex order, whatever order Qt's
-    // own focus chain has; a control takes part when it can take the focus by Tab.
+QWidget* Form::tabPlace() const {
+    QWidget* f = focusWidget();
+    if (f && isAncestorOf(f)) return f;
+    return lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : nullptr;
+}
+
+void Form::noteFocus(QWidget* w) {
+    if (w && isAncestorOf(w)) lastFocus_ = w;
+}
+
+namespace {
+
+// The kit's control that w is, or is a part of.
+Control* controlAround(QWidget* w, const QWidget* window) {
+    for (; w && w != window; w = w->parentWidget())
+        if (Control* c = asControl(w)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Form::focusStopAfter(QWidget* from, bool next) {
+    // The controls in TabIndex order; a control is a stop when it can take the focus by
+    // Tab now. The control the focus comes from keeps its place in the order whether or
+    // not it is still a stop (it may just have been disabled or hidden).
     std::vector<Control*> cs = controlsOf(this);
     std::stable_sort(cs.begin(), cs.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
-    std::vector<QWidget*> stops;
-    for (Control* c : cs) {
-        if (!c->TabStop()) continue;
+    const auto stopWidget = [this](Control* c) -> QWidget* {
+        if (!c->TabStop()) return nullptr;
         QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) stops.push_back(w);
-    }
-    if (stops.empty()) return QMainWindow::focusNextPrevChild(next);
-    QWidget* current = QApplication::focusWidget();
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() ? w : nullptr;
+    };
+    const int n = static_cast<int>(cs.size());
+    const Control* place = controlAround(from, this);
     int at = -1;
-    for (std::size_t i = 0; i < stops.size() && at < 0; ++i)
-        if (current && (current == stops[i] || stops[i]->isAncestorOf(current))) at = static_cast<int>(i);
-    const int n = static_cast<int>(stops.size());
-    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (cs[static_cast<std::size_t>(i)] == place) at = i;
+    // From nowhere, Tab starts at the first stop and Shift+Tab at the last.
+    if (at < 0) at = next ? n - 1 : 0;
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((at + (next ? k : -k)) % n + n) % n;
+        if (QWidget* w = stopWidget(cs[static_cast<std::size_t>(i)])) {
+            // A control that already has the focus (the only stop) keeps it.
+            if (!w->hasFocus()) w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            noteFocus(w);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Form::focusNextPrevChild(bool next) {
+    // A control hidden for a moment keeps the focus (Qt asks to move it on).
+    if (QWidget* f = focusWidget(); focusHeld_ && f && (f == focusHeld_ || focusHeld_->isAncestorOf(f))) return true;
+    // Tab and Shift+Tab go through the controls in TabIndex order, whatever order Qt's
+    // own focus chain has, on from the place of the control the focus is in or was
+    // last in.
+    if (focusStopAfter(tabPlace(), next)) return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void Form::focusLeftControl(QWidget* w) {
+    if (!loaded_ || unloading_ || !isVisible() || isMinimized()) return;
+    if (focusHeld_ && (w == focusHeld_ || focusHeld_->isAncestorOf(w))) return;
+    QWidget* f = focusWidget();
+    // Qt may have moved the focus on already (through focusNextPrevChild).
+    if (f && isAncestorOf(f) && f->isEnabled() && f->isVisibleTo(this)) return;
+    QWidget* from = tabPlace();
+    if (!from || !(from == w || w->isAncestorOf(from))) return;
+    focusStopAfter(from, true);
+}
+
+FocusHold::FocusHold(QWidget* control) : form_(Form::of(control)) {
+    if (form_) form_->holdFocusIn(control);
+}
+
+FocusHold::~FocusHold() {
+    if (form_) form_->holdFocusIn(nullptr);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e) {
+    // A control that had the focus and is disabled or hidden hands it on to the next
+    // stop, so the next keys go there and not nowhere (Qt clears the focus of a box
+    // whose container is disabled).
+    if (auto* w = qobject_cast<QWidget*>(watched); w && !e->spontaneous()) {
+        if ((e->type() == QEvent::EnabledChange && !w->isEnabled()) || e->type() == QEvent::Hide) focusLeftControl(w);
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool Form::event(QEvent* e) {

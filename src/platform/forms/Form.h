@@ -76,6 +76,7 @@ public:
     bool Unload(UnloadMode mode = UnloadFromCode);
     // Twips; a negative width or height keeps the present one.
     void Move(int left, int top, int width = -1, int height = -1);
+    // Paints the window now, once it is on the screen (a window just shown is waited for).
     void Refresh();
 
     fu::forms::WindowState WindowState() const;
@@ -121,6 +122,14 @@ public:
 
     // Puts the controls' focus order into their TabIndex order (done at Load).
     void applyTabOrder();
+    // The control the focus is in, or was last in (it may have been disabled or hidden
+    // since): Tab and Shift+Tab go on from its place in the TabIndex order.
+    QWidget* tabPlace() const;
+    // The program or Qt gave w (a control or a part of one) the focus.
+    void noteFocus(QWidget* w);
+    // While set, hiding that control keeps the focus in it rather than handing it on (it
+    // is hidden for a moment only, to be refreshed unseen); nullptr ends it.
+    void holdFocusIn(QWidget* control) { focusHeld_ = control; }
 
     // Enter clicks the window's usable Default button and Esc its usable Cancel button,
     // whichever box has the focus, before the box sees the key: true when one was clicked.
@@ -143,11 +152,17 @@ protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class Forms;
     void activatedByQt();
     void leaveModalLoop();
+    // The focus was in control w, which has been disabled or hidden: on to the next stop.
+    void focusLeftControl(QWidget* w);
+    // Gives the focus to the next (or previous) stop after from's place; false when
+    // there is no stop.
+    bool focusStopAfter(QWidget* from, bool next);
 
     std::string name_;
     QWidget* client_;
@@ -159,6 +174,20 @@ private:
     bool released_ = false;
     MousePointer pointer_ = PointerDefault;
     QEventLoop* modalLoop_ = nullptr;
+    QPointer<QWidget> lastFocus_;
+    QPointer<QWidget> focusHeld_;
+};
+
+// Keeps the focus in a control while it is hidden for a moment (see holdFocusIn).
+class FocusHold {
+public:
+    explicit FocusHold(QWidget* control);
+    ~FocusHold();
+    FocusHold(const FocusHold&) = delete;
+    FocusHold& operator=(const FocusHold&) = delete;
+
+private:
+    QPointer<Form> form_;
 };
 
 }  // namespace fu::forms

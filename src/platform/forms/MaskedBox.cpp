@@ -65,14 +65,23 @@ void MaskedBox::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     // An empty masked box is filled from its first position.
     if (!mask_.empty() && raw_.isEmpty()) setCursorPosition(0);
+    // The box shows its value again on taking the focus, which drops a selection: the
+    // program's SetFocus selects it here.
+    if (selectOnFocus_) {
+        selectOnFocus_ = false;
+        selectAll();
+    }
     if (focusReport_.in(e->reason())) QTimer::singleShot(0, this, [this] { emit GotFocus(); });
 }
 
 void MaskedBox::focusRequested(bool alreadyThere) {
-    if (alreadyThere)
+    if (alreadyThere) {
+        selectAll();
         QTimer::singleShot(0, this, [this] { emit GotFocus(); });
-    else
+    } else {
+        selectOnFocus_ = true;
         focusReport_.requested();
+    }
 }
 
 void MaskedBox::focusOutEvent(QFocusEvent* e) {

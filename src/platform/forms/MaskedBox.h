@@ -55,6 +55,7 @@ private:
     std::string format_;
     std::string mask_;
     bool showingRaw_ = false;
+    bool selectOnFocus_ = false;
     bool updating_ = false;
 };
 

@@ -59,7 +59,16 @@ HourglassScope::~HourglassScope() {
 
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void Sleep(int milliseconds) { fu::sys::clock().sleep(milliseconds); }
+void Sleep(int milliseconds) {
+    // Nothing is painted while the program pauses, so what a box that just closed
+    // uncovered would stay on the screen as the box until the pause ends: pending window
+    // events other than keys and clicks run first (the window system's word of what was
+    // uncovered among them), and every window is painted whole.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized()) w->repaint();
+    fu::sys::clock().sleep(milliseconds);
+}
 
 fu::sys::DateTime Now() { return fu::sys::clock().now(); }
 

@@ -42,7 +42,10 @@ private:
 
 // Lets pending window messages run.
 void DoEvents();
-// Pauses through the installed clock of the system layer (tests never really sleep).
+// Pauses through the installed clock of the system layer (tests never really sleep),
+// after letting pending window events other than keys and clicks run and painting every
+// window whole, so the pause leaves no part of the screen unpainted (what a box that just
+// closed uncovered).
 void Sleep(int milliseconds);
 // Now, through the same clock.
 fu::sys::DateTime Now();

@@ -9,7 +9,8 @@
 namespace fu::forms {
 
 // A tab control whose pages hold frames and controls. Click(previousTab) follows
-// every change of the selected tab.
+// every change of the selected tab. Its tabs share the control's width so that every
+// caption shows whole, without scroll arrows, as long as the captions themselves fit.
 class TabControl : public QTabWidget, public Control {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ public:
 
 signals:
     void Click(int previousTab);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     int tabsPerRow_ = 5;

@@ -126,6 +126,8 @@ void TextBox::setSelText(const std::string& text) {
 }
 
 void TextBox::focusRequested(bool alreadyThere) {
+    // A notes box keeps its caret: typing there adds to the notes.
+    if (line_) line_->selectAll();
     if (alreadyThere)
         QTimer::singleShot(0, this, [this] { emit GotFocus(); });
     else

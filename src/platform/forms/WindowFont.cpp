@@ -1,6 +1,7 @@
 #include "platform/forms/WindowFont.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 
 namespace fu::forms {
@@ -27,6 +28,14 @@ QFont windowFont() {
     QFont font(family.isEmpty() ? QStringLiteral("Sans Serif") : family, kPointSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+int titleBarWidth(const QString& title) {
+    // The window manager's own font, which is not the windows' (openbox: sans, 8 points,
+    // bold); its icon, buttons and margins take 115 pixels, and a few more are kept spare.
+    static const QFont font(QStringLiteral("Sans"), 8, QFont::Bold);
+    constexpr int kIconButtonsAndMargins = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + kIconButtonsAndMargins;
 }
 
 }  // namespace fu::forms

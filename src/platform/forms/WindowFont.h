@@ -11,4 +11,9 @@ namespace fu::forms {
 // change the widths; without the files the desktop's sans-serif font at 8 points is used.
 QFont windowFont();
 
+// The width, in pixels, a window's client area needs for a desktop to show the whole
+// title in its title bar: the title in the bold sans font title bars are drawn in, and
+// room for the window's icon and its three buttons.
+int titleBarWidth(const QString& title);
+
 }  // namespace fu::forms

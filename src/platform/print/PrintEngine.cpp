@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintQueue.h"
@@ -259,12 +261,24 @@ void printFromPreview(std::int16_t job) {
     if (!printed) fu::forms::MsgBox(error, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
+// The window's rectangle holds the whole window, title bar and borders included, with
+// its corner in the desktop's work area: a preview asked for at the screen's top left keeps
+// its title bar on the screen. Placed again once the window manager has given it its frame.
+void placePreview(QWidget& w, const QRect& wanted) {
+    w.resize(wanted.size());
+    fu::forms::Screen::placeByFrame(w, [&w, wanted] {
+        const QRect area = fu::forms::Screen::workArea();
+        w.resize(wanted.size() - (w.frameGeometry().size() - w.geometry().size()));
+        w.move(std::max(wanted.left(), area.left()), std::max(wanted.top(), area.top()));
+    });
+}
+
 std::int16_t showPreview(std::int16_t job, JobState& s, ReportDocument doc) {
     closePreview(s);
     auto* w = new PreviewWindow(std::move(doc), s.windowOptions, s.printControls);
     w->setWindowTitle(QString::fromStdString(s.windowTitle.empty() ? w->document().title : s.windowTitle));
     const int width = s.width > 0 ? s.width : 800, height = s.height > 0 ? s.height : 600;
-    w->setGeometry(s.left, s.top, width, height);
+    placePreview(*w, QRect(s.left, s.top, width, height));
     w->setPrintHandler([job] { printFromPreview(job); });
     w->setExportHandler([job] { exportFromPreview(job); });
     s.preview = w;

@@ -176,5 +176,51 @@ TEST_F(DataGrids, KeysClicksAndFocusReachTheWindow) {
     EXPECT_FALSE(g->HeadFontBold());
 }
 
+// Rows known a block at a time, as a query's keys are read.
+class BlockSource : public MemoryRowSource {
+public:
+    BlockSource(int rows, int block)
+        : MemoryRowSource({"ID", "Asset ID"}, rows,
+                          [](int i) {
+                              return RowValues{std::to_string(i + 1), "A" + std::to_string(100000 + i)};
+                          }),
+          total_(rows),
+          block_(block),
+          known_(block) {}
+    int rowCount() const override { return std::min(known_, total_); }
+    bool moreRows() const override { return known_ < total_; }
+    void readRowsTo(int rows) override {
+        while (known_ < rows && known_ < total_) known_ += block_;
+    }
+
+private:
+    int total_, block_, known_;
+};
+
+TEST_F(DataGrids, EndAndCtrlEndGoToTheLastRowOfTheWholeListHomeToTheFirst) {
+    auto& f = Forms::get<frmAssetList>();
+    f.grdAssets->setRowSource(std::make_shared<BlockSource>(5000, 100));
+    f.Show();
+    settle();
+    DataGrid* g = f.grdAssets;
+    g->setRow(2);
+    g->SetFocus();
+    settle();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int row;
+    } cases[] = {{Qt::Key_End, Qt::NoModifier, 4999},
+                 {Qt::Key_Home, Qt::NoModifier, 0},
+                 {Qt::Key_End, Qt::ControlModifier, 4999},
+                 {Qt::Key_Home, Qt::ControlModifier, 0}};
+    for (const auto& c : cases) {
+        pressKey(g, c.key, QString(), c.mods);
+        EXPECT_EQ(g->Row(), c.row) << c.key << " " << c.mods;
+    }
+    pressKey(g, Qt::Key_End);
+    EXPECT_EQ(g->ColumnText(1), "A104999");
+}
+
 }  // namespace
 }  // namespace fu::forms::test

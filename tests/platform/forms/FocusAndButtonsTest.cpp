@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "FormsTestSupport.h"
 #include "InputEvents.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/FocusReport.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
 
 namespace fu::forms::test {
@@ -257,6 +265,299 @@ TEST_F(FocusAndButtons, SetFocusOnTheBoxThatHasItReportsGotFocusAgain) {
     f.txtNotes->SetFocus();
     settle();
     EXPECT_EQ(got, 2);
+    f.Unload();
+}
+
+// The control the focus is in, or nullptr.
+Control* controlWithFocus() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (Control* c = asControl(w)) return c;
+    return nullptr;
+}
+
+// A window of stops of each kind, in TabIndex order: Text1, Text2 (text boxes), Mask3 (a
+// masked box), Text4 inside Frame1, cmdGo (a button), Text6.
+class frmStops : public Form {
+public:
+    frmStops() : Form("frmStops") {
+        resize(400, 300);
+        Text1 = add<TextBox>("Text1");
+        Text2 = add<TextBox>("Text2");
+        Mask3 = add<MaskedBox>("Mask3");
+        Frame1 = add<Frame>("Frame1");
+        Text4 = add<TextBox>("Text4", Frame1);
+        cmdGo = add<CommandButton>("cmdGo");
+        Text6 = add<TextBox>("Text6");
+        int top = 10;
+        for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Mask3, Frame1, cmdGo, Text6}) {
+            w->setGeometry(10, top, 150, w == Frame1 ? 60 : 26);
+            top += w == Frame1 ? 66 : 32;
+        }
+        Text4->setGeometry(10, 25, 120, 26);
+    }
+    // The control the focus is in (by its given name), "" for none.
+    std::string focused() const {
+        const Control* c = controlWithFocus();
+        return c ? c->Name() : "";
+    }
+    QWidget* control(const std::string& name) const { return Form::control(name); }
+    TextBox* Text1;
+    TextBox* Text2;
+    MaskedBox* Mask3;
+    Frame* Frame1;
+    TextBox* Text4;
+    CommandButton* cmdGo;
+    TextBox* Text6;
+};
+
+// The program disabling or hiding the control that has the focus (a check that fills and
+// locks the next boxes) hands the focus to the next stop, and Tab and Shift+Tab go on
+// from the lost control's place in the Tab order, not from the first control.
+TEST_F(FocusAndButtons, TheFocusGoesOnFromADisabledOrHiddenControlsPlace) {
+    enum Act { Disable, Hide, Tab, BackTab };
+    struct Case {
+        const char* what;
+        const char* start;
+        std::vector<std::pair<Act, const char*>> steps;  // the control acted on (none for keys)
+        std::vector<const char*> focused;                // after each step
+    } cases[] = {
+        {"a text box disabled (Qt drops the focus of its inner editor)",
+         "Text2",
+         {{Disable, "Text2"}, {Tab, ""}},
+         {"Mask3", "Text4"}},
+        {"a masked box disabled", "Mask3", {{Disable, "Mask3"}, {Tab, ""}}, {"Text4", "cmdGo"}},
+        {"a button disabled", "cmdGo", {{Disable, "cmdGo"}}, {"Text6"}},
+        {"the frame around the focused box hidden", "Text4", {{Hide, "Frame1"}, {Tab, ""}}, {"cmdGo", "Text6"}},
+        {"a box hidden", "Text2", {{Hide, "Text2"}, {BackTab, ""}}, {"Mask3", "Text1"}},
+        {"the last stop disabled: on to the first", "Text6", {{Disable, "Text6"}}, {"Text1"}},
+        {"two boxes locked one after the other",
+         "Text2",
+         {{Disable, "Text2"}, {Disable, "Mask3"}, {BackTab, ""}},
+         {"Mask3", "Text4", "Text1"}},
+        {"Shift+Tab from the stop after a disabled box passes it by",
+         "Mask3",
+         {{Disable, "Text2"}, {BackTab, ""}},
+         {"Mask3", "Text1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = Forms::get<frmStops>();
+        f.Show();
+        f.activateWindow();
+        settle();
+        asControl(f.control(c.start))->SetFocus();
+        settle();
+        ASSERT_EQ(f.focused(), c.start);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& [act, name] = c.steps[i];
+            switch (act) {
+                case Disable:
+                    f.control(name)->setEnabled(false);
+                    break;
+                case Hide:
+                    f.control(name)->setVisible(false);
+                    break;
+                case Tab:
+                    pressKey(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Tab);
+                    break;
+                case BackTab:
+                    pressKey(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Backtab, QString(),
+                             Qt::ShiftModifier);
+                    break;
+            }
+            settle();
+            EXPECT_EQ(f.focused(), c.focused[i]) << "after step " << i + 1;
+        }
+        f.Unload();
+        settle();
+    }
+}
+
+// A box locked while a message box is up (its window inactive) hands the focus on too: the
+// next stop has it when the window comes back.
+TEST_F(FocusAndButtons, ABoxDisabledWhileItsWindowIsInactiveHandsTheFocusOn) {
+    auto& f = Forms::get<frmStops>();
+    f.Show();
+    f.activateWindow();
+    settle();
+    f.Text2->SetFocus();
+    settle();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    settle();
+    ASSERT_FALSE(f.isActiveWindow());
+    f.Text2->setEnabled(false);
+    f.activateWindow();
+    settle();
+    EXPECT_EQ(f.focused(), "Mask3");
+    f.Unload();
+}
+
+int g_refusals = 0;
+
+// A year box (four digits, refused otherwise), an amount box, a field combo and a notes
+// box, each checked on leaving it when it holds something: a refusal says so and sends
+// the focus back.
+class frmRefusals : public Form {
+public:
+    frmRefusals() : Form("frmRefusals") {
+        resize(300, 200);
+        txtYear = add<TextBox>("txtYear");
+        txtYear->setMaxLength(4);
+        mskAmount = add<MaskedBox>("mskAmount");
+        mskAmount->setFormat("$#,##0.00;($#,##0.00)");
+        cboField = new ComboBox(client(), "cboField", ComboBox::DropDownCombo);
+        txtNotes = new TextBox(client(), "txtNotes", TextBox::MultiLine);
+        txtLast = add<TextBox>("txtLast");
+        int top = 10;
+        for (QWidget* w : std::initializer_list<QWidget*>{txtYear, mskAmount, cboField, txtNotes, txtLast}) {
+            w->setGeometry(10, top, 150, 26);
+            top += 32;
+        }
+        connect(txtYear, &TextBox::LostFocus, this, [this] {
+            if (!txtYear->Text().empty() && txtYear->Text().size() != 4) refuse(txtYear);
+        });
+        connect(mskAmount, &MaskedBox::LostFocus, this, [this] {
+            if (mskAmount->Text() == "12") refuse(mskAmount);
+        });
+        connect(cboField, &ComboBox::LostFocus, this, [this] {
+            if (!cboField->Text().empty() && cboField->Text() != "Asset ID") refuse(cboField);
+        });
+        connect(txtNotes, &TextBox::LostFocus, this, [this] {
+            if (txtNotes->Text() == "short") refuse(txtNotes);
+        });
+    }
+    TextBox* txtYear;
+    MaskedBox* mskAmount;
+    ComboBox* cboField;
+    TextBox* txtNotes;
+    TextBox* txtLast;
+
+private:
+    void refuse(Control* box) {
+        ++g_refusals;
+        MsgBox("Refused.", MbCritical);
+        box->SetFocus();
+    }
+};
+
+// After a refusal sends the focus back to a box, its whole text is selected, so what the
+// user types next replaces the refused value ("203" refused, then "2027" typed, is 2027,
+// not 2032); a notes box keeps its caret, so typing there adds to the notes.
+TEST_F(FocusAndButtons, ARefusedValueIsSelectedWhenTheFocusGoesBack) {
+    struct Case {
+        const char* box;
+        QString typed, retyped;
+        std::string expected;
+    } cases[] = {
+        {"txtYear", "203", "2027", "2027"},
+        {"mskAmount", "12", "45", "45"},
+        {"cboField", "Asset", "Asset ID", "Asset ID"},
+        {"txtNotes", "short", " and more", "short and more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto& f = Forms::get<frmRefusals>();
+        f.Show();
+        f.activateWindow();
+        settle();
+        auto* control = asControl(f.control(c.box));
+        control->SetFocus();
+        settle();
+        const auto text = [&]() -> std::string {
+            if (auto* t = qobject_cast<TextBox*>(control->widget())) return t->Text();
+            if (auto* m = qobject_cast<MaskedBox*>(control->widget())) return m->Text();
+            return static_cast<ComboBox*>(control->widget())->Text();
+        };
+        typeText(QApplication::focusWidget(), c.typed);
+        dialogs->expectMsgBox("Refused.", MbCritical, IdOK);
+        g_refusals = 0;
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(g_refusals, 1);
+        ASSERT_EQ(controlWithFocus(), control);
+        typeText(QApplication::focusWidget(), c.retyped);
+        EXPECT_EQ(text(), c.expected);
+        f.Unload();
+        settle();
+    }
+}
+
+// A table combo and a field combo that check themselves on leaving, as the line editors'
+// do, and a box after them.
+class frmCombos : public Form {
+public:
+    frmCombos() : Form("frmCombos") {
+        resize(300, 200);
+        cboTable = new ComboBox(client(), "cboTable", ComboBox::DropDownCombo);
+        cboField = new ComboBox(client(), "cboField", ComboBox::DropDownCombo);
+        txtValue = add<TextBox>("txtValue");
+        int top = 10;
+        for (QWidget* w : std::initializer_list<QWidget*>{cboTable, cboField, txtValue}) {
+            w->setGeometry(10, top, 200, 26);
+            top += 32;
+        }
+        cboTable->AddItem("Divisions");
+        cboTable->AddItem("Vehicles");
+        cboField->AddItem("Asset ID");
+        for (ComboBox* c : {cboTable, cboField})
+            connect(c, &ComboBox::LostFocus, this, [this, c] { left.push_back(c->Name()); });
+    }
+    ComboBox* cboTable;
+    ComboBox* cboField;
+    TextBox* txtValue;
+    std::vector<std::string> left;
+};
+
+// Opening a combo's list from the keyboard (Down, Alt+Down, F4) or with a click on its
+// arrow, even the first click after tabbing in, does not leave the combo: its checks run
+// when the focus goes on to another control.
+TEST_F(FocusAndButtons, OpeningAComboListDoesNotLeaveTheCombo) {
+    auto& f = Forms::get<frmCombos>();
+    f.Show();
+    f.activateWindow();
+    settle();
+    f.cboTable->SetFocus();
+    settle();
+    const auto arrow = [](ComboBox* c) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = true;
+        opt.subControls = QStyle::SC_All;
+        return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c).center();
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    } cases[] = {
+        {"Down", [&] { pressKey(f.cboTable, Qt::Key_Down); }},
+        {"Alt+Down", [&] { pressKey(f.cboTable, Qt::Key_Down, QString(), Qt::AltModifier); }},
+        {"F4", [&] { pressKey(f.cboTable, Qt::Key_F4); }},
+        {"a click on the arrow", [&] { mouseClickAt(f.cboTable, arrow(f.cboTable)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        settle();
+        EXPECT_TRUE(f.cboTable->view()->isVisible());
+        f.cboTable->hidePopup();
+        settle();
+        EXPECT_EQ(f.left, std::vector<std::string>{});
+    }
+    // The first click on the field list's arrow after tabbing in opens it.
+    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(controlWithFocus(), f.cboField);
+    EXPECT_EQ(f.left, std::vector<std::string>{"cboTable"});
+    mouseClickAt(f.cboField, arrow(f.cboField));
+    settle();
+    EXPECT_TRUE(f.cboField->view()->isVisible());
+    f.cboField->hidePopup();
+    settle();
+    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(f.left, (std::vector<std::string>{"cboTable", "cboField"}));
     f.Unload();
 }
 

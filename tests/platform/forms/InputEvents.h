@@ -30,11 +30,11 @@ inline void typeText(QWidget* target, const QString& text) {
     }
 }
 
-// A click of the left button in the middle of a widget of a shown window.
-inline void mouseClick(QWidget* target) {
+// A click of the left button at a point of a widget of a shown window.
+inline void mouseClickAt(QWidget* target, const QPoint& at) {
     static int timestamp = 1000;
     QWidget* top = target->window();
-    const QPoint inWindow = target->mapTo(top, QPoint(target->width() / 2, target->height() / 2));
+    const QPoint inWindow = target->mapTo(top, at);
     const QPointF global = top->mapToGlobal(inWindow);
     QWindow* w = top->windowHandle();
     qt_handleMouseEvent(w, inWindow, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
@@ -42,5 +42,8 @@ inline void mouseClick(QWidget* target) {
     qt_handleMouseEvent(w, inWindow, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
                         timestamp += 10);
 }
+
+// A click of the left button in the middle of a widget of a shown window.
+inline void mouseClick(QWidget* target) { mouseClickAt(target, QPoint(target->width() / 2, target->height() / 2)); }
 
 }  // namespace fu::forms::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -8,11 +9,17 @@
 #include "FormsTestSupport.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/WindowFont.h"
 
 namespace fu::forms::test {
 namespace {
 
 class Services : public FormsTest {};
+
+class frmPlainWindow : public Form {
+public:
+    frmPlainWindow() : Form("frmPlainWindow") { resize(200, 150); }
+};
 
 // An input box's Cancel and an empty answer are told apart where a caller must know.
 TEST_F(Services, AnInputBoxAnswerTellsCancelFromAnEmptyAnswer) {
@@ -142,6 +149,43 @@ TEST_F(Services, InputBoxGivesEmptyTextOnCancel) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(InputBox("Workstation name:", "", "WS1"), "");
     installDialogResponder(dialogs);
+}
+
+// The input box is as narrow as its prompt would make it only where its title still shows
+// whole in the desktop's title bar.
+TEST_F(Services, TheInputBoxIsWideEnoughForItsWholeTitle) {
+    installDialogResponder(nullptr);
+    const std::string title = "Tollbraken for Windows Workstation Name Setup";
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->reject();
+    });
+    EXPECT_EQ(InputBox("Name:", title), "");
+    EXPECT_GE(width, titleBarWidth(QString::fromStdString(title)));
+    installDialogResponder(dialogs);
+}
+
+// A pause first paints every window whole (what a box that just closed uncovered is
+// painted again before the program stops for the pause).
+TEST_F(Services, APausePaintsTheWindowsFirst) {
+    struct PaintCount : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    auto& f = Forms::get<frmPlainWindow>();
+    auto* area = new PaintCount;
+    area->setParent(f.client());
+    area->setGeometry(0, 0, 100, 100);
+    f.Show();
+    settle();
+    const int before = area->paints;
+    Sleep(1000);
+    EXPECT_GT(area->paints, before);
+    EXPECT_EQ(fakeClock().sleepCount(), 1);
+    f.Unload();
 }
 
 TEST_F(Services, ScreenPointerIsOneValueNotAStack) {

@@ -1,6 +1,8 @@
 // Detail windows and the help window under a real window manager (Xvfb with openbox,
 // started by the tool script): each opens with its whole frame in the bottom-right corner
-// of the screen's available area. Offscreen, where frames are zero, this cannot be seen.
+// of the screen's available area; the report preview, asked for at the screen's top left,
+// opens there with its whole frame, title bar included, on the screen. Offscreen, where
+// frames are zero, this cannot be seen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +35,7 @@ struct Placement {
 class WindowManagerPlacement : public fu::test::FuTest {
 protected:
     // Opens the window (through the list it is reached from, when via is given) on a
-    // data folder of its own.
+    // data folder of its own; with --report in via, the preview of that report instead.
     Placement open(const std::string& window, const std::string& via) {
         Placement p;
         const fs::path media = buildDir() / "bin" / "media" / "Fleet Upkeep Release" / "KD Initialized Data Files";
@@ -42,8 +44,10 @@ protected:
         fs::create_directories(data);
         for (const auto& e : fs::directory_iterator(media)) fs::copy_file(e.path(), data / e.path().filename());
         const std::string png = dataPath(window + ".png");
+        const bool report = via.rfind("--report ", 0) == 0;
         const std::string command = "sh '" + (sourceDir() / "tests" / "tools" / "wm-shot.sh").string() + "' '" +
-                                    buildDir().string() + "' --form " + window + (via.empty() ? "" : " --via " + via) +
+                                    buildDir().string() + "' " +
+                                    (report ? via : "--form " + window + (via.empty() ? "" : " --via " + via)) +
                                     " --data '" + data.string() + "' --out '" + png + "' 2>&1";
         const auto [out, status] = fu::test::runCommand(command);
         p.output = out;
@@ -87,6 +91,18 @@ TEST_F(WindowManagerPlacement, DetailWindowsOpenWhollyInTheBottomRightCorner) {
         if (p.skipped) GTEST_SKIP() << p.output;
         expectWhollyInTheBottomRightCorner(p);
     }
+}
+
+TEST_F(WindowManagerPlacement, TheReportPreviewOpensWhollyOnTheScreenAtItsTopLeft) {
+    const std::string definition = (sourceDir() / "tests" / "tools" / "fleet-preview.rpt").string();
+    const Placement p = open("ReportPreview", "--report '" + definition + "'");
+    if (p.skipped) GTEST_SKIP() << p.output;
+    EXPECT_GT(p.frame.height, p.client.height) << p.output;
+    // Asked for at (1, 1): the frame's corner is there, title bar and all on the screen.
+    EXPECT_EQ(p.frame.x, 1) << p.output;
+    EXPECT_EQ(p.frame.y, 1) << p.output;
+    EXPECT_LE(p.frame.x + p.frame.width, p.area.x + p.area.width) << p.output;
+    EXPECT_LE(p.frame.y + p.frame.height, p.area.y + p.area.height) << p.output;
 }
 
 TEST_F(WindowManagerPlacement, TheHelpWindowOpensWhollyInTheBottomRightCorner) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app_test {
+
+// The program itself on a desktop (Xvfb with openbox, tests/tools/wm-run.sh), worked by
+// fu-desktop-user as a user at the keyboard: a data folder with the delivered databases,
+// already initialised so the start-up asks nothing about them, and a user of its own whose
+// settings name that folder and this workstation.
+class DesktopSession {
+public:
+    explicit DesktopSession(const std::filesystem::path& folder);
+
+    // What is missing to run the program (built program, tool or release medium), "" when
+    // nothing is.
+    static std::string missing();
+    // The steps from the program's start to its main window: Admin without a password, the
+    // start-up window's OK, No to the maintenance-due report the main window offers.
+    static std::vector<std::string> logOn();
+
+    // Runs the program under fu-desktop-user with these steps; its output and exit status
+    // (77: no display or window manager).
+    std::pair<std::string, int> run(const std::vector<std::string>& steps) const;
+
+    std::string mainDb() const { return (data_ / "KD.MDB").string(); }
+    std::string usersDb() const { return (data_ / "KD_USERS.MDB").string(); }
+
+private:
+    std::filesystem::path data_, home_, config_, runtime_;
+};
+
+}  // namespace app_test
