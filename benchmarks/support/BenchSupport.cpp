@@ -1,9 +1,12 @@
 #include "BenchSupport.h"
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -16,8 +19,20 @@
 
 namespace fu::bench {
 
+std::string scratchParent() {
+    const char* chosen = std::getenv("FU_BENCH_FOLDER");
+    if (chosen && *chosen) return chosen;
+    return std::filesystem::temp_directory_path().string();
+}
+
+std::string fileSystemKind(const std::string& folder) {
+    struct statfs fs {};
+    if (statfs(folder.c_str(), &fs) != 0) return "unknown";
+    return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC ? "tmpfs" : "disk";
+}
+
 ScratchFolder::ScratchFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::string pattern = (std::filesystem::path(scratchParent()) / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     dir_ = pattern;
 }
@@ -80,6 +95,22 @@ int runBenchmarks(int argc, char** argv, bool widgets, const std::function<void(
     std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"), const_cast<char*>("offscreen"), nullptr};
     int qtArgc = 3;
     if (widgets) app = std::make_unique<QApplication>(qtArgc, qtArgs.data());
+    // Our own option first: the benchmark library refuses arguments it does not know.
+    const std::string folderOption = "--folder=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind(folderOption, 0) != 0) continue;
+        setenv("FU_BENCH_FOLDER", a.substr(folderOption.size()).c_str(), 1);
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        argv[--argc] = nullptr;
+        --i;
+    }
+    const std::string parent = scratchParent();
+    if (!std::filesystem::is_directory(parent)) {
+        std::fprintf(stderr, "No such folder for the benchmark's files: %s\n", parent.c_str());
+        return 1;
+    }
+    benchmark::AddCustomContext("scratch_folder", parent + " (" + fileSystemKind(parent) + ")");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     setUp();

@@ -13,7 +13,11 @@
 // their main.
 namespace fu::bench {
 
-// A private temporary folder, removed with everything in it when the object goes.
+// A private temporary folder, removed with everything in it when the object goes. It is
+// made in the folder of the option --folder=DIR (or of the environment variable
+// FU_BENCH_FOLDER), else in the system's temporary folder: a benchmark run once with
+// its files on disk and once on a memory file system (--folder=/dev/shm) shows what
+// the disk's syncs hide.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& prefix);
@@ -55,8 +59,14 @@ void stepBareQuery(benchmark::State& state, const std::string& path, const char*
 // The process's peak resident memory so far, in megabytes.
 double peakMegabytes();
 
+// The folder scratch folders are made in, and what kind of file system holds it
+// ("tmpfs", "disk").
+std::string scratchParent();
+std::string fileSystemKind(const std::string& folder);
+
 // The benchmark program's main: the benchmarks named on the command line, after setUp.
-// Windows and grids need a widget application (offscreen: no display needed).
+// Windows and grids need a widget application (offscreen: no display needed). Takes
+// --folder=DIR (see ScratchFolder); the folder and its kind head the report.
 int runBenchmarks(int argc, char** argv, bool widgets, const std::function<void()>& setUp);
 
 }  // namespace fu::bench
