@@ -362,9 +362,11 @@ void bindStored(sqlite3_stmt* st, int i, const Variant& v) {
         case Variant::Kind::Currency:
             sqlite3_bind_double(st, i, static_cast<double>(v.currencyScaled()) / 10000.0);
             break;
-        default:
-            sqlite3_bind_text(st, i, v.toText().c_str(), -1, SQLITE_TRANSIENT);
+        default: {
+            const std::string t = v.toText();
+            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
             break;
+        }
     }
 }
 
@@ -409,29 +411,39 @@ void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updat
     sqlite3_prepare_v2(raw.db, updateSql.c_str(), -1, &update, nullptr);
     std::vector<double> engine, direct;
     long long round = 0;
+    const auto& columns = updates ? d.updated : d.inserted;
+    sqlite3_stmt* st = updates ? update : insert;
     for (auto _ : state) {
         ++round;
+        // The values are made before either side is timed: what is timed is their
+        // writing. Raw binds them as the engine stores them (dates as their text).
+        std::vector<Values> rows(static_cast<std::size_t>(n));
+        std::vector<std::vector<Variant>> rawRows(static_cast<std::size_t>(n));
+        for (long long i = 1; i <= n; ++i) {
+            for (const auto& c : columns) {
+                rows[static_cast<std::size_t>(i - 1)].emplace_back(c, d.value(c, i + round, false));
+                // Raw writes other values than the engine's: SQLite skips a row write
+                // that changes nothing, and its commit would then have nothing to sync.
+                const Variant v = d.value(c, i + round, true);
+                rawRows[static_cast<std::size_t>(i - 1)].push_back(v.kind() == Variant::Kind::Date ? Variant(v.toText())
+                                                                                                   : v);
+            }
+        }
         auto t0 = Clock::now();
         s->beginTrans();
         for (long long i = 1; i <= n; ++i) {
-            Values values;
-            for (const auto& c : updates ? d.updated : d.inserted) values.emplace_back(c, d.value(c, i + round, false));
             if (updates)
-                s->updateRow(d.table, i, values);
+                s->updateRow(d.table, i, rows[static_cast<std::size_t>(i - 1)]);
             else
-                s->insertRow(d.table, values);
+                s->insertRow(d.table, rows[static_cast<std::size_t>(i - 1)]);
         }
         s->commitTrans();
         auto t1 = Clock::now();
         raw.exec("BEGIN");
         for (long long i = 1; i <= n; ++i) {
-            // Raw writes other values than the engine's: SQLite skips a row write that
-            // changes nothing, and its commit would then have nothing to sync.
-            sqlite3_stmt* st = updates ? update : insert;
-            const auto& columns = updates ? d.updated : d.inserted;
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                bindStored(st, static_cast<int>(c + 1), d.value(columns[c], i + round, true));
-            if (updates) sqlite3_bind_int64(st, static_cast<int>(columns.size() + 1), n + i);
+            const auto& values = rawRows[static_cast<std::size_t>(i - 1)];
+            for (std::size_t c = 0; c < values.size(); ++c) bindStored(st, static_cast<int>(c + 1), values[c]);
+            if (updates) sqlite3_bind_int64(st, static_cast<int>(values.size() + 1), n + i);
             sqlite3_step(st);
             sqlite3_reset(st);
         }

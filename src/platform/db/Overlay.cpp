@@ -55,6 +55,24 @@ std::string versionsTableSql(const OverlayTable& s, const std::string& versions)
         " __fu_live INTEGER NOT NULL DEFAULT 1, __fu_known INTEGER NOT NULL DEFAULT -1, __fu_changed INTEGER NOT NULL "
         "DEFAULT -1";
     for (int i = 0; i < static_cast<int>(s.columns.size()); ++i) sql += ", " + versionColumnSql(s, i);
+    // A required index's fields are never Null, checked like the columns' own rules, as
+    // the write sets them: a field a write leaves alone kept its value, which met the
+    // rule when it was written. Last, so the columns' checks come first, as in the file.
+    for (const auto& ix : s.indexes) {
+        if (!(ix.required || ix.primary)) continue;
+        std::string cond;
+        for (const auto& f : ix.fields) {
+            for (int i = 0; i < static_cast<int>(s.columns.size()); ++i) {
+                const ColumnDef& c = s.columns[static_cast<std::size_t>(i)];
+                if (c.autoIncrement || !iequals(c.name, f.name)) continue;
+                cond += " AND (" + (i < kMaskBits ? "(__fu_changed & " + std::to_string(bit(i)) + ") = 0 OR " : "") +
+                        quoteIdent(c.name) + " IS NOT NULL)";
+            }
+        }
+        if (cond.empty()) continue;
+        sql += ", CONSTRAINT " + quoteIdent("fu_nullidx:" + s.name + "." + ix.name) + " CHECK (__fu_op = 3 OR (" +
+               cond.substr(5) + "))";
+    }
     return sql + ")";
 }
 

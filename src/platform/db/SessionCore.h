@@ -181,8 +181,9 @@ private:
     // to) show in the session; done before a write starts, so the temporary schema's
     // changes are never inside one that is undone.
     void openOverlay(const std::string& table);
-    // Checks the versions the table got after seq: unique and required indexes,
-    // relations (cascading as they say), the key column left alone. What wrote them
+    // Checks the versions the table got after seq: unique indexes (those that do not
+    // hold the key; required ones are the versions table's own checks), relations
+    // (cascading as they say), the key column left alone. What wrote them
     // (and for a row update, the columns it set) tells which rules can apply.
     enum class Written { Statement, Insert, Update, Delete };
     void checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns = -1);
@@ -193,7 +194,7 @@ private:
     };
     // A table's rules, kept while the transaction lasts (or a schema change).
     struct TableRules {
-        std::vector<Rule> unique, required, children, parents;
+        std::vector<Rule> unique, children, parents;
         std::int64_t read = 0;  // every column a rule reads
     };
     std::map<std::string, TableRules> rules_;

@@ -127,8 +127,12 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
         const bool keyAlias = fields.size() == 1 && shape.keyColumn >= 0 &&
                               iequals(fields[0], cols[static_cast<std::size_t>(shape.keyColumn)].name);
         if (keyAlias) continue;  // the key is unique and never Null by itself
-        if (ix.unique || ix.primary) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
-        if (ix.required || ix.primary) rules.required.push_back(Rule{{}, fields, maskOf(cols, fields)});
+        // An index that holds the key is unique whatever its other fields hold; Nulls in
+        // a required index are refused by the versions table's own check (Overlay).
+        const bool holdsKey = shape.keyColumn >= 0 && std::any_of(fields.begin(), fields.end(), [&](const auto& f) {
+                                  return iequals(f, cols[static_cast<std::size_t>(shape.keyColumn)].name);
+                              });
+        if ((ix.unique || ix.primary) && !holdsKey) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
     }
     for (const auto& r : relationsKept()) {
         if (!enforced(r)) continue;
@@ -142,7 +146,7 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
             rules.parents.push_back(Rule{r, theirs, maskOf(cols, theirs)});
         }
     }
-    for (const auto* list : {&rules.unique, &rules.required, &rules.children, &rules.parents}) {
+    for (const auto* list : {&rules.unique, &rules.children, &rules.parents}) {
         for (const auto& r : *list) rules.read |= r.mask;
     }
     return rules_.emplace(k, std::move(rules)).first->second;
@@ -174,7 +178,6 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
 
 void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules) {
     const auto& unique = rules.unique;
-    const auto& required = rules.required;
     const auto& children = rules.children;
     const auto& parents = rules.parents;
     const OverlayTable& shape = overlay_->shape(table);
@@ -198,9 +201,6 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                         Stmt::Borrowed{});
                 st.bindAll(params);
                 if (st.step()) raise(ErrorCode::DuplicateKey);
-            }
-            for (const auto& r : required) {
-                if ((w.changed & r.mask) != 0 && anyNull(r.fields, cols, w.values)) raise(ErrorCode::NullInIndex);
             }
             for (const auto& r : children) {
                 if ((w.changed & r.mask) == 0 || anyNull(r.fields, cols, w.values)) continue;

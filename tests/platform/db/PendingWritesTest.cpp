@@ -200,6 +200,70 @@ TEST_F(PendingWritesTest, UniqueRelationAndValueRefusalsComeBackAtTheWriteAndThe
     EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Km FROM Trips ORDER BY ID")), "1=10;2=20;" + a + "=");
 }
 
+// A required index refuses a Null in a field a write sets, whether the write is pending
+// or goes to the file at once, and an index that holds the key never counts two rows as
+// repeating each other.
+TEST_F(PendingWritesTest, ARequiredIndexRefusesNullsTheWriteSetsAndAnIndexHoldingTheKeyNeverRepeats) {
+    {
+        auto s = Session::open(path);
+        IndexDef km;
+        km.name = "KmRequired";
+        km.required = true;
+        km.fields = {IndexField{"Km"}};
+        s->createIndex("Trips", km);
+        IndexDef byVehicle;
+        byVehicle.name = "VehicleAndID";
+        byVehicle.unique = true;
+        byVehicle.required = true;
+        byVehicle.fields = {IndexField{"Vehicle"}, IndexField{"ID"}};
+        s->createIndex("Trips", byVehicle);
+    }
+    for (const bool pending : {true, false}) {
+        auto s = Session::open(path);
+        if (pending) s->beginTrans();
+        struct Case {
+            const char* what;
+            std::function<void()> write;
+            int number;  // 0: accepted
+        } cases[] = {
+            {"added without the required field",
+             [&] {
+                 s->insertRow("Trips", {{"Vehicle", Variant(1)}});
+             },
+             3058},
+            {"required field emptied",
+             [&] {
+                 s->updateRow("Trips", 1, {{"Km", Variant::null()}});
+             },
+             3058},
+            {"required field emptied by a statement", [&] { s->execute("UPDATE Trips SET Vehicle = Null"); }, 3058},
+            {"other field changed, the required one left as it is",
+             [&] {
+                 s->updateRow("Trips", 2, {{"Vehicle", Variant(1)}});
+             },
+             0},
+            {"repeated vehicle, another key",
+             [&] {
+                 s->insertRow("Trips", {{"Vehicle", Variant(1)}, {"Km", Variant(pending ? 30 : 40)}});
+             },
+             0},
+        };
+        for (const auto& c : cases) {
+            auto e = errorOf(c.write);
+            if (c.number == 0) {
+                EXPECT_FALSE(e) << c.what << (pending ? " (pending)" : "") << ": " << (e ? e->description() : "");
+            } else {
+                ASSERT_TRUE(e) << c.what << (pending ? " (pending)" : "");
+                EXPECT_EQ(e->number(), c.number) << c.what << (pending ? " (pending)" : "");
+                EXPECT_FALSE(e->isLockConflict()) << c.what;
+            }
+        }
+        if (pending) s->commitTrans();
+    }
+    auto other = Session::open(path);
+    EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Km FROM Trips ORDER BY ID")), "1=10;1=20;1=30;1=40");
+}
+
 TEST_F(PendingWritesTest, ACascadingRelationCarriesAPendingDeleteToTheReferringRows) {
     relateTrips(4096);
     auto s = Session::open(path);
