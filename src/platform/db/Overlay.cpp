@@ -146,6 +146,7 @@ void Overlay::open(const OverlayTable& shape) {
         // (Also whatever an earlier attempt that failed half way left.)
         exec("DROP TABLE IF EXISTS " + t.versions + ";" + signature);
         t.updateSql.clear();
+        t.insertSql.clear();
         t.applyOpsSql.clear();
         t.applyInsertSql.clear();
         t.applyUpdateSql.clear();
@@ -258,16 +259,27 @@ std::int64_t Overlay::insert(const std::string& name, std::int64_t key,
                              const std::vector<std::pair<int, Variant>>& values) {
     Table& t = table(name);
     const auto& cols = t.shape.columns;
-    std::string sql = "INSERT INTO " + t.versions + " (" + t.k, marks = "?";
-    std::vector<Variant> params{number(key)};
+    std::vector<int> given;
+    given.reserve(values.size());
     for (const auto& [i, v] : values) {
-        if (i == t.shape.keyColumn) continue;
-        sql += ", " + quoteIdent(cols[static_cast<std::size_t>(i)].name);
-        marks += ", ?";
-        params.push_back(v);
+        if (i != t.shape.keyColumn) given.push_back(i);
     }
-    Stmt st(db_, prepare_(sql + ") VALUES (" + marks + ")"), Stmt::Borrowed{});
-    st.bindAll(params);
+    std::string& sql = t.insertSql[given];
+    if (sql.empty()) {
+        std::string marks = "?";
+        sql = "INSERT INTO " + t.versions + " (" + t.k;
+        for (int i : given) {
+            sql += ", " + quoteIdent(cols[static_cast<std::size_t>(i)].name);
+            marks += ", ?";
+        }
+        sql += ") VALUES (" + marks + ")";
+    }
+    Stmt st(db_, prepare_(sql), Stmt::Borrowed{});
+    st.bind(1, number(key));
+    int p = 2;
+    for (const auto& [i, v] : values) {
+        if (i != t.shape.keyColumn) st.bind(p++, v);
+    }
     st.step();
     return written(t, key, sqlite3_last_insert_rowid(db_), false);
 }
@@ -689,11 +701,14 @@ void Overlay::close(std::optional<std::int64_t> schemaVersion) {
         }
     };
     for (auto& [key, t] : tables_) {
-        // Every one that exists, even without writes noted: its view stays.
-        if (t.created) {
+        // Every one opened in the transaction, even without writes noted: its view stays.
+        // The others were emptied when their transaction ended; one that could not be
+        // is made again when next opened.
+        if (t.created && open_.count(key)) {
             try {
                 Stmt(db_, prepare_("DELETE FROM " + t.versions), Stmt::Borrowed{}).step();
             } catch (const EngineError& e) {
+                t.created = false;
                 if (!failed) failed = e;
             }
         }
@@ -711,6 +726,7 @@ void Overlay::close(std::optional<std::int64_t> schemaVersion) {
             keptFor_ = *schemaVersion;
             return;
         }
+        if (views_.empty() && !viewsCopied_) return;  // nothing kept: no read of the file
         Stmt st(db_, prepare_("PRAGMA main.schema_version"), Stmt::Borrowed{});
         keptFor_ = st.step() ? st.columnInt(0) : -1;
         return;

@@ -133,7 +133,8 @@ private:
         struct UpdateSql {
             std::string fromLive, fresh;
         };
-        std::map<std::int64_t, UpdateSql> updateSql;  // by the columns set
+        std::map<std::int64_t, UpdateSql> updateSql;        // by the columns set
+        std::map<std::vector<int>, std::string> insertSql;  // by the columns given, in their order
         // apply()'s statements: the versions' order, the run of inserts, the runs of
         // updates by the columns set.
         std::string applyOpsSql, applyInsertSql;

@@ -343,6 +343,7 @@ void SessionCore::readOnce(const std::function<void()>& fn) {
     // Outside a transaction the file's tables are read as they are, not through views.
     if (levels_.empty()) overlay_->release();
     oneRead([&] {
+        resumeKept();
         if (overlay_->unsettled()) overlay_->settle();
         fn();
     });
@@ -351,15 +352,23 @@ void SessionCore::readOnce(const std::function<void()>& fn) {
 void SessionCore::read(const std::function<void()>& fn) {
     checkOpen();
     if (levels_.empty()) overlay_->release();
-    if (!overlay_->unsettled()) {
+    if (!overlay_->unsettled() && !resumePending_) {
         fn();
         return;
     }
-    // Completing the pending rows and reading them share one read of the file.
+    // Checking the kept views, completing the pending rows and reading them share one
+    // read of the file.
     oneRead([&] {
+        resumeKept();
         overlay_->settle();
         fn();
     });
+}
+
+void SessionCore::resumeKept() {
+    if (!resumePending_) return;
+    overlay_->resume();
+    resumePending_ = false;
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
@@ -372,7 +381,9 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
 
 void SessionCore::beginTrans() {
     checkOpen();
-    if (levels_.empty()) overlay_->resume();
+    // Whether the views kept from the last transaction still fit the file is asked at
+    // the transaction's first read or write, inside the read of the file it makes.
+    if (levels_.empty()) resumePending_ = true;
     levels_.push_back(overlay_->mark());
 }
 
@@ -431,6 +442,7 @@ void SessionCore::rollback() {
 
 void SessionCore::endTransaction(std::optional<std::int64_t> schemaVersion) {
     levels_.clear();
+    resumePending_ = false;
     rules_.clear();
     returnUnusedKeys();
     // With no edit holding a row, every row lock is the transaction's: one call ends them.

@@ -136,6 +136,10 @@ private:
     // The same, inside one read of the file whatever fn runs (the schema check
     // included), so the file's lock is taken once.
     void readOnce(const std::function<void()>& fn);
+    // The views kept from the session's last transaction, checked against the file's
+    // schema at the first read or write of the next (inside the read it makes).
+    void resumeKept();
+    bool resumePending_ = false;
     long run(const std::string& sql, const std::vector<Variant>& params);
     void beginImmediate();
     void rollbackSqlite();
@@ -147,7 +151,8 @@ private:
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
-        mutable std::string rowSql;  // readRow's statement, made when first wanted
+        std::unordered_map<std::string, int> positions;  // by lower-case column name
+        mutable std::string rowSql;                      // readRow's statement, made when first wanted
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
@@ -181,6 +186,7 @@ private:
     // to) show in the session; done before a write starts, so the temporary schema's
     // changes are never inside one that is undone.
     void openOverlay(const std::string& table);
+    void openOverlays(const std::string& table);
     // Checks the versions the table got after seq: unique indexes (those that do not
     // hold the key; required ones are the versions table's own checks), relations
     // (cascading as they say), the key column left alone. What wrote them

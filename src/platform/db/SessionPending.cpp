@@ -61,8 +61,16 @@ const std::vector<RelationDef>& SessionCore::relationsKept() {
 }
 
 void SessionCore::openOverlay(const std::string& tableName) {
-    // A table is opened with every table its writes cascade to.
+    // A table is opened with every table its writes cascade to; what that reads of the
+    // file (columns, indexes, relations, whether the kept views still fit) is one read.
     if (overlay_->covers(tableName)) return;
+    oneRead([&] {
+        resumeKept();
+        openOverlays(tableName);
+    });
+}
+
+void SessionCore::openOverlays(const std::string& tableName) {
     std::vector<std::string> todo{tableInfo(tableName).name};
     std::set<std::string> seen;
     while (!todo.empty()) {

@@ -37,6 +37,7 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     }
     for (const auto& r : rows) {
         const bool alias = r.pk && pkCount == 1 && lower(r.type) == "integer";
+        info.positions.emplace(lower(r.name), static_cast<int>(info.columns.size()));
         info.columns.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
     }
     return tableCache_.emplace(k, std::move(info)).first->second;
@@ -82,11 +83,17 @@ int columnIndex(const std::vector<ColumnDef>& cols, const std::string& name) {
 }
 
 // The values of a row write by column position, as the columns store them.
-std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols, const Values& values) {
+std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols,
+                                                  const std::unordered_map<std::string, int>& positions,
+                                                  const Values& values) {
     std::vector<std::pair<int, Variant>> out;
     out.reserve(values.size());
+    std::string key;
     for (const auto& [name, value] : values) {
-        const int i = columnIndex(cols, name);
+        key = name;
+        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        auto at = positions.find(key);
+        const int i = at != positions.end() ? at->second : columnIndex(cols, name);  // (NoSuchField)
         out.emplace_back(i, toStorage(value, cols[static_cast<std::size_t>(i)]));
     }
     return out;
@@ -219,7 +226,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again
     const int autoCol = autoColumn(cols);
-    auto stored = storedValues(cols, values);
+    auto stored = storedValues(cols, info.positions, values);
     std::optional<std::int64_t> key;
     for (auto it = stored.begin(); it != stored.end();) {
         if (it->first == autoCol) {
@@ -287,7 +294,7 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
     const std::string table = info.name;
     if (values.empty()) return;
     const auto& cols = info.columns;  // used before anything may read the schema again
-    const auto stored = storedValues(cols, values);
+    const auto stored = storedValues(cols, info.positions, values);
     if (!levels_.empty()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
