@@ -5,6 +5,7 @@
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::db {
 
@@ -13,6 +14,9 @@ namespace {
 // Columns are told apart in the masks by one bit each; a table with more columns
 // than bits keeps whole rows in every version.
 constexpr int kMaskBits = 62;
+
+// Versions from which a commit applies them without the file's checks (see apply()).
+constexpr std::int64_t kUncheckedCommit = 256;
 
 bool partialUpdates(const OverlayTable& s) { return static_cast<int>(s.columns.size()) <= kMaskBits; }
 
@@ -74,6 +78,23 @@ std::string versionsTableSql(const OverlayTable& s, const std::string& versions)
                cond.substr(5) + "))";
     }
     return sql + ")";
+}
+
+// Whether the file table's definition holds exactly the checks the versions table
+// makes of its columns: each of them, and no other.
+bool sameChecks(const OverlayTable& s) {
+    std::size_t expected = 0;
+    for (const auto& c : s.columns) {
+        for (const auto& check : columnChecks(c)) {
+            ++expected;
+            const std::string text = "CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + check.condition + ")";
+            if (s.fileSql.find(text) == std::string::npos) return false;
+        }
+    }
+    const std::string upper = fu::sys::upperAscii(s.fileSql);
+    std::size_t found = 0;
+    for (std::size_t at = upper.find("CHECK"); at != std::string::npos; at = upper.find("CHECK", at + 5)) ++found;
+    return found == expected;
 }
 
 }  // namespace
@@ -155,6 +176,7 @@ void Overlay::open(const OverlayTable& shape) {
         t.lastSeq = 0;
     }
     t.shape = shape;
+    t.checksAsFile = sameChecks(shape);
     t.k = k;
     t.columns = columnList(shape);
     if (open_.count(key)) return;
@@ -566,8 +588,39 @@ void Overlay::remember(Table& t) {
     if (!t.partials.empty()) partial_.insert(lower(t.shape.name));
 }
 
+bool Overlay::checkedAsFile() {
+    std::set<std::string> written;
+    for (const Segment& seg : segments_) written.insert(seg.table);
+    for (const auto& key : written) {
+        const Table& t = tables_.at(key);
+        if (!t.checksAsFile) return false;
+        Stmt st(db_, prepare_("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                Stmt::Borrowed{});
+        st.bind(1, Variant(t.shape.name));
+        if (!st.step() || st.columnText(0) != t.shape.fileSql) return false;
+    }
+    return true;
+}
+
 void Overlay::apply() {
     for (auto& [key, t] : tables_) t.assigned.clear();
+    // The values met the file's own checks when they were written: a commit of many
+    // does not check them a second time, unless the file's definition of a table changed
+    // since. (Switching the checks off and on makes SQLite prepare the session's kept
+    // statements again: worth it only for a large commit.)
+    std::int64_t versions = 0;
+    for (const Segment& seg : segments_) versions += seg.to - seg.from + 1;
+    struct Checks {
+        sqlite3* db;
+        bool off = false;
+        ~Checks() {
+            if (off) sqlite3_exec(db, "PRAGMA ignore_check_constraints = 0", nullptr, nullptr, nullptr);
+        }
+    } checks{db_};
+    if (versions >= kUncheckedCommit && checkedAsFile()) {
+        Stmt(db_, prepare_("PRAGMA ignore_check_constraints = 1"), Stmt::Borrowed{}).step();
+        checks.off = true;
+    }
     for (const Segment& seg : segments_) {
         Table& t = tables_.at(seg.table);
         // A keyed table's versions go in by runs, each one statement: rows added one after

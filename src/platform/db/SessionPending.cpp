@@ -82,6 +82,12 @@ void SessionCore::openOverlays(const std::string& tableName) {
             shape.name = tableInfo(table).name;
             shape.columns = tableInfo(table).columns;
             shape.indexes = indexesKept(table);
+            {
+                Stmt st(db_, prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                        Stmt::Borrowed{});
+                st.bind(1, Variant(shape.name));
+                if (st.step()) shape.fileSql = st.columnText(0);
+            }
             for (std::size_t i = 0; i < shape.columns.size(); ++i) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }

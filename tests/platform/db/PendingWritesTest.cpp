@@ -264,6 +264,34 @@ TEST_F(PendingWritesTest, ARequiredIndexRefusesNullsTheWriteSetsAndAnIndexHoldin
     EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Km FROM Trips ORDER BY ID")), "1=10;1=20;1=30;1=40");
 }
 
+// A large commit does not check its rows a second time; a table whose definition another
+// session changed since they were written is checked by its new definition.
+TEST_F(PendingWritesTest, ALargeCommitMeetsTheChecksOfATableAnotherSessionRedefinedMeanwhile) {
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    TableDef notes;
+    notes.name = "Notes";
+    notes.columns = {col("ID", JetType::Long, 0, true), col("Note", JetType::Text, 4)};
+    s->createTable(notes);
+    for (const bool redefined : {false, true}) {
+        s->beginTrans();
+        for (int i = 0; i < 300; ++i) s->insertRow("Notes", {{"Note", Variant("WIDE")}});
+        if (redefined) {
+            other->dropColumn("Notes", "Note");
+            other->addColumn("Notes", col("Note", JetType::Text, 2));
+        }
+        auto e = errorOf([&] { s->commitTrans(); });
+        if (!redefined) {
+            EXPECT_FALSE(e) << (e ? e->description() : "");
+            continue;
+        }
+        ASSERT_TRUE(e) << "a note wider than the column came in";
+        EXPECT_EQ(e->number(), 3163);
+        s->rollback();
+    }
+    EXPECT_EQ(rowsOf(other->query("SELECT Count(*), Count(Note) FROM Notes", {}, CursorKind::Snapshot)), "300=0");
+}
+
 TEST_F(PendingWritesTest, ACascadingRelationCarriesAPendingDeleteToTheReferringRows) {
     relateTrips(4096);
     auto s = Session::open(path);
