@@ -222,6 +222,9 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (!levels_.empty()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again
@@ -290,6 +293,9 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (!levels_.empty()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     if (values.empty()) return;
@@ -327,6 +333,9 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
 
 void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (!levels_.empty()) openOverlay(tableName);
     const std::string table = tableInfo(tableName).name;
     if (!levels_.empty()) {
         openOverlay(table);
