@@ -235,6 +235,8 @@ private:
     // Whether it is one this session was given in this transaction.
     bool claimKey(const std::string& table, std::int64_t key);
     std::int64_t fileKeyHigh(const std::string& table);
+    // Raises the file's sequence of the table to key (inside the caller's write).
+    void bumpSequence(const std::string& table, std::int64_t key);
     // Runs an insert outside a transaction above every key given out anywhere.
     void insertAboveReserved(const std::string& table, const std::function<void()>& insert);
     // The sequences made to cover every key the transaction gave out (inside the
@@ -246,6 +248,7 @@ private:
         std::int64_t next = 1, end = 0;                             // the block's keys not given out yet
         std::int64_t given = 0;                                     // highest key given out this transaction
         std::int64_t size = 0;
+        std::optional<std::int64_t> fileHigh;  // the file's highest key at the transaction's first read of the table
     };
     std::map<std::string, KeyBlock> keyBlocks_;
     std::int64_t nextOwnKey_;

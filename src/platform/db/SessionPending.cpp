@@ -91,6 +91,8 @@ void SessionCore::openOverlays(const std::string& tableName) {
             for (std::size_t i = 0; i < shape.columns.size(); ++i) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }
+            // The keys of the rows it may add come from blocks above this.
+            if (shape.keyColumn >= 0) keyBlocks_[shape.name].fileHigh = fileKeyHigh(shape.name);
             overlay_->open(shape);
         }
         // A write here may cascade to the rows of these tables.

@@ -99,17 +99,17 @@ std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& 
     return out;
 }
 
-void bumpSequence(sqlite3* db, const std::string& table, std::int64_t key) {
-    Stmt st(db,
-            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
-    st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-    st.step();
-    Stmt up(db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
-    up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-    up.step();
-}
 }  // namespace
+
+void SessionCore::bumpSequence(const std::string& table, std::int64_t key) {
+    for (const char* sql : {"INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                            "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)",
+                            "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"}) {
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
+        st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        st.step();
+    }
+}
 
 // --- AutoNumber keys ------------------------------------------------------------
 //
@@ -139,7 +139,10 @@ std::int64_t SessionCore::reserveKey(const std::string& table) {
         std::int64_t first = 0;
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
             // The file too: a row another program added is never given its key again.
-            const std::int64_t base = std::max(high.value_or(0), fileKeyHigh(table));
+            // Its highest key as the transaction's first read of the table found it
+            // serves (no read of the file while the counter is held): every key this
+            // program gives out since is above the counter.
+            const std::int64_t base = std::max(high.value_or(0), b.fileHigh ? *b.fileHigh : fileKeyHigh(table));
             first = base + 1;
             high = base + b.size;
         });
@@ -158,7 +161,7 @@ bool SessionCore::claimKey(const std::string& table, std::int64_t key) {
         if (key >= from && key <= to) return true;  // given to this session in this transaction
     }
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-        const std::int64_t base = high ? *high : fileKeyHigh(table);
+        const std::int64_t base = high ? *high : b.fileHigh ? *b.fileHigh : fileKeyHigh(table);
         if (key > base)
             high = key;
         else if (!high)
@@ -173,15 +176,17 @@ void SessionCore::insertAboveReserved(const std::string& table, const std::funct
         return;
     }
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-        if (high) bumpSequence(db_, table, *high);
+        if (high) bumpSequence(table, *high);
         insert();
-        if (high) high = std::max(*high, fileKeyHigh(table));
+        // The counter learns the key even when it held none, so it stays above every
+        // key this program gave out while the file is open.
+        high = std::max(high.value_or(0), fileKeyHigh(table));
     });
 }
 
 void SessionCore::recordKeys() {
     for (const auto& [table, b] : keyBlocks_) {
-        if (b.given > 0) bumpSequence(db_, table, b.given);
+        if (b.given > 0) bumpSequence(table, b.given);
     }
 }
 
@@ -213,7 +218,7 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
             key = std::max(high.value_or(0), fileKeyHigh(table)) + 1;
             high = key;
         });
-        bumpSequence(db_, table, key);
+        bumpSequence(table, key);
     });
     return key;
 }

@@ -476,6 +476,7 @@ TEST_F(PendingWritesTest, AutoNumbersGivenInsideATransactionAreNeverGivenAgain) 
     s->commitTrans();
     EXPECT_EQ(rowsOf(other->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "25");
 
+
     // A number given in a transaction that rolls back is not given again, even once
     // every session has closed the file.
     s->beginTrans();
@@ -485,6 +486,20 @@ TEST_F(PendingWritesTest, AutoNumbersGivenInsideATransactionAreNeverGivenAgain) 
     other.reset();
     auto later = Session::open(path);
     EXPECT_GT(later->insertRow("Vehicles", {{"Code", Variant("L")}}), lost);
+    later.reset();
+
+    // A row another session adds outside a transaction, after this transaction first
+    // read the table and before it takes its first number, keeps its number to itself
+    // (the file's first session starts with no numbers counted).
+    auto first = Session::open(path);
+    auto second = Session::open(path);
+    first->beginTrans();
+    first->updateRow("Vehicles", 1, {{"Description", Variant("read first")}});
+    const auto outside = second->insertRow("Vehicles", {{"Code", Variant("X")}});
+    const auto inside = first->insertRow("Vehicles", {{"Code", Variant("Y")}});
+    EXPECT_NE(inside, outside);
+    EXPECT_FALSE(errorOf([&] { first->commitTrans(); }));
+    EXPECT_EQ(rowsOf(second->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "28");
 }
 
 TEST_F(PendingWritesTest, ASchemaChangeOfATableWithPendingWritesIsRefusedAndOthersGoThrough) {
