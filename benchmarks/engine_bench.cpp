@@ -376,6 +376,8 @@ std::string bracketedList(const std::vector<std::string>& names, const std::stri
     return out;
 }
 
+constexpr long long kDeliveredRows = 20000;
+
 void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updates) {
     const long long n = state.range(0);
     const DeliveredWrites& d = deliveredWrites(transactions);
@@ -389,12 +391,13 @@ void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updat
     const std::string updateSql =
         "UPDATE \"" + std::string(d.table) + "\" SET " + bracketedList(d.updated, " = ?") + " WHERE rowid = ?";
     {
-        // The rows the updates change (the engine's first n, raw's next n): a table in use.
+        // A table in use: 20,000 rows (a few years of a fleet's transactions), among
+        // them the rows the updates change (the engine's first n, raw's next n).
         Raw raw(path);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &st, nullptr);
         raw.exec("BEGIN");
-        for (long long i = 1; i <= 2 * n; ++i) {
+        for (long long i = 1; i <= std::max<long long>(2 * n, kDeliveredRows); ++i) {
             for (std::size_t c = 0; c < d.inserted.size(); ++c)
                 bindStored(st, static_cast<int>(c + 1), d.value(d.inserted[c], i, true));
             sqlite3_step(st);
