@@ -114,6 +114,8 @@ public:
                                            std::size_t width);
     // Runs fn inside one read of the file, so the reads it makes see one state of it.
     void readTogether(const std::function<void()>& fn) { readOnce(fn); }
+    // See Session::writeStep (SessionStep.cpp).
+    bool writeStep(const std::function<bool()>& step);
     std::vector<Row> fetchAll(const std::string& sql, const std::vector<Variant>& params,
                               const std::vector<ResultColumn>& columns);
 
@@ -148,6 +150,13 @@ private:
     void endTransaction(std::optional<std::int64_t> schemaVersion = std::nullopt);
     // Table names and columns are kept until the file's schema changes.
     bool metadataCurrent();
+    // Reads of the file the session holds open (oneRead's savepoints, a step's write
+    // transaction): within them the schema and the engine's own tables cannot change
+    // under the session, so they are looked at once.
+    int readHeld_ = 0;
+    bool schemaSeen_ = false;
+    bool indexesSeen_ = false;
+    void endHeldRead();
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
@@ -252,6 +261,20 @@ private:
     };
     std::map<std::string, KeyBlock> keyBlocks_;
     std::int64_t nextOwnKey_;
+
+    // --- a step written straight into the file (SessionStep.cpp)
+    // Whether the session's writes are pending (inside a transaction) rather than going
+    // to the file (outside one, or inside a step written straight into it).
+    bool pending() const { return !levels_.empty() && !direct_; }
+    bool direct_ = false;
+    // Tables a step written straight into the file added rows to: a step that rolls back
+    // records their keys as given, as a transaction does.
+    std::set<std::string> directInserts_;
+    void endStep(bool committed);
+    // A nested level inside such a step: a savepoint of its write transaction.
+    static std::string levelSavepoint(std::size_t level);
+    // Releases the row and table locks a transaction (or step) took, once it has ended.
+    void releaseTransactionLocks();
 
     void armTimeout();
     void disarmTimeout();

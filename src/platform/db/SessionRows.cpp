@@ -175,6 +175,7 @@ void SessionCore::insertAboveReserved(const std::string& table, const std::funct
         insert();
         return;
     }
+    if (direct_) directInserts_.insert(table);
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
         if (high) bumpSequence(table, *high);
         insert();
@@ -209,9 +210,10 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
     const std::string table = tableInfo(tableName).name;
     if (autoColumn(columns(table)) < 0) return 0;
-    if (!levels_.empty()) return reserveKey(table);
+    if (pending()) return reserveKey(table);
     // Outside a transaction the number is written to the file at once, so it is never
     // given out again even when the row is never saved.
+    if (direct_) directInserts_.insert(table);
     std::int64_t key = 0;
     write([&] {
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
@@ -229,7 +231,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     checkWritable();
     // Inside a transaction the table's pending rows are opened first: their columns are
     // then the ones the write uses, read with the rest of what opening reads.
-    if (!levels_.empty()) openOverlay(tableName);
+    if (pending()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again
@@ -244,7 +246,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
             ++it;
         }
     }
-    if (!levels_.empty()) {
+    if (pending()) {
         openOverlay(table);
         const bool given = key.has_value();
         if (autoCol < 0)
@@ -268,11 +270,14 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         });
         return *key;
     }
+    // A table with an AutoNumber gets the row's key from here: above every key given
+    // out anywhere (the counter) and every key of the file.
+    const bool keyed = autoCol >= 0;
     std::vector<std::string> names;
     std::vector<Variant> params;
-    if (key) {
+    if (keyed) {
         names.push_back(cols[static_cast<std::size_t>(autoCol)].name);
-        params.emplace_back(static_cast<long long>(*key));
+        params.emplace_back(static_cast<long long>(key.value_or(0)));
     }
     for (const auto& [i, v] : stored) {
         names.push_back(cols[static_cast<std::size_t>(i)].name);
@@ -288,25 +293,35 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     std::int64_t rowid = 0;
     write([&] {
-        insertAboveReserved(table, [&] {
+        if (!keyed) {
             run(sql, params);
             rowid = sqlite3_last_insert_rowid(db_);
+            return;
+        }
+        if (direct_) directInserts_.insert(table);
+        // The file's sequence follows the key the row gets (AUTOINCREMENT), and so does
+        // the counter.
+        locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+            if (!key) params[0] = Variant(static_cast<long long>(std::max(high.value_or(0), fileKeyHigh(table)) + 1));
+            run(sql, params);
+            rowid = sqlite3_last_insert_rowid(db_);
+            high = std::max(high.value_or(0), rowid);
         });
     });
-    return key ? *key : rowid;
+    return rowid;
 }
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
     // Inside a transaction the table's pending rows are opened first: their columns are
     // then the ones the write uses, read with the rest of what opening reads.
-    if (!levels_.empty()) openOverlay(tableName);
+    if (pending()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     if (values.empty()) return;
     const auto& cols = info.columns;  // used before anything may read the schema again
     const auto stored = storedValues(cols, info.positions, values);
-    if (!levels_.empty()) {
+    if (pending()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
         write([&] {
@@ -340,9 +355,9 @@ void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
     // Inside a transaction the table's pending rows are opened first: their columns are
     // then the ones the write uses, read with the rest of what opening reads.
-    if (!levels_.empty()) openOverlay(tableName);
+    if (pending()) openOverlay(tableName);
     const std::string table = tableInfo(tableName).name;
-    if (!levels_.empty()) {
+    if (pending()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
         // A row other rows depend on keeps its image, for the checks of its relations.
