@@ -50,14 +50,11 @@ private:
 class LockedTransaction {
 public:
     LockedTransaction(Session& session, std::int64_t id) {
-        fu::db::Cursor found =
-            session.query(std::string("SELECT [ID] FROM [") + kTransactionsTable + "] WHERE [ID] = ?",
-                          {Variant(static_cast<long long>(id))}, fu::db::CursorKind::Keyset);
-        if (found.size() == 0) return;
-        key_ = found.key(0);
+        // `ID` is the table's AutoNumber, the row's key: locked, then read.
+        key_ = id;
         hold_.emplace(session, kTransactionsTable, key_);
         const std::optional<fu::db::Row> row = session.readRow(kTransactionsTable, key_);
-        if (!row) return;  // deleted before the lock was ours
+        if (!row) return;  // none, or deleted before the lock was ours
         values_ = fu::db::namedValues(session.columns(kTransactionsTable), *row);
         found_ = true;
     }

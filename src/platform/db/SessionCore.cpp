@@ -198,6 +198,7 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
 
 void SessionCore::endHeldRead() {
     if (--readHeld_ > 0) return;
+    sought_.reset();
     schemaSeen_ = false;
     indexesSeen_ = false;
 }
@@ -291,6 +292,7 @@ void SessionCore::rollbackSqlite() {
 
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
+    sought_.reset();
     if (!pending()) {
         // Statements outside a transaction write the file's tables, not the views a
         // transaction kept.
@@ -404,6 +406,7 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
 
 void SessionCore::beginTrans() {
     checkOpen();
+    sought_.reset();
     // Whether the views kept from the last transaction still fit the file is asked at
     // the transaction's first read or write, inside the read of the file it makes.
     if (levels_.empty()) resumePending_ = true;
@@ -414,6 +417,7 @@ void SessionCore::beginTrans() {
 
 void SessionCore::commitTrans() {
     checkOpen();
+    sought_.reset();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
         if (direct_) execSql(db_, "RELEASE " + levelSavepoint(levels_.size()));
@@ -447,6 +451,7 @@ void SessionCore::commitTrans() {
 
 void SessionCore::rollback() {
     checkOpen();
+    sought_.reset();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
         if (direct_) {

@@ -157,11 +157,20 @@ private:
     bool schemaSeen_ = false;
     bool indexesSeen_ = false;
     void endHeldRead();
+    // The row the last seek inside a held read found, until the session writes.
+    struct SoughtRow {
+        std::string table;
+        std::int64_t key = 0;
+        Row row;
+    };
+    std::optional<SoughtRow> sought_;
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
         std::unordered_map<std::string, int> positions;  // by lower-case column name
         mutable std::string rowSql;                      // readRow's statement, made when first wanted
+        // Row writes straight to the file, by the columns they set (in their order).
+        mutable std::map<std::vector<int>, std::string> updateSql, insertSql;
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes

@@ -46,6 +46,12 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
 std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
+    if (sought_ && readHeld_ > 0 && sought_->key == key && iequals(sought_->table, tableName)) {
+        // The row a seek inside this same read just found, no write since.
+        std::optional<Row> row = std::move(sought_->row);
+        sought_.reset();
+        return row;
+    }
     std::optional<Row> row;
     readOnce([&] {
         const TableInfo& info = tableInfo(tableName);
@@ -273,24 +279,28 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     // A table with an AutoNumber gets the row's key from here: above every key given
     // out anywhere (the counter) and every key of the file.
     const bool keyed = autoCol >= 0;
-    std::vector<std::string> names;
+    std::vector<int> given;
     std::vector<Variant> params;
     if (keyed) {
-        names.push_back(cols[static_cast<std::size_t>(autoCol)].name);
+        given.push_back(autoCol);
         params.emplace_back(static_cast<long long>(key.value_or(0)));
     }
     for (const auto& [i, v] : stored) {
-        names.push_back(cols[static_cast<std::size_t>(i)].name);
+        given.push_back(i);
         params.push_back(v);
     }
-    std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
-    std::string marks;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdent(names[i]);
-        marks += i ? ", ?" : "?";
+    std::string& text = info.insertSql[given];
+    if (text.empty()) {
+        text = "INSERT INTO " + quoteIdent(table) + " (";
+        std::string marks;
+        for (std::size_t n = 0; n < given.size(); ++n) {
+            text += (n ? ", " : "") + quoteIdent(cols[static_cast<std::size_t>(given[n])].name);
+            marks += n ? ", ?" : "?";
+        }
+        text += ") VALUES (" + marks + ")";
+        if (given.empty()) text = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     }
-    sql += ") VALUES (" + marks + ")";
-    if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
+    const std::string sql = text;
     std::int64_t rowid = 0;
     write([&] {
         if (!keyed) {
@@ -333,14 +343,21 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
         });
         return;
     }
-    std::string sql = "UPDATE " + quoteIdent(table) + " SET ";
+    std::vector<int> set;
     std::vector<Variant> params;
     for (const auto& [i, v] : stored) {
-        sql += (params.empty() ? "" : ", ") + quoteIdent(cols[static_cast<std::size_t>(i)].name) + " = ?";
+        set.push_back(i);
         params.push_back(v);
     }
-    sql += " WHERE rowid = ?";
     params.emplace_back(static_cast<long long>(key));
+    std::string& text = info.updateSql[set];
+    if (text.empty()) {
+        text = "UPDATE " + quoteIdent(table) + " SET ";
+        for (std::size_t n = 0; n < set.size(); ++n)
+            text += (n ? ", " : "") + quoteIdent(cols[static_cast<std::size_t>(set[n])].name) + " = ?";
+        text += " WHERE rowid = ?";
+    }
+    const std::string sql = text;
     const Taken taken = lockForWrite(table, {key}, false);
     try {
         write([&] { run(sql, params); });
@@ -483,16 +500,25 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
                                               const std::vector<Variant>& values) {
     checkOpen();
     std::optional<std::int64_t> key;
+    // Inside a read the caller holds (a step), the row found is read with its key: a
+    // readRow of it next, before any write, is answered from here (nothing can change it
+    // in between).
+    const bool held = readHeld_ > 0;
+    sought_.reset();
     // The schema checks, the index and the row: one read of the file.
     readOnce([&] {
-        const std::string table = tableInfo(tableName).name;
-        std::optional<IndexDef> found;
-        for (const auto& ix : indexesKept(table)) {
-            if (iequals(ix.name, indexName)) found = ix;
+        const TableInfo& info = tableInfo(tableName);
+        const IndexDef* found = nullptr;
+        for (const auto& ix : indexesKept(info.name)) {
+            if (iequals(ix.name, indexName)) found = &ix;
         }
         if (!found) raise(ErrorCode::NoSuchIndex, {indexName});
-        const std::vector<ColumnDef>& cols = tableInfo(table).columns;
-        std::string sql = "SELECT rowid FROM " + quoteIdent(table) + " WHERE ";
+        const std::vector<ColumnDef>& cols = info.columns;
+        std::string sql = "SELECT rowid";
+        if (held) {
+            for (const auto& c : cols) sql += ", " + quoteIdent(c.name);
+        }
+        sql += " FROM " + quoteIdent(info.name) + " WHERE ";
         std::vector<Variant> params;
         for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
             const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
@@ -506,7 +532,13 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
         sql += " ORDER BY rowid LIMIT 1";
         Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
-        if (st.step()) key = st.columnInt(0);
+        if (!st.step()) return;
+        key = st.columnInt(0);
+        if (!held) return;
+        Row r;
+        r.reserve(cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) r.push_back(st.column(static_cast<int>(i) + 1, &cols[i].type));
+        sought_ = SoughtRow{info.name, *key, std::move(r)};
     });
     return key;
 }

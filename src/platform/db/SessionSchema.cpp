@@ -61,6 +61,7 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
     checkWritable();
     // What a held read saw of the schema is not what this write leaves.
     schemaSeen_ = indexesSeen_ = false;
+    sought_.reset();
     // The kept views name the tables' present columns.
     overlay_->release();
     rules_.clear();
