@@ -59,8 +59,10 @@ void ListFormBase::Form_Activate() {
     // user opened comes back into view, current.
     returnToRow_ = false;
     bool reposition = true;
+    // Placing the row needs the rows up to a page past it, not all of them.
     GenericTools::GridRefreshKeepRow(
-        *grid_, [this] { refreshList(); }, [this] { return RecordCount(); }, false, reposition, RowOfGrid, false);
+        *grid_, [this] { refreshList(); }, [this] { return RecordsUpTo(RowOfGrid + grid_->VisibleRows() + 1); }, false,
+        reposition, RowOfGrid, false);
 }
 
 void ListFormBase::Form_Resize() {
@@ -79,12 +81,12 @@ long ListFormBase::CurrentKey() const {
 }
 
 void ListFormBase::Add() {
-    OpenDetail(true, -1, RecordCount() > 0);
+    OpenDetail(true, -1, HasRecords());
     returnToRow_ = true;
 }
 
 void ListFormBase::Edit() {
-    if (RecordCount() < 1) {
+    if (!HasRecords()) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }
@@ -96,7 +98,7 @@ void ListFormBase::Delete() {
     // Every way out of here gives the pointer back.
     HourglassScope hourglass(this);
     const int row = grid_->Row();
-    if (RecordCount() < 1) {
+    if (!HasRecords()) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }

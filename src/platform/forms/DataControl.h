@@ -63,6 +63,9 @@ public:
     void UpdateControls();
     // Rows of the recordset (0 without one), for services that work on either kind.
     virtual long RecordCount() = 0;
+    // The same, counted no further than limit (only the keys up to there are read):
+    // whether a list has rows, or enough rows to place one, over any number of rows.
+    virtual long RecordCountUpTo(long limit) = 0;
 
     // Binds a text box, masked box, check box, label, image box or data combo to a
     // field of the current row. A name that differs only in case finds the field;

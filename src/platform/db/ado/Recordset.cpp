@@ -1,5 +1,7 @@
 #include "platform/db/ado/Recordset.h"
 
+#include <algorithm>
+
 #include "platform/db/Errors.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Session.h"
@@ -208,6 +210,14 @@ long Recordset::RecordCount() const {
     long n = 0;
     for (const auto& r : rows_) n += r.has_value();
     return n;
+}
+
+long Recordset::RecordCountUpTo(long limit) const {
+    checkOpen();
+    if (limit <= 0) return 0;
+    // Rows deleted through this recordset keep their keys: those count the long way.
+    if (!server() || deletedCount_ > 0) return std::min(RecordCount(), limit);
+    return within(limit - 1) ? limit : static_cast<long>(cursor_.knownSize());
 }
 
 bool Recordset::Eof() const {
