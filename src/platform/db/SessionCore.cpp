@@ -680,30 +680,32 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
                                                    const std::vector<std::int64_t>& keys) {
     std::map<std::int64_t, Row> out;
     if (keys.empty()) return out;
-    const auto defs = this->columns(table);
-    std::vector<const ColumnDef*> picked;
+    // The declared type of each column asked for (none for a name the table lacks).
+    std::vector<std::optional<JetType>> types;
+    types.reserve(columns.size());
     std::string sql = "SELECT rowid";
-    for (const auto& name : columns) {
-        const ColumnDef* found = nullptr;
-        for (const auto& d : defs) {
-            if (iequals(d.name, name)) found = &d;
+    {
+        const TableInfo& info = tableInfo(table);
+        for (const auto& name : columns) {
+            auto at = info.positions.find(lower(name));
+            types.push_back(at == info.positions.end()
+                                ? std::nullopt
+                                : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
+            sql += ", " + quoteIdent(name);
         }
-        picked.push_back(found);
-        sql += ", " + quoteIdent(name);
     }
     sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
     for (std::size_t i = 0; i < keys.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
-    std::vector<Variant> params;
-    for (auto k : keys) params.emplace_back(static_cast<long long>(k));
     read([&] {
         Stmt st(db_, prepared(sql), Stmt::Borrowed{});
-        st.bindAll(params);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(st.get(), static_cast<int>(i) + 1, static_cast<sqlite3_int64>(keys[i]));
         while (st.step()) {
             Row r;
-            for (std::size_t i = 0; i < picked.size(); ++i) {
-                r.push_back(st.column(static_cast<int>(i) + 1, picked[i] ? &picked[i]->type : nullptr));
-            }
+            r.reserve(types.size());
+            for (std::size_t i = 0; i < types.size(); ++i)
+                r.push_back(st.column(static_cast<int>(i) + 1, types[i] ? &*types[i] : nullptr));
             out.emplace(st.columnInt(0), std::move(r));
         }
     });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Cursor.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Variant.h"
 #include "platform/forms/Control.h"
@@ -91,6 +92,9 @@ public:
     // --- Layer use: bindings and the row reader.
     // The open session, or nullptr.
     virtual fu::db::Session* session() = 0;
+    // A cursor over the recordset's result when it runs exactly this text, so the row
+    // reader need not run it a second time; nothing otherwise.
+    virtual std::optional<fu::db::Cursor> cursorOf(const std::string&) { return std::nullopt; }
     // The text the record source runs ("SELECT * FROM [T]" for a bare table name).
     std::string recordSql() const;
     virtual bool hasCurrentRow() = 0;

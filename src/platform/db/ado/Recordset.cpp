@@ -212,6 +212,11 @@ long Recordset::RecordCount() const {
     return n;
 }
 
+std::optional<fu::db::Cursor> Recordset::cursorOf(const std::string& sql) const {
+    if (!open_ || !server() || sql != sql_ || !params_.empty()) return std::nullopt;
+    return cursor_.copy();
+}
+
 long Recordset::RecordCountUpTo(long limit) const {
     checkOpen();
     if (limit <= 0) return 0;

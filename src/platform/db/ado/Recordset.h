@@ -114,6 +114,10 @@ public:
     void MovePrevious();
     void Requery(long options = adOptionUnspecified);
 
+    // Layer use by a data control's grid rows: a copy of a server recordset's cursor when
+    // it runs exactly this text (see fu::db::Cursor::copy).
+    std::optional<fu::db::Cursor> cursorOf(const std::string& sql) const;
+
     // Layer use by Field.
     const fu::db::ResultColumn& column(int index) const;
     fu::db::Variant fieldValue(int index);
