@@ -263,8 +263,12 @@ public:
     int shown = 0;
 };
 
+// The event loop's work, windows unloaded deleted too, as the program's own loop does.
 void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The program's globals for a data folder, as its login leaves them.
