@@ -1,5 +1,6 @@
 #include "platform/db/Overlay.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/db/ColumnTypes.h"
@@ -335,21 +336,37 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
     const auto& cols = t.shape.columns;
     const bool partial = partialUpdates(t.shape);
     std::int64_t mask = partial ? 0 : -1;
-    std::map<int, const Variant*> given;
+    // The values set, in column order (a column set twice: its last value).
+    std::vector<std::pair<int, const Variant*>> given;
+    given.reserve(values.size());
     for (const auto& [i, v] : values) {
         if (i == t.shape.keyColumn) continue;
-        given[i] = &v;
+        given.emplace_back(i, &v);
         if (partial) mask |= bit(i);
     }
-    // ?1 the key, ?2 the columns set, then the values set in column order.
-    Table::UpdateSql& sql = t.updateSql[mask];
+    std::stable_sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t n = 1; n < given.size();) {
+        if (given[n - 1].first == given[n].first)
+            given.erase(given.begin() + static_cast<std::ptrdiff_t>(n - 1));
+        else
+            ++n;
+    }
+    const auto isSet = [&given](int i) {
+        return std::binary_search(given.begin(), given.end(), std::pair<int, const Variant*>(i, nullptr),
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    // ?1 the key, ?2 the columns set, then the values set in column order. (A table too
+    // wide for the masks marks every version -1 whatever it sets: its texts are made
+    // for the columns each write sets.)
+    Table::UpdateSql wide;
+    Table::UpdateSql& sql = partial ? t.updateSql[mask] : wide;
     if (sql.fromLive.empty()) {
         const bool keyless = t.shape.keyColumn < 0;
         std::string fromRow, fresh, freshCols;
         int p = 3;
         for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
             const std::string q = quoteIdent(cols[static_cast<std::size_t>(i)].name);
-            const bool set = given.count(i) > 0;
+            const bool set = isSet(i);
             const std::string value = set ? "?" + std::to_string(p++) : q;
             fromRow += ", " + value;
             if (i == t.shape.keyColumn) {

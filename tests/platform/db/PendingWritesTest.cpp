@@ -292,6 +292,27 @@ TEST_F(PendingWritesTest, ALargeCommitMeetsTheChecksOfATableAnotherSessionRedefi
     EXPECT_EQ(rowsOf(other->query("SELECT Count(*), Count(Note) FROM Notes", {}, CursorKind::Snapshot)), "300=0");
 }
 
+// A table with more columns than the pending rows tell apart by their masks: updates
+// of different columns, each kept as written.
+TEST_F(PendingWritesTest, UpdatesOfDifferentColumnsOfAVeryWideTableEachKeepTheirValues) {
+    auto s = Session::open(path);
+    TableDef wide;
+    wide.name = "Wide";
+    wide.columns = {col("ID", JetType::Long, 0, true)};
+    for (int i = 1; i <= 70; ++i) wide.columns.push_back(col("C" + std::to_string(i), JetType::Text, 10));
+    s->createTable(wide);
+    for (int i = 0; i < 2; ++i) s->insertRow("Wide", {{"C1", Variant("one")}, {"C70", Variant("seventy")}});
+    s->beginTrans();
+    s->updateRow("Wide", 1, {{"C1", Variant("first")}});
+    s->updateRow("Wide", 2, {{"C70", Variant("second")}, {"C2", Variant("two")}});
+    s->updateRow("Wide", 1, {{"C3", Variant("three")}});
+    EXPECT_EQ(rowsOf(s->query("SELECT C1, C2, C3, C70 FROM Wide ORDER BY ID")), "first==three=seventy;one=two==second");
+    s->commitTrans();
+    auto other = Session::open(path);
+    EXPECT_EQ(rowsOf(other->query("SELECT C1, C2, C3, C70 FROM Wide ORDER BY ID")),
+              "first==three=seventy;one=two==second");
+}
+
 TEST_F(PendingWritesTest, ACascadingRelationCarriesAPendingDeleteToTheReferringRows) {
     relateTrips(4096);
     auto s = Session::open(path);
@@ -475,7 +496,6 @@ TEST_F(PendingWritesTest, AutoNumbersGivenInsideATransactionAreNeverGivenAgain) 
     s->insertRow("Vehicles", {{"ID", Variant(reserved)}, {"Code", Variant("R")}});
     s->commitTrans();
     EXPECT_EQ(rowsOf(other->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "25");
-
 
     // A number given in a transaction that rolls back is not given again, even once
     // every session has closed the file.
