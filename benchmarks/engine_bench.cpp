@@ -458,6 +458,11 @@ void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updat
     sqlite3_finalize(insert);
     sqlite3_finalize(update);
     setMedians(state, "ms", engine, direct, 1e3);
+    // The spread of the rounds' ratios.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size(); ++i) ratios.push_back(direct[i] > 0 ? engine[i] / direct[i] : 0);
+    state.counters["times_raw_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 #define FU_DELIVERED_WRITES(name, transactions, updates)                 \
     BENCHMARK_CAPTURE(DeliveredTableWrites, name, transactions, updates) \
