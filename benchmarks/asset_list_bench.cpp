@@ -1,7 +1,8 @@
 // The asset list over a fleet of 20,000 assets: the time until the list's grid shows
 // its first page (the list's data control runs its record source, the grid reads the
-// rows it shows), timed against the bare SQLite statement of the same query stepped
-// to its first page and to its end.
+// rows it shows), timed against the bare SQLite statement of the same query, prepared
+// once on a connection opened once, stepped to its first page (and to its end); the
+// two first pages also round by round ("times_bare").
 //
 //   build/bin/asset_list_bench
 //
@@ -84,24 +85,35 @@ void buildFleet() {
     fillFleet();
 }
 
-// The list's refresh and the first page as the grid shows it: every cell's text.
-void BM_ListFirstPage(benchmark::State& state) {
+// The list's data control and grid, set up as the asset list sets up its own.
+struct AssetList {
     QWidget window;
-    auto* data = new fu::forms::AdoDataControl(&window, "adoAssets");
-    auto* grid = new fu::forms::DataGrid(&window, "InventoryGrid");
-    std::string connect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + g_path + ";Persist Security Info=False";
-    GenericADO::ConfigureAdodc(*data, connect, "", fu::ado::adUseClient, 10);
-    data->setLockType(fu::ado::adLockReadOnly);
-    grid->setColumns(frmInventoryList::ListColumns());
-    grid->setDataSource(data);
-    for (auto _ : state) {
+    fu::forms::AdoDataControl* data = new fu::forms::AdoDataControl(&window, "adoAssets");
+    fu::forms::DataGrid* grid = new fu::forms::DataGrid(&window, "InventoryGrid");
+    AssetList() {
+        std::string connect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + g_path + ";Persist Security Info=False";
+        GenericADO::ConfigureAdodc(*data, connect, "", fu::ado::adUseClient, 10);
+        data->setLockType(fu::ado::adLockReadOnly);
+        grid->setColumns(frmInventoryList::ListColumns());
+        grid->setDataSource(data);
+    }
+    // The list's refresh and the first page as the grid shows it: every cell's text. Only
+    // what the window itself does: the rows the grid knows of, no count of them all.
+    int showFirstPage() {
         data->setRecordSource(frmInventoryList::kInServiceSource);
         data->Refresh();
-        const int rows = std::min(kFirstPage, grid->RowCount());
+        const int rows = std::min(kFirstPage, grid->tableModel()->rowCount());
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < grid->ColumnCount(); ++c) benchmark::DoNotOptimize(grid->tableModel()->text(r, c));
+        return rows;
     }
-    state.counters["rows"] = grid->RowCount();
+};
+
+void BM_ListFirstPage(benchmark::State& state) {
+    AssetList list;
+    int rows = 0;
+    for (auto _ : state) rows = list.showFirstPage();
+    state.counters["rows_shown"] = rows;
 }
 
 void BM_BareQueryFirstPage(benchmark::State& state) {
@@ -109,11 +121,20 @@ void BM_BareQueryFirstPage(benchmark::State& state) {
 }
 void BM_BareQueryAllRows(benchmark::State& state) { fu::bench::stepBareQuery(state, g_path, kBareSource, -1); }
 
+// The two first pages round by round: "times_bare" is the list's over the bare query's.
+void BM_ListAgainstBareFirstPage(benchmark::State& state) {
+    AssetList list;
+    fu::bench::BareQuery bare(g_path, kBareSource);
+    fu::bench::pairedRounds(
+        state, "list", [&] { list.showFirstPage(); }, "bare", [&] { bare.run(kFirstPage); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ListFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAgainstBareFirstPage)->Iterations(201)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     fu::sys::keepFreedHeap();

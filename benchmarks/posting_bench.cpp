@@ -4,15 +4,17 @@
 // a raw-SQLite replay of the same per-transaction statements on a copy of the same file
 // (rollback journal, full sync, as the engine runs). Both runs start from the same
 // unposted file; the roll-ups they leave are compared before the figures are reported.
-// "times_raw" is the posting step's time over the replay's.
-// Run: build/bin/posting_bench
+// "times_raw" is the posting step's time over the replay's, the median of five rounds.
+// Run: build/bin/posting_bench [--folder=/dev/shm for the files on a memory file system]
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -273,12 +275,20 @@ std::map<std::string, double> rollUpSums(const std::string& path) {
     return out;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of both runs, each from fresh copies of the unposted file, the order of the
+// two alternating; "times_raw" is the median of the rounds' ratios, with the lowest and
+// highest beside it.
 void PostingAgainstRawReplay(benchmark::State& state) {
     Folder folder("fu-posting-bench");
     const std::string source = folder.path() + "/source.mdb";
     makeFile(source);
-    double engineSeconds = 0;
-    double rawSeconds = 0;
+    std::vector<double> engine, raw, ratios;
+    int round = 0;
     for (auto _ : state) {
         const std::string engineFile = folder.path() + "/engine.mdb";
         const std::string rawFile = folder.path() + "/raw.mdb";
@@ -286,15 +296,22 @@ void PostingAgainstRawReplay(benchmark::State& state) {
             fs::remove(f);
             fs::copy_file(source, f);
         }
-        // Alternating which goes first would matter only for a cold disk cache; both
-        // files were just written.
-        auto t0 = Clock::now();
-        rawReplay(rawFile);
-        auto t1 = Clock::now();
-        postingStep(engineFile);
-        auto t2 = Clock::now();
-        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-        engineSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const auto timed = [](const std::function<void()>& run) {
+            const auto t0 = Clock::now();
+            run();
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        };
+        double e = 0, r = 0;
+        if (round++ % 2 == 0) {
+            r = timed([&] { rawReplay(rawFile); });
+            e = timed([&] { postingStep(engineFile); });
+        } else {
+            e = timed([&] { postingStep(engineFile); });
+            r = timed([&] { rawReplay(rawFile); });
+        }
+        engine.push_back(e);
+        raw.push_back(r);
+        ratios.push_back(e / r);
         const auto a = rollUpSums(engineFile);
         const auto b = rollUpSums(rawFile);
         bool same = a.size() == b.size();
@@ -302,13 +319,14 @@ void PostingAgainstRawReplay(benchmark::State& state) {
             same = ia->first == ib->first && std::fabs(ia->second - ib->second) < 1e-6 * (1 + std::fabs(ia->second));
         if (!same) state.SkipWithError("the two runs left different roll-ups");
     }
-    state.counters["engine_s"] = engineSeconds / static_cast<double>(state.iterations());
-    state.counters["raw_s"] = rawSeconds / static_cast<double>(state.iterations());
-    state.counters["times_raw"] = engineSeconds / rawSeconds;
-    state.counters["per_transaction_ms"] =
-        engineSeconds * 1000 / kTransactions / static_cast<double>(state.iterations());
+    state.counters["engine_s"] = median(engine);
+    state.counters["raw_s"] = median(raw);
+    state.counters["per_transaction_ms"] = median(engine) * 1000 / kTransactions;
+    state.counters["times_raw"] = median(ratios);
+    state.counters["times_raw_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(PostingAgainstRawReplay)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(PostingAgainstRawReplay)->Iterations(5)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The transaction list over 100,000 transactions: the time until the list's grid
 // shows its first page (the list's data control runs its record source, the grid reads
-// the rows it shows), timed against the bare SQLite statement of the same query stepped
-// to its first page and to its end.
+// the rows it shows), timed against the bare SQLite statement of the same query,
+// prepared once on a connection opened once, stepped to its first page (and to its end);
+// the two first pages also round by round ("times_bare").
 //
 //   build/bin/transaction_list_bench
 //
@@ -86,19 +87,24 @@ void buildLedger() {
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + g_path + ";Mode=Share Deny None;Persist Security Info=False";
 }
 
-// The list's refresh and the first page as its grid shows it: every cell's text.
+// The list's refresh and the first page as its grid shows it: every cell's text. Only
+// what the window itself does: the rows the grid knows of, no count of them all.
+int showFirstPage(frmTransactionList& list) {
+    auto& grid = *list.grdTransactions;
+    list.adoTransactions->setRecordSource(kListSource);
+    list.adoTransactions->Refresh();
+    const int rows = std::min(kFirstPage, grid.tableModel()->rowCount());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid.ColumnCount(); ++c) benchmark::DoNotOptimize(grid.tableModel()->text(r, c));
+    return rows;
+}
+
 void BM_ListFirstPage(benchmark::State& state) {
     auto& list = fu::forms::Forms::get<frmTransactionList>();
     list.Load();
-    auto& grid = *list.grdTransactions;
-    for (auto _ : state) {
-        list.adoTransactions->setRecordSource(kListSource);
-        list.adoTransactions->Refresh();
-        const int rows = std::min(kFirstPage, grid.RowCount());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < grid.ColumnCount(); ++c) benchmark::DoNotOptimize(grid.tableModel()->text(r, c));
-    }
-    state.counters["rows"] = grid.RowCount();
+    int rows = 0;
+    for (auto _ : state) rows = showFirstPage(list);
+    state.counters["rows_shown"] = rows;
     fu::forms::Forms::unloadAll();
 }
 
@@ -107,11 +113,22 @@ void BM_BareQueryFirstPage(benchmark::State& state) {
 }
 void BM_BareQueryAllRows(benchmark::State& state) { fu::bench::stepBareQuery(state, g_path, kBareSource, -1); }
 
+// The two first pages round by round: "times_bare" is the list's over the bare query's.
+void BM_ListAgainstBareFirstPage(benchmark::State& state) {
+    auto& list = fu::forms::Forms::get<frmTransactionList>();
+    list.Load();
+    fu::bench::BareQuery bare(g_path, kBareSource);
+    fu::bench::pairedRounds(
+        state, "list", [&] { showFirstPage(list); }, "bare", [&] { bare.run(kFirstPage); });
+    fu::forms::Forms::unloadAll();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ListFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueryAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAgainstBareFirstPage)->Iterations(201)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const int rc = fu::bench::runBenchmarks(argc, argv, true, buildLedger);

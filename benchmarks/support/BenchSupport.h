@@ -13,7 +13,11 @@
 // their main.
 namespace fu::bench {
 
-// A private temporary folder, removed with everything in it when the object goes.
+// A private temporary folder, removed with everything in it when the object goes. It is
+// made in the folder of the option --folder=DIR (or of the environment variable
+// FU_BENCH_FOLDER), else in the system's temporary folder: a benchmark run once with
+// its files on disk and once on a memory file system (--folder=/dev/shm) shows what
+// the disk's syncs hide.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& prefix);
@@ -48,15 +52,44 @@ struct Raw {
     void exec(const std::string& sql) { fu::bench::exec(db, sql); }
 };
 
-// Steps a bare SQLite statement over the file to rowsWanted rows (every row when
-// negative), reading every column as text, once per iteration; counter "rows".
+// A bare SQLite statement prepared once on a connection opened once (read-only), stepped
+// to rowsWanted rows (every row when negative) with every column read (a blob as its
+// bytes, anything else as text): what a list's first page is timed against.
+class BareQuery {
+public:
+    BareQuery(const std::string& path, const std::string& sql);
+    ~BareQuery();
+    BareQuery(const BareQuery&) = delete;
+    BareQuery& operator=(const BareQuery&) = delete;
+    // The rows stepped.
+    long long run(int rowsWanted);
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Steps a BareQuery once per iteration; counter "rows".
 void stepBareQuery(benchmark::State& state, const std::string& path, const char* sql, int rowsWanted);
+
+// Times two functions round by round, one after the other (the order alternating), once
+// per iteration: the medians of each ("<a>_ms", "<b>_ms"), and the median, lowest and
+// highest of the rounds' ratios of the first over the second ("times_<b>", "..._min",
+// "..._max").
+void pairedRounds(benchmark::State& state, const std::string& a, const std::function<void()>& first,
+                  const std::string& b, const std::function<void()>& second);
 
 // The process's peak resident memory so far, in megabytes.
 double peakMegabytes();
 
+// The folder scratch folders are made in, and what kind of file system holds it
+// ("tmpfs", "disk").
+std::string scratchParent();
+std::string fileSystemKind(const std::string& folder);
+
 // The benchmark program's main: the benchmarks named on the command line, after setUp.
-// Windows and grids need a widget application (offscreen: no display needed).
+// Windows and grids need a widget application (offscreen: no display needed). Takes
+// --folder=DIR (see ScratchFolder); the folder and its kind head the report.
 int runBenchmarks(int argc, char** argv, bool widgets, const std::function<void()>& setUp);
 
 }  // namespace fu::bench

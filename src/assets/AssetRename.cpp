@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/Schema.h"
-#include "platform/db/TransactionScope.h"
+#include "platform/db/Session.h"
 #include "platform/db/ado/Connection.h"
 #include "shared/GenericTools.h"
 
@@ -52,9 +52,11 @@ bool CostRollUpsHold(fu::ado::Connection& conn, const std::string& assetId) {
 void RewriteAssetId(fu::ado::Connection& conn, const std::string& oldId, const std::string& newId) {
     const std::string set = " SET [Asset ID] = '" + GenericTools::SqlQuote(newId) + "'";
     const std::string where = " WHERE [Asset ID] = '" + GenericTools::SqlQuote(oldId) + "'";
-    fu::db::TransactionScope transaction(conn);
-    for (const std::string& table : RenamedTables()) conn.Execute("UPDATE [" + table + "] " + set + where);
-    transaction.commit();
+    // Every table or none, begun and committed inside this call: straight into the file.
+    conn.session().writeStep([&] {
+        for (const std::string& table : RenamedTables()) conn.Execute("UPDATE [" + table + "] " + set + where);
+        return true;
+    });
 }
 
 }  // namespace Assets

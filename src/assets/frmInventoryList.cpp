@@ -153,10 +153,7 @@ void frmInventoryList::RefreshAssetList() {
     RequeryList(ListQuery());
 }
 
-long frmInventoryList::RecordCount() const {
-    auto rs = adoAssets->Recordset();
-    return rs && rs->State() == fu::ado::adStateOpen ? rs->RecordCount() : 0;
-}
+long frmInventoryList::RecordsUpTo(long limit) const { return adoAssets->RecordCountUpTo(limit); }
 
 Form& frmInventoryList::DetailWindow() { return Forms::get<frmInventoryMaint>(); }
 

@@ -69,10 +69,7 @@ void frmOdometerList::RequeryList(const std::string& sql) {
     adoOdometers->Refresh();
 }
 
-long frmOdometerList::RecordCount() const {
-    auto rs = adoOdometers->Recordset();
-    return rs ? static_cast<long>(rs->RecordCount()) : 0;
-}
+long frmOdometerList::RecordsUpTo(long limit) const { return adoOdometers->RecordCountUpTo(limit); }
 
 Form& frmOdometerList::DetailWindow() { return Forms::get<frmOdometerMaint>(); }
 

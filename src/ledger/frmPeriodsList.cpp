@@ -70,10 +70,7 @@ void frmPeriodsList::RequeryList(const std::string& sql) {
     adoPeriods->Refresh();
 }
 
-long frmPeriodsList::RecordCount() const {
-    auto rs = adoPeriods->Recordset();
-    return rs ? static_cast<long>(rs->RecordCount()) : 0;
-}
+long frmPeriodsList::RecordsUpTo(long limit) const { return adoPeriods->RecordCountUpTo(limit); }
 
 Form& frmPeriodsList::DetailWindow() { return Forms::get<frmPeriodsMaint>(); }
 

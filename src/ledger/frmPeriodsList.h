@@ -26,7 +26,7 @@ public:
 protected:
     std::string ListQuery() const override { return "SELECT * FROM [Fiscal Periods] ORDER BY [Start Date]"; }
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     fu::forms::Form& DetailWindow() override;
     void Form_Load() override;
     void Form_Activate() override;

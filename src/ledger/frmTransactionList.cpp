@@ -98,10 +98,7 @@ void frmTransactionList::RequeryList(const std::string& sql) {
     adoTransactions->Refresh();
 }
 
-long frmTransactionList::RecordCount() const {
-    auto rs = adoTransactions->Recordset();
-    return rs ? static_cast<long>(rs->RecordCount()) : 0;
-}
+long frmTransactionList::RecordsUpTo(long limit) const { return adoTransactions->RecordCountUpTo(limit); }
 
 Form& frmTransactionList::DetailWindow() { return Forms::get<frmTransactionMaint>(); }
 

@@ -25,7 +25,7 @@ public:
 protected:
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     void OpenDetail(bool addMode, long id, bool hasRecords) override;
     fu::forms::Form& DetailWindow() override;
     bool DeleteRecord(long id) override;

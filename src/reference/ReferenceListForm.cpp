@@ -61,10 +61,7 @@ void ReferenceListForm::RequeryList(const std::string& sql) {
     data_->Refresh();
 }
 
-long ReferenceListForm::RecordCount() const {
-    auto rs = data_->Recordset();
-    return rs ? static_cast<long>(rs->RecordCount()) : 0;
-}
+long ReferenceListForm::RecordsUpTo(long limit) const { return data_->RecordCountUpTo(limit); }
 
 std::optional<bool> ReferenceListForm::AnyRow(const std::string& sql) const {
     GenericTools::AdoObjects objects;

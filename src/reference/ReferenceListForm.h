@@ -35,7 +35,7 @@ protected:
     virtual bool KeepsDesignSize() const { return true; }
 
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     std::string& ListConnectString() const override;
     // The connection string variable of the table's database (the main database).
     virtual std::string& ConnectString() const;

@@ -88,10 +88,7 @@ void frmCriteriaList::RequeryList(const std::string& sql) {
     QueryData->Refresh();
 }
 
-long frmCriteriaList::RecordCount() const {
-    auto rs = QueryData->Recordset();
-    return rs ? static_cast<long>(rs->RecordCount()) : 0;
-}
+long frmCriteriaList::RecordsUpTo(long limit) const { return QueryData->RecordCountUpTo(limit); }
 
 Form& frmCriteriaList::DetailWindow() { return Forms::get<frmCriteriaMaint>(); }
 
@@ -142,7 +139,7 @@ void frmCriteriaList::CloseButton_Click() { Unload(); }
 
 void frmCriteriaList::UseButton_Click() {
     try {
-        if (RecordCount() < 1) {
+        if (!HasRecords()) {
             MsgBox("You must first create or click on a query row.", MbInformation);
             QueryGrid->SetFocus();
             return;

@@ -46,7 +46,7 @@ protected:
 
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     fu::forms::Form& DetailWindow() override;
     void OpenDetail(bool addMode, long id, bool hasRecords) override;
     bool DeleteGuardsAllow(long id) override;

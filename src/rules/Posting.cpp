@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/db/RowValues.h"
-#include "platform/db/TransactionScope.h"
 
 namespace fu::rules {
 
@@ -51,14 +50,11 @@ private:
 class LockedTransaction {
 public:
     LockedTransaction(Session& session, std::int64_t id) {
-        fu::db::Cursor found =
-            session.query(std::string("SELECT [ID] FROM [") + kTransactionsTable + "] WHERE [ID] = ?",
-                          {Variant(static_cast<long long>(id))}, fu::db::CursorKind::Keyset);
-        if (found.size() == 0) return;
-        key_ = found.key(0);
+        // `ID` is the table's AutoNumber, the row's key: locked, then read.
+        key_ = id;
         hold_.emplace(session, kTransactionsTable, key_);
         const std::optional<fu::db::Row> row = session.readRow(kTransactionsTable, key_);
-        if (!row) return;  // deleted before the lock was ours
+        if (!row) return;  // none, or deleted before the lock was ours
         values_ = fu::db::namedValues(session.columns(kTransactionsTable), *row);
         found_ = true;
     }
@@ -151,15 +147,17 @@ PostingResult outcome(PostingOutcome o, std::vector<const RollUpTable*> missing 
     return PostingResult{o, std::move(missing)};
 }
 
-// One step as one engine transaction, committed when the step ends with `done`. Its
-// finding, locking, reading again and pending writes run inside one read of the file,
-// so the file's lock is taken once for the step instead of once for each of them; the
-// commit follows that read.
+// One step as one engine transaction, committed when the step ends with `done`. It
+// runs from its first read to its commit inside this call, so its writes go straight
+// into the file under one short write transaction (Session::writeStep): its finding,
+// locking and reading again see one state of the file, which no other session can
+// change before the commit. Inside a transaction the caller holds open it joins it.
 PostingResult inOneTransaction(Session& session, PostingOutcome done, const std::function<PostingResult()>& step) {
-    fu::db::TransactionScope scope(session);
     PostingResult result;
-    session.readTogether([&] { result = step(); });
-    if (result.outcome == done) scope.commit();
+    session.writeStep([&] {
+        result = step();
+        return result.outcome == done;
+    });
     return result;
 }
 
@@ -257,12 +255,14 @@ const std::vector<ClearStatement>& clearStatements() {
 }
 
 void clearPostings(Session& session, const std::function<void(const ClearStatement&)>& beforeEach) {
-    fu::db::TransactionScope scope(session);
-    for (const ClearStatement& statement : clearStatements()) {
-        if (beforeEach) beforeEach(statement);
-        session.execute(statement.sql);
-    }
-    scope.commit();
+    // Begun, written and committed inside this call: straight into the file.
+    session.writeStep([&] {
+        for (const ClearStatement& statement : clearStatements()) {
+            if (beforeEach) beforeEach(statement);
+            session.execute(statement.sql);
+        }
+        return true;
+    });
 }
 
 std::vector<TransactionState> transactionsInIdOrder(Session& session) {

@@ -184,7 +184,8 @@ void AdoGridRefreshKeepRow(fu::forms::DataGrid& Grid, fu::ado::Recordset& Rs, bo
             Rs.Requery();
             Grid.Refresh();
         },
-        [&] { return Rs.RecordCount(); }, false, Reposition, Row, GiveFocus);
+        // Placing the row needs the rows up to a page past it, not all of them.
+        [&] { return Rs.RecordCountUpTo(Row + Grid.VisibleRows() + 1); }, false, Reposition, Row, GiveFocus);
 }
 
 }  // namespace GenericADO

@@ -84,7 +84,7 @@ void AddAutoNumberField(fu::dao::TableDef& Td, const std::string& FieldName);
 
 // Re-queries a grid fed by a data control and keeps the user's row (see
 // GenericTools::GridRefreshKeepRow); the control needs Refresh() and a Recordset()
-// with RecordCount().
+// with RecordCountUpTo().
 template <class DataControl>
 void DaoGridRefreshKeepRow(fu::forms::DataGrid& Grid, DataControl& DataCtl, bool& Reposition, long& Row,
                            bool GiveFocus = false);
@@ -102,5 +102,7 @@ void GenericDAO::DaoGridRefreshKeepRow(fu::forms::DataGrid& Grid, DataControl& D
             DataCtl.Refresh();
             Grid.Refresh();
         },
-        [&] { return static_cast<long>(DataCtl.Recordset()->RecordCount()); }, true, Reposition, Row, GiveFocus);
+        // Placing the row needs the rows up to a page past it, not all of them.
+        [&] { return static_cast<long>(DataCtl.Recordset()->RecordCountUpTo(Row + Grid.VisibleRows() + 1)); }, true,
+        Reposition, Row, GiveFocus);
 }

@@ -58,8 +58,10 @@ void ListFormBase::Form_Activate() {
         // user opened comes back into view, current.
         returnToRow_ = false;
         bool reposition = true;
+        // Placing the row needs the rows up to a page past it, not all of them.
         GenericTools::GridRefreshKeepRow(
-            *grid_, [this] { refreshList(); }, [this] { return RecordCount(); }, false, reposition, RowOfGrid, false);
+            *grid_, [this] { refreshList(); }, [this] { return RecordsUpTo(RowOfGrid + grid_->VisibleRows() + 1); },
+            false, reposition, RowOfGrid, false);
     }
     // The list's keys (Insert, Space, Delete) work at once: the grid has the focus.
     if (grid_ && grid_->isEnabled() && grid_->isVisibleTo(this)) grid_->setFocus(Qt::OtherFocusReason);
@@ -81,12 +83,12 @@ long ListFormBase::CurrentKey() const {
 }
 
 void ListFormBase::Add() {
-    OpenDetail(true, -1, RecordCount() > 0);
+    OpenDetail(true, -1, HasRecords());
     returnToRow_ = true;
 }
 
 void ListFormBase::Edit() {
-    if (RecordCount() < 1) {
+    if (!HasRecords()) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }
@@ -98,7 +100,7 @@ void ListFormBase::Delete() {
     // Every way out of here gives the pointer back.
     HourglassScope hourglass(this);
     const int row = grid_->Row();
-    if (RecordCount() < 1) {
+    if (!HasRecords()) {
         GenericTools::ShowNoRecordsMessage();
         return;
     }

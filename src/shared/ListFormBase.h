@@ -41,8 +41,11 @@ protected:
     virtual std::string ListQuery() const = 0;
     // Points the grid's record source at sql and refreshes it.
     virtual void RequeryList(const std::string& sql) = 0;
-    // Rows of the grid's record source.
-    virtual long RecordCount() const = 0;
+    // Rows of the grid's record source, counted no further than limit: a list over a
+    // million rows tells whether it has rows, or enough to place one, reading no more
+    // keys than that.
+    virtual long RecordsUpTo(long limit) const = 0;
+    bool HasRecords() const { return RecordsUpTo(1) > 0; }
     // Opens the detail window in add mode (id -1) or for the row id (default: the
     // window of DetailWindow through ShowDetailForm).
     virtual void OpenDetail(bool addMode, long id, bool hasRecords);

@@ -58,10 +58,7 @@ void UserList::RequeryList(const std::string& sql) {
     UserData->Refresh();
 }
 
-long UserList::RecordCount() const {
-    auto rs = UserData->Recordset();
-    return rs ? rs->RecordCount() : 0;
-}
+long UserList::RecordsUpTo(long limit) const { return UserData->RecordCountUpTo(limit); }
 
 Form& UserList::DetailWindow() { return Forms::get<UserMaint>(); }
 

@@ -25,7 +25,7 @@ protected:
 
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     fu::forms::Form& DetailWindow() override;
     bool DeleteGuardsAllow(long id) override;
     bool DeleteRecord(long id) override;

@@ -57,10 +57,7 @@ void WorkstationList::RequeryList(const std::string& sql) {
     WorkstationData->Refresh();
 }
 
-long WorkstationList::RecordCount() const {
-    auto rs = WorkstationData->Recordset();
-    return rs ? rs->RecordCount() : 0;
-}
+long WorkstationList::RecordsUpTo(long limit) const { return WorkstationData->RecordCountUpTo(limit); }
 
 Form& WorkstationList::DetailWindow() { return Forms::get<WorkstationMaint>(); }
 

@@ -24,7 +24,7 @@ protected:
 
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
-    long RecordCount() const override;
+    long RecordsUpTo(long limit) const override;
     fu::forms::Form& DetailWindow() override;
     std::string DeleteTable() const override { return "Application Workstation List"; }
     std::string& ListConnectString() const override;

@@ -8,11 +8,14 @@
 #include "AssetTestSupport.h"
 #include "assets/frmInventoryList.h"
 #include "assets/frmOdometerList.h"
+#include "assets/frmOdometerMaint.h"
 #include "platform/db/Session.h"
 #include "platform/db/SessionCore.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/KeyCodes.h"
 
 namespace assets_test {
 namespace {
@@ -177,6 +180,38 @@ TEST_F(LargeList, TheOdometerListShowsItsFirstReadingsWithoutReadingTheRestOrAny
     EXPECT_LT(reads.rowsStepped, kRowsAllowed);
     EXPECT_LT(reads.pagesRead(), kPagesAllowed);
     EXPECT_GE(list.grdOdometers->RowCount(), kAssets * kReadingsPerAsset);
+}
+
+// Opening a reading far down the list, and coming back to the list, reads the keys up to
+// it and a page past, not the whole list (nor does telling whether it has rows).
+TEST_F(LargeList, EditingAReadingFarDownTheOdometerListReadsOnlyTheKeysNearIt) {
+    auto& list = Forms::get<frmOdometerList>();
+    list.Show();
+    settle();
+    DataGrid& grid = *list.grdOdometers;
+    constexpr int kRow = 300;
+    ASSERT_TRUE(grid.tableModel()->canFetchMore(QModelIndex()) || grid.RowCount() > kRow);
+    while (grid.RowCount() <= kRow) grid.tableModel()->fetchMore(QModelIndex());
+    grid.setRow(kRow);
+    const std::string id = grid.ColumnText(0);
+    FileReads reads;
+    reads.start(sessionDb(*list.adoOdometers));
+    int code = KeySpace;
+    emit grid.KeyDown(code, 0);
+    settle();
+    auto* maint = Forms::existing<frmOdometerMaint>();
+    ASSERT_NE(maint, nullptr);
+    EXPECT_EQ(maint->DataID, std::stol(id));
+    maint->CancelButton_Click();
+    settle();
+    list.activateWindow();
+    settle();
+    reads.stop();
+    // The keys up to the row and a page or two past it, and the pages shown: a tenth of
+    // the readings is far more than that, and far less than all of them.
+    EXPECT_LT(reads.rowsStepped, kAssets * kReadingsPerAsset / 10);
+    EXPECT_EQ(grid.Row(), kRow) << "the row opened is current again";
+    EXPECT_EQ(grid.ColumnText(0), id);
 }
 
 }  // namespace

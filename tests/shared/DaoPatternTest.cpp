@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -98,7 +100,7 @@ protected:
         rows->setRows(r);
         grdDivisions->Refresh();
     }
-    long RecordCount() const override { return rows->rowCount(); }
+    long RecordsUpTo(long limit) const override { return std::min<long>(rows->rowCount(), limit); }
     Form& DetailWindow() override { return Forms::get<frmDivisionMaint>(); }
     bool DeleteGuardsAllow(long id) override { return guard ? guard(id) : true; }
     std::string DeleteTable() const override { return "Divisions"; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SharedTestSupport.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
@@ -42,6 +44,7 @@ struct MemoryDataControl {
     struct Rs {
         MemoryRowSource* rows;
         long RecordCount() const { return rows->rowCount(); }
+        long RecordCountUpTo(long limit) const { return std::min(RecordCount(), limit); }
     };
     std::shared_ptr<MemoryRowSource> rows;
     DataGrid* grid = nullptr;

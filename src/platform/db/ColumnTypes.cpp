@@ -231,6 +231,8 @@ Variant toStorage(const Variant& v, const ColumnDef& c) {
             // Kept to a single's seven significant digits, so 1.1 reads back as 1.1.
             const double d = v.toDouble();
             if (!std::isfinite(d) || std::fabs(d) > 3.4028234e38) raise(ErrorCode::TypeConversion);
+            // A whole number of up to seven digits is its own seven-digit form.
+            if (d != 0 && std::fabs(d) < 1e7 && d == std::trunc(d)) return Variant(d);
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.7g", d);
             return Variant(fu::sys::readNumber(buf).value_or(d));

@@ -283,6 +283,23 @@ void Cursor::appendKey(std::int64_t key) {
     d_->forgetPage((d_->keys.size() - 1) / Impl::kPageSize);
 }
 
+Cursor Cursor::copy() const {
+    Cursor c;
+    auto& d = *c.d_;
+    d.core = d_->core;
+    d.kind = d_->kind;
+    d.columns = d_->columns;
+    d.table = d_->table;
+    d.sourceColumns = d_->sourceColumns;
+    d.tables = d_->tables;
+    d.keys = d_->keys;
+    d.keysComplete = d_->keysComplete;
+    d.rows = d_->rows;
+    d.keySql = d_->keySql;
+    d.params = d_->params;
+    return c;
+}
+
 void Cursor::requery() {
     if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
     d_->pages.clear();

@@ -95,6 +95,11 @@ public:
     // Reads the keys (or the rows, for a snapshot) again.
     void requery();
 
+    // Another cursor over the same result, read no further: the keys (or the rows, for a
+    // snapshot) this one has read, the further keys read as this one reads them, its
+    // pages read anew. Two readers of one query need not run it twice.
+    Cursor copy() const;
+
 private:
     friend class SessionCore;
     struct Impl;

@@ -16,12 +16,14 @@ namespace fu::db {
 class SessionCore;
 
 struct Cursor::Impl {
-    static constexpr std::size_t kPageSize = 64;
-    static constexpr std::size_t kPagesKept = 8;
-    // Keys read when the cursor opens: one page, a list's first screen, so a large
+    // A page is a list's screen, about: a list's first screen reads no more rows than it
+    // shows by much.
+    static constexpr std::size_t kPageSize = 32;
+    static constexpr std::size_t kPagesKept = 16;
+    // Keys read when the cursor opens: two pages, a tall list's first screen, so a large
     // result shows at once; later reads double what is known, so a page never ends
     // past the known keys unless the result does.
-    static constexpr std::size_t kFirstKeys = kPageSize;
+    static constexpr std::size_t kFirstKeys = 2 * kPageSize;
     // A row of a table that an outer join did not match.
     static constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
 

@@ -1,10 +1,12 @@
 #include "platform/db/Overlay.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::db {
 
@@ -13,6 +15,9 @@ namespace {
 // Columns are told apart in the masks by one bit each; a table with more columns
 // than bits keeps whole rows in every version.
 constexpr int kMaskBits = 62;
+
+// Versions from which a commit applies them without the file's checks (see apply()).
+constexpr std::int64_t kUncheckedCommit = 256;
 
 bool partialUpdates(const OverlayTable& s) { return static_cast<int>(s.columns.size()) <= kMaskBits; }
 
@@ -55,7 +60,42 @@ std::string versionsTableSql(const OverlayTable& s, const std::string& versions)
         " __fu_live INTEGER NOT NULL DEFAULT 1, __fu_known INTEGER NOT NULL DEFAULT -1, __fu_changed INTEGER NOT NULL "
         "DEFAULT -1";
     for (int i = 0; i < static_cast<int>(s.columns.size()); ++i) sql += ", " + versionColumnSql(s, i);
+    // A required index's fields are never Null, checked like the columns' own rules, as
+    // the write sets them: a field a write leaves alone kept its value, which met the
+    // rule when it was written. Last, so the columns' checks come first, as in the file.
+    for (const auto& ix : s.indexes) {
+        if (!(ix.required || ix.primary)) continue;
+        std::string cond;
+        for (const auto& f : ix.fields) {
+            for (int i = 0; i < static_cast<int>(s.columns.size()); ++i) {
+                const ColumnDef& c = s.columns[static_cast<std::size_t>(i)];
+                if (c.autoIncrement || !iequals(c.name, f.name)) continue;
+                cond += " AND (" + (i < kMaskBits ? "(__fu_changed & " + std::to_string(bit(i)) + ") = 0 OR " : "") +
+                        quoteIdent(c.name) + " IS NOT NULL)";
+            }
+        }
+        if (cond.empty()) continue;
+        sql += ", CONSTRAINT " + quoteIdent("fu_nullidx:" + s.name + "." + ix.name) + " CHECK (__fu_op = 3 OR (" +
+               cond.substr(5) + "))";
+    }
     return sql + ")";
+}
+
+// Whether the file table's definition holds exactly the checks the versions table
+// makes of its columns: each of them, and no other.
+bool sameChecks(const OverlayTable& s) {
+    std::size_t expected = 0;
+    for (const auto& c : s.columns) {
+        for (const auto& check : columnChecks(c)) {
+            ++expected;
+            const std::string text = "CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + check.condition + ")";
+            if (s.fileSql.find(text) == std::string::npos) return false;
+        }
+    }
+    const std::string upper = fu::sys::upperAscii(s.fileSql);
+    std::size_t found = 0;
+    for (std::size_t at = upper.find("CHECK"); at != std::string::npos; at = upper.find("CHECK", at + 5)) ++found;
+    return found == expected;
 }
 
 }  // namespace
@@ -128,6 +168,7 @@ void Overlay::open(const OverlayTable& shape) {
         // (Also whatever an earlier attempt that failed half way left.)
         exec("DROP TABLE IF EXISTS " + t.versions + ";" + signature);
         t.updateSql.clear();
+        t.insertSql.clear();
         t.applyOpsSql.clear();
         t.applyInsertSql.clear();
         t.applyUpdateSql.clear();
@@ -136,6 +177,7 @@ void Overlay::open(const OverlayTable& shape) {
         t.lastSeq = 0;
     }
     t.shape = shape;
+    t.checksAsFile = sameChecks(shape);
     t.k = k;
     t.columns = columnList(shape);
     if (open_.count(key)) return;
@@ -240,16 +282,27 @@ std::int64_t Overlay::insert(const std::string& name, std::int64_t key,
                              const std::vector<std::pair<int, Variant>>& values) {
     Table& t = table(name);
     const auto& cols = t.shape.columns;
-    std::string sql = "INSERT INTO " + t.versions + " (" + t.k, marks = "?";
-    std::vector<Variant> params{number(key)};
+    std::vector<int> given;
+    given.reserve(values.size());
     for (const auto& [i, v] : values) {
-        if (i == t.shape.keyColumn) continue;
-        sql += ", " + quoteIdent(cols[static_cast<std::size_t>(i)].name);
-        marks += ", ?";
-        params.push_back(v);
+        if (i != t.shape.keyColumn) given.push_back(i);
     }
-    Stmt st(db_, prepare_(sql + ") VALUES (" + marks + ")"), Stmt::Borrowed{});
-    st.bindAll(params);
+    std::string& sql = t.insertSql[given];
+    if (sql.empty()) {
+        std::string marks = "?";
+        sql = "INSERT INTO " + t.versions + " (" + t.k;
+        for (int i : given) {
+            sql += ", " + quoteIdent(cols[static_cast<std::size_t>(i)].name);
+            marks += ", ?";
+        }
+        sql += ") VALUES (" + marks + ")";
+    }
+    Stmt st(db_, prepare_(sql), Stmt::Borrowed{});
+    st.bind(1, number(key));
+    int p = 2;
+    for (const auto& [i, v] : values) {
+        if (i != t.shape.keyColumn) st.bind(p++, v);
+    }
     st.step();
     return written(t, key, sqlite3_last_insert_rowid(db_), false);
 }
@@ -283,21 +336,37 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
     const auto& cols = t.shape.columns;
     const bool partial = partialUpdates(t.shape);
     std::int64_t mask = partial ? 0 : -1;
-    std::map<int, const Variant*> given;
+    // The values set, in column order (a column set twice: its last value).
+    std::vector<std::pair<int, const Variant*>> given;
+    given.reserve(values.size());
     for (const auto& [i, v] : values) {
         if (i == t.shape.keyColumn) continue;
-        given[i] = &v;
+        given.emplace_back(i, &v);
         if (partial) mask |= bit(i);
     }
-    // ?1 the key, ?2 the columns set, then the values set in column order.
-    Table::UpdateSql& sql = t.updateSql[mask];
+    std::stable_sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t n = 1; n < given.size();) {
+        if (given[n - 1].first == given[n].first)
+            given.erase(given.begin() + static_cast<std::ptrdiff_t>(n - 1));
+        else
+            ++n;
+    }
+    const auto isSet = [&given](int i) {
+        return std::binary_search(given.begin(), given.end(), std::pair<int, const Variant*>(i, nullptr),
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    // ?1 the key, ?2 the columns set, then the values set in column order. (A table too
+    // wide for the masks marks every version -1 whatever it sets: its texts are made
+    // for the columns each write sets.)
+    Table::UpdateSql wide;
+    Table::UpdateSql& sql = partial ? t.updateSql[mask] : wide;
     if (sql.fromLive.empty()) {
         const bool keyless = t.shape.keyColumn < 0;
         std::string fromRow, fresh, freshCols;
         int p = 3;
         for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
             const std::string q = quoteIdent(cols[static_cast<std::size_t>(i)].name);
-            const bool set = given.count(i) > 0;
+            const bool set = isSet(i);
             const std::string value = set ? "?" + std::to_string(p++) : q;
             fromRow += ", " + value;
             if (i == t.shape.keyColumn) {
@@ -536,8 +605,39 @@ void Overlay::remember(Table& t) {
     if (!t.partials.empty()) partial_.insert(lower(t.shape.name));
 }
 
+bool Overlay::checkedAsFile() {
+    std::set<std::string> written;
+    for (const Segment& seg : segments_) written.insert(seg.table);
+    for (const auto& key : written) {
+        const Table& t = tables_.at(key);
+        if (!t.checksAsFile) return false;
+        Stmt st(db_, prepare_("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                Stmt::Borrowed{});
+        st.bind(1, Variant(t.shape.name));
+        if (!st.step() || st.columnText(0) != t.shape.fileSql) return false;
+    }
+    return true;
+}
+
 void Overlay::apply() {
     for (auto& [key, t] : tables_) t.assigned.clear();
+    // The values met the file's own checks when they were written: a commit of many
+    // does not check them a second time, unless the file's definition of a table changed
+    // since. (Switching the checks off and on makes SQLite prepare the session's kept
+    // statements again: worth it only for a large commit.)
+    std::int64_t versions = 0;
+    for (const Segment& seg : segments_) versions += seg.to - seg.from + 1;
+    struct Checks {
+        sqlite3* db;
+        bool off = false;
+        ~Checks() {
+            if (off) sqlite3_exec(db, "PRAGMA ignore_check_constraints = 0", nullptr, nullptr, nullptr);
+        }
+    } checks{db_};
+    if (versions >= kUncheckedCommit && checkedAsFile()) {
+        Stmt(db_, prepare_("PRAGMA ignore_check_constraints = 1"), Stmt::Borrowed{}).step();
+        checks.off = true;
+    }
     for (const Segment& seg : segments_) {
         Table& t = tables_.at(seg.table);
         // A keyed table's versions go in by runs, each one statement: rows added one after
@@ -671,11 +771,14 @@ void Overlay::close(std::optional<std::int64_t> schemaVersion) {
         }
     };
     for (auto& [key, t] : tables_) {
-        // Every one that exists, even without writes noted: its view stays.
-        if (t.created) {
+        // Every one opened in the transaction, even without writes noted: its view stays.
+        // The others were emptied when their transaction ended; one that could not be
+        // is made again when next opened.
+        if (t.created && open_.count(key)) {
             try {
                 Stmt(db_, prepare_("DELETE FROM " + t.versions), Stmt::Borrowed{}).step();
             } catch (const EngineError& e) {
+                t.created = false;
                 if (!failed) failed = e;
             }
         }
@@ -693,6 +796,7 @@ void Overlay::close(std::optional<std::int64_t> schemaVersion) {
             keptFor_ = *schemaVersion;
             return;
         }
+        if (views_.empty() && !viewsCopied_) return;  // nothing kept: no read of the file
         Stmt st(db_, prepare_("PRAGMA main.schema_version"), Stmt::Borrowed{});
         keptFor_ = st.step() ? st.columnInt(0) : -1;
         return;

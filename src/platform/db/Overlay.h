@@ -23,7 +23,8 @@ struct OverlayTable {
     std::string name;  // as the file spells it
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
-    int keyColumn = -1;  // the AutoNumber column, which holds the row's key; -1: none
+    int keyColumn = -1;   // the AutoNumber column, which holds the row's key; -1: none
+    std::string fileSql;  // the table's definition as the file holds it
 
     bool operator==(const OverlayTable&) const = default;
 };
@@ -133,7 +134,8 @@ private:
         struct UpdateSql {
             std::string fromLive, fresh;
         };
-        std::map<std::int64_t, UpdateSql> updateSql;  // by the columns set
+        std::map<std::int64_t, UpdateSql> updateSql;        // by the columns set
+        std::map<std::vector<int>, std::string> insertSql;  // by the columns given, in their order
         // apply()'s statements: the versions' order, the run of inserts, the runs of
         // updates by the columns set.
         std::string applyOpsSql, applyInsertSql;
@@ -144,6 +146,9 @@ private:
         std::unordered_map<std::int64_t, std::int64_t> assigned;  // apply(): own numbers -> the file's
         std::vector<std::int64_t> partials;                       // partial versions written since the last settle()
         bool created = false;
+        // Whether the versions table's checks are the file table's, every one of them:
+        // then what the checks let into the versions is what the file lets in.
+        bool checksAsFile = false;
         std::int64_t lastSeq = 0;
     };
     struct Segment {
@@ -160,6 +165,8 @@ private:
     // any, the row known to have versions, the order of the commit extended.
     std::int64_t written(Table& t, std::int64_t key, std::int64_t seq, bool retireEarlier);
     void applyOneByOne(Table& t, std::int64_t from, std::int64_t to);
+    // Whether every table written still has the definition its versions were checked by.
+    bool checkedAsFile();
     // Finds the table's live partial versions again (after versions were taken out).
     void remember(Table& t);
     // The order of the commit and the tables' sequence numbers as they were at the mark.

@@ -77,6 +77,7 @@ void Session::dropRelation(const std::string& name) { core_->dropRelation(name);
 void Session::createView(const std::string& name, const std::string& selectSql) { core_->createView(name, selectSql); }
 void Session::dropView(const std::string& name) { core_->dropView(name); }
 void Session::readTogether(const std::function<void()>& fn) { core_->readTogether(fn); }
+bool Session::writeStep(const std::function<bool()>& step) { return core_->writeStep(step); }
 void Session::refreshCache() { core_->checkOpen(); }
 SessionCore& Session::core() { return *core_; }
 

@@ -132,6 +132,19 @@ public:
     // out again, as those of one write that failed.
     void readTogether(const std::function<void()>& fn);
 
+    // Runs step, one short step that begins a transaction, makes its writes and decides
+    // whether to keep them inside this one call (posting one transaction, say): it
+    // commits when step returns true, rolls back when it returns false or throws, and
+    // tells which. Outside a transaction its writes go straight into the file under one
+    // short SQLite write transaction, from its first read to its commit: other sessions
+    // read the file as it was until the commit and wait to write until then, as for any
+    // commit, so step never waits for anyone (no box, no retry loop); its reads see one
+    // state of the file and its own writes, and it is refused (RowLocked) where another
+    // session holds a row it locks or writes, as any write. Inside a transaction the
+    // caller holds open it is a nested level of it, its reads one read of the file
+    // (readTogether) and its writes pending with the caller's.
+    bool writeStep(const std::function<bool()>& step);
+
     // A cheap fence: later reads see every change committed anywhere (they do
     // anyway; kept so the cache refresh of the interfaces has something to call).
     void refreshCache();

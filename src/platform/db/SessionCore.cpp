@@ -196,9 +196,20 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     return st;
 }
 
+void SessionCore::endHeldRead() {
+    if (--readHeld_ > 0) return;
+    sought_.reset();
+    schemaSeen_ = false;
+    indexesSeen_ = false;
+}
+
 bool SessionCore::metadataCurrent() {
+    // While the session holds a read of the file no other session can change its schema:
+    // one look serves the whole read.
+    if (readHeld_ > 0 && schemaSeen_) return true;
     Stmt st(db_, prepared("PRAGMA schema_version"), Stmt::Borrowed{});
     const std::int64_t v = st.step() ? st.columnInt(0) : -1;
+    schemaSeen_ = readHeld_ > 0;
     if (v != schemaVersion_) {
         schemaVersion_ = v;
         tableCache_.clear();
@@ -281,10 +292,21 @@ void SessionCore::rollbackSqlite() {
 
 void SessionCore::write(const std::function<void()>& fn) {
     checkWritable();
-    if (levels_.empty()) {
+    sought_.reset();
+    if (!pending()) {
         // Statements outside a transaction write the file's tables, not the views a
         // transaction kept.
         overlay_->release();
+        if (direct_) {
+            // Inside a step written straight into the file. Each write is one statement
+            // (with the triggers it fires), which SQLite takes out again when it fails;
+            // the step goes on or ends as it decides. A failure that ended the whole
+            // write transaction (a full disk, say) ends the step: nothing after it may
+            // reach the file on its own.
+            if (sqlite3_get_autocommit(db_)) raise(ErrorCode::Internal, {"the step's write transaction has ended"});
+            fn();
+            return;
+        }
         if (!sqlite3_get_autocommit(db_)) {  // already inside one of ours
             fn();
             return;
@@ -322,12 +344,15 @@ void SessionCore::oneRead(const std::function<void()>& fn) {
     }
     const Overlay::Mark mark = overlay_->mark();
     Stmt(db_, prepared("SAVEPOINT fu_read"), Stmt::Borrowed{}).step();
+    ++readHeld_;
     try {
         fn();
+        endHeldRead();
         Stmt(db_, prepared("RELEASE fu_read"), Stmt::Borrowed{}).step();
     } catch (...) {
         // Only the file was read inside: ending the savepoint ends the read; what fn wrote
         // in the overlay is taken out there.
+        if (readHeld_ > 0) endHeldRead();
         sqlite3_exec(db_, "RELEASE fu_read", nullptr, nullptr, nullptr);
         try {
             overlay_->rollbackTo(mark);
@@ -343,6 +368,7 @@ void SessionCore::readOnce(const std::function<void()>& fn) {
     // Outside a transaction the file's tables are read as they are, not through views.
     if (levels_.empty()) overlay_->release();
     oneRead([&] {
+        resumeKept();
         if (overlay_->unsettled()) overlay_->settle();
         fn();
     });
@@ -351,15 +377,23 @@ void SessionCore::readOnce(const std::function<void()>& fn) {
 void SessionCore::read(const std::function<void()>& fn) {
     checkOpen();
     if (levels_.empty()) overlay_->release();
-    if (!overlay_->unsettled()) {
+    if (!overlay_->unsettled() && !resumePending_) {
         fn();
         return;
     }
-    // Completing the pending rows and reading them share one read of the file.
+    // Checking the kept views, completing the pending rows and reading them share one
+    // read of the file.
     oneRead([&] {
+        resumeKept();
         overlay_->settle();
         fn();
     });
+}
+
+void SessionCore::resumeKept() {
+    if (!resumePending_) return;
+    overlay_->resume();
+    resumePending_ = false;
 }
 
 long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
@@ -372,17 +406,26 @@ long SessionCore::run(const std::string& sql, const std::vector<Variant>& params
 
 void SessionCore::beginTrans() {
     checkOpen();
-    if (levels_.empty()) overlay_->resume();
+    sought_.reset();
+    // Whether the views kept from the last transaction still fit the file is asked at
+    // the transaction's first read or write, inside the read of the file it makes.
+    if (levels_.empty()) resumePending_ = true;
+    // A level inside a step written straight into the file is a savepoint of it.
+    if (direct_) execSql(db_, "SAVEPOINT " + levelSavepoint(levels_.size() + 1));
     levels_.push_back(overlay_->mark());
 }
 
 void SessionCore::commitTrans() {
     checkOpen();
+    sought_.reset();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
+        if (direct_) execSql(db_, "RELEASE " + levelSavepoint(levels_.size()));
         levels_.pop_back();
         return;
     }
+    // A step's own transaction ends with the step.
+    if (direct_) raise(ErrorCode::Internal, {"a step's transaction ended inside it"});
     const bool keysGiven =
         std::any_of(keyBlocks_.begin(), keyBlocks_.end(), [](const auto& b) { return b.second.given > 0; });
     std::optional<std::int64_t> schemaVersion;
@@ -408,12 +451,19 @@ void SessionCore::commitTrans() {
 
 void SessionCore::rollback() {
     checkOpen();
+    sought_.reset();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
-        overlay_->rollbackTo(levels_.back());
+        if (direct_) {
+            const std::string name = levelSavepoint(levels_.size());
+            execSql(db_, "ROLLBACK TO " + name + "; RELEASE " + name);
+        } else {
+            overlay_->rollbackTo(levels_.back());
+        }
         levels_.pop_back();
         return;
     }
+    if (direct_) raise(ErrorCode::Internal, {"a step's transaction ended inside it"});
     // The keys the transaction gave out stay given: the file's sequences learn them,
     // so no session is given one again once every session has closed the file.
     if (!readOnly_ &&
@@ -431,17 +481,10 @@ void SessionCore::rollback() {
 
 void SessionCore::endTransaction(std::optional<std::int64_t> schemaVersion) {
     levels_.clear();
+    resumePending_ = false;
     rules_.clear();
     returnUnusedKeys();
-    // With no edit holding a row, every row lock is the transaction's: one call ends them.
-    if (editLocks_.empty()) locks_->unlockAllRows();
-    for (const auto& [table, held] : txLocks_) {
-        if (!editLocks_.empty()) {
-            for (auto key : held.rows) locks_->unlockRow(table, key);
-        }
-        if (held.table) locks_->unlockTable(table);
-    }
-    txLocks_.clear();
+    releaseTransactionLocks();
     overlay_->close(schemaVersion);  // last: it is the one step that may fail, and it reports it
 }
 
@@ -484,7 +527,7 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         }
         case K::Insert: {
             const std::string table = tableInfo(tr.table).name;
-            if (levels_.empty()) {
+            if (!pending()) {
                 write([&] { insertAboveReserved(table, [&] { changed = run(tr.sql, params); }); });
                 return changed;
             }
@@ -513,13 +556,13 @@ long SessionCore::execute(const std::string& sql, const std::vector<Variant>& pa
         case K::Update:
         case K::Delete: {
             const std::string table = realTableName(tr.table);
-            if (!levels_.empty()) openOverlay(table);
+            if (pending()) openOverlay(table);
             Taken taken;
             try {
                 // The rows are found, locked and changed in one read of the file, so a
                 // row another session adds meanwhile is neither changed nor missed.
                 write([&] {
-                    if (levels_.empty()) {
+                    if (!pending()) {
                         taken = lockForWrite(table, keysOf(table, tr, params, kStatementRows), true);
                         changed = run(tr.sql, params);
                         return;
@@ -637,30 +680,32 @@ std::map<std::int64_t, Row> SessionCore::fetchRows(const std::string& table, con
                                                    const std::vector<std::int64_t>& keys) {
     std::map<std::int64_t, Row> out;
     if (keys.empty()) return out;
-    const auto defs = this->columns(table);
-    std::vector<const ColumnDef*> picked;
+    // The declared type of each column asked for (none for a name the table lacks).
+    std::vector<std::optional<JetType>> types;
+    types.reserve(columns.size());
     std::string sql = "SELECT rowid";
-    for (const auto& name : columns) {
-        const ColumnDef* found = nullptr;
-        for (const auto& d : defs) {
-            if (iequals(d.name, name)) found = &d;
+    {
+        const TableInfo& info = tableInfo(table);
+        for (const auto& name : columns) {
+            auto at = info.positions.find(lower(name));
+            types.push_back(at == info.positions.end()
+                                ? std::nullopt
+                                : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
+            sql += ", " + quoteIdent(name);
         }
-        picked.push_back(found);
-        sql += ", " + quoteIdent(name);
     }
     sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
     for (std::size_t i = 0; i < keys.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
-    std::vector<Variant> params;
-    for (auto k : keys) params.emplace_back(static_cast<long long>(k));
     read([&] {
         Stmt st(db_, prepared(sql), Stmt::Borrowed{});
-        st.bindAll(params);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(st.get(), static_cast<int>(i) + 1, static_cast<sqlite3_int64>(keys[i]));
         while (st.step()) {
             Row r;
-            for (std::size_t i = 0; i < picked.size(); ++i) {
-                r.push_back(st.column(static_cast<int>(i) + 1, picked[i] ? &picked[i]->type : nullptr));
-            }
+            r.reserve(types.size());
+            for (std::size_t i = 0; i < types.size(); ++i)
+                r.push_back(st.column(static_cast<int>(i) + 1, types[i] ? &*types[i] : nullptr));
             out.emplace(st.columnInt(0), std::move(r));
         }
     });

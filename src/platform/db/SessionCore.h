@@ -114,6 +114,8 @@ public:
                                            std::size_t width);
     // Runs fn inside one read of the file, so the reads it makes see one state of it.
     void readTogether(const std::function<void()>& fn) { readOnce(fn); }
+    // See Session::writeStep (SessionStep.cpp).
+    bool writeStep(const std::function<bool()>& step);
     std::vector<Row> fetchAll(const std::string& sql, const std::vector<Variant>& params,
                               const std::vector<ResultColumn>& columns);
 
@@ -136,6 +138,10 @@ private:
     // The same, inside one read of the file whatever fn runs (the schema check
     // included), so the file's lock is taken once.
     void readOnce(const std::function<void()>& fn);
+    // The views kept from the session's last transaction, checked against the file's
+    // schema at the first read or write of the next (inside the read it makes).
+    void resumeKept();
+    bool resumePending_ = false;
     long run(const std::string& sql, const std::vector<Variant>& params);
     void beginImmediate();
     void rollbackSqlite();
@@ -144,10 +150,27 @@ private:
     void endTransaction(std::optional<std::int64_t> schemaVersion = std::nullopt);
     // Table names and columns are kept until the file's schema changes.
     bool metadataCurrent();
+    // Reads of the file the session holds open (oneRead's savepoints, a step's write
+    // transaction): within them the schema and the engine's own tables cannot change
+    // under the session, so they are looked at once.
+    int readHeld_ = 0;
+    bool schemaSeen_ = false;
+    bool indexesSeen_ = false;
+    void endHeldRead();
+    // The row the last seek inside a held read found, until the session writes.
+    struct SoughtRow {
+        std::string table;
+        std::int64_t key = 0;
+        Row row;
+    };
+    std::optional<SoughtRow> sought_;
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
-        mutable std::string rowSql;  // readRow's statement, made when first wanted
+        std::unordered_map<std::string, int> positions;  // by lower-case column name
+        mutable std::string rowSql;                      // readRow's statement, made when first wanted
+        // Row writes straight to the file, by the columns they set (in their order).
+        mutable std::map<std::vector<int>, std::string> updateSql, insertSql;
     };
     std::map<std::string, TableInfo> tableCache_;
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
@@ -181,8 +204,10 @@ private:
     // to) show in the session; done before a write starts, so the temporary schema's
     // changes are never inside one that is undone.
     void openOverlay(const std::string& table);
-    // Checks the versions the table got after seq: unique and required indexes,
-    // relations (cascading as they say), the key column left alone. What wrote them
+    void openOverlays(const std::string& table);
+    // Checks the versions the table got after seq: unique indexes (those that do not
+    // hold the key; required ones are the versions table's own checks), relations
+    // (cascading as they say), the key column left alone. What wrote them
     // (and for a row update, the columns it set) tells which rules can apply.
     enum class Written { Statement, Insert, Update, Delete };
     void checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns = -1);
@@ -193,7 +218,7 @@ private:
     };
     // A table's rules, kept while the transaction lasts (or a schema change).
     struct TableRules {
-        std::vector<Rule> unique, required, children, parents;
+        std::vector<Rule> unique, children, parents;
         std::int64_t read = 0;  // every column a rule reads
     };
     std::map<std::string, TableRules> rules_;
@@ -228,6 +253,8 @@ private:
     // Whether it is one this session was given in this transaction.
     bool claimKey(const std::string& table, std::int64_t key);
     std::int64_t fileKeyHigh(const std::string& table);
+    // Raises the file's sequence of the table to key (inside the caller's write).
+    void bumpSequence(const std::string& table, std::int64_t key);
     // Runs an insert outside a transaction above every key given out anywhere.
     void insertAboveReserved(const std::string& table, const std::function<void()>& insert);
     // The sequences made to cover every key the transaction gave out (inside the
@@ -239,9 +266,24 @@ private:
         std::int64_t next = 1, end = 0;                             // the block's keys not given out yet
         std::int64_t given = 0;                                     // highest key given out this transaction
         std::int64_t size = 0;
+        std::optional<std::int64_t> fileHigh;  // the file's highest key at the transaction's first read of the table
     };
     std::map<std::string, KeyBlock> keyBlocks_;
     std::int64_t nextOwnKey_;
+
+    // --- a step written straight into the file (SessionStep.cpp)
+    // Whether the session's writes are pending (inside a transaction) rather than going
+    // to the file (outside one, or inside a step written straight into it).
+    bool pending() const { return !levels_.empty() && !direct_; }
+    bool direct_ = false;
+    // Tables a step written straight into the file added rows to: a step that rolls back
+    // records their keys as given, as a transaction does.
+    std::set<std::string> directInserts_;
+    void endStep(bool committed);
+    // A nested level inside such a step: a savepoint of its write transaction.
+    static std::string levelSavepoint(std::size_t level);
+    // Releases the row and table locks a transaction (or step) took, once it has ended.
+    void releaseTransactionLocks();
 
     void armTimeout();
     void disarmTimeout();

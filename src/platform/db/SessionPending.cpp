@@ -61,8 +61,16 @@ const std::vector<RelationDef>& SessionCore::relationsKept() {
 }
 
 void SessionCore::openOverlay(const std::string& tableName) {
-    // A table is opened with every table its writes cascade to.
+    // A table is opened with every table its writes cascade to; what that reads of the
+    // file (columns, indexes, relations, whether the kept views still fit) is one read.
     if (overlay_->covers(tableName)) return;
+    oneRead([&] {
+        resumeKept();
+        openOverlays(tableName);
+    });
+}
+
+void SessionCore::openOverlays(const std::string& tableName) {
     std::vector<std::string> todo{tableInfo(tableName).name};
     std::set<std::string> seen;
     while (!todo.empty()) {
@@ -74,9 +82,17 @@ void SessionCore::openOverlay(const std::string& tableName) {
             shape.name = tableInfo(table).name;
             shape.columns = tableInfo(table).columns;
             shape.indexes = indexesKept(table);
+            {
+                Stmt st(db_, prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                        Stmt::Borrowed{});
+                st.bind(1, Variant(shape.name));
+                if (st.step()) shape.fileSql = st.columnText(0);
+            }
             for (std::size_t i = 0; i < shape.columns.size(); ++i) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }
+            // The keys of the rows it may add come from blocks above this.
+            if (shape.keyColumn >= 0) keyBlocks_[shape.name].fileHigh = fileKeyHigh(shape.name);
             overlay_->open(shape);
         }
         // A write here may cascade to the rows of these tables.
@@ -127,8 +143,12 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
         const bool keyAlias = fields.size() == 1 && shape.keyColumn >= 0 &&
                               iequals(fields[0], cols[static_cast<std::size_t>(shape.keyColumn)].name);
         if (keyAlias) continue;  // the key is unique and never Null by itself
-        if (ix.unique || ix.primary) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
-        if (ix.required || ix.primary) rules.required.push_back(Rule{{}, fields, maskOf(cols, fields)});
+        // An index that holds the key is unique whatever its other fields hold; Nulls in
+        // a required index are refused by the versions table's own check (Overlay).
+        const bool holdsKey = shape.keyColumn >= 0 && std::any_of(fields.begin(), fields.end(), [&](const auto& f) {
+                                  return iequals(f, cols[static_cast<std::size_t>(shape.keyColumn)].name);
+                              });
+        if ((ix.unique || ix.primary) && !holdsKey) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
     }
     for (const auto& r : relationsKept()) {
         if (!enforced(r)) continue;
@@ -142,7 +162,7 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
             rules.parents.push_back(Rule{r, theirs, maskOf(cols, theirs)});
         }
     }
-    for (const auto* list : {&rules.unique, &rules.required, &rules.children, &rules.parents}) {
+    for (const auto* list : {&rules.unique, &rules.children, &rules.parents}) {
         for (const auto& r : *list) rules.read |= r.mask;
     }
     return rules_.emplace(k, std::move(rules)).first->second;
@@ -174,7 +194,6 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
 
 void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules) {
     const auto& unique = rules.unique;
-    const auto& required = rules.required;
     const auto& children = rules.children;
     const auto& parents = rules.parents;
     const OverlayTable& shape = overlay_->shape(table);
@@ -198,9 +217,6 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                         Stmt::Borrowed{});
                 st.bindAll(params);
                 if (st.step()) raise(ErrorCode::DuplicateKey);
-            }
-            for (const auto& r : required) {
-                if ((w.changed & r.mask) != 0 && anyNull(r.fields, cols, w.values)) raise(ErrorCode::NullInIndex);
             }
             for (const auto& r : children) {
                 if ((w.changed & r.mask) == 0 || anyNull(r.fields, cols, w.values)) continue;

@@ -37,6 +37,7 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
     }
     for (const auto& r : rows) {
         const bool alias = r.pk && pkCount == 1 && lower(r.type) == "integer";
+        info.positions.emplace(lower(r.name), static_cast<int>(info.columns.size()));
         info.columns.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
     }
     return tableCache_.emplace(k, std::move(info)).first->second;
@@ -45,6 +46,12 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
 std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
 
 std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64_t key) {
+    if (sought_ && readHeld_ > 0 && sought_->key == key && iequals(sought_->table, tableName)) {
+        // The row a seek inside this same read just found, no write since.
+        std::optional<Row> row = std::move(sought_->row);
+        sought_.reset();
+        return row;
+    }
     std::optional<Row> row;
     readOnce([&] {
         const TableInfo& info = tableInfo(tableName);
@@ -82,27 +89,33 @@ int columnIndex(const std::vector<ColumnDef>& cols, const std::string& name) {
 }
 
 // The values of a row write by column position, as the columns store them.
-std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols, const Values& values) {
+std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols,
+                                                  const std::unordered_map<std::string, int>& positions,
+                                                  const Values& values) {
     std::vector<std::pair<int, Variant>> out;
     out.reserve(values.size());
+    std::string key;
     for (const auto& [name, value] : values) {
-        const int i = columnIndex(cols, name);
+        key = name;
+        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        auto at = positions.find(key);
+        const int i = at != positions.end() ? at->second : columnIndex(cols, name);  // (NoSuchField)
         out.emplace_back(i, toStorage(value, cols[static_cast<std::size_t>(i)]));
     }
     return out;
 }
 
-void bumpSequence(sqlite3* db, const std::string& table, std::int64_t key) {
-    Stmt st(db,
-            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
-    st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-    st.step();
-    Stmt up(db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
-    up.bindAll({Variant(table), Variant(static_cast<long long>(key))});
-    up.step();
-}
 }  // namespace
+
+void SessionCore::bumpSequence(const std::string& table, std::int64_t key) {
+    for (const char* sql : {"INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                            "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)",
+                            "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"}) {
+        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
+        st.bindAll({Variant(table), Variant(static_cast<long long>(key))});
+        st.step();
+    }
+}
 
 // --- AutoNumber keys ------------------------------------------------------------
 //
@@ -132,7 +145,10 @@ std::int64_t SessionCore::reserveKey(const std::string& table) {
         std::int64_t first = 0;
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
             // The file too: a row another program added is never given its key again.
-            const std::int64_t base = std::max(high.value_or(0), fileKeyHigh(table));
+            // Its highest key as the transaction's first read of the table found it
+            // serves (no read of the file while the counter is held): every key this
+            // program gives out since is above the counter.
+            const std::int64_t base = std::max(high.value_or(0), b.fileHigh ? *b.fileHigh : fileKeyHigh(table));
             first = base + 1;
             high = base + b.size;
         });
@@ -151,7 +167,7 @@ bool SessionCore::claimKey(const std::string& table, std::int64_t key) {
         if (key >= from && key <= to) return true;  // given to this session in this transaction
     }
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-        const std::int64_t base = high ? *high : fileKeyHigh(table);
+        const std::int64_t base = high ? *high : b.fileHigh ? *b.fileHigh : fileKeyHigh(table);
         if (key > base)
             high = key;
         else if (!high)
@@ -165,16 +181,19 @@ void SessionCore::insertAboveReserved(const std::string& table, const std::funct
         insert();
         return;
     }
+    if (direct_) directInserts_.insert(table);
     locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-        if (high) bumpSequence(db_, table, *high);
+        if (high) bumpSequence(table, *high);
         insert();
-        if (high) high = std::max(*high, fileKeyHigh(table));
+        // The counter learns the key even when it held none, so it stays above every
+        // key this program gave out while the file is open.
+        high = std::max(high.value_or(0), fileKeyHigh(table));
     });
 }
 
 void SessionCore::recordKeys() {
     for (const auto& [table, b] : keyBlocks_) {
-        if (b.given > 0) bumpSequence(db_, table, b.given);
+        if (b.given > 0) bumpSequence(table, b.given);
     }
 }
 
@@ -197,16 +216,17 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
     checkWritable();
     const std::string table = tableInfo(tableName).name;
     if (autoColumn(columns(table)) < 0) return 0;
-    if (!levels_.empty()) return reserveKey(table);
+    if (pending()) return reserveKey(table);
     // Outside a transaction the number is written to the file at once, so it is never
     // given out again even when the row is never saved.
+    if (direct_) directInserts_.insert(table);
     std::int64_t key = 0;
     write([&] {
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
             key = std::max(high.value_or(0), fileKeyHigh(table)) + 1;
             high = key;
         });
-        bumpSequence(db_, table, key);
+        bumpSequence(table, key);
     });
     return key;
 }
@@ -215,11 +235,14 @@ std::int64_t SessionCore::reserveAutoNumber(const std::string& tableName) {
 
 std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& values) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (pending()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again
     const int autoCol = autoColumn(cols);
-    auto stored = storedValues(cols, values);
+    auto stored = storedValues(cols, info.positions, values);
     std::optional<std::int64_t> key;
     for (auto it = stored.begin(); it != stored.end();) {
         if (it->first == autoCol) {
@@ -229,7 +252,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
             ++it;
         }
     }
-    if (!levels_.empty()) {
+    if (pending()) {
         openOverlay(table);
         const bool given = key.has_value();
         if (autoCol < 0)
@@ -253,42 +276,62 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         });
         return *key;
     }
-    std::vector<std::string> names;
+    // A table with an AutoNumber gets the row's key from here: above every key given
+    // out anywhere (the counter) and every key of the file.
+    const bool keyed = autoCol >= 0;
+    std::vector<int> given;
     std::vector<Variant> params;
-    if (key) {
-        names.push_back(cols[static_cast<std::size_t>(autoCol)].name);
-        params.emplace_back(static_cast<long long>(*key));
+    if (keyed) {
+        given.push_back(autoCol);
+        params.emplace_back(static_cast<long long>(key.value_or(0)));
     }
     for (const auto& [i, v] : stored) {
-        names.push_back(cols[static_cast<std::size_t>(i)].name);
+        given.push_back(i);
         params.push_back(v);
     }
-    std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
-    std::string marks;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdent(names[i]);
-        marks += i ? ", ?" : "?";
+    std::string& text = info.insertSql[given];
+    if (text.empty()) {
+        text = "INSERT INTO " + quoteIdent(table) + " (";
+        std::string marks;
+        for (std::size_t n = 0; n < given.size(); ++n) {
+            text += (n ? ", " : "") + quoteIdent(cols[static_cast<std::size_t>(given[n])].name);
+            marks += n ? ", ?" : "?";
+        }
+        text += ") VALUES (" + marks + ")";
+        if (given.empty()) text = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     }
-    sql += ") VALUES (" + marks + ")";
-    if (names.empty()) sql = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
+    const std::string sql = text;
     std::int64_t rowid = 0;
     write([&] {
-        insertAboveReserved(table, [&] {
+        if (!keyed) {
             run(sql, params);
             rowid = sqlite3_last_insert_rowid(db_);
+            return;
+        }
+        if (direct_) directInserts_.insert(table);
+        // The file's sequence follows the key the row gets (AUTOINCREMENT), and so does
+        // the counter.
+        locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
+            if (!key) params[0] = Variant(static_cast<long long>(std::max(high.value_or(0), fileKeyHigh(table)) + 1));
+            run(sql, params);
+            rowid = sqlite3_last_insert_rowid(db_);
+            high = std::max(high.value_or(0), rowid);
         });
     });
-    return key ? *key : rowid;
+    return rowid;
 }
 
 void SessionCore::updateRow(const std::string& tableName, std::int64_t key, const Values& values) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (pending()) openOverlay(tableName);
     const TableInfo& info = tableInfo(tableName);
     const std::string table = info.name;
     if (values.empty()) return;
     const auto& cols = info.columns;  // used before anything may read the schema again
-    const auto stored = storedValues(cols, values);
-    if (!levels_.empty()) {
+    const auto stored = storedValues(cols, info.positions, values);
+    if (pending()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
         write([&] {
@@ -300,14 +343,21 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
         });
         return;
     }
-    std::string sql = "UPDATE " + quoteIdent(table) + " SET ";
+    std::vector<int> set;
     std::vector<Variant> params;
     for (const auto& [i, v] : stored) {
-        sql += (params.empty() ? "" : ", ") + quoteIdent(cols[static_cast<std::size_t>(i)].name) + " = ?";
+        set.push_back(i);
         params.push_back(v);
     }
-    sql += " WHERE rowid = ?";
     params.emplace_back(static_cast<long long>(key));
+    std::string& text = info.updateSql[set];
+    if (text.empty()) {
+        text = "UPDATE " + quoteIdent(table) + " SET ";
+        for (std::size_t n = 0; n < set.size(); ++n)
+            text += (n ? ", " : "") + quoteIdent(cols[static_cast<std::size_t>(set[n])].name) + " = ?";
+        text += " WHERE rowid = ?";
+    }
+    const std::string sql = text;
     const Taken taken = lockForWrite(table, {key}, false);
     try {
         write([&] { run(sql, params); });
@@ -320,8 +370,11 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
 
 void SessionCore::deleteRow(const std::string& tableName, std::int64_t key) {
     checkWritable();
+    // Inside a transaction the table's pending rows are opened first: their columns are
+    // then the ones the write uses, read with the rest of what opening reads.
+    if (pending()) openOverlay(tableName);
     const std::string table = tableInfo(tableName).name;
-    if (!levels_.empty()) {
+    if (pending()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
         // A row other rows depend on keeps its image, for the checks of its relations.
@@ -457,16 +510,25 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
                                               const std::vector<Variant>& values) {
     checkOpen();
     std::optional<std::int64_t> key;
+    // Inside a read the caller holds (a step), the row found is read with its key: a
+    // readRow of it next, before any write, is answered from here (nothing can change it
+    // in between).
+    const bool held = readHeld_ > 0;
+    sought_.reset();
     // The schema checks, the index and the row: one read of the file.
     readOnce([&] {
-        const std::string table = tableInfo(tableName).name;
-        std::optional<IndexDef> found;
-        for (const auto& ix : indexesKept(table)) {
-            if (iequals(ix.name, indexName)) found = ix;
+        const TableInfo& info = tableInfo(tableName);
+        const IndexDef* found = nullptr;
+        for (const auto& ix : indexesKept(info.name)) {
+            if (iequals(ix.name, indexName)) found = &ix;
         }
         if (!found) raise(ErrorCode::NoSuchIndex, {indexName});
-        const std::vector<ColumnDef>& cols = tableInfo(table).columns;
-        std::string sql = "SELECT rowid FROM " + quoteIdent(table) + " WHERE ";
+        const std::vector<ColumnDef>& cols = info.columns;
+        std::string sql = "SELECT rowid";
+        if (held) {
+            for (const auto& c : cols) sql += ", " + quoteIdent(c.name);
+        }
+        sql += " FROM " + quoteIdent(info.name) + " WHERE ";
         std::vector<Variant> params;
         for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
             const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
@@ -480,7 +542,13 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
         sql += " ORDER BY rowid LIMIT 1";
         Stmt st(db_, prepared(sql), Stmt::Borrowed{});
         st.bindAll(params);
-        if (st.step()) key = st.columnInt(0);
+        if (!st.step()) return;
+        key = st.columnInt(0);
+        if (!held) return;
+        Row r;
+        r.reserve(cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) r.push_back(st.column(static_cast<int>(i) + 1, &cols[i].type));
+        sought_ = SoughtRow{info.name, *key, std::move(r)};
     });
     return key;
 }

@@ -59,6 +59,9 @@ void SessionCore::ensureBookkeeping() {
 
 void SessionCore::schemaWrite(const std::function<void()>& fn) {
     checkWritable();
+    // What a held read saw of the schema is not what this write leaves.
+    schemaSeen_ = indexesSeen_ = false;
+    sought_.reset();
     // The kept views name the tables' present columns.
     overlay_->release();
     rules_.clear();
@@ -71,10 +74,12 @@ void SessionCore::schemaWrite(const std::function<void()>& fn) {
         commitSqlite();
     } catch (...) {
         indexCache_.clear();
+        schemaSeen_ = indexesSeen_ = false;
         rollbackSqlite();
         throw;
     }
     indexCache_.clear();
+    schemaSeen_ = indexesSeen_ = false;
 }
 
 void SessionCore::withTableLock(const std::string& table, const std::function<void()>& fn) {
@@ -147,14 +152,17 @@ const std::vector<IndexDef>& SessionCore::indexesKept(const std::string& tableNa
     // The checks and the reading: one read of the file.
     oneRead([&] {
         metadataCurrent();
-        std::int64_t version = -1;
-        {
-            Stmt st(db_, prepared("PRAGMA main.data_version"), Stmt::Borrowed{});
-            if (st.step()) version = st.columnInt(0);
-        }
-        if (version != indexCacheFor_) {
-            indexCache_.clear();
-            indexCacheFor_ = version;
+        if (!indexesSeen_) {
+            std::int64_t version = -1;
+            {
+                Stmt st(db_, prepared("PRAGMA main.data_version"), Stmt::Borrowed{});
+                if (st.step()) version = st.columnInt(0);
+            }
+            if (version != indexCacheFor_) {
+                indexCache_.clear();
+                indexCacheFor_ = version;
+            }
+            indexesSeen_ = readHeld_ > 0;
         }
         const std::string k = lower(tableName);
         if (auto it = indexCache_.find(k); it != indexCache_.end()) {

@@ -61,6 +61,10 @@ fu::db::Session* AdoDataControl::session() {
     return &connection_->session();
 }
 
+std::optional<fu::db::Cursor> AdoDataControl::cursorOf(const std::string& sql) {
+    return recordset_ ? recordset_->cursorOf(sql) : std::nullopt;
+}
+
 bool AdoDataControl::isOpen(const fu::ado::Recordset& rs) const { return rs.State() == fu::ado::adStateOpen; }
 
 bool AdoDataControl::editing(const fu::ado::Recordset& rs) const { return rs.EditMode() != fu::ado::adEditNone; }

@@ -59,6 +59,7 @@ public:
     void setMode(int mode) { mode_ = mode; }
 
     fu::db::Session* session() override;
+    std::optional<fu::db::Cursor> cursorOf(const std::string& sql) override;
 
 protected:
     void openRecordset() override;

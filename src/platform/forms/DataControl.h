@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Cursor.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Variant.h"
 #include "platform/forms/Control.h"
@@ -63,6 +64,9 @@ public:
     void UpdateControls();
     // Rows of the recordset (0 without one), for services that work on either kind.
     virtual long RecordCount() = 0;
+    // The same, counted no further than limit (only the keys up to there are read):
+    // whether a list has rows, or enough rows to place one, over any number of rows.
+    virtual long RecordCountUpTo(long limit) = 0;
 
     // Binds a text box, masked box, check box, label, image box or data combo to a
     // field of the current row. A name that differs only in case finds the field;
@@ -88,6 +92,9 @@ public:
     // --- Layer use: bindings and the row reader.
     // The open session, or nullptr.
     virtual fu::db::Session* session() = 0;
+    // A cursor over the recordset's result when it runs exactly this text, so the row
+    // reader need not run it a second time; nothing otherwise.
+    virtual std::optional<fu::db::Cursor> cursorOf(const std::string&) { return std::nullopt; }
     // The text the record source runs ("SELECT * FROM [T]" for a bare table name).
     std::string recordSql() const;
     virtual bool hasCurrentRow() = 0;

@@ -76,8 +76,22 @@ void DataGrid::applyColumnLayout() {
         else
             // A column of the default width is widened to its caption, which the
             // default would cut off.
-            QTableView::setColumnWidth(c, std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
+            QTableView::setColumnWidth(c, std::max(header->defaultSectionSize(), captionWidth(c)));
     }
+}
+
+int DataGrid::captionWidth(int column) {
+    const auto at = static_cast<std::size_t>(column);
+    if (captionWidths_.size() <= at) captionWidths_.resize(at + 1);
+    CaptionWidth& kept = captionWidths_[at];
+    const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QFont font = horizontalHeader()->font();
+    if (kept.caption != caption || kept.font != font || kept.width <= 0) {
+        kept.caption = caption;
+        kept.font = font;
+        kept.width = horizontalHeader()->sectionSizeHint(column);
+    }
+    return kept.width;
 }
 
 void DataGrid::setColumnVisible(int index, bool visible) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QTableView>
 
@@ -80,6 +81,15 @@ protected:
 private:
     void applyColumnLayout();
     void sourceRefreshed();
+    // The width a caption needs, measured once (laying its text out costs more than a
+    // page of rows), kept while the caption and the header's font stay as they were.
+    int captionWidth(int column);
+    struct CaptionWidth {
+        QString caption;
+        QFont font;
+        int width = 0;
+    };
+    std::vector<CaptionWidth> captionWidths_;
     RowSourceModel* model_;
     QPointer<DataControl> dataSource_;
     QMetaObject::Connection sourceConnection_;

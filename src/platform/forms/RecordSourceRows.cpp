@@ -92,6 +92,17 @@ void RecordSourceRows::clear() {
 
 void RecordSourceRows::run(const std::string& sql) {
     sql_ = sql;
+    // The control's own recordset has just run the same text when it is a keyed one:
+    // its keys serve.
+    if (control_ && !sql_.empty()) {
+        if (auto shared = control_->cursorOf(sql_)) {
+            clear();
+            cursor_ = std::move(*shared);
+            open_ = true;
+            narrow();
+            return;
+        }
+    }
     refresh();
 }
 

@@ -23,6 +23,7 @@ public:
     std::shared_ptr<Rs> Recordset() const { return recordset_; }
 
     long RecordCount() override;
+    long RecordCountUpTo(long limit) override;
     bool hasCurrentRow() override;
     std::optional<fu::db::Variant> currentValue(const std::string& field) override;
     std::optional<fu::db::JetType> fieldType(const std::string& field) override;

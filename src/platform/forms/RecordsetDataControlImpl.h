@@ -16,6 +16,11 @@ long RecordsetDataControl<Rs>::RecordCount() {
 }
 
 template <class Rs>
+long RecordsetDataControl<Rs>::RecordCountUpTo(long limit) {
+    return recordset_ && isOpen(*recordset_) ? recordset_->RecordCountUpTo(limit) : 0;
+}
+
+template <class Rs>
 int RecordsetDataControl<Rs>::fieldIndex(const std::string& field) const {
     if (!recordset_ || !isOpen(*recordset_)) return -1;
     const int n = recordset_->FieldCount();

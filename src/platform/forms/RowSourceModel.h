@@ -28,8 +28,8 @@ struct GridColumn {
 class RowSourceModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kPageSize = 64;
-    static constexpr std::size_t kPagesKept = 16;
+    static constexpr int kPageSize = 32;
+    static constexpr std::size_t kPagesKept = 32;
 
     explicit RowSourceModel(QObject* parent = nullptr);
 

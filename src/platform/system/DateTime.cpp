@@ -106,9 +106,27 @@ std::int64_t DateTime::daysUntil(const DateTime& later) const {
 }
 
 std::string DateTime::toIso() const {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year(), month(), day(), hour(), minute(), second());
-    return buf;
+    // Every stored date goes through here: the digits are put in place, not formatted.
+    const auto ymd = ymdOf(secs_);
+    const auto y = static_cast<int>(ymd.year());
+    if (y < 0 || y > 9999) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, month(), day(), hour(), minute(), second());
+        return buf;
+    }
+    const auto sod = static_cast<int>(secondOfDay(secs_));
+    std::string out = "0000-00-00 00:00:00";
+    const auto put = [&out](std::size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, static_cast<int>(static_cast<unsigned>(ymd.month())), 2);
+    put(8, static_cast<int>(static_cast<unsigned>(ymd.day())), 2);
+    put(11, sod / 3600, 2);
+    put(14, sod / 60 % 60, 2);
+    put(17, sod % 60, 2);
+    return out;
 }
 
 std::string DateTime::toShortDate() const {

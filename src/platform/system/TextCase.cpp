@@ -10,9 +10,6 @@ std::string upperCase(const std::string& text) {
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = lowerAscii(c);
@@ -37,7 +34,11 @@ int compareIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && compareIgnoringAsciiCase(a, b) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
 }
 
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {

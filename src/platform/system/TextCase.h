@@ -16,8 +16,9 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b);
 // The ASCII fold: A-Z and a-z only, every other byte (UTF-8 included) left as it is.
 // For what is ASCII by nature: table, column and index names, SQL keywords, format
 // characters, interval names, file extensions, connection-string keywords.
-char lowerAscii(char c);
-char upperAscii(char c);
+// (Inline: names are compared a character at a time in every row lookup.)
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string lowerAscii(std::string_view text);
 std::string upperAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);

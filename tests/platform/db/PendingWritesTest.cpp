@@ -200,6 +200,119 @@ TEST_F(PendingWritesTest, UniqueRelationAndValueRefusalsComeBackAtTheWriteAndThe
     EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Km FROM Trips ORDER BY ID")), "1=10;2=20;" + a + "=");
 }
 
+// A required index refuses a Null in a field a write sets, whether the write is pending
+// or goes to the file at once, and an index that holds the key never counts two rows as
+// repeating each other.
+TEST_F(PendingWritesTest, ARequiredIndexRefusesNullsTheWriteSetsAndAnIndexHoldingTheKeyNeverRepeats) {
+    {
+        auto s = Session::open(path);
+        IndexDef km;
+        km.name = "KmRequired";
+        km.required = true;
+        km.fields = {IndexField{"Km"}};
+        s->createIndex("Trips", km);
+        IndexDef byVehicle;
+        byVehicle.name = "VehicleAndID";
+        byVehicle.unique = true;
+        byVehicle.required = true;
+        byVehicle.fields = {IndexField{"Vehicle"}, IndexField{"ID"}};
+        s->createIndex("Trips", byVehicle);
+    }
+    for (const bool pending : {true, false}) {
+        auto s = Session::open(path);
+        if (pending) s->beginTrans();
+        struct Case {
+            const char* what;
+            std::function<void()> write;
+            int number;  // 0: accepted
+        } cases[] = {
+            {"added without the required field",
+             [&] {
+                 s->insertRow("Trips", {{"Vehicle", Variant(1)}});
+             },
+             3058},
+            {"required field emptied",
+             [&] {
+                 s->updateRow("Trips", 1, {{"Km", Variant::null()}});
+             },
+             3058},
+            {"required field emptied by a statement", [&] { s->execute("UPDATE Trips SET Vehicle = Null"); }, 3058},
+            {"other field changed, the required one left as it is",
+             [&] {
+                 s->updateRow("Trips", 2, {{"Vehicle", Variant(1)}});
+             },
+             0},
+            {"repeated vehicle, another key",
+             [&] {
+                 s->insertRow("Trips", {{"Vehicle", Variant(1)}, {"Km", Variant(pending ? 30 : 40)}});
+             },
+             0},
+        };
+        for (const auto& c : cases) {
+            auto e = errorOf(c.write);
+            if (c.number == 0) {
+                EXPECT_FALSE(e) << c.what << (pending ? " (pending)" : "") << ": " << (e ? e->description() : "");
+            } else {
+                ASSERT_TRUE(e) << c.what << (pending ? " (pending)" : "");
+                EXPECT_EQ(e->number(), c.number) << c.what << (pending ? " (pending)" : "");
+                EXPECT_FALSE(e->isLockConflict()) << c.what;
+            }
+        }
+        if (pending) s->commitTrans();
+    }
+    auto other = Session::open(path);
+    EXPECT_EQ(rowsOf(other->query("SELECT Vehicle, Km FROM Trips ORDER BY ID")), "1=10;1=20;1=30;1=40");
+}
+
+// A large commit does not check its rows a second time; a table whose definition another
+// session changed since they were written is checked by its new definition.
+TEST_F(PendingWritesTest, ALargeCommitMeetsTheChecksOfATableAnotherSessionRedefinedMeanwhile) {
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    TableDef notes;
+    notes.name = "Notes";
+    notes.columns = {col("ID", JetType::Long, 0, true), col("Note", JetType::Text, 4)};
+    s->createTable(notes);
+    for (const bool redefined : {false, true}) {
+        s->beginTrans();
+        for (int i = 0; i < 300; ++i) s->insertRow("Notes", {{"Note", Variant("WIDE")}});
+        if (redefined) {
+            other->dropColumn("Notes", "Note");
+            other->addColumn("Notes", col("Note", JetType::Text, 2));
+        }
+        auto e = errorOf([&] { s->commitTrans(); });
+        if (!redefined) {
+            EXPECT_FALSE(e) << (e ? e->description() : "");
+            continue;
+        }
+        ASSERT_TRUE(e) << "a note wider than the column came in";
+        EXPECT_EQ(e->number(), 3163);
+        s->rollback();
+    }
+    EXPECT_EQ(rowsOf(other->query("SELECT Count(*), Count(Note) FROM Notes", {}, CursorKind::Snapshot)), "300=0");
+}
+
+// A table with more columns than the pending rows tell apart by their masks: updates
+// of different columns, each kept as written.
+TEST_F(PendingWritesTest, UpdatesOfDifferentColumnsOfAVeryWideTableEachKeepTheirValues) {
+    auto s = Session::open(path);
+    TableDef wide;
+    wide.name = "Wide";
+    wide.columns = {col("ID", JetType::Long, 0, true)};
+    for (int i = 1; i <= 70; ++i) wide.columns.push_back(col("C" + std::to_string(i), JetType::Text, 10));
+    s->createTable(wide);
+    for (int i = 0; i < 2; ++i) s->insertRow("Wide", {{"C1", Variant("one")}, {"C70", Variant("seventy")}});
+    s->beginTrans();
+    s->updateRow("Wide", 1, {{"C1", Variant("first")}});
+    s->updateRow("Wide", 2, {{"C70", Variant("second")}, {"C2", Variant("two")}});
+    s->updateRow("Wide", 1, {{"C3", Variant("three")}});
+    EXPECT_EQ(rowsOf(s->query("SELECT C1, C2, C3, C70 FROM Wide ORDER BY ID")), "first==three=seventy;one=two==second");
+    s->commitTrans();
+    auto other = Session::open(path);
+    EXPECT_EQ(rowsOf(other->query("SELECT C1, C2, C3, C70 FROM Wide ORDER BY ID")),
+              "first==three=seventy;one=two==second");
+}
+
 TEST_F(PendingWritesTest, ACascadingRelationCarriesAPendingDeleteToTheReferringRows) {
     relateTrips(4096);
     auto s = Session::open(path);
@@ -393,6 +506,20 @@ TEST_F(PendingWritesTest, AutoNumbersGivenInsideATransactionAreNeverGivenAgain) 
     other.reset();
     auto later = Session::open(path);
     EXPECT_GT(later->insertRow("Vehicles", {{"Code", Variant("L")}}), lost);
+    later.reset();
+
+    // A row another session adds outside a transaction, after this transaction first
+    // read the table and before it takes its first number, keeps its number to itself
+    // (the file's first session starts with no numbers counted).
+    auto first = Session::open(path);
+    auto second = Session::open(path);
+    first->beginTrans();
+    first->updateRow("Vehicles", 1, {{"Description", Variant("read first")}});
+    const auto outside = second->insertRow("Vehicles", {{"Code", Variant("X")}});
+    const auto inside = first->insertRow("Vehicles", {{"Code", Variant("Y")}});
+    EXPECT_NE(inside, outside);
+    EXPECT_FALSE(errorOf([&] { first->commitTrans(); }));
+    EXPECT_EQ(rowsOf(second->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "28");
 }
 
 TEST_F(PendingWritesTest, ASchemaChangeOfATableWithPendingWritesIsRefusedAndOthersGoThrough) {

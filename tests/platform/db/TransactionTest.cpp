@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "EngineFixture.h"
@@ -169,6 +170,143 @@ TEST_F(TransactionTest, AStepReadTogetherSeesItsOwnWritesAndTakesThemOutWhenItFa
     EXPECT_EQ(text(*other, 1), "before the step");
     EXPECT_EQ(text(*other, 2), "Vehicle 2");
     EXPECT_EQ(text(*other, 3), "kept");
+}
+
+// A step written straight into the file: its reads see its writes, other sessions and
+// processes read the file as it was until the step commits, and its locks last as long
+// as the step.
+TEST_F(TransactionTest, AStepWrittenIntoTheFileIsSeenByOthersOnlyOnceItCommits) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    std::int64_t added = 0;
+    const bool committed = s->writeStep([&] {
+        EXPECT_EQ(s->transactionLevel(), 1);
+        s->lockRow("Vehicles", 1);
+        s->updateRow("Vehicles", 1, {{"Description", Variant("in the step")}});
+        added = s->insertRow("Vehicles", {{"Description", Variant("added in the step")}});
+        EXPECT_EQ(s->execute("UPDATE Vehicles SET Code = 'S' WHERE ID = 2"), 1);
+        EXPECT_EQ(text(*s, 1), "in the step");
+        EXPECT_EQ(s->query("SELECT ID FROM Vehicles WHERE Code = 'S' OR ID = ?", {Variant(added)}).size(), 2u);
+        EXPECT_EQ(text(*other, 1), "Vehicle 1");
+        EXPECT_FALSE(other->readRow("Vehicles", added));
+        EXPECT_EQ(a.call("get Vehicles 1 2"), "ok Vehicle 1");
+        EXPECT_EQ(a.call("count SELECT * FROM Vehicles"), "ok 3");
+        EXPECT_TRUE(errorOf([&] { other->lockRow("Vehicles", 2); })) << "a row the step wrote is held";
+        s->unlockRow("Vehicles", 1);
+        EXPECT_TRUE(errorOf([&] { other->lockRow("Vehicles", 1); })) << "the step keeps the rows it wrote";
+        return true;
+    });
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(s->transactionLevel(), 0);
+    EXPECT_EQ(text(*other, 1), "in the step");
+    EXPECT_EQ(text(*other, added), "added in the step");
+    EXPECT_EQ(a.call("get Vehicles 2 1"), "ok S");
+    EXPECT_NO_THROW(other->lockRow("Vehicles", 1));
+    EXPECT_NO_THROW(other->lockRow("Vehicles", 2));
+}
+
+// A step that decides not to keep its writes, fails, or meets a row held elsewhere
+// leaves nothing; a write refused inside it is taken out alone; inside a transaction the
+// caller holds it is part of that transaction.
+TEST_F(TransactionTest, AStepWrittenIntoTheFileKeepsAllOfItsWritesOrNone) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
+    auto s = Session::open(path);
+    auto other = Session::open(path);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 3"), "ok");
+    const auto write = [&](const char* what) {
+        s->updateRow("Vehicles", 1, {{"Description", Variant(what)}});
+        s->insertRow("Vehicles", {{"Description", Variant(what)}});
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> step;
+        int number;  // the error the step ends with (0: none)
+    } cases[] = {
+        {"not kept", [&] { return write("not kept"), false; }, 0},
+        {"failed",
+         [&]() -> bool {
+             write("failed");
+             throw std::runtime_error("the step fails");
+         },
+         -1},
+        {"held elsewhere",
+         [&] {
+             return write("held"), s->updateRow("Vehicles", 3, {{"Code", Variant("X")}}), true;
+         },
+         3260},
+        {"nested level undone",
+         [&] {
+             s->beginTrans();
+             write("nested");
+             s->rollback();
+             return false;
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        int number = 0;
+        try {
+            EXPECT_FALSE(s->writeStep(c.step)) << c.what;
+        } catch (const EngineError& e) {
+            number = e.number();
+            EXPECT_TRUE(e.isLockConflict()) << c.what;
+        } catch (const std::runtime_error&) {
+            number = -1;
+        }
+        EXPECT_EQ(number, c.number) << c.what;
+        EXPECT_EQ(s->transactionLevel(), 0) << c.what;
+        EXPECT_EQ(text(*other, 1), "Vehicle 1") << c.what;
+        EXPECT_EQ(other->query("SELECT * FROM Vehicles").size(), 3u) << c.what;
+        EXPECT_NO_THROW(other->lockRow("Vehicles", 1)) << c.what << ": the step's locks are gone";
+        other->unlockRow("Vehicles", 1);
+    }
+
+    // A write refused inside a step is taken out alone.
+    EXPECT_TRUE(s->writeStep([&] {
+        EXPECT_TRUE(errorOf([&] {
+            s->insertRow("Vehicles", {{"ID", Variant(2)}, {"Description", Variant("twice")}});
+        }));
+        EXPECT_TRUE(errorOf([&] { s->updateRow("Vehicles", 2, {{"Code", Variant("TOO LONG")}}); }));
+        s->beginTrans();
+        s->updateRow("Vehicles", 2, {{"Description", Variant("kept nested")}});
+        s->commitTrans();
+        write("kept");
+        return true;
+    }));
+    EXPECT_EQ(text(*other, 1), "kept");
+    EXPECT_EQ(text(*other, 2), "kept nested");
+    EXPECT_EQ(other->query("SELECT * FROM Vehicles").size(), 4u);
+
+    // Inside a transaction the caller holds, the step is part of it.
+    s->beginTrans();
+    EXPECT_TRUE(s->writeStep([&] { return write("inside"), true; }));
+    EXPECT_EQ(text(*s, 1), "inside");
+    EXPECT_EQ(text(*other, 1), "kept");
+    s->rollback();
+    EXPECT_EQ(text(*s, 1), "kept");
+    EXPECT_EQ(other->query("SELECT * FROM Vehicles").size(), 4u);
+}
+
+// The numbers a step gave its rows stay given when it keeps none of them, even once
+// every session has closed the file.
+TEST_F(TransactionTest, NumbersAStepGaveOutAreNotGivenAgain) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 3);
+    std::int64_t given = 0;
+    {
+        auto s = Session::open(path);
+        EXPECT_FALSE(s->writeStep([&] {
+            given = s->insertRow("Vehicles", {{"Description", Variant("not kept")}});
+            s->insertRow("Vehicles", {{"Description", Variant("nor this")}});
+            return false;
+        }));
+    }
+    auto later = Session::open(path);
+    EXPECT_GT(later->insertRow("Vehicles", {{"Description", Variant("later")}}), given + 1);
 }
 
 TEST_F(TransactionTest, AWriterKilledMidCommitLeavesAFileHoldingExactlyWholeCommits) {

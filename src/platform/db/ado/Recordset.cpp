@@ -1,5 +1,7 @@
 #include "platform/db/ado/Recordset.h"
 
+#include <algorithm>
+
 #include "platform/db/Errors.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Session.h"
@@ -208,6 +210,19 @@ long Recordset::RecordCount() const {
     long n = 0;
     for (const auto& r : rows_) n += r.has_value();
     return n;
+}
+
+std::optional<fu::db::Cursor> Recordset::cursorOf(const std::string& sql) const {
+    if (!open_ || !server() || sql != sql_ || !params_.empty()) return std::nullopt;
+    return cursor_.copy();
+}
+
+long Recordset::RecordCountUpTo(long limit) const {
+    checkOpen();
+    if (limit <= 0) return 0;
+    // Rows deleted through this recordset keep their keys: those count the long way.
+    if (!server() || deletedCount_ > 0) return std::min(RecordCount(), limit);
+    return within(limit - 1) ? limit : static_cast<long>(cursor_.knownSize());
 }
 
 bool Recordset::Eof() const {

@@ -85,6 +85,10 @@ public:
     bool Bof() const;
     // Exact, for every cursor type.
     long RecordCount() const;
+    // The same, counted no further than limit: a keyed recordset reads only the keys up
+    // to there, so a list over a million rows can tell it has rows, or enough of them,
+    // without reading every key. (The layer's own, for windows and grids.)
+    long RecordCountUpTo(long limit) const;
     int EditMode() const { return editMode_; }
     // 1 for the first row; -1 at BOF or EOF. Setting it moves there (a pending edit
     // is saved first).
@@ -109,6 +113,10 @@ public:
     void MoveNext();
     void MovePrevious();
     void Requery(long options = adOptionUnspecified);
+
+    // Layer use by a data control's grid rows: a copy of a server recordset's cursor when
+    // it runs exactly this text (see fu::db::Cursor::copy).
+    std::optional<fu::db::Cursor> cursorOf(const std::string& sql) const;
 
     // Layer use by Field.
     const fu::db::ResultColumn& column(int index) const;

@@ -1,5 +1,7 @@
 #include "platform/db/dao/Recordset.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <set>
 
@@ -109,6 +111,13 @@ bool Recordset::Bof() const {
 long Recordset::RecordCount() const {
     checkOpen();
     return static_cast<long>(cursor_.size()) - deletedCount_;
+}
+
+long Recordset::RecordCountUpTo(long limit) const {
+    checkOpen();
+    if (limit <= 0) return 0;
+    if (deletedCount_ > 0) return std::min(RecordCount(), limit);
+    return cursor_.has(static_cast<std::size_t>(limit) - 1) ? limit : static_cast<long>(cursor_.knownSize());
 }
 
 long Recordset::AbsolutePosition() const { return Eof() || Bof() ? -1 : pos_; }

@@ -73,6 +73,9 @@ public:
     // Rows of the recordset, less those this recordset deleted; exact after MoveLast
     // (and at any time: the keys are all read at open).
     long RecordCount() const;
+    // The same, counted no further than limit: only the keys up to there are read.
+    // (The layer's own, for windows and grids.)
+    long RecordCountUpTo(long limit) const;
     bool NoMatch() const { return noMatch_; }
     int EditMode() const { return editMode_; }
     long AbsolutePosition() const;
