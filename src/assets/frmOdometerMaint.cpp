@@ -1,6 +1,5 @@
 #include "assets/frmOdometerMaint.h"
 
-#include "assets/AssetFieldText.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DaoDataControl.h"
@@ -13,6 +12,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -58,7 +58,7 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
 }
 
 bool frmOdometerMaint::IsMileageText(const std::string& text) {
-    return AssetFieldText::IsDecimal(text) && fu::sys::readNumber(text).has_value();
+    return FieldValues::IsDecimal(text) && fu::sys::readNumber(text).has_value();
 }
 
 void frmOdometerMaint::Form_Load() {
@@ -101,8 +101,8 @@ void frmOdometerMaint::ShowRecord(fu::dao::Recordset& rs) {
     };
     Text1->setText(text("ID"));
     AssetCombo->setBoundText(text("Asset ID"));
-    MaskedEdit1->setText(AssetFieldText::NumberText(rs.value("Mileage")));
-    Text8->setText(AssetFieldText::DateText(rs.value("Date")));
+    MaskedEdit1->setText(FieldValues::NumberText(rs.value("Mileage"), 6));
+    Text8->setText(FieldValues::DateText(rs.value("Date")));
     Text3->setText(text("Notes"));
     ShowAudit(Label4, rs, AuditOrder::DateFirst);
 }

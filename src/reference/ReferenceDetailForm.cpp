@@ -10,8 +10,8 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -69,8 +69,8 @@ void ReferenceDetailForm::ShowVanished(long id) { MsgBox(RereadMessage(id), MbOK
 std::string ReferenceDetailForm::FieldText(fu::dao::Recordset& rs, const std::string& field, FieldKind kind) {
     const fu::db::Variant v = rs.value(field);
     if (v.isNull()) return "";
-    if (kind == FieldKind::Date) return ReferenceValues::ShortDate(v.toDate());
-    if (kind == FieldKind::Number) return ReferenceValues::NumberText(v);
+    if (kind == FieldKind::Date) return FieldValues::ShortDate(v.toDate());
+    if (kind == FieldKind::Number) return FieldValues::NumberText(v, 4);
     return v.toText();
 }
 
@@ -103,7 +103,7 @@ void ReferenceDetailForm::StoreFields(fu::dao::Recordset& rs) {
                 if (auto d = GenericTools::ParseTypedDate(text)) v = fu::db::Variant(*d);
                 break;
             case FieldKind::Number:
-                if (auto n = ReferenceValues::ParseNumber(text)) v = fu::db::Variant(*n);
+                if (auto n = FieldValues::TypedNumber(text)) v = fu::db::Variant(*n);
                 break;
         }
         rs.Fields(b.field).setValue(v);

@@ -10,8 +10,8 @@
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -86,7 +86,7 @@ bool frmFuelPriceLogMaint::ValidateFields() {
         Text1->SetFocus();
         return false;
     }
-    if (!MaskEdBox2->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox2->Text())) {
+    if (!MaskEdBox2->Text().empty() && !FieldValues::TypedNumber(MaskEdBox2->Text())) {
         MsgBox("Fuel price is not numeric. Please check.", MbCritical);
         MaskEdBox2->SetFocus();
         return false;
@@ -102,5 +102,5 @@ void frmFuelPriceLogMaint::FirstActivation() {
         return;
     }
     const fu::db::Variant date = record()->value("Effective Date");
-    setCaption("Log Detail for '" + (date.isNull() ? std::string() : ReferenceValues::MediumDate(date.toDate())) + "'");
+    setCaption("Log Detail for '" + (date.isNull() ? std::string() : FieldValues::MediumDate(date.toDate())) + "'");
 }

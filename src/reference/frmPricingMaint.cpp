@@ -6,8 +6,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 
 using namespace fu::forms;
@@ -59,12 +59,12 @@ bool frmPricingMaint::ValidateFields() {
         Text2->SetFocus();
         return false;
     }
-    if (!MaskEdBox6->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox6->Text())) {
+    if (!MaskEdBox6->Text().empty() && !FieldValues::TypedNumber(MaskEdBox6->Text())) {
         MsgBox("Oil price is not numeric. Please check.", MbCritical);
         MaskEdBox6->SetFocus();
         return false;
     }
-    if (!MaskEdBox1->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox1->Text())) {
+    if (!MaskEdBox1->Text().empty() && !FieldValues::TypedNumber(MaskEdBox1->Text())) {
         MsgBox("Hourly labor price is not numeric. Please check.", MbCritical);
         MaskEdBox1->SetFocus();
         return false;
