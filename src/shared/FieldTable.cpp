@@ -5,6 +5,7 @@
 #include "platform/db/ado/Recordset.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/Dialogs.h"
@@ -29,8 +30,10 @@ bool controlSuits(const Field& field, QWidget* w) {
     if (field.kind.rule == Rule::Bound)
         return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<Label*>(w) ||
                qobject_cast<CheckBox*>(w) || qobject_cast<DataCombo*>(w) || qobject_cast<ImageBox*>(w);
+    if (field.kind.rule == Rule::Flag) return qobject_cast<CheckBox*>(w) != nullptr;
     if (qobject_cast<Label*>(w)) return field.kind.rule == Rule::Shown;
-    return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<DataCombo*>(w);
+    return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<DataCombo*>(w) ||
+           qobject_cast<ComboBox*>(w);
 }
 
 // The value a control holds, as the text its kind reads.
@@ -39,8 +42,14 @@ std::string textOf(const Control& c) {
     if (auto* t = qobject_cast<TextBox*>(w)) return t->Text();
     if (auto* m = qobject_cast<MaskedBox*>(w)) return m->Text();
     if (auto* d = qobject_cast<DataCombo*>(w)) return d->BoundText();
+    if (auto* b = qobject_cast<ComboBox*>(w)) return b->Text();
     if (auto* l = qobject_cast<Label*>(w)) return l->Caption();
     return {};
+}
+
+bool isChecked(const Control& c) {
+    auto* k = qobject_cast<CheckBox*>(c.widget());
+    return k && k->Value() == Checked;
 }
 
 void showText(const Control& c, const std::string& text) {
@@ -51,6 +60,8 @@ void showText(const Control& c, const std::string& text) {
         m->setText(text);
     else if (auto* d = qobject_cast<DataCombo*>(w))
         d->setBoundText(text);
+    else if (auto* b = qobject_cast<ComboBox*>(w))
+        b->setText(text);
     else if (auto* l = qobject_cast<Label*>(w))
         l->setCaption(text);
 }
@@ -59,6 +70,7 @@ std::string shownText(const FieldKind& kind, const Variant& v) {
     switch (kind.rule) {
         case Rule::Bound:
         case Rule::Password:
+        case Rule::Flag:
             return {};
         case Rule::Shown:
             return FieldValues::ShownText(v);
@@ -76,13 +88,13 @@ std::string shownText(const FieldKind& kind, const Variant& v) {
     return {};
 }
 
-// What the text stores; nothing when the field is left as it is.
-std::optional<Variant> storedValue(const FieldKind& kind, const std::string& text) {
-    if (kind.empty == EmptyBox::Keep && text.empty()) return std::nullopt;
+// What the text stores, Null where the kind stores Null or keeps the field.
+Variant storedText(const FieldKind& kind, const std::string& text) {
     switch (kind.rule) {
         case Rule::Bound:
         case Rule::Shown:
-            return std::nullopt;
+        case Rule::Flag:
+            return {};
         case Rule::Text:
             return FieldValues::StoredText(text, kind.empty);
         case Rule::Date:
@@ -95,9 +107,26 @@ std::optional<Variant> storedValue(const FieldKind& kind, const std::string& tex
         case Rule::Money:
             return FieldValues::StoredMoney(text);
         case Rule::Password:
-            return Variant(fu::sys::PasswordHash::makeEntry(text));
+            return text.empty() ? Variant() : Variant(fu::sys::PasswordHash::makeEntry(text));
     }
-    return std::nullopt;
+    return {};
+}
+
+// What the control stores; nothing when the field is left as it is.
+std::optional<Variant> storedValue(const FieldKind& kind, const Control& c) {
+    switch (kind.rule) {
+        case Rule::Bound:
+        case Rule::Shown:
+            return std::nullopt;
+        case Rule::Flag:
+            return Variant(isChecked(c));
+        default:
+            break;
+    }
+    Variant v = storedText(kind, textOf(c));
+    // Keep: a Null here is an empty box, or one that holds no value of the kind.
+    if (kind.empty == EmptyBox::Keep && v.isNull()) return std::nullopt;
+    return v;
 }
 
 // Whether a text that is not empty is a value of the kind.
@@ -124,6 +153,7 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
         case Rule::Text:
         case Rule::Date:
         case Rule::Password:
+        case Rule::Flag:
             return true;
     }
     return true;
@@ -168,7 +198,16 @@ template <class Read>
 void FieldTable::show(const Read& read) const {
     for (const Line& l : lines_) {
         if (l.field.kind.rule == Rule::Bound) continue;
-        const Variant v = l.field.kind.rule == Rule::Password ? Variant() : read(std::string(l.field.column));
+        if (l.field.kind.rule == Rule::Password) {
+            showText(*l.control, {});
+            continue;
+        }
+        const Variant v = read(std::string(l.field.column));
+        if (l.field.kind.rule == Rule::Flag) {
+            if (auto* k = qobject_cast<CheckBox*>(l.control->widget()))
+                k->setValue(!v.isNull() && v.toBool() ? Checked : Unchecked);
+            continue;
+        }
         showText(*l.control, shownText(l.field.kind, v));
     }
 }
@@ -177,7 +216,7 @@ template <class Write>
 void FieldTable::store(const Write& write) const {
     for (const Line& l : lines_) {
         if (l.field.kind.rule == Rule::Bound) continue;
-        if (auto v = storedValue(l.field.kind, textOf(*l.control))) write(std::string(l.field.column), *v);
+        if (auto v = storedValue(l.field.kind, *l.control)) write(std::string(l.field.column), *v);
     }
 }
 

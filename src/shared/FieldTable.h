@@ -34,6 +34,7 @@ struct FieldKind {
         Money,     // ExactText; TypedMoney as currency, 0 when empty (never Null)
         Quantity,  // ExactText; TypedNumber, an empty box by `empty`
         Password,  // always shown empty; typed text stores a new hash entry, an empty box keeps the stored one
+        Flag,      // a check box: checked for a true value; stores whether it is checked (never Null)
     };
     // What a typed number must look like to pass the field's check (see Field::invalid).
     enum class Reads {
@@ -68,6 +69,7 @@ struct FieldKind {
     static constexpr FieldKind Money() { return {Rule::Money, FieldValues::EmptyBox::Zero}; }
     static constexpr FieldKind Quantity(FieldValues::EmptyBox empty) { return {Rule::Quantity, empty}; }
     static constexpr FieldKind Password() { return {Rule::Password, FieldValues::EmptyBox::Keep}; }
+    static constexpr FieldKind Flag() { return {Rule::Flag}; }
 };
 
 // A message box a check shows: its text and its buttons and icon. An empty text: no check.
@@ -108,8 +110,9 @@ struct Field {
 // The kit then shows the row in the controls (Show), stores the controls into the row
 // (Store) and runs the fields' checks (Check), for DAO and ADO records alike; Bound rows
 // it binds to the window's data control instead (Bind). A control shows a value as a text
-// box's or masked box's text, a label's caption or a data combo's bound value (a check box
-// and a picture only as Bound rows).
+// box's or masked box's text, a combo box's text, a label's caption or a data combo's bound
+// value; a check box shows a Flag; a picture only a Bound row. With EmptyBox::Keep, an
+// empty box, or one whose text is no value of the kind, leaves the field as it is.
 class FieldTable {
 public:
     FieldTable() = default;

@@ -11,6 +11,8 @@
 #include "DaoTestSupport.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/db/dao/TableDef.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
@@ -44,11 +46,17 @@ public:
         FuelCombo = add<DataCombo>("FuelCombo");
         FuelCombo->setItems({{"3", "Diesel"}, {"4", "Unleaded"}});
         lblTaken = add<Label>("lblTaken");
+        Check1 = add<CheckBox>("Check1");
+        Combo1 = add<ComboBox>("Combo1");
+        for (const char* connector : {"AND", "OR"}) Combo1->AddItem(connector);
+        Text9 = add<TextBox>("Text9");
     }
-    TextBox *Text1, *Text2, *Text3, *Text4, *Text5, *Text6, *Text7;
+    TextBox *Text1, *Text2, *Text3, *Text4, *Text5, *Text6, *Text7, *Text9;
     MaskedBox *MaskedEdit1, *MaskedEdit2;
     DataCombo* FuelCombo;
     Label* lblTaken;
+    CheckBox* Check1;
+    ComboBox* Combo1;
 };
 
 // clang-format off
@@ -68,6 +76,9 @@ constexpr Field kFields[] = {
     {"Text7",        "Secret",  FieldKind::Password()},
     {"FuelCombo",    "Fuel",    FieldKind::Text(EmptyBox::Keep)},
     {"lblTaken",     "Taken",   FieldKind::Shown()},
+    {"Check1",       "Done",    FieldKind::Flag()},
+    {"Combo1",       "Joined",  FieldKind::Text(EmptyBox::EmptyText)},
+    {"Text9",        "Rank",    FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax, EmptyBox::Keep)},
 };
 // clang-format on
 
@@ -80,7 +91,8 @@ protected:
         auto td = db->CreateTableDef("Readings");
         const std::pair<const char*, int> columns[] = {{"Code", dbText},      {"Notes", dbMemo},    {"Taken", dbDate},
                                                        {"Mileage", dbDouble}, {"Cost", dbCurrency}, {"Units", dbSingle},
-                                                       {"Line", dbInteger},   {"Secret", dbText},   {"Fuel", dbText}};
+                                                       {"Line", dbInteger},   {"Secret", dbText},   {"Fuel", dbText},
+                                                       {"Done", dbBoolean},   {"Joined", dbText},   {"Rank", dbLong}};
         auto id = td->CreateField("ID", dbLong);
         id->setAttributes(dbAutoIncrField);
         td->Fields().Append(id);
@@ -113,6 +125,9 @@ protected:
         rs->Fields("Line").setValue(Variant(7));
         rs->Fields("Secret").setValue(Variant("old"));
         rs->Fields("Fuel").setValue(Variant("4"));
+        rs->Fields("Done").setValue(Variant(true));
+        rs->Fields("Joined").setValue(Variant("OR"));
+        rs->Fields("Rank").setValue(Variant(5));
         rs->Update();
         rs->Close();
         db->Close();
@@ -143,6 +158,9 @@ void editThrough(frmReading& f, const FieldTable& table, ShowAndStore&& showAndS
                      f.Text6->setText("70000");         // beyond an Integer: as empty, 0
                      f.Text7->setText("");              // keeps the stored password
                      f.FuelCombo->setCurrentIndex(-1);  // keeps the stored fuel
+                     f.Check1->setValue(Unchecked);
+                     f.Combo1->setText("");
+                     f.Text9->setText("x");  // no whole number: keeps the stored rank
                      table.Store(rs);
                  });
 }
@@ -166,6 +184,9 @@ TEST_F(FieldTableTest, TheKitShowsAndStoresEachKindAlikeForDaoAndAdo) {
             EXPECT_EQ(f.Text7->Text(), "");
             EXPECT_EQ(f.FuelCombo->BoundText(), "4");
             EXPECT_EQ(f.lblTaken->Caption(), "3/5/2024 2:30:00 PM");
+            EXPECT_EQ(f.Check1->Value(), Checked);
+            EXPECT_EQ(f.Combo1->Text(), "OR");
+            EXPECT_EQ(f.Text9->Text(), "5");
         };
         if (ado) {
             editThrough(f, table, [&](auto show, auto store) {
@@ -204,6 +225,9 @@ TEST_F(FieldTableTest, TheKitShowsAndStoresEachKindAlikeForDaoAndAdo) {
             {"Line", Variant(0)},
             {"Secret", Variant("old")},
             {"Fuel", Variant("4")},
+            {"Done", Variant(false)},
+            {"Joined", Variant(std::string())},
+            {"Rank", Variant(5)},
         };
         for (const auto& [column, value] : expected) {
             const Variant v = stored(column);
@@ -285,7 +309,7 @@ TEST_F(FieldTableTest, ChecksRefuseInTableOrderAndPutTheFocusBack) {
     EXPECT_TRUE(table.Check("MaskedEdit2"));
     dialogs->expectMsgBox("You forgot to fill in the mileage.", MbCritical, IdOK);
     EXPECT_FALSE(table.Check("MaskedEdit1"));
-    EXPECT_THROW(table.Check("Text9"), std::logic_error);
+    EXPECT_THROW(table.Check("Text10"), std::logic_error);
 }
 
 // A line the window's controls cannot carry is the window's own fault, found when the
@@ -296,7 +320,7 @@ TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
         const char* says;
     };
     const Case cases[] = {
-        {{"Text9", "Notes", FieldKind::Text()}, "No control frmReading.Text9 for the field Notes"},
+        {{"Text10", "Notes", FieldKind::Text()}, "No control frmReading.Text10 for the field Notes"},
         {{"lblTaken", "Notes", FieldKind::Text()}, "frmReading.lblTaken cannot show its field's kind"},
         {{"Text3", "Notes", FieldKind::Text(), "##0.0"}, "frmReading.Text3 has a format but is no masked box"},
     };
