@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/forms/FieldBinding.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/TextTrim.h"
 #include "platform/system/TypedDate.h"
@@ -14,17 +15,7 @@ using fu::db::Variant;
 
 std::string Text(const Variant& v) { return v.isNull() ? std::string() : v.toText(); }
 
-std::string ShownText(const Variant& v) {
-    switch (v.kind()) {
-        case Variant::Kind::Null:
-        case Variant::Kind::Binary:
-            return {};
-        case Variant::Kind::Date:
-            return fu::sys::generalDate(v.toDate());
-        default:
-            return v.toText();
-    }
-}
+std::string ShownText(const Variant& v) { return fu::forms::FieldBinding::displayText(v); }
 
 std::string ShortDate(const fu::sys::DateTime& d) { return d.toShortDate(); }
 

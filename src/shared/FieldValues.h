@@ -28,7 +28,8 @@ enum class EmptyBox {
 
 // The value's own text (dates as "yyyy-mm-dd hh:mm:ss", booleans "True"/"False").
 std::string Text(const fu::db::Variant& v);
-// As a label shows a value it only shows: dates with their time when they have one
+// As a label shows a value it only shows, the way a bound control shows it
+// (fu::forms::FieldBinding::displayText): dates with their time when they have one
 // (M/d/yyyy h:mm:ss AM/PM), "" also for a picture, anything else as its text.
 std::string ShownText(const fu::db::Variant& v);
 // M/d/yyyy.
