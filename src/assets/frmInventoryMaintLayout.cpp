@@ -39,7 +39,7 @@ constexpr int kStampH = 225;
 // The asset's row is bound to adoData1, which shows each field and writes every change
 // into the row's pending edit; the date boxes are shown and stored by the window.
 // clang-format off
-constexpr Field kAssetFields[] = {
+constexpr FieldLine kAssetFields[] = {
     // control            column                  kind
     {"IDText",            "ID",                   FieldKind::Bound()},
     {"AssetText",         "Asset ID",             FieldKind::Bound()},

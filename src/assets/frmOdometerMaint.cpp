@@ -22,7 +22,7 @@ using FieldValues::EmptyBox;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control      column          kind                                                        format
     {"Text1",       "ID",           FieldKind::Shown()},
     // A reading keeps its asset when no asset is chosen (and a given asset's only row is it).

@@ -21,9 +21,9 @@ ReferenceDetailForm::ReferenceDetailForm(const std::string& name, const std::str
     resize(520, 330);
 }
 
-void ReferenceDetailForm::SetReferenceFields(std::span<const Field> fields) {
+void ReferenceDetailForm::SetReferenceFields(std::span<const FieldLine> fields) {
     SetFields(fields);
-    for (const Field& f : fields)
+    for (const FieldLine& f : fields)
         if (auto* box = qobject_cast<TextBox*>(Fields().control(f.control)->widget()); box && !box->isMultiLine())
             WatchTextField(box);
 }

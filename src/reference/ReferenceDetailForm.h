@@ -24,7 +24,7 @@ public:
 protected:
     // The window's field table (see FieldTable.h); its single-line text boxes select their
     // whole text when they get the focus.
-    void SetReferenceFields(std::span<const Field> fields);
+    void SetReferenceFields(std::span<const FieldLine> fields);
     // The grid of the assets that name the row's code in codeField of Vehicles
     // (grdInventory, placed by the window's layout table).
     void AddAssetGrid(const std::string& codeField, const std::vector<std::string>& columns);

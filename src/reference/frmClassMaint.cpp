@@ -19,7 +19,7 @@ using FieldValues::EmptyBox;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column          kind
     {"Text1",      "ID",           FieldKind::Shown()},
     {"Text2",      "Class ID",     FieldKind::Text(EmptyBox::EmptyText)},

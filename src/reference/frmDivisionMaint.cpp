@@ -14,7 +14,7 @@ using FieldValues::EmptyBox;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column          kind
     {"Text1",      "ID",           FieldKind::Shown()},
     {"Text2",      "Division ID",  FieldKind::Text(EmptyBox::EmptyText), {},

@@ -22,7 +22,7 @@ using DetailControls::RowTop;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column            kind                                                  format
     {"DBCombo1",   "Fuel Type",      FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax)},
     {"Text1",      "Effective Date", FieldKind::Date()},

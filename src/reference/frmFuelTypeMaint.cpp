@@ -12,7 +12,7 @@ using namespace fu::forms;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column          kind
     {"IDText",     "ID",           FieldKind::Shown()},
     {"Text1",      "Description",  FieldKind::Text()},

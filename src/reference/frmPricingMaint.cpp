@@ -14,7 +14,7 @@ using namespace fu::forms;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column            kind                  format
     {"Text2",      "Effective Date", FieldKind::Date(),    {},                      {GenericTools::kDateRequiredMessage}},
     {"MaskEdBox6", "Oil Price",      FieldKind::Number(4), "##.####",               {},

@@ -52,7 +52,7 @@ protected:
 
     void SetDetailButtons(fu::forms::CommandButton* ok, fu::forms::CommandButton* cancel);
     // The window's field table (see FieldTable.h), handed over once its controls are made.
-    void SetFields(std::span<const Field> fields) { fields_ = FieldTable(*this, fields); }
+    void SetFields(std::span<const FieldLine> fields) { fields_ = FieldTable(*this, fields); }
     const FieldTable& Fields() const { return fields_; }
     void WatchTextField(fu::forms::TextBox* box);
     void WatchNotesBox(fu::forms::TextBox* box);

@@ -26,7 +26,7 @@ using FieldValues::EmptyBox;
 namespace {
 
 // Whether a kind's values can be shown and read back through that control.
-bool controlSuits(const Field& field, QWidget* w) {
+bool controlSuits(const FieldLine& field, QWidget* w) {
     if (field.kind.rule == Rule::Bound)
         return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<Label*>(w) ||
                qobject_cast<CheckBox*>(w) || qobject_cast<DataCombo*>(w) || qobject_cast<ImageBox*>(w);
@@ -161,8 +161,8 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
 
 }  // namespace
 
-FieldTable::FieldTable(Form& form, std::span<const Field> fields) {
-    for (const Field& field : fields) {
+FieldTable::FieldTable(Form& form, std::span<const FieldLine> fields) {
+    for (const FieldLine& field : fields) {
         const std::string where = form.Name() + "." + std::string(field.control);
         Control* c = findControl(&form, field.control);
         if (!c) throw std::logic_error("No control " + where + " for the field " + std::string(field.column));
@@ -237,7 +237,7 @@ void FieldTable::Store(fu::ado::Recordset& rs) const {
 }
 
 bool FieldTable::check(const Line& l) const {
-    const Field& f = l.field;
+    const FieldLine& f = l.field;
     const std::string text = textOf(*l.control);
     const auto refuse = [&l](const FieldMessage& message) {
         MsgBox(std::string(message.text), message.buttons);

@@ -36,7 +36,7 @@ struct FieldKind {
         Password,  // always shown empty; typed text stores a new hash entry, an empty box keeps the stored one
         Flag,      // a check box: checked for a true value; stores whether it is checked (never Null)
     };
-    // What a typed number must look like to pass the field's check (see Field::invalid).
+    // What a typed number must look like to pass the field's check (see FieldLine::invalid).
     enum class Reads {
         Number,   // FieldValues::TypedNumber (amounts as the program shows them included)
         Decimal,  // digits with at most one decimal point (FieldValues::IsDecimalNumber)
@@ -80,7 +80,7 @@ struct FieldMessage {
 
 // One field of a detail window: a control, the column of the window's row it shows, its
 // kind, a masked box's display format, and its checks.
-struct Field {
+struct FieldLine {
     // The control's given name; "Name(i)" for element i of a control array.
     std::string_view control;
     std::string_view column;
@@ -97,7 +97,7 @@ struct Field {
 
 // A detail window's fields, declared once in a table of one line per field:
 //
-//   constexpr Field kFields[] = {
+//   constexpr FieldLine kFields[] = {
 //       // control      column       kind
 //       {"Text1",       "ID",        FieldKind::Shown()},
 //       {"MaskedEdit1", "Mileage",   FieldKind::Number(6, EmptyBox::Zero, FieldKind::Reads::Decimal), "#####0.0",
@@ -120,7 +120,7 @@ public:
     // control has, a control the kind cannot show, or a control named twice is a fault of
     // the window's code: std::logic_error naming it. The lines' texts must outlive the
     // table (string literals).
-    FieldTable(fu::forms::Form& form, std::span<const Field> fields);
+    FieldTable(fu::forms::Form& form, std::span<const FieldLine> fields);
 
     // Binds the Bound lines' controls to the data control's columns, in table order.
     void Bind(fu::forms::DataControl& data) const;
@@ -143,7 +143,7 @@ public:
 
 private:
     struct Line {
-        Field field;
+        FieldLine field;
         fu::forms::Control* control;
     };
     const Line* line(std::string_view control) const;

@@ -23,7 +23,7 @@ using namespace fu::forms;
 namespace {
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control     column              kind
     {"Text1",      "ID",               FieldKind::Bound()},
     {"Text2",      "Workstation Name", FieldKind::Bound()},

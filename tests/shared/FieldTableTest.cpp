@@ -60,7 +60,7 @@ public:
 };
 
 // clang-format off
-constexpr Field kFields[] = {
+constexpr FieldLine kFields[] = {
     // control       column     kind                                                          format
     {"Text1",        "ID",      FieldKind::Shown()},
     {"Text2",        "Code",    FieldKind::Text(EmptyBox::EmptyText)},
@@ -316,7 +316,7 @@ TEST_F(FieldTableTest, ChecksRefuseInTableOrderAndPutTheFocusBack) {
 // window is made.
 TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
     struct Case {
-        Field field;
+        FieldLine field;
         const char* says;
     };
     const Case cases[] = {
@@ -327,7 +327,7 @@ TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
     for (const auto& c : cases) {
         auto& f = Forms::get<frmReading>();
         try {
-            const FieldTable table(f, std::span<const Field>(&c.field, 1));
+            const FieldTable table(f, std::span<const FieldLine>(&c.field, 1));
             ADD_FAILURE() << "accepted: " << c.says;
         } catch (const std::logic_error& e) {
             EXPECT_EQ(std::string(e.what()), c.says);
@@ -335,7 +335,7 @@ TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
         Forms::releaseAll();
     }
     auto& f = Forms::get<frmReading>();
-    const Field twice[] = {{"Text3", "Notes", FieldKind::Text()}, {"Text3", "Code", FieldKind::Text()}};
+    const FieldLine twice[] = {{"Text3", "Notes", FieldKind::Text()}, {"Text3", "Code", FieldKind::Text()}};
     EXPECT_THROW(FieldTable(f, twice), std::logic_error);
 }
 
