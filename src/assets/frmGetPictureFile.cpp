@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "assets/AssetFieldText.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
@@ -26,6 +25,7 @@
 #include "platform/system/SharedFiles.h"
 #include "platform/system/TempFileName.h"
 #include "platform/system/TextTrim.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -217,7 +217,7 @@ void frmGetPictureFile::ScanPicture() {
         for (auto* b : {cmdCancel, cmdSelect, cmdScan}) b->setEnabled(true);
         setScreenPointer(PointerDefault);
     };
-    trace("Clicked Scan option " + AssetFieldText::DateTimeText(fu::db::Variant(Now())));
+    trace("Clicked Scan option " + FieldValues::DateTimeText(fu::db::Variant(Now())));
     if (!TemporaryFilepath.empty()) {
         if (!EndsWithSeparator(TemporaryFilepath)) TemporaryFilepath += "/";
         trace("File path of '" + TemporaryFilepath + "' has been provided");

@@ -89,34 +89,19 @@ void frmInventoryMaint::Form_Load() {
 }
 
 void frmInventoryMaint::BindAssetControls() {
-    const std::pair<QWidget*, const char*> fields[] = {{IDText, "ID"},
-                                                       {AssetText, "Asset ID"},
-                                                       {Text13, "Location ID"},
-                                                       {Text15, "Type"},
-                                                       {Text1, "Purchase Price"},
-                                                       {chkNotInService, "No_Longer_In_Service"},
-                                                       {Text20, "Meter Type"},
-                                                       {Text14, "Model Year"},
-                                                       {Text9, "Description"},
-                                                       {Text12, "VIN/Serial Number"},
-                                                       {Text8, "Notes"},
-                                                       {imgAsset, "Photograph"}};
-    for (const auto& [control, field] : fields) adoData1->bind(control, field);
     const struct {
         DataCombo* combo;
         AdoDataControl* list;
         const char* bound;
-        const char* field;
-    } combos[] = {{dcDivisions, adoDivisions, "Division ID", "Division ID"},
-                  {dcClasses, adoClasses, "Class ID", "Class ID"},
-                  {dcFuelTypes, adoFuelTypes, "ID", "Fuel Type"}};
+    } combos[] = {{dcDivisions, adoDivisions, "Division ID"},
+                  {dcClasses, adoClasses, "Class ID"},
+                  {dcFuelTypes, adoFuelTypes, "ID"}};
     for (const auto& c : combos) {
         c.combo->ListField = "Description";
         c.combo->BoundColumn = c.bound;
         c.combo->setRowSource(c.list);
-        adoData1->bind(c.combo, c.field);
     }
-    DetailControls::BindAudit(*adoData1, Label4, DetailControls::AuditOrder::UserFirst);
+    Fields().Bind(*adoData1);
 }
 
 // ---------------------------------------------------------------- Activate
@@ -317,7 +302,7 @@ void frmInventoryMaint::LoadAssetRecord() {
         }
         // A row held elsewhere is not this window's to rename.
         cmdRename->setEnabled(FeatureAvailable(Feature::Rename) && !ReadOnly());
-        fillDateBoxes();
+        Fields().Show(*rs);
         const fu::db::Variant assetId = rs->Fields("Asset ID").Value();
         setCaption(assetId.isNull() ? "Detail for New Asset" : "Detail for Asset ID " + assetId.toText());
         HourglassScope hourglass;
@@ -339,27 +324,6 @@ void frmInventoryMaint::LoadAssetRecord() {
         recordReady_ = false;
         endHeldTransaction(false);
         Unload();
-    }
-}
-
-void frmInventoryMaint::fillDateBoxes() {
-    auto rs = assetRecord();
-    const std::pair<TextBox*, const char*> boxes[] = {
-        {Text3, "Entry Date"}, {Text16, "Purchase Date"}, {Text17, "Replacement Date"}};
-    for (const auto& [box, field] : boxes) {
-        const fu::db::Variant v = rs->Fields(field).Value();
-        std::optional<fu::sys::DateTime> d;
-        if (!v.isNull()) d = fu::sys::DateTime::fromIso(v.toText());
-        box->setText(d ? d->toShortDate() : "");
-    }
-}
-
-void frmInventoryMaint::storeDateBoxes(fu::ado::Recordset& rs) {
-    const std::pair<TextBox*, const char*> boxes[] = {
-        {Text3, "Entry Date"}, {Text16, "Purchase Date"}, {Text17, "Replacement Date"}};
-    for (const auto& [box, field] : boxes) {
-        const std::optional<fu::sys::DateTime> d = GenericTools::ParseTypedDate(box->Text());
-        rs.Fields(field).setValue(box->Text().empty() || !d ? fu::db::Variant() : fu::db::Variant(*d));
     }
 }
 
@@ -405,7 +369,7 @@ bool frmInventoryMaint::AddAsset() {
         const fu::db::Variant now(Now());
         rs->Fields(AddMode ? "Created By" : "Updated By").setValue(user);
         rs->Fields(AddMode ? "Date Created" : "Last Updated").setValue(now);
-        storeDateBoxes(*rs);
+        Fields().Store(*rs);
         // A save that failed commits nothing: the edit, its lock and the window stay.
         if (!GenericADO::AdoUpdate(*rs, false, TollbrakenGlobals::IsAccessDB)) return false;
         endHeldTransaction(true);

@@ -205,8 +205,6 @@ private:
     bool acceptNewAssetId(const std::string& newId);
     void reloadAfterRename();
     void showEditable();
-    void fillDateBoxes();
-    void storeDateBoxes(fu::ado::Recordset& rs);
     bool writePlaceholder();
     void updatePostingState();
     void updatePhotoButtons();

@@ -21,17 +21,6 @@
 
 using namespace fu::forms;
 
-namespace {
-
-bool allDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-}  // namespace
-
 void frmInventoryMaint::connectEvents() {
     auto upperCase = [](int& key) {
         if (key > 0 && key < 128) key = std::toupper(key);
@@ -191,18 +180,8 @@ bool frmInventoryMaint::ValidateAsset() {
         GenericTools::ReportError(e);
         return false;
     }
-    const std::string year = Text14->Text();
-    if (!year.empty() && !allDigits(year)) {
-        MsgBox("The model year must be a valid number. Please check.", MbCritical);
-        Text14->SetFocus();
-        return false;
-    }
-    for (TextBox* box : {Text3, Text16, Text17}) {
-        if (!box->Text().empty() && !GenericTools::ValidateDate(box->Text(), false)) {
-            box->SetFocus();
-            return false;
-        }
-    }
+    // The model year, then the dates, as their field lines say.
+    if (!Fields().Check()) return false;
     // The price has no check of its own: the engine would refuse letters there with its
     // bare conversion error.
     return DetailControls::CheckBoundNumbers(*adoData1);

@@ -1,4 +1,4 @@
-// The asset window's controls, their places and the layout of its tab pages.
+// The asset window's controls, their places and tab stops, and the layout of its tab pages.
 #include <QBoxLayout>
 
 #include "assets/frmInventoryMaint.h"
@@ -10,6 +10,7 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
@@ -20,9 +21,114 @@ using namespace fu::forms;
 
 namespace {
 
-constexpr int kRowHeight = 315;
-constexpr int kRowStep = 360;
-constexpr int kLabelLeft = 90;
+// Two columns of fields, a prompt and its box on each row; the description and the
+// VIN/serial number take the width of both. OK, Cancel, the audit stamps and the photo
+// to the right; the tab control below.
+constexpr int kPrompt1 = 90;
+constexpr int kBox1 = 1350;
+constexpr int kPrompt2 = 3660;
+constexpr int kBox2 = 4700;
+constexpr int kH = 315;
+constexpr int row(int n) { return 120 + 360 * n; }
+// A prompt sits a little lower than its box.
+constexpr int prompt(int n) { return row(n) + 30; }
+// Lines of 225 twips (15 pixels) beside OK and Cancel: one line of text each, none
+// running into the next.
+constexpr int kStampH = 225;
+
+// The asset's row is bound to adoData1, which shows each field and writes every change
+// into the row's pending edit; the date boxes are shown and stored by the window.
+// clang-format off
+constexpr FieldLine kAssetFields[] = {
+    // control            column                  kind
+    {"IDText",            "ID",                   FieldKind::Bound()},
+    {"AssetText",         "Asset ID",             FieldKind::Bound()},
+    {"Text13",            "Location ID",          FieldKind::Bound()},
+    {"Text15",            "Type",                 FieldKind::Bound()},
+    {"Text1",             "Purchase Price",       FieldKind::Bound()},
+    {"chkNotInService",   "No_Longer_In_Service", FieldKind::Bound()},
+    {"Text20",            "Meter Type",           FieldKind::Bound()},
+    {"Text14",            "Model Year",           FieldKind::Bound(FieldKind::Reads::Digits), {}, {},
+                                                  {"The model year must be a valid number. Please check."}},
+    {"Text9",             "Description",          FieldKind::Bound()},
+    {"Text12",            "VIN/Serial Number",    FieldKind::Bound()},
+    {"Text8",             "Notes",                FieldKind::Bound()},
+    {"imgAsset",          "Photograph",           FieldKind::Bound()},
+    {"dcDivisions",       "Division ID",          FieldKind::Bound()},
+    {"dcClasses",         "Class ID",             FieldKind::Bound()},
+    {"dcFuelTypes",       "Fuel Type",            FieldKind::Bound()},
+    {"Label4(0)",         "Created By",           FieldKind::Bound()},
+    {"Label4(1)",         "Date Created",         FieldKind::Bound()},
+    {"Label4(2)",         "Updated By",           FieldKind::Bound()},
+    {"Label4(3)",         "Last Updated",         FieldKind::Bound()},
+    {"Text3",             "Entry Date",           FieldKind::Date()},
+    {"Text16",            "Purchase Date",        FieldKind::Date()},
+    {"Text17",            "Replacement Date",     FieldKind::Date()},
+};
+
+constexpr Place kPlaces[] = {
+    // control              left      top        width  height  tab
+    {"lblID",              kPrompt1, prompt(0),  1200,  kH},
+    {"IDText",             kBox1,    row(0),     1000,  kH,       0},
+    {"lblReplaceDate",     kPrompt2, prompt(0),  1040,  kH},
+    {"Text17",             kBox2,    row(0),     1250,  kH,      10},
+    {"lblAssetID",         kPrompt1, prompt(1),  1200,  kH},
+    {"AssetText",          kBox1,    row(1),     1500,  kH,       1},
+    {"cmdRename",          2940,     row(1),      900,  kH,       2},
+    {"chkNotInService",    3900,     row(1),     2550,  kH,      11},   // beside Rename, clear of it
+    {"lblDescription",     kPrompt1, prompt(2),  1200,  kH},
+    {"Text9",              kBox1,    row(2),     5150,  kH,      15},
+    {"lblVIN",             kPrompt1, prompt(3),  1200,  kH},
+    {"Text12",             kBox1,    row(3),     5150,  kH,      16},
+    {"lblEntryDate",       kPrompt1, prompt(4),  1200,  kH},
+    {"Text3",              kBox1,    row(4),     1500,  kH,       3},
+    {"lblFuelType",        kPrompt2, prompt(4),  1040,  kH},
+    // Wide enough for the longest fuel type of the delivered data, "Unleaded Gasoline".
+    {"dcFuelTypes",        kBox2,    row(4),     1850,  kH,      12},
+    {"lblDivision",        kPrompt1, prompt(5),  1200,  kH},
+    {"dcDivisions",        kBox1,    row(5),     2250,  kH,       4},
+    {"lblMeterType",       kPrompt2, prompt(5),  1040,  kH},
+    {"Text20",             kBox2,    row(5),      400,  kH,      13},
+    {"lblClass",           kPrompt1, prompt(6),  1200,  kH},
+    {"dcClasses",          kBox1,    row(6),     2250,  kH,       6},
+    {"lblModelYear",       kPrompt2, prompt(6),  1040,  kH},
+    {"Text14",             kBox2,    row(6),      700,  kH,      14},
+    {"lblLocation",        kPrompt1, prompt(7),  1200,  kH},
+    {"Text13",             kBox1,    row(7),      800,  kH,       5},
+    {"lblType",            kPrompt2, prompt(7),  1040,  kH},
+    {"Text15",             kBox2,    row(7),      800,  kH,       7},
+    {"lblPurchaseDate",    kPrompt1, prompt(8),  1250,  kH},
+    {"Text16",             kBox1,    row(8),     1500,  kH,       8},
+    {"lblPrice",           kPrompt2, prompt(8),  1040,  kH},
+    {"Text1",              kBox2,    row(8),     1250,  kH,       9},
+    // Audit stamps beside the OK and Cancel buttons.
+    {"lblCreated",         6600,      630,       1800,  kStampH},
+    {"Label4(1)",          6600,      855,       1800,  kStampH},
+    {"Label4(0)",          6600,     1080,       1800,  kStampH},
+    {"lblUpdated",         6600,     1305,       1800,  kStampH},
+    {"Label4(3)",          6600,     1530,       1800,  kStampH},
+    {"Label4(2)",          6600,     1755,       1800,  kStampH},
+    // The tab control and the controls of its pages, which their frames' layouts place.
+    {"SSIndexTab1",         120,     3360,       8205,  2925,    17},
+    TabStop("txtUsage",                                          18),
+    TabStop("txtDueBy",                                          19),
+    TabStop("cmdDue",                                            20),
+    TabStop("txtDue",                                            21),
+    TabStop("chkNonFuelOnly",                                    22),
+    TabStop("cmdPrint",                                          23),
+    TabStop("Text8",                                             24),
+    TabStop("grdSchedule",                                       25),
+    TabStop("OdometerGrid",                                      26),
+    {"OKButton",           6600,      120,        900,   300,    27},
+    {"CancelButton",       7500,      120,        900,   300,    28},
+    // Beside View Photo; Add Photo has the line below to itself, room for "Update Photo".
+    {"cmdUnpost",          7575,     2580,        825,   300,    29},
+    {"imgAsset",           6600,     1980,       1800,   540},
+    {"cmdPicture(0)",      6600,     2580,        945,   300,    30},
+    {"cmdPicture(1)",      6600,     2940,       1800,   300,    31},
+    TabStop("grdMaintenance",                                    32),
+};
+// clang-format on
 
 }  // namespace
 
@@ -44,6 +150,8 @@ frmInventoryMaint::frmInventoryMaint() : DetailFormBase("frmInventoryMaint") {
          {adoFuelTypes, adoClasses, adoDivisions, adoData1, adoOdometers, adoSchedule, adoMaintenance})
         d->setVisible(false);
     setUpGrids();
+    placeControls(*this, kPlaces);
+    SetFields(kAssetFields);
     SetDetailButtons(OKButton, CancelButton);
     // Esc does nothing in this window; Cancel still takes the focus by Tab only, so a
     // click on it never runs the focus-loss check of the field being left.
@@ -54,95 +162,67 @@ frmInventoryMaint::frmInventoryMaint() : DetailFormBase("frmInventoryMaint") {
 }
 
 void frmInventoryMaint::createFields() {
-    auto label = [this](const std::string& name, const std::string& caption, int left, int top, int width) {
-        auto* l = add<Label>(name);
-        l->setCaption(caption);
-        l->Move(left, top + 30, width, kRowHeight);
-        return l;
-    };
-    auto box = [this](const std::string& name, int left, int top, int width, int maxLength) {
+    auto label = [this](const std::string& name, const std::string& caption) { add<Label>(name)->setCaption(caption); };
+    auto box = [this](const std::string& name, int maxLength) {
         auto* t = add<TextBox>(name);
-        t->Move(left, top, width, kRowHeight);
         if (maxLength > 0) t->setMaxLength(maxLength);
         return t;
     };
-    // Two columns of fields; the description and the VIN/serial number take the
-    // width of both.
-    const int boxLeft = 1350;
-    const int left2 = 3660;
-    const int box2 = 4700;
-    auto row = [](int n) { return 120 + kRowStep * n; };
-    label("lblID", "Database ID", kLabelLeft, row(0), 1200);
-    IDText = box("IDText", boxLeft, row(0), 1000, 0);
+    label("lblID", "Database ID");
+    IDText = box("IDText", 0);
     IDText->setEnabled(false);
-    label("lblReplaceDate", "Replace Date", left2, row(0), 1040);
-    Text17 = box("Text17", box2, row(0), 1250, 12);
+    label("lblReplaceDate", "Replace Date");
+    Text17 = box("Text17", 12);
 
-    label("lblAssetID", "Asset ID", kLabelLeft, row(1), 1200);
-    AssetText = box("AssetText", boxLeft, row(1), 1500, 12);
+    label("lblAssetID", "Asset ID");
+    AssetText = box("AssetText", 12);
     cmdRename = add<CommandButton>("cmdRename");
     cmdRename->setCaption("&Rename");
-    cmdRename->Move(2940, row(1), 900, kRowHeight);
     cmdRename->setVisible(false);
     chkNotInService = add<CheckBox>("chkNotInService");
     chkNotInService->setCaption("No Longer In Service");
-    // Beside Rename, clear of it.
-    chkNotInService->Move(3900, row(1), 2550, kRowHeight);
 
-    label("lblDescription", "Description", kLabelLeft, row(2), 1200);
-    Text9 = box("Text9", boxLeft, row(2), 5150, 30);
-    label("lblVIN", "VIN/Serial #", kLabelLeft, row(3), 1200);
-    Text12 = box("Text12", boxLeft, row(3), 5150, 30);
+    label("lblDescription", "Description");
+    Text9 = box("Text9", 30);
+    label("lblVIN", "VIN/Serial #");
+    Text12 = box("Text12", 30);
 
-    label("lblEntryDate", "Entry Date", kLabelLeft, row(4), 1200);
-    Text3 = box("Text3", boxLeft, row(4), 1500, 12);
-    label("lblFuelType", "Fuel Type", left2, row(4), 1040);
+    label("lblEntryDate", "Entry Date");
+    Text3 = box("Text3", 12);
+    label("lblFuelType", "Fuel Type");
     dcFuelTypes = add<DataCombo>("dcFuelTypes");
-    // Wide enough for the longest fuel type of the delivered data, "Unleaded Gasoline".
-    dcFuelTypes->Move(box2, row(4), 1850, kRowHeight);
 
-    label("lblDivision", "Division ID", kLabelLeft, row(5), 1200);
+    label("lblDivision", "Division ID");
     dcDivisions = add<DataCombo>("dcDivisions");
-    dcDivisions->Move(boxLeft, row(5), 2250, kRowHeight);
-    label("lblMeterType", "Meter Type", left2, row(5), 1040);
-    Text20 = box("Text20", box2, row(5), 400, 1);
+    label("lblMeterType", "Meter Type");
+    Text20 = box("Text20", 1);
 
-    label("lblClass", "Class ID", kLabelLeft, row(6), 1200);
+    label("lblClass", "Class ID");
     dcClasses = add<DataCombo>("dcClasses");
-    dcClasses->Move(boxLeft, row(6), 2250, kRowHeight);
-    label("lblModelYear", "Model Year", left2, row(6), 1040);
-    Text14 = box("Text14", box2, row(6), 700, 4);
+    label("lblModelYear", "Model Year");
+    Text14 = box("Text14", 4);
 
-    label("lblLocation", "Location ID", kLabelLeft, row(7), 1200);
-    Text13 = box("Text13", boxLeft, row(7), 800, 4);
-    label("lblType", "Type ID", left2, row(7), 1040);
-    Text15 = box("Text15", box2, row(7), 800, 4);
+    label("lblLocation", "Location ID");
+    Text13 = box("Text13", 4);
+    label("lblType", "Type ID");
+    Text15 = box("Text15", 4);
 
-    label("lblPurchaseDate", "Purchase Date", kLabelLeft, row(8), 1250);
-    Text16 = box("Text16", boxLeft, row(8), 1500, 12);
-    label("lblPrice", "Price", left2, row(8), 1040);
-    Text1 = box("Text1", box2, row(8), 1250, 16);
+    label("lblPurchaseDate", "Purchase Date");
+    Text16 = box("Text16", 12);
+    label("lblPrice", "Price");
+    Text1 = box("Text1", 16);
 
     // Audit labels beside the OK and Cancel buttons.
-    // Lines of 225 twips (15 pixels): one line of text each, none running into the next.
-    label("lblCreated", "Date Created:", 6600, 600, 1800)->setFixedHeight(fu::forms::Screen::toPixelsY(225));
-    Label4.add(1, add<Label>("Label4"))->Move(6600, 855, 1800, 225);
-    Label4.add(0, add<Label>("Label4"))->Move(6600, 1080, 1800, 225);
-    label("lblUpdated", "Last Updated:", 6600, 1275, 1800)->setFixedHeight(fu::forms::Screen::toPixelsY(225));
-    Label4.add(3, add<Label>("Label4"))->Move(6600, 1530, 1800, 225);
-    Label4.add(2, add<Label>("Label4"))->Move(6600, 1755, 1800, 225);
-
-    const std::vector<std::pair<Control*, int>> order{
-        {IDText, 0},       {AssetText, 1}, {cmdRename, 2}, {Text3, 3},  {dcDivisions, 4}, {Text13, 5},
-        {dcClasses, 6},    {Text15, 7},    {Text16, 8},    {Text1, 9},  {Text17, 10},     {chkNotInService, 11},
-        {dcFuelTypes, 12}, {Text20, 13},   {Text14, 14},   {Text9, 15}, {Text12, 16}};
-    for (const auto& [c, i] : order) c->setTabIndex(i);
+    label("lblCreated", "Date Created:");
+    Label4.add(1, add<Label>("Label4"));
+    Label4.add(0, add<Label>("Label4"));
+    label("lblUpdated", "Last Updated:");
+    Label4.add(3, add<Label>("Label4"));
+    Label4.add(2, add<Label>("Label4"));
 }
 
 void frmInventoryMaint::createTabs() {
     SSIndexTab1 = add<TabControl>("SSIndexTab1");
-    SSIndexTab1->Move(120, 3360, 8205, 2925);
-    SSIndexTab1->setTabIndex(17);
     // Each page's frame fills the page and each page's large control fills its frame
     // through Qt layouts, so they follow the tab control whenever it changes size,
     // also on the pages not in front.
@@ -160,15 +240,11 @@ void frmInventoryMaint::createTabs() {
     Frame2 = page("Maintenance Due", "Frame2");
     lblPrompts.add(0, add<Label>("lblPrompts", Frame2))->setCaption("Extra Usage:");
     txtUsage = add<TextBox>("txtUsage", Frame2);
-    txtUsage->setTabIndex(18);
     lblPrompts.add(1, add<Label>("lblPrompts", Frame2))->setCaption("Due By:");
     txtDueBy = add<TextBox>("txtDueBy", Frame2);
-    txtDueBy->setTabIndex(19);
     cmdDue = add<CommandButton>("cmdDue", Frame2);
     cmdDue->setCaption("ReCalc");
-    cmdDue->setTabIndex(20);
     txtDue = new TextBox(Frame2, "txtDue", TextBox::MultiLine, TextBox::ScrollVertical);
-    txtDue->setTabIndex(21);
     {
         auto* row = new QHBoxLayout(Frame2);
         row->setContentsMargins(gap, gap, gap, gap);
@@ -186,13 +262,10 @@ void frmInventoryMaint::createTabs() {
     Frame3 = page("Maintenance Performed", "Frame3");
     chkNonFuelOnly = add<CheckBox>("chkNonFuelOnly", Frame3);
     chkNonFuelOnly->setCaption("Non-Fuel Only");
-    chkNonFuelOnly->setTabIndex(22);
     cmdPrint = add<CommandButton>("cmdPrint", Frame3);
     cmdPrint->setCaption("&Print");
     cmdPrint->setFixedWidth(Screen::toPixelsX(1020));
-    cmdPrint->setTabIndex(23);
     grdMaintenance = add<DataGrid>("grdMaintenance", Frame3);
-    grdMaintenance->setTabIndex(32);
     {
         auto* column = new QVBoxLayout(Frame3);
         column->setContentsMargins(gap, gap, gap, gap);
@@ -212,39 +285,26 @@ void frmInventoryMaint::createTabs() {
     };
     Frame4 = page("Maintenance Schedule", "Frame4");
     grdSchedule = add<DataGrid>("grdSchedule", Frame4);
-    grdSchedule->setTabIndex(25);
     filled(Frame4, grdSchedule);
 
     Frame1 = page("Notes", "Frame1");
     Text8 = new TextBox(Frame1, "Text8", TextBox::MultiLine, TextBox::ScrollVertical);
-    Text8->setTabIndex(24);
     filled(Frame1, Text8);
 
     Frame5 = page("Odometer Readings", "Frame5");
     OdometerGrid = add<DataGrid>("OdometerGrid", Frame5);
-    OdometerGrid->setTabIndex(26);
     filled(Frame5, OdometerGrid);
 }
 
 void frmInventoryMaint::createButtons() {
-    DetailControls::AddButtons(*this, OKButton, CancelButton, {6600, 120, 900, 300, 7500, 120});
-    OKButton->setTabIndex(27);
-    CancelButton->setTabIndex(28);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     cmdUnpost = add<CommandButton>("cmdUnpost");
     cmdUnpost->setCaption("Un&post");
-    // Beside View Photo; Add Photo has the line below to itself, room for "Update Photo".
-    cmdUnpost->Move(7575, 2580, 825, 300);
-    cmdUnpost->setTabIndex(29);
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);
-    imgAsset->Move(6600, 1980, 1800, 540);
     cmdPicture.add(0, add<CommandButton>("cmdPicture"))->setCaption("&View Photo");
-    cmdPicture(0)->Move(6600, 2580, 945, 300);
-    cmdPicture(0)->setTabIndex(30);
     cmdPicture.add(1, add<CommandButton>("cmdPicture"))->setCaption("&Add Photo");
-    cmdPicture(1)->Move(6600, 2940, 1800, 300);
-    cmdPicture(1)->setTabIndex(31);
 }
 
 void frmInventoryMaint::setUpGrids() {

@@ -1,6 +1,5 @@
 #include "assets/frmOdometerMaint.h"
 
-#include "assets/AssetFieldText.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DaoDataControl.h"
@@ -8,42 +7,71 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
-#include "platform/system/NumberRead.h"
 #include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
 using namespace DetailControls;
+using FieldValues::EmptyBox;
+
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control      column          kind                                                        format
+    {"Text1",       "ID",           FieldKind::Shown()},
+    // A reading keeps its asset when no asset is chosen (and a given asset's only row is it).
+    {"AssetCombo",  "Asset ID",     FieldKind::Text(EmptyBox::Keep)},
+    {"MaskedEdit1", "Mileage",      FieldKind::Number(6, EmptyBox::Zero, FieldKind::Reads::Decimal), "#####0.0",
+                                    {"You forgot to fill in the mileage."},
+                                    {"The mileage is not numeric. Please check."}},
+    {"Text8",       "Date",         FieldKind::Date()},
+    {"Text3",       "Notes",        FieldKind::Text()},
+    {"Label4(0)",   "Date Created", FieldKind::Shown()},
+    {"Label4(1)",   "Created By",   FieldKind::Shown()},
+    {"Label4(2)",   "Last Updated", FieldKind::Shown()},
+    {"Label4(3)",   "Updated By",   FieldKind::Shown()},
+};
+
+constexpr Place kPlaces[] = {
+    // control         left        top        width  height      tab
+    TabStop("Text1",                                               0),
+    {"AssetCombo",   kBoxLeft, RowTop(1),   3600,  kBoxHeight,   1},
+    {"MaskedEdit1",  kBoxLeft, RowTop(2),   1500,  kBoxHeight,   2},
+    TabStop("Text8",                                               3),
+    TabStop("Text3",                                               4),
+    TabStop("OKButton",                                            5),
+    TabStop("CancelButton",                                        6),
+};
+// clang-format on
+
+}  // namespace
 
 frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     setCaption("Odometer Entry");
     resize(520, 330);
-    Text1 = AddBox(*this, "Text1", "Database ID", 0, 0, 0, 1200, {"lblPrompts", 0});
+    Text1 = AddRowBox(*this, "Text1", "Database ID", 0, 0, 1200, {"lblPrompts", 0});
     Text1->setEnabled(false);
     AddPrompt(*this, "lblPrompts", "Asset ID", 1, 1);
     AssetCombo = add<DataCombo>("AssetCombo");
-    AssetCombo->Move(kBoxLeft, RowTop(1), 3600, 315);
-    AssetCombo->setTabIndex(1);
     AddPrompt(*this, "lblPrompts", "Mileage", 2, 2);
     MaskedEdit1 = add<MaskedBox>("MaskedEdit1");
-    MaskedEdit1->Move(kBoxLeft, RowTop(2), 1500, 315);
-    MaskedEdit1->setFormat("#####0.0");
-    MaskedEdit1->setTabIndex(2);
-    Text8 = AddBox(*this, "Text8", "Date", 3, 3, 0, 1500, {"lblPrompts", 3});
-    Text3 = AddNotes(*this, "Frame1", "Notes", "Text3", 4, 4, 0, &Frame1);
+    Text8 = AddRowBox(*this, "Text8", "Date", 3, 0, 1500, {"lblPrompts", 3});
+    Text3 = AddNotesFrame(*this, "Frame1", "Notes", "Text3", 4, 0, &Frame1);
     Label4 = AddAuditLabels(*this, 7, AuditOrder::DateFirst);
     AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(5);
-    CancelButton->setTabIndex(6);
     AssetData = add<DaoDataControl>("AssetData");
     AssetData->setVisible(false);
     AssetCombo->ListField = "VIN/Serial Number";
     AssetCombo->BoundColumn = "Asset ID";
     AssetCombo->setRowSource(AssetData);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text3);
@@ -55,10 +83,6 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
         if (Cancelling()) return;
         if (!GenericTools::ValidateDate(Text8->Text(), false)) Text8->SetFocus();
     });
-}
-
-bool frmOdometerMaint::IsMileageText(const std::string& text) {
-    return AssetFieldText::IsDecimal(text) && fu::sys::readNumber(text).has_value();
 }
 
 void frmOdometerMaint::Form_Load() {
@@ -94,45 +118,8 @@ void frmOdometerMaint::ShowVanished(long id) {
     MsgBox("Internal Error. Unable to re-read Odometer #" + std::to_string(id) + "'s record.", MbOKOnly);
 }
 
-void frmOdometerMaint::ShowRecord(fu::dao::Recordset& rs) {
-    const auto text = [&rs](const char* field) {
-        const fu::db::Variant v = rs.value(field);
-        return v.isNull() ? std::string() : v.toText();
-    };
-    Text1->setText(text("ID"));
-    AssetCombo->setBoundText(text("Asset ID"));
-    MaskedEdit1->setText(AssetFieldText::NumberText(rs.value("Mileage")));
-    Text8->setText(AssetFieldText::DateText(rs.value("Date")));
-    Text3->setText(text("Notes"));
-    ShowAudit(Label4, rs, AuditOrder::DateFirst);
-}
-
 bool frmOdometerMaint::ValidateFields() {
-    if (!GenericTools::ValidateDate(Text8->Text(), false)) {
-        Text8->SetFocus();
-        return false;
-    }
-    const std::string mileage = MaskedEdit1->Text();
-    if (mileage.empty()) {
-        MsgBox("You forgot to fill in the mileage.", MbCritical);
-        MaskedEdit1->SetFocus();
-        return false;
-    }
-    // Pasted text passes no key check: the value is looked at as a whole here.
-    if (!IsMileageText(mileage)) {
-        MsgBox("The mileage is not numeric. Please check.", MbCritical);
-        MaskedEdit1->SetFocus();
-        return false;
-    }
-    return true;
-}
-
-void frmOdometerMaint::StoreFields(fu::dao::Recordset& rs) {
-    if (AssetCombo->isEnabled() && !AssetCombo->BoundText().empty())
-        rs.Fields("Asset ID").setValue(fu::db::Variant(AssetCombo->BoundText()));
-    rs.Fields("Mileage").setValue(fu::db::Variant(fu::sys::readNumber(MaskedEdit1->Text()).value_or(0.0)));
-    const auto date = GenericTools::ParseTypedDate(Text8->Text());
-    rs.Fields("Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
-    const std::string notes = Text3->Text();
-    rs.Fields("Notes").setValue(notes.empty() ? fu::db::Variant() : fu::db::Variant(notes));
+    // The date is looked at before the mileage; pasted text passes no key check, so the
+    // mileage is looked at as a whole.
+    return Fields().Check("Text8") && Fields().Check("MaskedEdit1");
 }

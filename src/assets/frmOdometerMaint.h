@@ -40,17 +40,12 @@ public:
     fu::forms::CommandButton* CancelButton;
     fu::forms::DaoDataControl* AssetData;
 
-    // Digits with at most one decimal point, and at least one digit.
-    static bool IsMileageText(const std::string& text);
-
 protected:
     std::string RecordSql(long id) const override {
         return "SELECT * FROM [Odometer Entries] WHERE [ID] = " + std::to_string(id);
     }
     void SetNeutralValues(fu::dao::Recordset& rs) override;
     void ShowVanished(long id) override;
-    void ShowRecord(fu::dao::Recordset& rs) override;
-    void StoreFields(fu::dao::Recordset& rs) override;
     bool ValidateFields() override;
     void FirstActivation() override;
     void Form_Load() override;

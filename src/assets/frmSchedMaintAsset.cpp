@@ -1,6 +1,5 @@
 #include "assets/frmSchedMaintAsset.h"
 
-#include "assets/AssetFieldText.h"
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DaoDataControl.h"
@@ -13,6 +12,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -29,7 +29,7 @@ TextBox* AddLineBox(Form& form, const std::string& name, const std::string& prom
 
 // The number in a digits-only box, when it is one the field can hold.
 std::optional<std::int64_t> WholeNumberIn(const std::string& text, std::int64_t most) {
-    if (!AssetFieldText::IsDigits(text)) return std::nullopt;
+    if (!FieldValues::IsDigits(text)) return std::nullopt;
     return fu::sys::readWholeNumber(text, 0, most);
 }
 
@@ -155,7 +155,7 @@ void frmSchedMaintAsset::ShowRecord(fu::dao::Recordset& rs) {
     Text11->setText(text("Usage Frequency"));
     Text10->setText(text("Monthly Frequently"));
     const fu::db::Variant cost = rs.value("Estimated Cost");
-    MaskEdBox1->setText(cost.isNull() ? "" : AssetFieldText::NumberText(cost));
+    MaskEdBox1->setText(cost.isNull() ? "" : FieldValues::NumberText(cost, 6));
     Text9->setText(text("Notes"));
     ShowAudit(Label4, rs, AuditOrder::DateFirst);
 }
@@ -220,7 +220,7 @@ bool frmSchedMaintAsset::ValidateMonthlyFrequency() {
 }
 
 bool frmSchedMaintAsset::ValidateCost() {
-    if (AssetFieldText::ParseAmount(MaskEdBox1->Text())) return true;
+    if (FieldValues::TypedAmount(MaskEdBox1->Text())) return true;
     MsgBox("The Estimated Cost is not numeric. Please check.", MbCritical);
     MaskEdBox1->SetFocus();
     return false;
@@ -242,7 +242,7 @@ void frmSchedMaintAsset::StoreFields(fu::dao::Recordset& rs) {
         .setValue(fu::db::Variant(WholeNumberIn(Text10->Text(), fu::sys::kIntegerMax).value_or(0)));
     const std::string costText = MaskEdBox1->Text();
     rs.Fields("Estimated Cost")
-        .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*AssetFieldText::ParseAmount(costText)));
+        .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*FieldValues::TypedAmount(costText)));
     const std::string notes = Text9->Text();
     rs.Fields("Notes").setValue(notes.empty() ? fu::db::Variant() : fu::db::Variant(notes));
 }

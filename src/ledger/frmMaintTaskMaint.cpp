@@ -1,6 +1,5 @@
 #include "ledger/frmMaintTaskMaint.h"
 
-#include "ledger/LedgerValues.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DaoDataControl.h"
@@ -12,6 +11,7 @@
 #include "platform/system/NumberRead.h"
 #include "platform/system/ValueFormat.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -88,7 +88,7 @@ void frmMaintTaskMaint::ShowRecord(fu::dao::Recordset& rs) {
     Text3->setText(text("ID"));
     Text1->setText(text("Maintenance_Entry_ID"));
     DBCombo1->setBoundText(text("Maintenance_Type_ID"));
-    mskCost->setText(LedgerValues::BoxText(rs.value("Cost")));
+    mskCost->setText(FieldValues::ExactText(rs.value("Cost")));
     for (int i = 0; i < 4 && i < static_cast<int>(Label4.size()); ++i) {
         const fu::db::Variant v = rs.value(kAuditFields[i]);
         const bool date = i % 2 == 0;
@@ -101,7 +101,7 @@ bool frmMaintTaskMaint::ValidateTaskCost() {
         mskCost->setText("0.00");
         return true;
     }
-    if (LedgerValues::TypedMoney(mskCost->Text())) return true;
+    if (FieldValues::TypedMoney(mskCost->Text())) return true;
     MsgBox("That is not a valid cost.", MbInformation);
     mskCost->SetFocus();
     return false;
@@ -111,7 +111,7 @@ void frmMaintTaskMaint::StoreFields(fu::dao::Recordset& rs) {
     // A line saved without a type keeps type 0.
     const auto type = fu::sys::readWholeNumber(DBCombo1->BoundText(), fu::sys::kLongMin, fu::sys::kLongMax);
     if (type) rs.Fields("Maintenance_Type_ID").setValue(fu::db::Variant(static_cast<long>(*type)));
-    rs.Fields("Cost").setValue(LedgerValues::StoredMoney(mskCost->Text()));
+    rs.Fields("Cost").setValue(FieldValues::StoredMoney(mskCost->Text()));
     if (AddMode) {
         // The first save leaves the update pair as a line that was never updated.
         rs.Fields("Updated_By").setValue(fu::db::Variant(std::string()));

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "ledger/LedgerValues.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
@@ -21,6 +20,7 @@
 #include "platform/system/RuntimeError.h"
 #include "platform/system/ValueFormat.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
@@ -140,7 +140,7 @@ void frmTransactionMaint::ShowVanished(long id) {
 }
 
 void frmTransactionMaint::ShowRecord(fu::dao::Recordset& rs) {
-    using LedgerValues::BoxText;
+    using FieldValues::ExactText;
     Text1->setText(text(rs.value("ID")));
     txtAssetID->setText(text(rs.value("Asset ID")));
     const auto date = rs.value("Transaction Date");
@@ -148,19 +148,19 @@ void frmTransactionMaint::ShowRecord(fu::dao::Recordset& rs) {
     Text11->setText(text(rs.value("Year")));
     Text10->setText(text(rs.value("Period")));
     Text9->setText(text(rs.value("Work Order Number")));
-    MaskEdBox3->setText(BoxText(rs.value("Mileage")));
-    MaskedEdit5->setText(BoxText(rs.value("Internal Fuel Units")));
-    edtUnleadedCost->setText(BoxText(rs.value("Internal Fuel Cost")));
-    txtOilUnits->setText(BoxText(rs.value("Oil")));
-    MaskedEdit9->setText(BoxText(rs.value("Oil Cost")));
-    MaskEdBox2->setText(BoxText(rs.value("Time")));
-    MaskEdBox1->setText(BoxText(rs.value("Internal Time Cost")));
-    MaskedEdit3->setText(BoxText(rs.value("Parts Cost")));
-    MaskedEdit16->setText(BoxText(rs.value("Outside Fuel Units")));
-    MaskedEdit1->setText(BoxText(rs.value("Outside Fuel Cost")));
-    txtOutsideOil->setText(BoxText(rs.value("Outside Oil Units")));
-    MaskedEdit2->setText(BoxText(rs.value("Outside Oil Cost")));
-    MaskedEdit18->setText(BoxText(rs.value("Outside Cost")));
+    MaskEdBox3->setText(ExactText(rs.value("Mileage")));
+    MaskedEdit5->setText(ExactText(rs.value("Internal Fuel Units")));
+    edtUnleadedCost->setText(ExactText(rs.value("Internal Fuel Cost")));
+    txtOilUnits->setText(ExactText(rs.value("Oil")));
+    MaskedEdit9->setText(ExactText(rs.value("Oil Cost")));
+    MaskEdBox2->setText(ExactText(rs.value("Time")));
+    MaskEdBox1->setText(ExactText(rs.value("Internal Time Cost")));
+    MaskedEdit3->setText(ExactText(rs.value("Parts Cost")));
+    MaskedEdit16->setText(ExactText(rs.value("Outside Fuel Units")));
+    MaskedEdit1->setText(ExactText(rs.value("Outside Fuel Cost")));
+    txtOutsideOil->setText(ExactText(rs.value("Outside Oil Units")));
+    MaskedEdit2->setText(ExactText(rs.value("Outside Oil Cost")));
+    MaskedEdit18->setText(ExactText(rs.value("Outside Cost")));
     Text2->setText(text(rs.value("Notes")));
     const auto posted = rs.value("When Posted");
     posted_ = !posted.isNull();
@@ -169,8 +169,10 @@ void frmTransactionMaint::ShowRecord(fu::dao::Recordset& rs) {
 }
 
 void frmTransactionMaint::StoreFields(fu::dao::Recordset& rs) {
-    using LedgerValues::StoredMoney;
-    using LedgerValues::StoredQuantity;
+    using FieldValues::StoredMoney;
+    const auto StoredQuantity = [](const std::string& text) {
+        return FieldValues::StoredNumber(text, FieldValues::EmptyBox::Zero);
+    };
     const auto set = [&rs](const char* field, const fu::db::Variant& value) { rs.Fields(field).setValue(value); };
     set("Asset ID", fu::db::Variant(txtAssetID->Text()));
     const auto date = GenericTools::ParseTypedDate(Text8->Text());
@@ -180,7 +182,7 @@ void frmTransactionMaint::StoreFields(fu::dao::Recordset& rs) {
     set("Year", wholeOrNull(Text11->Text()));
     set("Period", wholeOrNull(Text10->Text()));
     set("Work Order Number", textOrNull(Text9->Text()));
-    set("Mileage", LedgerValues::StoredNumberOrNull(MaskEdBox3->Text()));
+    set("Mileage", FieldValues::StoredNumber(MaskEdBox3->Text(), FieldValues::EmptyBox::Null));
     // Hidden boxes too: every amount and quantity is stored, and an empty one as 0.
     set("Internal Fuel Units", StoredQuantity(MaskedEdit5->Text()));
     set("Internal Fuel Cost", StoredMoney(edtUnleadedCost->Text()));
@@ -348,7 +350,7 @@ bool frmTransactionMaint::ValidatePeriod() {
 
 bool frmTransactionMaint::CheckCostBox(MaskedBox* box) {
     // An empty box is an amount of 0; anything else must read as an amount.
-    if (box->Text().empty() || LedgerValues::TypedMoney(box->Text())) return true;
+    if (box->Text().empty() || FieldValues::TypedMoney(box->Text())) return true;
     MsgBox("That is not a valid cost.", MbCritical);
     box->SetFocus();
     return false;
@@ -391,8 +393,7 @@ bool frmTransactionMaint::ValidData() {
     };
     for (const auto& c : checks) {
         if (c.value.empty()) continue;
-        const bool numeric =
-            c.money ? LedgerValues::TypedMoney(c.value).has_value() : LedgerValues::IsQuantity(c.value);
+        const bool numeric = c.money ? FieldValues::TypedMoney(c.value).has_value() : FieldValues::IsQuantity(c.value);
         if (!numeric) return refuse(c.box, c.message);
     }
     return true;
@@ -421,12 +422,12 @@ void frmTransactionMaint::PriceInternalCost(Priced what) {
                 (what == Priced::Fuel ? MaskedEdit5 : MaskEdBox2)->setText("0");
         }
         // A quantity that is no number prices nothing (the checks refuse it at OK).
-        const auto quantity = LedgerValues::TypedDecimal(quantityText());
+        const auto quantity = FieldValues::TypedDecimal(quantityText());
         if (!quantity || quantity->digits == 0) return true;
         MaskedBox* cost = what == Priced::Fuel ? edtUnleadedCost : what == Priced::Oil ? MaskedEdit9 : MaskEdBox1;
         // A cost that is already there, typed or priced before, is never replaced.
         if (!cost->Text().empty()) {
-            const auto current = LedgerValues::TypedMoney(cost->Text());
+            const auto current = FieldValues::TypedMoney(cost->Text());
             if (!current || current->scaled() != 0) return true;
         }
         const std::string date = Text8->Text();
@@ -443,7 +444,7 @@ void frmTransactionMaint::PriceInternalCost(Priced what) {
                 price = KDGlobals::GetInternalLaborCost(*quantity, date);
                 break;
         }
-        cost->setText(LedgerValues::MoneyText(price));
+        cost->setText(FieldValues::MoneyText(price));
         return true;
     });
 }

@@ -8,9 +8,9 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DaoRecordHold.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -29,14 +29,14 @@ std::string entrySql(const std::string& list, int position) {
 // else is handed to the engine as typed, which refuses it with its own error.
 fu::db::Variant numberValue(const std::string& text) {
     if (text.empty()) return {};
-    if (auto n = ReferenceValues::ParseNumber(text)) return fu::db::Variant(*n);
+    if (auto n = FieldValues::TypedNumber(text)) return fu::db::Variant(*n);
     return fu::db::Variant(text);
 }
 
 std::string textOf(fu::dao::Recordset& rs, const std::string& field) {
     const fu::db::Variant v = rs.value(field);
     if (v.isNull()) return "";
-    if (field == "Position" || field == "Value") return ReferenceValues::NumberText(v);
+    if (field == "Position" || field == "Value") return FieldValues::NumberText(v, 4);
     return v.toText();
 }
 

@@ -5,13 +5,9 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Label.h"
-#include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
-#include "reference/ReferenceValues.h"
-#include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -25,23 +21,17 @@ ReferenceDetailForm::ReferenceDetailForm(const std::string& name, const std::str
     resize(520, 330);
 }
 
-void ReferenceDetailForm::BindBox(TextBox* box, const std::string& field, FieldKind kind) {
-    bindings_.push_back({box, field, kind});
-    if (!box->isMultiLine()) WatchTextField(box);
+void ReferenceDetailForm::SetReferenceFields(std::span<const FieldLine> fields) {
+    SetFields(fields);
+    for (const FieldLine& f : fields)
+        if (auto* box = qobject_cast<TextBox*>(Fields().control(f.control)->widget()); box && !box->isMultiLine())
+            WatchTextField(box);
 }
-
-void ReferenceDetailForm::BindBox(MaskedBox* box, const std::string& field, FieldKind kind) {
-    bindings_.push_back({box, field, kind});
-}
-
-void ReferenceDetailForm::BindAuditLabels(const std::vector<Label*>& labels) { audit_ = labels; }
 
 void ReferenceDetailForm::AddAssetGrid(const std::string& codeField, const std::vector<std::string>& columns) {
     assetCodeField_ = codeField;
     assetData_ = add<AdoDataControl>("adoInventory");
     assetGrid_ = add<DataGrid>("grdInventory");
-    // Below the audit labels' two rows.
-    assetGrid_->Move(120, 3480, 7000, 1320);
     for (const auto& c : columns) assetGrid_->addColumn(c, c);
     connect(assetData_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
         cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
@@ -66,48 +56,9 @@ void ReferenceDetailForm::Form_Load() {
 
 void ReferenceDetailForm::ShowVanished(long id) { MsgBox(RereadMessage(id), MbOKOnly); }
 
-std::string ReferenceDetailForm::FieldText(fu::dao::Recordset& rs, const std::string& field, FieldKind kind) {
-    const fu::db::Variant v = rs.value(field);
-    if (v.isNull()) return "";
-    if (kind == FieldKind::Date) return ReferenceValues::ShortDate(v.toDate());
-    if (kind == FieldKind::Number) return ReferenceValues::NumberText(v);
-    return v.toText();
-}
-
 void ReferenceDetailForm::ShowRecord(fu::dao::Recordset& rs) {
     rowRead_ = true;
-    for (const auto& b : bindings_) {
-        const std::string text = FieldText(rs, b.field, b.kind);
-        if (auto* t = qobject_cast<TextBox*>(b.box)) t->setText(text);
-        if (auto* m = qobject_cast<MaskedBox*>(b.box)) m->setText(text);
-    }
-    DetailControls::ShowAudit(audit_, rs, DetailControls::AuditOrder::UserFirst);
-}
-
-void ReferenceDetailForm::StoreFields(fu::dao::Recordset& rs) {
-    for (const auto& b : bindings_) {
-        std::string text;
-        if (auto* t = qobject_cast<TextBox*>(b.box)) text = t->Text();
-        if (auto* m = qobject_cast<MaskedBox*>(b.box)) text = m->Text();
-        if (b.kind == FieldKind::Display) continue;
-        fu::db::Variant v;
-        switch (b.kind) {
-            case FieldKind::Display:
-            case FieldKind::Code:
-                v = fu::db::Variant(text);
-                break;
-            case FieldKind::Text:
-                if (!text.empty()) v = fu::db::Variant(text);
-                break;
-            case FieldKind::Date:
-                if (auto d = GenericTools::ParseTypedDate(text)) v = fu::db::Variant(*d);
-                break;
-            case FieldKind::Number:
-                if (auto n = ReferenceValues::ParseNumber(text)) v = fu::db::Variant(*n);
-                break;
-        }
-        rs.Fields(b.field).setValue(v);
-    }
+    DaoDetailForm::ShowRecord(rs);
 }
 
 void ReferenceDetailForm::FirstActivation() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,34 +9,24 @@
 namespace fu::forms {
 class AdoDataControl;
 class DataGrid;
-class Label;
-class MaskedBox;
-class TextBox;
 }  // namespace fu::forms
 
-// A detail window of a reference table or price log: its boxes show the fields of the one
-// row the window holds and OK writes them back; the four audit labels show who created
-// and last changed the row. What differs between the windows are variation points here:
-// the re-read message, a grid of the assets that name the row's code (divisions,
-// classes), and a window that keeps its close box, where closing it by the frame acts as
-// Cancel so that no placeholder row and no half-made edit is left behind.
+// A detail window of a reference table or price log: its field table's boxes show the
+// fields of the one row the window holds and OK writes them back; the four audit labels
+// show who created and last changed the row. What differs between the windows are
+// variation points here: the re-read message, a grid of the assets that name the row's
+// code (divisions, classes), and a window that keeps its close box, where closing it by
+// the frame acts as Cancel so that no placeholder row and no half-made edit is left behind.
 class ReferenceDetailForm : public DaoDetailForm {
 public:
     ReferenceDetailForm(const std::string& name, const std::string& caption);
 
 protected:
-    enum class FieldKind {
-        Text,     // empty text is stored as Null
-        Code,     // empty text is stored as the empty text (a code is never Null)
-        Date,     // a typed date; empty is Null
-        Number,   // a number; empty is Null
-        Display,  // shown only (the row's ID), never written
-    };
-    void BindBox(fu::forms::TextBox* box, const std::string& field, FieldKind kind = FieldKind::Text);
-    void BindBox(fu::forms::MaskedBox* box, const std::string& field, FieldKind kind = FieldKind::Number);
-    // The four labels of the audit fields (Created By, Date Created, Updated By, Last Updated).
-    void BindAuditLabels(const std::vector<fu::forms::Label*>& labels);
-    // The grid of the assets that name the row's code in codeField of Vehicles.
+    // The window's field table (see FieldTable.h); its single-line text boxes select their
+    // whole text when they get the focus.
+    void SetReferenceFields(std::span<const FieldLine> fields);
+    // The grid of the assets that name the row's code in codeField of Vehicles
+    // (grdInventory, placed by the window's layout table).
     void AddAssetGrid(const std::string& codeField, const std::vector<std::string>& columns);
 
     // The window's own re-read text for a vanished row (OK, no icon).
@@ -45,14 +36,10 @@ protected:
 
     void ShowVanished(long id) override;
     void ShowRecord(fu::dao::Recordset& rs) override;
-    void StoreFields(fu::dao::Recordset& rs) override;
     void FirstActivation() override;
     void RefreshChildGrids() override;
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, fu::forms::UnloadMode mode) override;
-
-    // The text of a field of the held row for a box ("" for Null).
-    static std::string FieldText(fu::dao::Recordset& rs, const std::string& field, FieldKind kind);
 
     fu::forms::DataGrid* assetGrid() const { return assetGrid_; }
     fu::forms::AdoDataControl* assetData() const { return assetData_; }
@@ -63,13 +50,6 @@ protected:
     virtual void RefreshAssetGrid();
 
 private:
-    struct Binding {
-        QWidget* box;
-        std::string field;
-        FieldKind kind;
-    };
-    std::vector<Binding> bindings_;
-    std::vector<fu::forms::Label*> audit_;
     std::string assetCodeField_;
     fu::forms::DataGrid* assetGrid_ = nullptr;
     fu::forms::AdoDataControl* assetData_ = nullptr;

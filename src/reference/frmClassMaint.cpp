@@ -7,30 +7,56 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/TextBox.h"
 #include "shared/DetailControls.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericToolsGrid.h"
 
 using namespace fu::forms;
+using FieldValues::EmptyBox;
+
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column          kind
+    {"Text1",      "ID",           FieldKind::Shown()},
+    {"Text2",      "Class ID",     FieldKind::Text(EmptyBox::EmptyText)},
+    {"Text3",      "Description",  FieldKind::Text()},
+    {"Text8",      "Notes",        FieldKind::Text()},
+    {"Label4(0)",  "Created By",   FieldKind::Shown()},
+    {"Label4(1)",  "Date Created", FieldKind::Shown()},
+    {"Label4(2)",  "Updated By",   FieldKind::Shown()},
+    {"Label4(3)",  "Last Updated", FieldKind::Shown()},
+};
+
+constexpr Place kPlaces[] = {
+    // control         left   top  width height  tab
+    TabStop("Text1",                                0),
+    TabStop("Text2",                                1),
+    TabStop("Text3",                                2),
+    TabStop("Text8",                                3),
+    {"grdInventory",    120, 3480,  7000,  1320},      // below the audit labels' two rows
+};
+// clang-format on
+
+}  // namespace
 
 frmClassMaint::frmClassMaint() : ReferenceDetailForm("frmClassMaint", "") {
-    Text1 = DetailControls::AddBox(*this, "Text1", "ID", 0, 0, 8);
+    Text1 = DetailControls::AddRowBox(*this, "Text1", "ID", 0, 8);
     Text1->setEnabled(false);
-    Text2 = DetailControls::AddBox(*this, "Text2", "Class ID", 1, 1, 4);
-    Text3 = DetailControls::AddBox(*this, "Text3", "Description", 2, 2, 30);
-    Text8 = DetailControls::AddNotes(*this, "Frame1", "Notes ", "Text8", 3, 3, 0, &Frame1);
+    Text2 = DetailControls::AddRowBox(*this, "Text2", "Class ID", 1, 4);
+    Text3 = DetailControls::AddRowBox(*this, "Text3", "Description", 2, 30);
+    Text8 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes ", "Text8", 3, 0, &Frame1);
     Label4 = DetailControls::AddAuditLabels(*this, 6, DetailControls::AuditOrder::UserFirst);
     DetailControls::AddButtons(*this, OKButton, CancelButton);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text8);
-    BindBox(Text1, "ID", FieldKind::Display);
-    BindBox(Text2, "Class ID", FieldKind::Code);
-    BindBox(Text3, "Description");
-    BindBox(Text8, "Notes");
-    BindAuditLabels(Label4);
     AddAssetGrid("Class ID",
                  {"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
+    SetReferenceFields(kFields);
+    placeControls(*this, kPlaces);
     connect(assetGrid(), &DataGrid::GotFocus, this, [this] { assetGrid()->setHeadFontBold(true); });
     connect(assetGrid(), &DataGrid::LostFocus, this, [this] { assetGrid()->setHeadFontBold(false); });
 }

@@ -28,7 +28,6 @@ protected:
         return "SELECT * FROM [Divisions] WHERE [ID] = " + std::to_string(id);
     }
     void SetNeutralValues(fu::dao::Recordset& rs) override;
-    bool ValidateFields() override;
     std::string RereadMessage(long id) const override {
         return "Internal Error. Unable to re-read Division #" + std::to_string(id) + "'s record.";
     }

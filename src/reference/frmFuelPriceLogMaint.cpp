@@ -4,47 +4,70 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DaoDataControl.h"
 #include "platform/forms/DataCombo.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "platform/system/NumberRead.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+using DetailControls::kBoxHeight;
+using DetailControls::kBoxLeft;
+using DetailControls::RowTop;
+
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column            kind                                                  format
+    {"DBCombo1",   "Fuel Type",      FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax)},
+    {"Text1",      "Effective Date", FieldKind::Date()},
+    {"MaskEdBox2", "Fuel Price",     FieldKind::Number(4),                                 "##.####", {},
+                                     {"Fuel price is not numeric. Please check."}},
+    {"Text2",      "Notes",          FieldKind::Text()},
+    {"Text3",      "ID",             FieldKind::Shown()},
+    {"Label4(0)",  "Created By",     FieldKind::Shown()},
+    {"Label4(1)",  "Date Created",   FieldKind::Shown()},
+    {"Label4(2)",  "Updated By",     FieldKind::Shown()},
+    {"Label4(3)",  "Last Updated",   FieldKind::Shown()},
+};
+
+constexpr Place kPlaces[] = {
+    // control         left        top        width  height      tab
+    {"DBCombo1",     kBoxLeft, RowTop(0),  3600,  kBoxHeight,   0},
+    TabStop("Text1",                                              1),
+    {"MaskEdBox2",   kBoxLeft, RowTop(2),  1500,  kBoxHeight,   2},
+    TabStop("Text2",                                              3),
+    TabStop("OKButton",                                           4),
+    TabStop("CancelButton",                                       5),
+    TabStop("Text3",                                              6),
+};
+// clang-format on
+
+}  // namespace
 
 frmFuelPriceLogMaint::frmFuelPriceLogMaint() : ReferenceDetailForm("frmFuelPriceLogMaint", "Internal Fuel Log Detail") {
     dtaFuelTypes = add<DaoDataControl>("dtaFuelTypes");
     DetailControls::AddPrompt(*this, "lblFuelType", "Fuel Type", 0);
     DBCombo1 = add<DataCombo>("DBCombo1");
-    DBCombo1->Move(DetailControls::kBoxLeft, DetailControls::RowTop(0), 3600, 315);
-    DBCombo1->setTabIndex(0);
     DBCombo1->ListField = "Description";
     DBCombo1->BoundColumn = "ID";
-    Text1 = DetailControls::AddBox(*this, "Text1", "Effective Date", 1, 1);
+    Text1 = DetailControls::AddRowBox(*this, "Text1", "Effective Date", 1);
     DetailControls::AddPrompt(*this, "lblUnitPrice", "Unit Price", 2);
     MaskEdBox2 = add<MaskedBox>("MaskEdBox2");
-    MaskEdBox2->Move(DetailControls::kBoxLeft, DetailControls::RowTop(2), 1500, 315);
-    MaskEdBox2->setFormat("##.####");
-    MaskEdBox2->setTabIndex(2);
-    Text2 = DetailControls::AddNotes(*this, "Frame1", "Notes", "Text2", 3, 3, 0, &Frame1);
+    Text2 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text2", 3, 0, &Frame1);
     DetailControls::AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(4);
-    CancelButton->setTabIndex(5);
-    Text3 = DetailControls::AddBox(*this, "Text3", "Database ID", 6, 6);
+    Text3 = DetailControls::AddRowBox(*this, "Text3", "Database ID", 6);
     Text3->setEnabled(false);
     Label4 = DetailControls::AddAuditLabels(*this, 7, DetailControls::AuditOrder::UserFirst);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text2);
-    BindBox(Text1, "Effective Date", FieldKind::Date);
-    BindBox(MaskEdBox2, "Fuel Price");
-    BindBox(Text2, "Notes");
-    BindBox(Text3, "ID", FieldKind::Display);
-    BindAuditLabels(Label4);
+    SetReferenceFields(kFields);
+    placeControls(*this, kPlaces);
     DetailControls::FilterNumberKeys(MaskEdBox2, DetailControls::NumberKeys::DigitsAndPoint);
     // Leaving the date checks it, unless the user has started to cancel.
     connect(Text1, &TextBox::LostFocus, this, [this] {
@@ -61,37 +84,12 @@ void frmFuelPriceLogMaint::Form_Load() {
     dtaFuelTypes->Refresh();
 }
 
-void frmFuelPriceLogMaint::ShowRecord(fu::dao::Recordset& rs) {
-    ReferenceDetailForm::ShowRecord(rs);
-    const fu::db::Variant type = rs.value("Fuel Type");
-    DBCombo1->setBoundText(type.isNull() ? "" : type.toText());
-}
-
 void frmFuelPriceLogMaint::StoreFields(fu::dao::Recordset& rs) {
     ReferenceDetailForm::StoreFields(rs);
-    const std::string type = DBCombo1->BoundText();
-    rs.Fields("Fuel Type")
-        .setValue(type.empty() ? fu::db::Variant()
-                               : fu::db::Variant(
-                                     fu::sys::readWholeNumber(type, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
     if (AddMode) {
         rs.Fields("Updated By").setValue(fu::db::Variant(""));
         rs.Fields("Last Updated").setValue(fu::db::Variant());
     }
-}
-
-bool frmFuelPriceLogMaint::ValidateFields() {
-    // A typed date must be a date and a typed price a number; both may stay empty.
-    if (!GenericTools::ValidateDate(Text1->Text(), false)) {
-        Text1->SetFocus();
-        return false;
-    }
-    if (!MaskEdBox2->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox2->Text())) {
-        MsgBox("Fuel price is not numeric. Please check.", MbCritical);
-        MaskEdBox2->SetFocus();
-        return false;
-    }
-    return true;
 }
 
 void frmFuelPriceLogMaint::FirstActivation() {
@@ -102,5 +100,5 @@ void frmFuelPriceLogMaint::FirstActivation() {
         return;
     }
     const fu::db::Variant date = record()->value("Effective Date");
-    setCaption("Log Detail for '" + (date.isNull() ? std::string() : ReferenceValues::MediumDate(date.toDate())) + "'");
+    setCaption("Log Detail for '" + (date.isNull() ? std::string() : FieldValues::MediumDate(date.toDate())) + "'");
 }

@@ -36,8 +36,7 @@ protected:
     std::string RereadMessage(long id) const override {
         return "Internal Error. Unable to re-read #" + std::to_string(id) + "'s record.";
     }
-    bool ValidateFields() override;
-    void ShowRecord(fu::dao::Recordset& rs) override;
+    // A new entry's first save leaves the update pair as an entry never updated.
     void StoreFields(fu::dao::Recordset& rs) override;
     void FirstActivation() override;
     void Form_Load() override;

@@ -16,8 +16,8 @@
 #include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/SettingsCatalog.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -133,7 +133,7 @@ void frmOptions::firstActivation() {
         OKButton->setVisible(false);
     }
     const fu::db::Variant closeOut = rs_->value("Transaction Close Out Date");
-    Text1->setText(closeOut.isNull() ? "" : ReferenceValues::ShortDate(closeOut.toDate()));
+    Text1->setText(closeOut.isNull() ? "" : FieldValues::ShortDate(closeOut.toDate()));
     const fu::db::Variant deleted = rs_->value("Deleted Inventory ID");
     DBCombo1->setBoundText(deleted.isNull() ? "" : deleted.toText());
     const fu::db::Variant fuel = rs_->value("Internal_Fuel_Available");

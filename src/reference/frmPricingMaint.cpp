@@ -1,73 +1,71 @@
 #include "reference/frmPricingMaint.h"
 
 #include "platform/forms/CommandButton.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
-#include "reference/ReferenceValues.h"
 #include "shared/DetailControls.h"
 #include "shared/GenericTools.h"
 
 using namespace fu::forms;
 
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column            kind                  format
+    {"Text2",      "Effective Date", FieldKind::Date(),    {},                      {GenericTools::kDateRequiredMessage}},
+    {"MaskEdBox6", "Oil Price",      FieldKind::Number(4), "##.####",               {},
+                                     {"Oil price is not numeric. Please check."}},
+    {"MaskEdBox1", "Hourly Rate",    FieldKind::Number(4), "$#,##0.00;($#,##0.00)", {},
+                                     {"Hourly labor price is not numeric. Please check."}},
+    {"Text3",      "Notes",          FieldKind::Text()},
+    {"IDText",     "ID",             FieldKind::Shown()},
+    {"Label4(0)",  "Created By",     FieldKind::Shown()},
+    {"Label4(1)",  "Date Created",   FieldKind::Shown()},
+    {"Label4(2)",  "Updated By",     FieldKind::Shown()},
+    {"Label4(3)",  "Last Updated",   FieldKind::Shown()},
+};
+
+// The two prices sit in a frame of their own, placed within it.
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    TabStop("Text2",                                 0),
+    {"Frame2",             120,  540,  5500,  1000},
+    {"lblOil",             120,  260,  1200,   300},
+    {"MaskEdBox6",        1400,  240,  1500,   315,  1},
+    {"lblHourlyLabor",     120,  620,  1200,   300},
+    {"MaskEdBox1",        1400,  600,  1500,   315,  2},
+    TabStop("Text3",                                 3),
+    TabStop("OKButton",                              4),
+    TabStop("CancelButton",                          5),
+    TabStop("IDText",                                6),
+};
+// clang-format on
+
+}  // namespace
+
 frmPricingMaint::frmPricingMaint() : ReferenceDetailForm("frmPricingMaint", "Internal Pricing Entry") {
-    Text2 = DetailControls::AddBox(*this, "Text2", "Effective Date", 0, 0);
+    Text2 = DetailControls::AddRowBox(*this, "Text2", "Effective Date", 0);
     Frame2 = add<Frame>("Frame2");
     Frame2->setCaption("Internal Pricing");
-    Frame2->Move(120, 540, 5500, 1000);
-    auto* oilPrompt = add<Label>("lblOil", Frame2);
-    oilPrompt->setCaption("Oil");
-    oilPrompt->Move(120, 260, 1200, 300);
+    add<Label>("lblOil", Frame2)->setCaption("Oil");
     MaskEdBox6 = add<MaskedBox>("MaskEdBox6", Frame2);
-    MaskEdBox6->Move(1400, 240, 1500, 315);
-    MaskEdBox6->setFormat("##.####");
-    MaskEdBox6->setTabIndex(1);
-    auto* laborPrompt = add<Label>("lblHourlyLabor", Frame2);
-    laborPrompt->setCaption("Hourly Labor");
-    laborPrompt->Move(120, 620, 1200, 300);
+    add<Label>("lblHourlyLabor", Frame2)->setCaption("Hourly Labor");
     MaskEdBox1 = add<MaskedBox>("MaskEdBox1", Frame2);
-    MaskEdBox1->Move(1400, 600, 1500, 315);
-    MaskEdBox1->setFormat("$#,##0.00;($#,##0.00)");
-    MaskEdBox1->setTabIndex(2);
-    Text3 = DetailControls::AddNotes(*this, "Frame1", "Notes", "Text3", 4, 3, 0, &Frame1);
+    Text3 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text3", 4, 0, &Frame1);
     DetailControls::AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(4);
-    CancelButton->setTabIndex(5);
-    IDText = DetailControls::AddBox(*this, "IDText", "Database ID", 7, 6, 8);
+    IDText = DetailControls::AddRowBox(*this, "IDText", "Database ID", 7, 8);
     IDText->setEnabled(false);
     Label4 = DetailControls::AddAuditLabels(*this, 8, DetailControls::AuditOrder::UserFirst);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text3);
-    BindBox(Text2, "Effective Date", FieldKind::Date);
-    BindBox(MaskEdBox6, "Oil Price");
-    BindBox(MaskEdBox1, "Hourly Rate");
-    BindBox(Text3, "Notes");
-    BindBox(IDText, "ID", FieldKind::Display);
-    BindAuditLabels(Label4);
+    SetReferenceFields(kFields);
+    placeControls(*this, kPlaces);
     DetailControls::FilterNumberKeys(MaskEdBox6, DetailControls::NumberKeys::DigitsAndPoint);
     DetailControls::FilterNumberKeys(MaskEdBox1, DetailControls::NumberKeys::DigitsAndPoint);
     // Leaving the date always checks it; the date is required.
-    connect(Text2, &TextBox::LostFocus, this, [this] {
-        if (!GenericTools::ValidateDate(Text2->Text(), true)) Text2->SetFocus();
-    });
-}
-
-bool frmPricingMaint::ValidateFields() {
-    if (!GenericTools::ValidateDate(Text2->Text(), true)) {
-        Text2->SetFocus();
-        return false;
-    }
-    if (!MaskEdBox6->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox6->Text())) {
-        MsgBox("Oil price is not numeric. Please check.", MbCritical);
-        MaskEdBox6->SetFocus();
-        return false;
-    }
-    if (!MaskEdBox1->Text().empty() && !ReferenceValues::ParseNumber(MaskEdBox1->Text())) {
-        MsgBox("Hourly labor price is not numeric. Please check.", MbCritical);
-        MaskEdBox1->SetFocus();
-        return false;
-    }
-    return true;
+    connect(Text2, &TextBox::LostFocus, this, [this] { Fields().Check("Text2"); });
 }

@@ -34,5 +34,4 @@ protected:
     std::string RereadMessage(long id) const override {
         return "Internal Error. Unable to re-read Pricing Entry #" + std::to_string(id) + "'s record.";
     }
-    bool ValidateFields() override;
 };

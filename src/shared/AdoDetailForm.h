@@ -44,8 +44,11 @@ protected:
     // back the control's recordset (configured with cursor location 2 and cache size 1).
     virtual std::shared_ptr<fu::ado::Recordset> OpenRecordSource(const std::string& sql);
     virtual void SetNeutralValues(fu::ado::Recordset& /*rs*/) {}
-    virtual void ShowRecord(fu::ado::Recordset& /*rs*/) {}
-    virtual void StoreFields(fu::ado::Recordset& /*rs*/) {}
+    // Shows the row in the window's controls (the Bound lines of the field table are the
+    // data control's); by default the field table's other lines.
+    virtual void ShowRecord(fu::ado::Recordset& rs) { Fields().Show(rs); }
+    // Puts the controls' values into the row; by default the field table's lines.
+    virtual void StoreFields(fu::ado::Recordset& rs) { Fields().Store(rs); }
 
     void FirstActivation() override;
     void CloseRecord() override;

@@ -47,10 +47,10 @@ protected:
     virtual std::shared_ptr<fu::dao::Recordset> OpenRecordSource(const std::string& sql);
     // The window's neutral values for the table's required fields, in add mode.
     virtual void SetNeutralValues(fu::dao::Recordset& /*rs*/) {}
-    // Shows the row in the window's controls.
-    virtual void ShowRecord(fu::dao::Recordset& /*rs*/) {}
-    // Puts the controls' values into the row.
-    virtual void StoreFields(fu::dao::Recordset& /*rs*/) {}
+    // Shows the row in the window's controls; by default the field table's lines.
+    virtual void ShowRecord(fu::dao::Recordset& rs) { Fields().Show(rs); }
+    // Puts the controls' values into the row; by default the field table's lines.
+    virtual void StoreFields(fu::dao::Recordset& rs) { Fields().Store(rs); }
     // A window opened only to look at its row takes no lock and shows no OK.
     virtual bool ForReadingOnly() const { return false; }
 

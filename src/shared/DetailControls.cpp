@@ -60,35 +60,51 @@ Label* AddPrompt(Form& form, const std::string& name, const std::string& caption
     return label;
 }
 
-TextBox* AddBox(Form& form, const std::string& name, const std::string& prompt, int row, int tabIndex, int maxLength,
-                int width, const PromptName& promptName) {
+TextBox* AddRowBox(Form& form, const std::string& name, const std::string& prompt, int row, int maxLength, int width,
+                   const PromptName& promptName) {
     AddPrompt(form, promptName.name.empty() ? "lbl" + name : promptName.name, prompt, row, promptName.index);
     auto* box = form.add<TextBox>(name);
-    box->Move(kBoxLeft, RowTop(row), width, 315);
+    box->Move(kBoxLeft, RowTop(row), width, kBoxHeight);
     if (maxLength > 0) box->setMaxLength(maxLength);
+    return box;
+}
+
+TextBox* AddBox(Form& form, const std::string& name, const std::string& prompt, int row, int tabIndex, int maxLength,
+                int width, const PromptName& promptName) {
+    TextBox* box = AddRowBox(form, name, prompt, row, maxLength, width, promptName);
     box->setTabIndex(tabIndex);
     return box;
 }
 
-TextBox* AddNotes(Form& form, const std::string& frameName, const std::string& caption, const std::string& boxName,
-                  int row, int tabIndex, int maxLength, Frame** frameOut) {
+TextBox* AddNotesFrame(Form& form, const std::string& frameName, const std::string& caption, const std::string& boxName,
+                       int row, int maxLength, Frame** frameOut) {
     auto* frame = form.add<Frame>(frameName);
     frame->setCaption(caption);
     frame->Move(kPromptLeft, RowTop(row), 5500, 1000);
     auto* box = new TextBox(frame, boxName, TextBox::MultiLine, TextBox::ScrollVertical);
     box->Move(120, 240, 5200, 660);
     if (maxLength > 0) box->setMaxLength(maxLength);
-    box->setTabIndex(tabIndex);
     if (frameOut) *frameOut = frame;
     return box;
 }
 
-void AddButtons(Form& form, CommandButton*& ok, CommandButton*& cancel, const ButtonPlaces& places) {
+TextBox* AddNotes(Form& form, const std::string& frameName, const std::string& caption, const std::string& boxName,
+                  int row, int tabIndex, int maxLength, Frame** frameOut) {
+    TextBox* box = AddNotesFrame(form, frameName, caption, boxName, row, maxLength, frameOut);
+    box->setTabIndex(tabIndex);
+    return box;
+}
+
+void CreateButtons(Form& form, CommandButton*& ok, CommandButton*& cancel) {
     ok = form.add<CommandButton>("OKButton");
     ok->setCaption("&OK");
-    ok->Move(places.left, places.top, places.width, places.height);
     cancel = form.add<CommandButton>("CancelButton");
     cancel->setCaption("Cancel");
+}
+
+void AddButtons(Form& form, CommandButton*& ok, CommandButton*& cancel, const ButtonPlaces& places) {
+    CreateButtons(form, ok, cancel);
+    ok->Move(places.left, places.top, places.width, places.height);
     cancel->Move(places.cancelLeft, places.cancelTop, places.width, places.height);
 }
 

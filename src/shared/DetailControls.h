@@ -21,7 +21,10 @@ class ControlArray;
 // The controls the detail windows of every subsystem lay out alike: rows of prompts
 // with their boxes, a notes frame, OK and Cancel, the four audit labels (the control
 // array Label4) and number boxes that take only the keys of a number. Geometry is in
-// twips.
+// twips. These pieces place themselves on the rows of the grid below (or, OK and Cancel,
+// where they are told); every other control's place and every tab stop's TabIndex are in
+// the window's layout table (fu::forms::placeControls), which may use the grid's
+// constants.
 namespace DetailControls {
 
 // The rows of a window's fields: a prompt at the left, its box beside it.
@@ -31,7 +34,9 @@ inline constexpr int kPromptLeft = 120;
 inline constexpr int kBoxLeft = 2000;
 
 // The top of row n (0 = the first) of the window's fields.
-inline int RowTop(int row) { return kTop + row * kRowHeight; }
+constexpr int RowTop(int row) { return kTop + row * kRowHeight; }
+// A box's height on the grid.
+inline constexpr int kBoxHeight = 315;
 
 // A prompt label at the row, as element index of the control array name when index is
 // not negative.
@@ -44,11 +49,20 @@ struct PromptName {
     std::string name;
     int index = -1;
 };
-// A text box at its row with its prompt to the left; maxLength 0 sets no limit.
+// A text box at its row with its prompt to the left; maxLength 0 sets no limit. Its
+// TabIndex is the window's layout table's.
+fu::forms::TextBox* AddRowBox(fu::forms::Form& form, const std::string& name, const std::string& prompt, int row,
+                              int maxLength = 0, int width = 3600, const PromptName& promptName = {});
+// AddRowBox with its TabIndex, for the windows that have no layout table yet.
 fu::forms::TextBox* AddBox(fu::forms::Form& form, const std::string& name, const std::string& prompt, int row,
                            int tabIndex, int maxLength = 0, int width = 3600, const PromptName& promptName = {});
 
-// A notes frame at the row holding a multi-line box that scrolls vertically.
+// A notes frame at the row holding a multi-line box that scrolls vertically. The box's
+// TabIndex is the window's layout table's.
+fu::forms::TextBox* AddNotesFrame(fu::forms::Form& form, const std::string& frameName, const std::string& caption,
+                                  const std::string& boxName, int row, int maxLength = 0,
+                                  fu::forms::Frame** frame = nullptr);
+// AddNotesFrame with the box's TabIndex, for the windows that have no layout table yet.
 fu::forms::TextBox* AddNotes(fu::forms::Form& form, const std::string& frameName, const std::string& caption,
                              const std::string& boxName, int row, int tabIndex, int maxLength = 0,
                              fu::forms::Frame** frame = nullptr);
@@ -64,7 +78,9 @@ struct ButtonPlaces {
 };
 // To the right of the fields, Cancel under OK.
 inline constexpr ButtonPlaces kButtonsRightOfFields{6000, kTop, 1100, 375, 6000, kTop + 480};
-// OKButton ("&OK") and CancelButton ("Cancel").
+// OKButton ("&OK") and CancelButton ("Cancel"), placed by the window's layout table.
+void CreateButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel);
+// CreateButtons, placed: to the right of the fields unless told otherwise.
 void AddButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel,
                 const ButtonPlaces& places = kButtonsRightOfFields);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shared/DetailProperties.h"
+#include "shared/FieldTable.h"
 #include "shared/PatternForm.h"
 
 namespace fu::db {
@@ -50,13 +51,16 @@ protected:
     };
 
     void SetDetailButtons(fu::forms::CommandButton* ok, fu::forms::CommandButton* cancel);
+    // The window's field table (see FieldTable.h), handed over once its controls are made.
+    void SetFields(std::span<const FieldLine> fields) { fields_ = FieldTable(*this, fields); }
+    const FieldTable& Fields() const { return fields_; }
     void WatchTextField(fu::forms::TextBox* box);
     void WatchNotesBox(fu::forms::TextBox* box);
 
     virtual void FirstActivation() = 0;
     // The window's checks, in its own order; each failure shows its message and puts the
-    // focus back into its field. False: nothing is written.
-    virtual bool ValidateFields() { return true; }
+    // focus back into its field. False: nothing is written. By default the field table's.
+    virtual bool ValidateFields() { return fields_.Check(); }
     // The row vanished before it could be read.
     virtual void ShowVanished(long id);
     virtual AuditFields Audit() const { return {}; }
@@ -94,6 +98,7 @@ protected:
     void setRecordLoaded(bool loaded) { recordLoaded_ = loaded; }
 
 private:
+    FieldTable fields_;
     fu::forms::CommandButton* ok_ = nullptr;
     fu::forms::CommandButton* cancel_ = nullptr;
     bool activated_ = false;

@@ -31,9 +31,11 @@ namespace GenericTools {
 // alone and anything else are not dates; months and days must exist.
 std::optional<fu::sys::DateTime> ParseTypedDate(const std::string& text);
 
-// The check of every date field: an empty text passes unless required; a text that is
-// no date, or a date before the year 1800, is refused with a message. True: acceptable.
+// The check of every date field: an empty text passes unless required (refused with
+// kDateRequiredMessage, critical); a text that is no date, or a date before the year
+// 1800, is refused with a message. True: acceptable.
 bool ValidateDate(const std::string& DateText, bool Required);
+inline constexpr const char* kDateRequiredMessage = "A date is required for this field.";
 
 // The text with every apostrophe doubled, for use between the apostrophes of an SQL
 // text literal (the caller adds them).

@@ -11,7 +11,7 @@ bool ValidateDate(const std::string& DateText, bool Required) {
     using namespace fu::forms;
     if (DateText.empty()) {
         if (!Required) return true;
-        MsgBox("A date is required for this field.", MbCritical);
+        MsgBox(kDateRequiredMessage, MbCritical);
         return false;
     }
     const auto date = ParseTypedDate(DateText);

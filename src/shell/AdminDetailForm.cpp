@@ -18,42 +18,33 @@
 #include "shared/GenericToolsOpeners.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
-#include "shell/ShellFormKit.h"
 #include "shell/frmAccessMaint.h"
 
 using namespace fu::forms;
-using ShellFormKit::place;
 
 void AdminDetailForm::AddIdAndName() {
-    Text1 = place(add<TextBox>("Text1"), 1700, 120, 1200, 330);
+    Text1 = add<TextBox>("Text1");
     Text1->setEnabled(false);
-    Text2 = place(add<TextBox>("Text2"), 1700, 540, 3000, 330);
+    Text2 = add<TextBox>("Text2");
     Text2->setMaxLength(20);
 }
 
-CheckBox* AdminDetailForm::AddSwitch(const char* name, int top, const char* caption) {
-    CheckBox* box = place(add<CheckBox>(name), 1700, top, 2400, 300);
+CheckBox* AdminDetailForm::AddSwitch(const char* name, const char* caption) {
+    auto* box = add<CheckBox>(name);
     box->setCaption(caption);
     return box;
 }
 
-void AdminDetailForm::AddStampsAndButtons(int firstPrompt, int promptLeft, int stampLeft, int stampWidth,
-                                          int buttonTop) {
-    // The prompts end short of the stamps, whatever the rounding to whole pixels.
-    const int promptWidth = stampLeft - promptLeft - 30;
-    place(lblPrompts.add(firstPrompt, add<Label>("lblPrompts")), promptLeft, 150, promptWidth, 300)
-        ->setCaption("Date Created:");
-    place(lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts")), promptLeft, 960, promptWidth, 300)
-        ->setCaption("Last Updated:");
-    for (int i = 0; i < 4; ++i) place(Label4.add(i, add<Label>("Label4")), stampLeft, 150 + i * 405, stampWidth, 300);
-    DetailControls::AddButtons(*this, OKButton, CancelButton,
-                               {stampLeft, buttonTop, 1000, 360, stampLeft + 1100, buttonTop});
+void AdminDetailForm::AddStampsAndButtons(int firstPrompt) {
+    lblPrompts.add(firstPrompt, add<Label>("lblPrompts"))->setCaption("Date Created:");
+    lblPrompts.add(firstPrompt + 1, add<Label>("lblPrompts"))->setCaption("Last Updated:");
+    for (int i = 0; i < 4; ++i) Label4.add(i, add<Label>("Label4"));
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
 }
 
-DataGrid* AdminDetailForm::AddLogGrid(const char* captionName, const char* caption, int top, const char* gridName,
-                                      int width, int height) {
-    place(add<Label>(captionName), 120, top, 3000, 280)->setCaption(caption);
-    return place(add<DataGrid>(gridName), 120, top + 300, width, height);
+DataGrid* AdminDetailForm::AddLogGrid(const char* captionName, const char* caption, const char* gridName) {
+    add<Label>(captionName)->setCaption(caption);
+    return add<DataGrid>(gridName);
 }
 
 void AdminDetailForm::AddDataControls(const char* recordName, AdoDataControl*& record, const char* logName,
@@ -81,10 +72,6 @@ void AdminDetailForm::ConfigureDataControls(AdoDataControl& record, const std::s
     GenericADO::ConfigureAdodc(record, TollbrakenGlobals::UsersConnect, recordSql, 2, 1);
     record.setLockType(fu::ado::adLockPessimistic);
     GenericADO::ConfigureAdodc(log, TollbrakenGlobals::UsersConnect, logSql, 3, 10);
-}
-
-void AdminDetailForm::BindStamps(AdoDataControl& record) {
-    DetailControls::BindAudit(record, Label4, DetailControls::AuditOrder::DateFirst);
 }
 
 std::shared_ptr<fu::ado::Recordset> AdminDetailForm::ReadWithLog(AdoDataControl& record, const std::string& recordSql,

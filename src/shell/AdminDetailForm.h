@@ -18,7 +18,8 @@ class TextBox;
 // What the user and workstation detail windows share: the ID and name boxes, two
 // switches, a third box, the created/updated stamps with OK and Cancel beside them, and
 // below them a grid of log-ons from the access log (Space or a double-click opens one
-// in frmAccessMaint). Each window lays out and binds its own controls with these pieces.
+// in frmAccessMaint). Each window makes its controls with these pieces and places and
+// binds them with its own layout and field tables.
 class AdminDetailForm : public AdoDetailForm {
 public:
     explicit AdminDetailForm(const std::string& name) : AdoDetailForm(name) {}
@@ -37,16 +38,16 @@ public:
     virtual void ShowAccessDetail() = 0;
 
 protected:
-    // The disabled ID box and the name box (20 characters), below the first two prompts.
+    // The pieces below make the controls; each window's layout table places them.
+    // The disabled ID box Text1 and the name box Text2 (20 characters).
     void AddIdAndName();
-    // A switch to the right of the prompts.
-    fu::forms::CheckBox* AddSwitch(const char* name, int top, const char* caption);
+    // A switch.
+    fu::forms::CheckBox* AddSwitch(const char* name, const char* caption);
     // The "Date Created:" and "Last Updated:" prompts (as lblPrompts(firstPrompt) and the
-    // next), the four stamp labels of Label4 and OK and Cancel below them at buttonTop.
-    void AddStampsAndButtons(int firstPrompt, int promptLeft, int stampLeft, int stampWidth, int buttonTop);
-    // The grid's caption at top and the grid under it.
-    fu::forms::DataGrid* AddLogGrid(const char* captionName, const char* caption, int top, const char* gridName,
-                                    int width, int height);
+    // next), the four stamp labels of Label4, and OK and Cancel.
+    void AddStampsAndButtons(int firstPrompt);
+    // The grid's caption and the grid.
+    fu::forms::DataGrid* AddLogGrid(const char* captionName, const char* caption, const char* gridName);
     // The record's and the log's hidden data controls, watched as every administration
     // window watches them.
     void AddDataControls(const char* recordName, fu::forms::AdoDataControl*& record, const char* logName,
@@ -57,8 +58,6 @@ protected:
     // write and stays locked with the held transaction.
     void ConfigureDataControls(fu::forms::AdoDataControl& record, const std::string& recordSql,
                                fu::forms::AdoDataControl& log, const std::string& logSql);
-    // Label4 shows who created and last updated the row, and when.
-    void BindStamps(fu::forms::AdoDataControl& record);
     // The log is read for the record first, then the record itself; null when the record
     // could not be read.
     std::shared_ptr<fu::ado::Recordset> ReadWithLog(fu::forms::AdoDataControl& record, const std::string& recordSql,

@@ -8,34 +8,71 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
-#include "platform/system/PasswordHash.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
-#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-using ShellFormKit::place;
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column            kind
+    {"Text1",      "ID",             FieldKind::Bound()},
+    {"Text2",      "User Name",      FieldKind::Bound()},
+    {"Text3",      "Password",       FieldKind::Password()},
+    {"Check1",     "Allow Access",   FieldKind::Bound()},
+    {"Check2",     "Administrator",  FieldKind::Bound()},
+    {"Label4(0)",  "Date Created",   FieldKind::Bound()},
+    {"Label4(1)",  "Created By",     FieldKind::Bound()},
+    {"Label4(2)",  "Last Updated",   FieldKind::Bound()},
+    {"Label4(3)",  "Updated By",     FieldKind::Bound()},
+};
+
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    {"lblPrompts(0)",      120,  150,  1500,   300},
+    {"lblPrompts(1)",      120,  570,  1500,   300},
+    {"lblPrompts(2)",      120,  990,  1500,   300},
+    {"Text1",             1700,  120,  1200,   330,  0},
+    {"Text2",             1700,  540,  3000,   330,  1},
+    {"Text3",             1700,  960,  1600,   330,  2},
+    {"Check1",            1700, 1380,  2400,   300,  3},
+    {"Check2",            1700, 1740,  2400,   300,  4},
+    // The stamps, their prompts ending short of them, and OK and Cancel below them.
+    {"lblPrompts(3)",     4900,  150,  1270,   300},
+    {"lblPrompts(4)",     4900,  960,  1270,   300},
+    {"Label4(0)",         6200,  150,  2000,   300},
+    {"Label4(1)",         6200,  555,  2000,   300},
+    {"Label4(2)",         6200,  960,  2000,   300},
+    {"Label4(3)",         6200, 1365,  2000,   300},
+    {"OKButton",          6200, 1740,  1000,   360,  5},
+    {"CancelButton",      7300, 1740,  1000,   360,  6},
+    {"lblAccessLog",       120, 2200,  3000,   280},
+    {"grdAccessLog",       120, 2500,  8200,  4250,  7},
+};
+// clang-format on
+
+}  // namespace
 
 UserMaint::UserMaint() : AdminDetailForm("UserMaint") {
     setCaption("Application User Detail");
     resize(560, 470);
     const char* prompts[] = {"Database ID", "User Name", "Password"};
-    for (int i = 0; i < 3; ++i) {
-        place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 1500, 300)->setCaption(prompts[i]);
-    }
+    for (int i = 0; i < 3; ++i) lblPrompts.add(i, add<Label>("lblPrompts"))->setCaption(prompts[i]);
     AddIdAndName();
-    Text3 = place(add<TextBox>("Text3"), 1700, 960, 1600, 330);
+    Text3 = add<TextBox>("Text3");
     Text3->setMaxLength(8);
     Text3->setPasswordChar('*');
-    Check1 = AddSwitch("Check1", 1380, "Allow Access");
-    Check2 = AddSwitch("Check2", 1740, "Administrator");
-    AddStampsAndButtons(3, 4900, 6200, 2000, 1740);
-    grdAccessLog = AddLogGrid("lblAccessLog", "Access Log", 2200, "grdAccessLog", 8200, 4250);
+    Check1 = AddSwitch("Check1", "Allow Access");
+    Check2 = AddSwitch("Check2", "Administrator");
+    AddStampsAndButtons(3);
+    grdAccessLog = AddLogGrid("lblAccessLog", "Access Log", "grdAccessLog");
     grdAccessLog->setColumns({{"ID", "ID", "", 15, true},
                               {"Time In", "Time In", "m/d/yy h:nn AM/PM", -1, true},
                               {"Time Out", "Time Out", "m/d/yy h:nn AM/PM", -1, true},
@@ -43,15 +80,8 @@ UserMaint::UserMaint() : AdminDetailForm("UserMaint") {
                               {"Workstation Name", "Workstation Name", "", -1, true}});
     AdminWindows::ShowYesNoColumn(*grdAccessLog, 3, "Unknown");
     AddDataControls("UserData", UserData, "dtaAccessLog", dtaAccessLog, *grdAccessLog);
-
-    Text1->setTabIndex(0);
-    Text2->setTabIndex(1);
-    Text3->setTabIndex(2);
-    Check1->setTabIndex(3);
-    Check2->setTabIndex(4);
-    OKButton->setTabIndex(5);
-    CancelButton->setTabIndex(6);
-    grdAccessLog->setTabIndex(7);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     SetDetailButtons(OKButton, CancelButton);
     WatchTextField(Text2);
@@ -72,11 +102,7 @@ void UserMaint::Form_Load() {
     ConfigureDataControls(*UserData, "SELECT * FROM [Application User List] WHERE [ID] = -1", *dtaAccessLog,
                           AccessLogSql(-1));
     grdAccessLog->setDataSource(dtaAccessLog);
-    UserData->bind(Text1, "ID");
-    UserData->bind(Text2, "User Name");
-    UserData->bind(Check1, "Allow Access");
-    UserData->bind(Check2, "Administrator");
-    BindStamps(*UserData);
+    Fields().Bind(*UserData);
 }
 
 std::string UserMaint::RecordSql(long id) const {
@@ -112,7 +138,7 @@ void UserMaint::SetNeutralValues(fu::ado::Recordset& rs) {
 void UserMaint::ShowRecord(fu::ado::Recordset& rs) {
     const auto admin = rs.Fields("Administrator").Value();
     wasAdministrator_ = !admin.isNull() && admin.toBool();
-    Text3->setText("");
+    AdminDetailForm::ShowRecord(rs);
 }
 
 bool UserMaint::AdministratorCheck() {
@@ -134,11 +160,6 @@ bool UserMaint::ValidateFields() {
     if (!NameAccepted("Application User List", "User Name")) return false;
     // Enter on the default button or an access key never lets Check2 lose the focus.
     return AdministratorCheck();
-}
-
-void UserMaint::StoreFields(fu::ado::Recordset& rs) {
-    const std::string typed = Text3->Text();
-    if (!typed.empty()) rs.Fields("Password").setValue(fu::db::Variant(fu::sys::PasswordHash::makeEntry(typed)));
 }
 
 void UserMaint::ShowAccessDetail() { OpenLogEntry(*dtaAccessLog, *grdAccessLog, DataID, 0, RowOfAccessLog); }

@@ -43,7 +43,6 @@ protected:
     void SetNeutralValues(fu::ado::Recordset& rs) override;
     void ShowRecord(fu::ado::Recordset& rs) override;
     bool ValidateFields() override;
-    void StoreFields(fu::ado::Recordset& rs) override;
 
 private:
     // False when the right would go from the last active administrator (after the message

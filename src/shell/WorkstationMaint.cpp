@@ -9,6 +9,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "shared/GenericADO.h"
@@ -16,26 +17,64 @@
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/AdminWindows.h"
-#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-using ShellFormKit::place;
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column              kind
+    {"Text1",      "ID",               FieldKind::Bound()},
+    {"Text2",      "Workstation Name", FieldKind::Bound()},
+    {"Text3",      "Notes",            FieldKind::Bound()},
+    {"Check1",     "Allow Access",     FieldKind::Bound()},
+    {"Check2",     "Active",           FieldKind::Bound()},
+    {"Label4(0)",  "Date Created",     FieldKind::Bound()},
+    {"Label4(1)",  "Created By",       FieldKind::Bound()},
+    {"Label4(2)",  "Last Updated",     FieldKind::Bound()},
+    {"Label4(3)",  "Updated By",       FieldKind::Bound()},
+};
+
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    {"lblPrompts(0)",      120,  150,  1500,   300},
+    {"lblPrompts(1)",      120,  570,  1500,   300},
+    {"Text1",             1700,  120,  1200,   330,  0},
+    {"Text2",             1700,  540,  3000,   330,  1},
+    {"Check1",            1700,  960,  2400,   300,  2},
+    {"Check2",            1700, 1320,  2400,   300,  3},
+    {"Frame1",             120, 1700,  4700,  1500},
+    {"Text3",              120,  300,  4450,  1080,  4},   // within Frame1
+    // The stamps, their prompts ending short of them, and OK and Cancel below them.
+    {"lblPrompts(2)",     5000,  150,  1270,   300},
+    {"lblPrompts(3)",     5000,  960,  1270,   300},
+    {"Label4(0)",         6300,  150,  2300,   300},
+    {"Label4(1)",         6300,  555,  2300,   300},
+    {"Label4(2)",         6300,  960,  2300,   300},
+    {"Label4(3)",         6300, 1365,  2300,   300},
+    {"OKButton",          6300, 2800,  1000,   360,  5},
+    {"CancelButton",      7400, 2800,  1000,   360,  6},
+    {"lblActivityLog",     120, 3300,  3000,   280},
+    {"grdActivity",        120, 3600,  8500,  3950,  7},
+};
+// clang-format on
+
+}  // namespace
 
 WorkstationMaint::WorkstationMaint() : AdminDetailForm("WorkstationMaint") {
     setCaption("Workstation Entry");
     resize(600, 520);
     const char* prompts[] = {"Database ID", "Name"};
-    for (int i = 0; i < 2; ++i)
-        place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 1500, 300)->setCaption(prompts[i]);
+    for (int i = 0; i < 2; ++i) lblPrompts.add(i, add<Label>("lblPrompts"))->setCaption(prompts[i]);
     AddIdAndName();
-    Check1 = AddSwitch("Check1", 960, "Allow Access");
-    Check2 = AddSwitch("Check2", 1320, "Active");
-    Frame1 = place(add<Frame>("Frame1"), 120, 1700, 4700, 1500);
+    Check1 = AddSwitch("Check1", "Allow Access");
+    Check2 = AddSwitch("Check2", "Active");
+    Frame1 = add<Frame>("Frame1");
     Frame1->setCaption("Notes ");
-    Text3 = place(new TextBox(Frame1, "Text3", TextBox::MultiLine, TextBox::ScrollVertical), 120, 300, 4450, 1080);
-    AddStampsAndButtons(2, 5000, 6300, 2300, 2800);
-    grdActivity = AddLogGrid("lblActivityLog", "Activity Log", 3300, "grdActivity", 8500, 3950);
+    Text3 = new TextBox(Frame1, "Text3", TextBox::MultiLine, TextBox::ScrollVertical);
+    AddStampsAndButtons(2);
+    grdActivity = AddLogGrid("lblActivityLog", "Activity Log", "grdActivity");
     grdActivity->setColumns({{"ID", "Access Log.ID", "", 15, true},
                              {"User Name", "User Name", "", -1, true},
                              {"Time In", "Time In", "", -1, true},
@@ -43,15 +82,8 @@ WorkstationMaint::WorkstationMaint() : AdminDetailForm("WorkstationMaint") {
                              {"Terminated", "Terminated", "", -1, true}});
     AdminWindows::ShowYesNoColumn(*grdActivity, 4, "(Not Set)");
     AddDataControls("WorkstationData", WorkstationData, "dtaActivity", dtaActivity, *grdActivity);
-
-    Text1->setTabIndex(0);
-    Text2->setTabIndex(1);
-    Check1->setTabIndex(2);
-    Check2->setTabIndex(3);
-    Text3->setTabIndex(4);
-    OKButton->setTabIndex(5);
-    CancelButton->setTabIndex(6);
-    grdActivity->setTabIndex(7);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     SetDetailButtons(OKButton, CancelButton);
     WatchTextField(Text2);
@@ -82,12 +114,7 @@ void WorkstationMaint::Form_Resize() {
 
 void WorkstationMaint::BindControls() {
     grdActivity->setDataSource(dtaActivity);
-    WorkstationData->bind(Text1, "ID");
-    WorkstationData->bind(Text2, "Workstation Name");
-    WorkstationData->bind(Text3, "Notes");
-    WorkstationData->bind(Check1, "Allow Access");
-    WorkstationData->bind(Check2, "Active");
-    BindStamps(*WorkstationData);
+    Fields().Bind(*WorkstationData);
 }
 
 std::string WorkstationMaint::RecordSql(long id) const {

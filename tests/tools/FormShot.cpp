@@ -14,6 +14,11 @@
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
+// With --controls <file>, every control of the window is also written to that file, one
+// line each in creation order (name, kind, container, place and size in twips, TabIndex,
+// whether Tab stops there, enabled and shown, maximum length, format, value), then the
+// focus chain Tab follows: a window converted to another way of declaring its controls
+// is compared before and after with diff.
 // With --data, the program's own windows see that folder as the data folder and a
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
@@ -39,9 +44,18 @@
 #include "KitShowcase.h"
 #include "app/windows/ProgramWindows.h"
 #include "platform/db/Session.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/TextBox.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/TextFileWindow.h"
 #include "platform/system/Settings.h"
@@ -89,6 +103,54 @@ bool logOnTo(const std::string& folder) {
     return true;
 }
 
+// A control's name as the window's code names it: "Label4(2)" for an element of an array.
+std::string controlName(const fu::forms::Control& c) {
+    return c.Index() < 0 ? c.Name() : c.Name() + "(" + std::to_string(c.Index()) + ")";
+}
+
+// What a control shows or holds, as one quoted text.
+std::string controlValue(QWidget* w) {
+    using namespace fu::forms;
+    if (auto* t = qobject_cast<TextBox*>(w))
+        return "max=" + std::to_string(t->MaxLength()) + " text=\"" + t->Text() + "\"";
+    if (auto* m = qobject_cast<MaskedBox*>(w))
+        return "format=\"" + m->Format() + "\" text=\"" + m->Text() + "\" shown=\"" + m->DisplayText() + "\"";
+    if (auto* l = qobject_cast<Label*>(w)) return "caption=\"" + l->Caption() + "\"";
+    if (auto* k = qobject_cast<CheckBox*>(w))
+        return "caption=\"" + k->Caption() + "\" value=" + std::to_string(static_cast<int>(k->Value()));
+    if (auto* b = qobject_cast<CommandButton*>(w)) return "caption=\"" + b->Caption() + "\"";
+    if (auto* f = qobject_cast<Frame*>(w)) return "caption=\"" + f->Caption() + "\"";
+    if (auto* d = qobject_cast<DataCombo*>(w)) return "bound=\"" + d->BoundText() + "\" text=\"" + d->Text() + "\"";
+    return {};
+}
+
+// Every control of the window and the focus chain, for --controls.
+bool writeControls(QWidget* window, const std::string& path) {
+    std::ofstream out(path);
+    for (fu::forms::Control* c : fu::forms::controlsOf(window)) {
+        QWidget* w = c->widget();
+        fu::forms::Control* container = nullptr;
+        for (QWidget* p = w->parentWidget(); p && p != window && !container; p = p->parentWidget())
+            container = fu::forms::asControl(p);
+        out << controlName(*c) << " kind=" << static_cast<int>(c->kind())
+            << " in=" << (container ? controlName(*container) : std::string("-")) << " at=" << c->Left() << ","
+            << c->Top() << " size=" << c->Width() << "x" << c->Height() << " tab=" << c->TabIndex()
+            << " stop=" << c->TabStop() << " focus=" << static_cast<int>(w->focusPolicy())
+            << " enabled=" << w->isEnabled() << " shown=" << w->isVisibleTo(window) << " " << controlValue(w) << "\n";
+    }
+    out << "focus chain:";
+    auto* form = qobject_cast<fu::forms::Form*>(window);
+    QWidget* start = form ? form->client() : window;
+    QWidget* w = start->nextInFocusChain();
+    for (int i = 0; w && w != start && i < 500; ++i, w = w->nextInFocusChain()) {
+        fu::forms::Control* c = nullptr;
+        for (QWidget* p = w; p && p != window && !c; p = p->parentWidget()) c = fu::forms::asControl(p);
+        if (c && (w->focusPolicy() & Qt::TabFocus)) out << " " << controlName(*c);
+    }
+    out << "\n";
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +161,7 @@ int main(int argc, char** argv) {
     std::string report;
     std::string via;
     std::string textFile;
+    std::string controls;
     int row = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -116,6 +179,8 @@ int main(int argc, char** argv) {
             via = argv[++i];
         else if (a == "--text-file")
             textFile = argv[++i];
+        else if (a == "--controls")
+            controls = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     // A tool run by tests never waits for ever: a message box nobody answers (one the
@@ -263,6 +328,11 @@ int main(int argc, char** argv) {
             return;
         }
         std::printf("%s %dx%d\n", out.c_str(), shot.width(), shot.height());
+        if (!controls.empty() && !writeControls(target, controls)) {
+            std::fprintf(stderr, "could not write %s\n", controls.c_str());
+            app.exit(4);
+            return;
+        }
         const QRect area = w->screen()->availableGeometry();
         const QRect client = target->geometry();
         std::printf("frame %d %d %d %d client %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),

@@ -28,6 +28,9 @@ public:
 
     int TabIndex() const { return tabIndex_; }
     void setTabIndex(int index);
+    // Sets TabIndex without putting the window's focus order in line; whoever sets a
+    // window's tab indexes this way calls Form::applyTabOrder once after them.
+    void assignTabIndex(int index) { tabIndex_ = index; }
     // Whether Tab stops at the control.
     bool TabStop() const { return tabStop_; }
     void setTabStop(bool on) { tabStop_ = on; }

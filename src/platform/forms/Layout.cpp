@@ -1,0 +1,50 @@
+#include "platform/forms/Layout.h"
+
+#include <QWidget>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+
+namespace fu::forms {
+
+Control* findControl(const QWidget* root, std::string_view name) {
+    std::string_view base = name;
+    int index = -1;
+    if (const auto open = name.find('('); open != std::string_view::npos && name.back() == ')') {
+        base = name.substr(0, open);
+        index = 0;
+        const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+        if (digits.empty()) return nullptr;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return nullptr;
+            index = index * 10 + (c - '0');
+        }
+    }
+    for (Control* c : controlsOf(root))
+        if (c->Index() == index && c->widget()->objectName().toStdString() == base) return c;
+    return nullptr;
+}
+
+void placeControls(Form& form, std::span<const Place> places) {
+    std::set<Control*> placed;
+    std::set<int> tabIndexes;
+    for (const Place& p : places) {
+        Control* c = findControl(&form, p.control);
+        const std::string where = form.Name() + "." + std::string(p.control);
+        if (!c) throw std::logic_error("No control " + where + " to place");
+        if (!placed.insert(c).second) throw std::logic_error(where + " is placed twice");
+        if (p.left != Place::kLaidOut) c->Move(p.left, p.top, p.width, p.height);
+        if (p.tabIndex != Place::kKeep) {
+            if (!tabIndexes.insert(p.tabIndex).second)
+                throw std::logic_error(where + " has a tab index given before: " + std::to_string(p.tabIndex));
+            c->assignTabIndex(p.tabIndex);
+        }
+    }
+    form.applyTabOrder();
+}
+
+}  // namespace fu::forms
