@@ -128,7 +128,8 @@ struct Frame {
 struct ScanJob {
     SANE_Handle handle = nullptr;
     std::atomic<bool> done{false};
-    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> cancelRequested{false};  // stop before the next read (a cancel, the stall limit)
+    std::atomic<bool> userCancelled{false};    // the scan ends as cancelled, whatever the backend says
     std::atomic<long long> bytesRead{0};
     std::atomic<long long> bytesExpected{-1};
     SANE_Status status = SANE_STATUS_GOOD;  // read after done
@@ -164,6 +165,7 @@ struct ScanJob {
             }
             std::vector<unsigned char> buffer(64 * 1024);
             for (;;) {
+                if (cancelRequested) return SANE_STATUS_CANCELLED;
                 SANE_Int got = 0;
                 s = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
                 if (s == SANE_STATUS_EOF) break;
@@ -255,6 +257,10 @@ QImage assemble(const std::vector<Frame>& frames) {
     }
     return image;
 }
+
+// How long a scanner may send nothing once the scan is cancelled, before its read is
+// interrupted in the backend.
+constexpr long long kCancelledScanStallMs = 2000;
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -465,6 +471,8 @@ QImage Scanner::scan() {
 
     long long lastBytes = -1;
     long long lastChange = nowMs();
+    bool cancelNoticed = false;
+    bool interrupted = false;  // the backend was cancelled from here, under its running read
     bool timedOut = false;
     long long cancelledAt = 0;
     bool abandoned = false;
@@ -478,19 +486,30 @@ QImage Scanner::scan() {
             lastBytes = bytes;
             lastChange = now;
         }
+        if (job->userCancelled && !cancelNoticed) {
+            cancelNoticed = true;
+            lastChange = now;
+        }
         if (d_->progress) {
             const long long expected = job->bytesExpected;
             const int percent = expected > 0 ? static_cast<int>(std::min(100LL, bytes * 100 / expected)) : -1;
             if (percent != lastPercent) d_->progress(lastPercent = percent);
         }
-        if (!timedOut && now - lastChange > d_->stallLimitMs) {
-            timedOut = true;
+        // A scanner that sends nothing is cancelled from here, under the scan thread's
+        // read: the only way to end a read that never returns. After a cancel, the scan
+        // thread ends the scan itself once its read returns; a scanner that sends nothing
+        // more by then gets the short limit.
+        const long long limit =
+            cancelNoticed ? std::min<long long>(d_->stallLimitMs, kCancelledScanStallMs) : d_->stallLimitMs;
+        if (!interrupted && now - lastChange > limit) {
+            interrupted = true;
+            timedOut = !cancelNoticed;
             cancelledAt = now;
             job->cancelRequested = true;
             sane_cancel(job->handle);
         }
         // A backend that ignores even the cancel is left behind on its thread.
-        if (timedOut && now - cancelledAt > 10000) {
+        if (interrupted && now - cancelledAt > 10000) {
             abandoned = true;
             return true;
         }
@@ -527,9 +546,9 @@ QImage Scanner::scan() {
     }
     worker.join();
     if (closeNow) close();
+    // A cancelled scan is reported as such whatever the backend's interrupted read said.
+    if (job->userCancelled) throw imagingError(err::ScanCancelled);
     if (timedOut) throw imagingError(err::ScannerNotResponding);
-    if (job->cancelRequested && (job->status == SANE_STATUS_CANCELLED || job->status == SANE_STATUS_GOOD))
-        throw imagingError(err::ScanCancelled);
     if (job->status != SANE_STATUS_GOOD) throw scanStatusError(job->status);
     if (d_->progress && lastPercent != 100) d_->progress(100);
     QImage image = assemble(job->frames);
@@ -547,9 +566,13 @@ QImage Scanner::scan() {
 void Scanner::cancel() {
     std::lock_guard lock(d_->jobMutex);
     if (!d_->job || d_->job->done) return;
+    // The scan thread ends the scan before its next read and cancels it in the backend
+    // itself. SANE allows sane_cancel while another thread is inside sane_read, but some
+    // backends tear the transfer down under that read, which then fails as if the scanner
+    // had; the backend is cancelled from another thread only when its read never returns
+    // (the stall watch in scan()).
+    d_->job->userCancelled = true;
     d_->job->cancelRequested = true;
-    // SANE allows this call while another thread is inside sane_read.
-    sane_cancel(d_->job->handle);
 }
 
 bool Scanner::isScanning() const {
