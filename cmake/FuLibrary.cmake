@@ -45,7 +45,7 @@ function(fu_add_test name)
   else()
     target_link_libraries(${name} PRIVATE fu_testsupport fu_testapp_kit ${ARG_DEPS})
   endif()
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${FU_UNITY_TESTS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
