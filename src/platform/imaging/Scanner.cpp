@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -259,8 +262,29 @@ QImage assemble(const std::vector<Frame>& frames) {
 }
 
 // How long a scanner may send nothing once the scan is cancelled, before its read is
-// interrupted in the backend.
+// interrupted.
 constexpr long long kCancelledScanStallMs = 2000;
+
+// A read that waits for a scanner that sends nothing is interrupted on the scan thread
+// itself: a signal with a handler that does nothing (and no restart) ends the system
+// call the backend waits in, its sane_read returns a failure, and the scan thread cancels
+// the scan in the backend as after any failure. The backend is never cancelled under a
+// read running on another thread: backends that read a pipe from their own reader thread
+// tear it down in sane_cancel and again when the interrupted read returns, both at once,
+// closing file descriptors twice (another scan's pipe read as this one's picture, a crash
+// later). A real-time signal nothing else in the program uses.
+int readInterruptSignal() {
+    static const int signal = [] {
+        const int number = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = +[](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(number, &action, nullptr);
+        return number;
+    }();
+    return signal;
+}
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -467,12 +491,14 @@ QImage Scanner::scan() {
         std::lock_guard lock(d_->jobMutex);
         d_->job = job;
     }
+    readInterruptSignal();
     std::thread worker([job] { job->run(); });
 
     long long lastBytes = -1;
     long long lastChange = nowMs();
     bool cancelNoticed = false;
-    bool interrupted = false;  // the backend was cancelled from here, under its running read
+    bool interrupted = false;       // the scan thread's read is being interrupted
+    bool backendCancelled = false;  // the backend was cancelled from here, under that read
     bool timedOut = false;
     long long cancelledAt = 0;
     bool abandoned = false;
@@ -495,10 +521,11 @@ QImage Scanner::scan() {
             const int percent = expected > 0 ? static_cast<int>(std::min(100LL, bytes * 100 / expected)) : -1;
             if (percent != lastPercent) d_->progress(lastPercent = percent);
         }
-        // A scanner that sends nothing is cancelled from here, under the scan thread's
-        // read: the only way to end a read that never returns. After a cancel, the scan
-        // thread ends the scan itself once its read returns; a scanner that sends nothing
-        // more by then gets the short limit.
+        // A scanner that sends nothing has the scan thread's read interrupted; after a
+        // cancel the scan thread ends the scan itself once its read returns, and a scanner
+        // that sends nothing more by then gets the short limit. The signal is sent again at
+        // every look until the thread has ended, so one that lands just before the thread
+        // enters its read is no loss.
         const long long limit =
             cancelNoticed ? std::min<long long>(d_->stallLimitMs, kCancelledScanStallMs) : d_->stallLimitMs;
         if (!interrupted && now - lastChange > limit) {
@@ -506,9 +533,14 @@ QImage Scanner::scan() {
             timedOut = !cancelNoticed;
             cancelledAt = now;
             job->cancelRequested = true;
+        }
+        if (interrupted) pthread_kill(worker.native_handle(), readInterruptSignal());
+        // A backend that retries its read after the signal is cancelled under that read, the
+        // last resort; one that ignores even that is left behind on its thread.
+        if (interrupted && !backendCancelled && now - cancelledAt > 5000) {
+            backendCancelled = true;
             sane_cancel(job->handle);
         }
-        // A backend that ignores even the cancel is left behind on its thread.
         if (interrupted && now - cancelledAt > 10000) {
             abandoned = true;
             return true;
@@ -569,8 +601,7 @@ void Scanner::cancel() {
     // The scan thread ends the scan before its next read and cancels it in the backend
     // itself. SANE allows sane_cancel while another thread is inside sane_read, but some
     // backends tear the transfer down under that read, which then fails as if the scanner
-    // had; the backend is cancelled from another thread only when its read never returns
-    // (the stall watch in scan()).
+    // had (see readInterruptSignal).
     d_->job->userCancelled = true;
     d_->job->cancelRequested = true;
 }
