@@ -29,7 +29,8 @@ function(fu_add_library name)
 endfunction()
 
 # fu_add_test(<name> FOLDER <path under tests/> DEPS ...)
-# One test program per folder of tests/, discovered by ctest when the tests run.
+# One test program per folder of tests/, discovered by ctest when the tests run; each
+# test is labelled with its folder (ctest -L '^ledger$' runs the ledger folder's tests).
 # PLAIN_APPLICATION: the program runs under a plain QApplication instead of the window
 # kit's, for the tests of the layers below the kit.
 function(fu_add_test name)
@@ -45,7 +46,7 @@ function(fu_add_test name)
   else()
     target_link_libraries(${name} PRIVATE fu_testsupport fu_testapp_kit ${ARG_DEPS})
   endif()
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${FU_UNITY_TESTS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${ARG_FOLDER})
 endfunction()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything: program, release builder, tests, benchmarks.
+# Configures (once) and builds everything (program, release builder, tests, benchmarks),
+# or only the targets named:
+#   scripts/build.sh [target ...]      e.g. scripts/build.sh program   (what ./run.sh needs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${FU_BUILD_DIR:-build}
@@ -9,4 +11,6 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 else
   cmake "$build_dir" -DFU_WERROR="$werror" >/dev/null
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -1,31 +1,18 @@
 #include "DeliveredFolder.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-
-#include "builder/DeliveredFiles.h"
-#include "platform/system/DateTime.h"
 
 namespace fu::test {
 
 const std::filesystem::path& deliveredFolder() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    return build.folder;
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path built = FU_TEST_DELIVERED_DIR;
+        if (!std::filesystem::exists(built / "KD.MDB"))
+            throw std::runtime_error("the build has not written the delivered databases: " + built.string());
+        return built;
+    }();
+    return folder;
 }
 
 }  // namespace fu::test

@@ -49,6 +49,16 @@ constexpr auto kStepTimeout = std::chrono::seconds(60);
 
 Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
+// A window listed a moment ago may be gone when its properties are read (a message box
+// that closed, a window the program replaced): X answers that look with BadWindow, which
+// the default handler would end this tool on. Such a window simply counts as gone; any
+// other error still goes to the default handler.
+XErrorHandler defaultErrorHandler = nullptr;
+int ignoreGoneWindows(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow) return 0;
+    return defaultErrorHandler ? defaultErrorHandler(d, e) : 0;
+}
+
 // A window property of 32-bit items (X gives them as longs).
 std::vector<unsigned long> longs(Window w, const char* name, Atom type) {
     Atom actual = None;
@@ -229,9 +239,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 77;
     }
-    // A window that goes while it is looked at (the program closing it) is no failure of
-    // this tool: the step that looked finds nothing and says so.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    defaultErrorHandler = XSetErrorHandler(ignoreGoneWindows);
     // The test extension's library comes with the X utilities; it is looked up at run time
     // so that a machine without it skips rather than fails to build.
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);

@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -128,7 +131,8 @@ struct Frame {
 struct ScanJob {
     SANE_Handle handle = nullptr;
     std::atomic<bool> done{false};
-    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> cancelRequested{false};  // stop before the next read (a cancel, the stall limit)
+    std::atomic<bool> userCancelled{false};    // the scan ends as cancelled, whatever the backend says
     std::atomic<long long> bytesRead{0};
     std::atomic<long long> bytesExpected{-1};
     SANE_Status status = SANE_STATUS_GOOD;  // read after done
@@ -164,6 +168,7 @@ struct ScanJob {
             }
             std::vector<unsigned char> buffer(64 * 1024);
             for (;;) {
+                if (cancelRequested) return SANE_STATUS_CANCELLED;
                 SANE_Int got = 0;
                 s = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
                 if (s == SANE_STATUS_EOF) break;
@@ -254,6 +259,31 @@ QImage assemble(const std::vector<Frame>& frames) {
         }
     }
     return image;
+}
+
+// How long a scanner may send nothing once the scan is cancelled, before its read is
+// interrupted.
+constexpr long long kCancelledScanStallMs = 2000;
+
+// A read that waits for a scanner that sends nothing is interrupted on the scan thread
+// itself: a signal with a handler that does nothing (and no restart) ends the system
+// call the backend waits in, its sane_read returns a failure, and the scan thread cancels
+// the scan in the backend as after any failure. The backend is never cancelled under a
+// read running on another thread: backends that read a pipe from their own reader thread
+// tear it down in sane_cancel and again when the interrupted read returns, both at once,
+// closing file descriptors twice (another scan's pipe read as this one's picture, a crash
+// later). A real-time signal nothing else in the program uses.
+int readInterruptSignal() {
+    static const int signal = [] {
+        const int number = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = +[](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(number, &action, nullptr);
+        return number;
+    }();
+    return signal;
 }
 
 long long nowMs() {
@@ -461,10 +491,14 @@ QImage Scanner::scan() {
         std::lock_guard lock(d_->jobMutex);
         d_->job = job;
     }
+    readInterruptSignal();
     std::thread worker([job] { job->run(); });
 
     long long lastBytes = -1;
     long long lastChange = nowMs();
+    bool cancelNoticed = false;
+    bool interrupted = false;       // the scan thread's read is being interrupted
+    bool backendCancelled = false;  // the backend was cancelled from here, under that read
     bool timedOut = false;
     long long cancelledAt = 0;
     bool abandoned = false;
@@ -478,19 +512,36 @@ QImage Scanner::scan() {
             lastBytes = bytes;
             lastChange = now;
         }
+        if (job->userCancelled && !cancelNoticed) {
+            cancelNoticed = true;
+            lastChange = now;
+        }
         if (d_->progress) {
             const long long expected = job->bytesExpected;
             const int percent = expected > 0 ? static_cast<int>(std::min(100LL, bytes * 100 / expected)) : -1;
             if (percent != lastPercent) d_->progress(lastPercent = percent);
         }
-        if (!timedOut && now - lastChange > d_->stallLimitMs) {
-            timedOut = true;
+        // A scanner that sends nothing has the scan thread's read interrupted; after a
+        // cancel the scan thread ends the scan itself once its read returns, and a scanner
+        // that sends nothing more by then gets the short limit. The signal is sent again at
+        // every look until the thread has ended, so one that lands just before the thread
+        // enters its read is no loss.
+        const long long limit =
+            cancelNoticed ? std::min<long long>(d_->stallLimitMs, kCancelledScanStallMs) : d_->stallLimitMs;
+        if (!interrupted && now - lastChange > limit) {
+            interrupted = true;
+            timedOut = !cancelNoticed;
             cancelledAt = now;
             job->cancelRequested = true;
+        }
+        if (interrupted) pthread_kill(worker.native_handle(), readInterruptSignal());
+        // A backend that retries its read after the signal is cancelled under that read, the
+        // last resort; one that ignores even that is left behind on its thread.
+        if (interrupted && !backendCancelled && now - cancelledAt > 5000) {
+            backendCancelled = true;
             sane_cancel(job->handle);
         }
-        // A backend that ignores even the cancel is left behind on its thread.
-        if (timedOut && now - cancelledAt > 10000) {
+        if (interrupted && now - cancelledAt > 10000) {
             abandoned = true;
             return true;
         }
@@ -527,9 +578,9 @@ QImage Scanner::scan() {
     }
     worker.join();
     if (closeNow) close();
+    // A cancelled scan is reported as such whatever the backend's interrupted read said.
+    if (job->userCancelled) throw imagingError(err::ScanCancelled);
     if (timedOut) throw imagingError(err::ScannerNotResponding);
-    if (job->cancelRequested && (job->status == SANE_STATUS_CANCELLED || job->status == SANE_STATUS_GOOD))
-        throw imagingError(err::ScanCancelled);
     if (job->status != SANE_STATUS_GOOD) throw scanStatusError(job->status);
     if (d_->progress && lastPercent != 100) d_->progress(100);
     QImage image = assemble(job->frames);
@@ -547,9 +598,12 @@ QImage Scanner::scan() {
 void Scanner::cancel() {
     std::lock_guard lock(d_->jobMutex);
     if (!d_->job || d_->job->done) return;
+    // The scan thread ends the scan before its next read and cancels it in the backend
+    // itself. SANE allows sane_cancel while another thread is inside sane_read, but some
+    // backends tear the transfer down under that read, which then fails as if the scanner
+    // had (see readInterruptSignal).
+    d_->job->userCancelled = true;
     d_->job->cancelRequested = true;
-    // SANE allows this call while another thread is inside sane_read.
-    sane_cancel(d_->job->handle);
 }
 
 bool Scanner::isScanning() const {

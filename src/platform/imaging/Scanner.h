@@ -79,7 +79,9 @@ public:
     // button can call cancel()). Throws 9402, 9403, 9404 (cancelled), 9405 (no data
     // within the stall limit), 9406..9409 (the scanner's failures), 9411.
     QImage scan();
-    // Cancels a running scan; safe to call from any thread and when nothing runs.
+    // Cancels a running scan; safe to call from any thread and when nothing runs. The scan
+    // ends once the scanner's read in progress returns; one that sends nothing more within
+    // 2 s is interrupted.
     void cancel();
     bool isScanning() const;
 

@@ -17,14 +17,6 @@ using fu::db::ColumnDef;
 using fu::db::JetType;
 using fu::db::Variant;
 
-ColumnDef col(const std::string& name, JetType type, int size = 0) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    return c;
-}
-
 Variant day(int m, int d, int y = 2026) { return Variant(fu::sys::DateTime::fromParts(y, m, d)); }
 
 const char* kMileage =

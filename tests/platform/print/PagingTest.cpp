@@ -18,14 +18,6 @@ using fu::db::ColumnDef;
 using fu::db::JetType;
 using fu::db::Variant;
 
-ColumnDef col(const std::string& name, JetType type, int size = 0) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    return c;
-}
-
 const char* kReadings =
     "FLEET-REPORT 1\n"
     "TABLE \"Readings\"\n"

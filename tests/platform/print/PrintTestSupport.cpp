@@ -27,9 +27,7 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-namespace {
-
-ColumnDef col(const std::string& name, JetType type, int size = 0, bool autoIncrement = false) {
+ColumnDef col(const std::string& name, JetType type, int size, bool autoIncrement) {
     ColumnDef c;
     c.name = name;
     c.type = type;
@@ -37,6 +35,8 @@ ColumnDef col(const std::string& name, JetType type, int size = 0, bool autoIncr
     c.autoIncrement = autoIncrement;
     return c;
 }
+
+namespace {
 
 Variant date(int y, int m, int d, int h = 0, int mi = 0) {
     return Variant(fu::sys::DateTime::fromParts(y, m, d, h, mi));

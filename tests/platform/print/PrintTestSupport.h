@@ -19,6 +19,8 @@ namespace fu::print::test {
 // The test definitions and expected texts kept beside the tests.
 std::string dataFile(const std::string& name);
 std::string readFile(const std::string& path);
+// A column of a test table.
+fu::db::ColumnDef col(const std::string& name, fu::db::JetType type, int size = 0, bool autoIncrement = false);
 
 // A small fleet database:
 //   Vehicles (Asset ID, Description, Division ID, Class ID, Purchase Price currency,
