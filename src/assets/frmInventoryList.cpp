@@ -83,9 +83,7 @@ frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
     connect(chkInService, &CheckBox::Click, this, [this] {
         if (isLoaded()) RefreshAssetList();
     });
-    connect(adoAssets, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-    });
+    GenericADO::WatchAdodcErrors(*adoAssets);
 }
 
 std::vector<GridColumn> frmInventoryList::ListColumns() {

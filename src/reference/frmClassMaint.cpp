@@ -31,8 +31,7 @@ frmClassMaint::frmClassMaint() : ReferenceDetailForm("frmClassMaint", "") {
     BindAuditLabels(Label4);
     AddAssetGrid("Class ID",
                  {"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
-    connect(assetGrid(), &DataGrid::GotFocus, this, [this] { assetGrid()->setHeadFontBold(true); });
-    connect(assetGrid(), &DataGrid::LostFocus, this, [this] { assetGrid()->setHeadFontBold(false); });
+    GenericTools::WatchGridFocus(*assetGrid(), false);
 }
 
 void frmClassMaint::SetNeutralValues(fu::dao::Recordset& rs) { rs.Fields("Class ID").setValue(fu::db::Variant("")); }

@@ -52,11 +52,8 @@ frmCriteriaList::frmCriteriaList() : ListFormBase("frmCriteriaList") {
     QueryGrid->setTabIndex(0);
     UseButton->setTabIndex(1);
     CloseButton->setTabIndex(2);
-    connect(QueryData, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        // Until the next activation the grid shows no rows rather than a broken query.
-        InitListData();
-    });
+    // Until the next activation the grid shows no rows rather than a broken query.
+    GenericADO::WatchAdodcErrors(*QueryData, [this] { InitListData(); });
     connect(UseButton, &CommandButton::Click, this, [this] { UseButton_Click(); });
     // Close only unloads: the request stays as the last Use left it.
     SetListControls(QueryGrid, CloseButton);

@@ -21,9 +21,7 @@ using namespace fu::forms;
 void ListFormBase::SetListControls(DataGrid* grid, CommandButton* closeButton) {
     grid_ = grid;
     close_ = closeButton;
-    connect(grid_, &DataGrid::GotFocus, this, [this] { grid_->setHeadFontBold(true); });
-    connect(grid_, &DataGrid::LostFocus, this, [this] { grid_->setHeadFontBold(false); });
-    connect(grid_, &DataGrid::Click, this, [this] { grid_->setFocus(); });
+    GenericTools::WatchGridFocus(*grid_, true);
     connect(grid_, &DataGrid::DblClick, this, [this] { Edit(); });
     connect(grid_, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         switch (keyCode) {

@@ -9,8 +9,9 @@
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
+#include "shell/AdminServices.h"
 #include "shell/UserMaint.h"
 
 using namespace fu::forms;
@@ -33,9 +34,9 @@ UserList::UserList() : ListFormBase("UserList") {
                           {"Created By", "Created By", "", -1, true},
                           {"Last Updated", "Last Updated", "", -1, true},
                           {"Updated By", "Updated By", "", -1, true}});
-    AdminWindows::ShowYesNoColumn(*UserGrid, 2, "(Not Set)");
-    AdminWindows::ShowYesNoColumn(*UserGrid, 3, "(Not Set)");
-    AdminWindows::WatchAdodcErrors(*UserData);
+    GenericTools::ShowYesNoColumn(*UserGrid, 2, "(Not Set)");
+    GenericTools::ShowYesNoColumn(*UserGrid, 3, "(Not Set)");
+    GenericADO::WatchAdodcErrors(*UserData);
     SetListControls(UserGrid, nullptr);
 }
 
@@ -69,7 +70,7 @@ std::string& UserList::ListConnectString() const { return TollbrakenGlobals::Use
 
 bool UserList::DeleteGuardsAllow(long id) {
     bool reached = false;
-    const bool another = AdminWindows::OtherActiveAdministratorExists(id, reached);
+    const bool another = AdminServices::OtherActiveAdministratorExists(id, reached);
     if (!reached) return false;
     if (!another) {
         MsgBox("Cannot delete last active administrator.", MbInformation);
