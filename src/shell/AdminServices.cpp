@@ -1,6 +1,7 @@
 #include "shell/AdminServices.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/db/ado/Ado.h"
 #include "platform/system/RuntimeError.h"
@@ -12,63 +13,41 @@
 namespace AdminServices {
 namespace {
 
-struct Closer {
-    std::shared_ptr<fu::ado::Recordset>& rs;
-    std::shared_ptr<fu::ado::Connection>& conn;
-    ~Closer() {
-        try {
-            if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
-            if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
-        } catch (...) {
-        }
-    }
-};
-
-}  // namespace
-
-bool OtherActiveAdministratorExists(long userId, bool& reached) {
+// Whether the query finds a row in the users database, on a connection of its own; the
+// values reach it only as parameters. reached is false (and the failure reported) when
+// the database could not be read.
+bool anyRow(const std::string& sql, const std::vector<fu::db::Variant>& values, bool& reached) {
     reached = false;
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    Closer closer{rs, conn};
-    conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return false;
-    rs = std::make_shared<fu::ado::Recordset>();
+    GenericTools::AdoObjects objects;
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::UsersConnect, false)) return false;
+    objects.rs = std::make_shared<fu::ado::Recordset>();
     try {
-        // Other users are told apart by their key: a name can be shared, or being changed.
-        rs->Open(
-            "SELECT * FROM [Application User List] WHERE [Allow Access] = TRUE AND [Administrator] = TRUE AND [ID] "
-            "<> " +
-                std::to_string(userId),
-            conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly);
+        objects.rs->Open(sql, objects.conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly,
+                         fu::ado::adOptionUnspecified, values);
         reached = true;
-        return !rs->Eof();
+        return !objects.rs->Eof();
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
         return false;
     }
 }
 
+}  // namespace
+
+bool OtherActiveAdministratorExists(long userId, bool& reached) {
+    // Other users are told apart by their key: a name can be shared, or being changed.
+    return anyRow(
+        "SELECT * FROM [Application User List] WHERE [Allow Access] = TRUE AND [Administrator] = TRUE AND [ID] <> " +
+            std::to_string(userId),
+        {}, reached);
+}
+
 bool NameTakenElsewhere(const std::string& table, const std::string& nameField, const std::string& name, long id,
                         bool& reached) {
-    reached = false;
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    Closer closer{rs, conn};
-    conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return false;
-    rs = std::make_shared<fu::ado::Recordset>();
-    try {
-        rs->Open(
-            "SELECT [ID] FROM [" + table + "] WHERE UCase([" + nameField + "]) = ? AND [ID] <> " + std::to_string(id),
-            conn, fu::ado::adOpenForwardOnly, fu::ado::adLockReadOnly, fu::ado::adOptionUnspecified,
-            {fu::db::Variant(fu::sys::upperCase(name))});
-        reached = true;
-        return !rs->Eof();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-        return false;
-    }
+    return anyRow(
+        "SELECT [ID] FROM [" + table + "] WHERE UCase([" + nameField + "]) = ? AND [ID] <> " + std::to_string(id),
+        {fu::db::Variant(fu::sys::upperCase(name))}, reached);
 }
 
 }  // namespace AdminServices
