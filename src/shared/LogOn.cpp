@@ -6,6 +6,7 @@
 #include "platform/system/PasswordHash.h"
 #include "platform/system/SettingsCatalog.h"
 #include "platform/system/TextCase.h"
+#include "platform/system/TextLength.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/KDGlobalsLogin.h"
@@ -19,14 +20,6 @@ namespace G = TollbrakenGlobals;
 
 // The engine's default account; its password is empty.
 constexpr const char* kDefaultAccount = "Admin";
-
-// Characters, not bytes, of a typed text.
-std::size_t characters(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Yes/No columns: a Null counts as No, so a Null right never lets anybody in.
 bool yes(const fu::db::Variant& v) { return !v.isNull() && v.toBool(); }
@@ -115,7 +108,7 @@ std::string RememberedUserName() { return G::CurrentUserName == "UnknownUser" ? 
 
 std::string StoredWorkstationName() { return Catalog::read(Catalog::WorkstationName); }
 
-bool WorkstationNameFits(const std::string& name) { return characters(name) <= kMaxWorkstationName; }
+bool WorkstationNameFits(const std::string& name) { return fu::sys::characterCount(name) <= kMaxWorkstationName; }
 
 void StoreWorkstationName(const std::string& name) { Catalog::write(Catalog::WorkstationName, name); }
 
