@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "assets/AssetRemoval.h"
 #include "assets/frmInventoryMaint.h"
-#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
@@ -12,11 +12,9 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
-#include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/KDGlobals.h"
-#include "shared/LockWait.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
@@ -34,29 +32,6 @@ const char* const frmInventoryList::kEmptySource =
 namespace {
 
 constexpr const char* kMoney = "\"$\"#,##0.00";
-
-using ConnectionPtr = std::shared_ptr<fu::ado::Connection>;
-
-// Whether the asset has a row in table, read on conn.
-bool hasRows(const ConnectionPtr& conn, const std::string& table, const std::string& assetId) {
-    auto rs = std::make_shared<fu::ado::Recordset>();
-    rs->Open("SELECT * FROM [" + table + "] WHERE [Asset ID] = '" + GenericTools::SqlQuote(assetId) + "'", conn,
-             fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
-    const bool any = !rs->Eof();
-    GenericTools::CloseObject(rs);
-    return any;
-}
-
-// Takes the asset row's lock inside the delete's transaction by starting an edit of
-// it, so that the Asset ID read afterwards is the one no other session can change
-// before the commit. Another workstation's lock is waited out; a lock that a window of
-// this program holds cannot go away while we wait and is reported at once.
-bool lockAssetRow(fu::ado::Recordset& rs) {
-    const LockWait::Policy policy{{}, LockWait::CheckOtherWorkstations()};
-    return !LockWait::WaitOutLocks([&rs] { rs.Fields("Description").setValue(rs.Fields("Description").Value()); },
-                                   policy, [](const fu::sys::RuntimeError& e) { GenericTools::ReportError(e); })
-                .has_value();
-}
 
 }  // namespace
 
@@ -83,9 +58,7 @@ frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
     connect(chkInService, &CheckBox::Click, this, [this] {
         if (isLoaded()) RefreshAssetList();
     });
-    connect(adoAssets, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-    });
+    GenericADO::WatchAdodcErrors(*adoAssets);
 }
 
 std::vector<GridColumn> frmInventoryList::ListColumns() {
@@ -166,10 +139,10 @@ bool frmInventoryList::DeleteGuardsAllow(long id) {
     GenericTools::AdoObjects objects;
     objects.conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
-    if (hasRows(objects.conn, "Odometer Entries", assetId) &&
+    if (Assets::AssetHasRows(objects.conn, "Odometer Entries", assetId) &&
         MsgBox("The item has odometer entries. Continue?", MbYesNo | MbQuestion) != IdYes)
         return false;
-    if (hasRows(objects.conn, "Maintenance Transactions", assetId) &&
+    if (Assets::AssetHasRows(objects.conn, "Maintenance Transactions", assetId) &&
         MsgBox("The item has maintenance entries. Continue?", MbYesNo | MbQuestion) != IdYes)
         return false;
     return true;
@@ -177,51 +150,20 @@ bool frmInventoryList::DeleteGuardsAllow(long id) {
 
 // True when the list must be read again: after a commit and after a roll-back alike.
 bool frmInventoryList::DeleteRecord(long id) {
-    const bool jet = TollbrakenGlobals::IsAccessDB;
-    GenericTools::AdoObjects objects;
-    objects.conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false)) return false;
-    auto& conn = *objects.conn;
-    objects.rs = std::make_shared<fu::ado::Recordset>();
-    objects.rs->Open("SELECT * FROM [Vehicles] WHERE [ID] = " + std::to_string(id), objects.conn,
-                     fu::ado::adOpenDynamic, fu::ado::adLockPessimistic);
-    if (objects.rs->Eof()) {
-        MsgBox("That ID is no longer on file.", MbExclamation);
-        return false;
-    }
-    try {
-        // Every way out short of the commit rolls the whole removal back.
-        fu::db::TransactionScope transaction(conn);
-        if (!lockAssetRow(*objects.rs)) return true;
-        // The Asset ID as the locked row holds it: a rename elsewhere cannot change it
-        // any more, so the children removed are this asset's own.
-        const fu::db::Variant held = objects.rs->Fields("Asset ID").Value();
-        const std::string key = "'" + GenericTools::SqlQuote(held.isNull() ? "" : held.toText()) + "'";
-        struct Step {
-            const char* sql;
-            const char* failure;
-        };
-        const Step steps[] = {{"DELETE * FROM [Odometer Entries] WHERE [Asset ID] = ",
-                               "Unable to remove asset's odometer readings. Removal cancelled."},
-                              {"DELETE * FROM [Maintenance Schedule] WHERE [Asset ID] = ",
-                               "Unable to remove asset's maintenance entries. Removal cancelled."},
-                              {"DELETE * FROM [Performed Scheduled Maintenance] WHERE [Asset ID] = ",
-                               "Unable to remove asset's scheduled maintenance. Removal cancelled."}};
-        for (const Step& s : steps) {
-            if (GenericADO::ExecuteSql(conn, s.sql + key) != 0) {
-                MsgBox(s.failure, MbInformation);
-                return true;
-            }
-        }
+    Assets::RemovalNotices notices;
+    notices.vanished = [] { MsgBox("That ID is no longer on file.", MbExclamation); };
+    notices.childRowsKept = [](const std::string& table) {
+        const char* what = table == "Odometer Entries"       ? "odometer readings"
+                           : table == "Maintenance Schedule" ? "maintenance entries"
+                                                             : "scheduled maintenance";
+        MsgBox(std::string("Unable to remove asset's ") + what + ". Removal cancelled.", MbInformation);
+    };
+    notices.beforeAssetRow = [] {
         MsgBox(
             "WARNING: Accumulating rermoved Asset costs into the Deleted Asset in not yet functional. This data "
             "will be permanently lost.",
             MbInformation);
-        if (!GenericADO::AdoDelete(*objects.rs, false, jet)) return true;
-        GenericADO::RefreshJetCache(objects.conn, jet);
-        transaction.commit();
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
-    }
-    return true;
+    };
+    const Assets::RemovalOutcome outcome = Assets::RemoveAsset(id, notices);
+    return outcome == Assets::RemovalOutcome::RolledBack || outcome == Assets::RemovalOutcome::Removed;
 }

@@ -18,6 +18,7 @@
 #include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 
 using namespace fu::forms;
 
@@ -59,9 +60,7 @@ void frmInventoryMaint::connectEvents() {
     connect(cmdPrint, &CommandButton::GotFocus, this, [this] { SSIndexTab1->setTab(1); });
     connect(cmdPrint, &CommandButton::Click, this, [this] { PrintCostReport(); });
     for (DataGrid* grid : {grdMaintenance, grdSchedule, OdometerGrid}) {
-        connect(grid, &DataGrid::GotFocus, this, [grid] { grid->setHeadFontBold(true); });
-        connect(grid, &DataGrid::LostFocus, this, [grid] { grid->setHeadFontBold(false); });
-        connect(grid, &DataGrid::Click, this, [grid] { grid->setFocus(); });
+        GenericTools::WatchGridFocus(*grid, true);
     }
     connect(grdSchedule, &DataGrid::GotFocus, this, [this] { SSIndexTab1->setTab(2); });
     connect(OdometerGrid, &DataGrid::GotFocus, this, [this] { SSIndexTab1->setTab(4); });
@@ -79,9 +78,7 @@ void frmInventoryMaint::connectEvents() {
     // The data controls keep the two messages of theirs that the program ignores.
     for (AdoDataControl* d :
          {adoFuelTypes, adoClasses, adoDivisions, adoData1, adoOdometers, adoSchedule, adoMaintenance}) {
-        connect(d, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
-            cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        });
+        GenericADO::WatchAdodcErrors(*d);
     }
 
     // Photographs.

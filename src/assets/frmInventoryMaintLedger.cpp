@@ -12,6 +12,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
+#include "platform/system/TextLength.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -24,14 +25,6 @@ using namespace fu::forms;
 namespace {
 
 constexpr const char* kNotRenamed = "\n\nThe Asset ID was not changed.";
-
-// Characters, as the database counts a text's length (not bytes).
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // A rename never waits on a lock: it holds the rows it has rewritten so far, and the
 // workstation holding the next one may be waiting for one of those. It says who holds
@@ -111,7 +104,7 @@ bool frmInventoryMaint::acceptNewAssetId(const std::string& newId) {
         r.conn = std::make_shared<fu::ado::Connection>();
         if (!GenericADO::OpenConnection(r.conn, TollbrakenGlobals::MainConnect, false)) return false;
         const int width = Assets::AssetIdWidth(*r.conn);
-        if (characters(newId) > static_cast<std::size_t>(width)) {
+        if (fu::sys::characterCount(newId) > static_cast<std::size_t>(width)) {
             MsgBox("The new Asset ID is too long. An Asset ID has at most " + std::to_string(width) + " characters.",
                    MbInformation);
             return false;

@@ -34,11 +34,8 @@ frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
     CloseButton->Move(9000, kCloseTop, 1000, 375);
-    connect(adoOdometers, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        // The grid stays empty until the next activation queries again.
-        SetEmptySource();
-    });
+    // The grid stays empty until the next activation queries again.
+    GenericADO::WatchAdodcErrors(*adoOdometers, [this] { SetEmptySource(); });
     SetListControls(grdOdometers, CloseButton);
 }
 

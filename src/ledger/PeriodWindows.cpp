@@ -4,11 +4,6 @@
 #include "ledger/frmPeriodsList.h"
 #include "ledger/frmPeriodsMaint.h"
 #include "platform/forms/Forms.h"
-#include "platform/system/RuntimeError.h"
-#include "rules/FiscalPeriods.h"
-#include "shared/GenericTools.h"
-#include "shared/LockWait.h"
-#include "shared/TollbrakenGlobals.h"
 
 namespace Ledger {
 
@@ -16,20 +11,6 @@ void registerPeriodWindows() {
     fu::forms::Forms::registerClass<frmPeriodsList>("frmPeriodsList");
     fu::forms::Forms::registerClass<frmPeriodsMaint>("frmPeriodsMaint");
     fu::forms::Forms::registerClass<frmFiscalYearSetup>("frmFiscalYearSetup");
-}
-
-std::unique_ptr<fu::rules::CalendarHold> TakeCalendar() {
-    std::unique_ptr<fu::rules::CalendarHold> hold;
-    LockWait::Policy policy;
-    policy.notice = LockWait::CheckOtherWorkstations();
-    const auto failed = LockWait::WaitOutLocks(
-        [&] {
-            hold =
-                std::make_unique<fu::rules::CalendarHold>(TollbrakenGlobals::MainDBPath, TollbrakenGlobals::DBUserID);
-        },
-        policy, [](const fu::sys::RuntimeError& e) { GenericTools::ReportError(e); });
-    if (failed) hold.reset();
-    return hold;
 }
 
 }  // namespace Ledger

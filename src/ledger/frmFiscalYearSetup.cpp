@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "ledger/PeriodWindows.h"
+#include "ledger/CalendarWait.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"

@@ -30,11 +30,8 @@ frmPeriodsList::frmPeriodsList() : ListFormBase("frmPeriodsList") {
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->Move(8000, kCloseTop, 1000, 375);
-    connect(adoPeriods, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        // Until the next activation the grid shows no rows rather than a broken query.
-        SetEmptySource();
-    });
+    // Until the next activation the grid shows no rows rather than a broken query.
+    GenericADO::WatchAdodcErrors(*adoPeriods, [this] { SetEmptySource(); });
     // Ahead of the list's own keys: a period is never deleted.
     connect(grdPeriods, &DataGrid::KeyDown, this, [](int& keyCode, int) {
         if (keyCode != KeyDelete) return;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ledger/PeriodWindows.h"
+#include "ledger/CalendarWait.h"
 #include "platform/db/dao/Database.h"
 #include "platform/db/dao/Recordset.h"
 #include "platform/forms/CommandButton.h"

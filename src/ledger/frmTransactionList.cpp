@@ -72,9 +72,7 @@ frmTransactionList::frmTransactionList() : ListFormBase("frmTransactionList") {
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
     CloseButton->Move(10160, kCloseTop, 1000, 375);
-    connect(adoTransactions, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-    });
+    GenericADO::WatchAdodcErrors(*adoTransactions);
     SetListControls(grdTransactions, CloseButton);
 }
 

@@ -65,9 +65,7 @@ void frmTransactionMaint::Form_Load() {
 
 void frmTransactionMaint::ConfigureTaskGrid() {
     GenericADO::ConfigureAdodc(*adoSchedule, TollbrakenGlobals::MainConnect, std::string(kTaskSource) + "-1", 3, 30);
-    connect(adoSchedule, &DataControl::Error, this, [](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-    });
+    GenericADO::WatchAdodcErrors(*adoSchedule);
     grdTasks->setDataSource(adoSchedule);
 }
 

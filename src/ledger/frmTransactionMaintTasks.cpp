@@ -15,6 +15,7 @@
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsOpeners.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -29,11 +30,8 @@ constexpr const char* kViewOnlyLines =
 }  // namespace
 
 void frmTransactionMaint::ConnectTaskGrid() {
-    connect(grdTasks, &DataGrid::GotFocus, this, [this] { grdTasks->setHeadFontBold(true); });
-    connect(grdTasks, &DataGrid::LostFocus, this, [this] {
-        grdTasks->setHeadFontBold(false);
-        RememberTab(grdTasks->TabIndex());
-    });
+    GenericTools::WatchGridFocus(*grdTasks, false);
+    connect(grdTasks, &DataGrid::LostFocus, this, [this] { RememberTab(grdTasks->TabIndex()); });
     connect(grdTasks, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         switch (keyCode) {
             case KeySpace:

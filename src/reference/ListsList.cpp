@@ -7,6 +7,7 @@
 #include "platform/forms/Forms.h"
 #include "reference/ListsMaint.h"
 #include "shared/GenericADO.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsOpeners.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
@@ -27,12 +28,8 @@ ListsList::ListsList() : PatternForm("ListsList") {
     CloseButton->Move(8000, 4700, 1000, 375);
     connect(CloseButton, &CommandButton::Click, this, [this] { Unload(); });
     connect(ApplicationListGrid, &DataGrid::DblClick, this, [this] { OpenEntries(); });
-    connect(ApplicationListGrid, &DataGrid::GotFocus, this, [this] { ApplicationListGrid->setHeadFontBold(true); });
-    connect(ApplicationListGrid, &DataGrid::LostFocus, this, [this] { ApplicationListGrid->setHeadFontBold(false); });
-    connect(adoLists, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        setUpDataControl();
-    });
+    GenericTools::WatchGridFocus(*ApplicationListGrid, false);
+    GenericADO::WatchAdodcErrors(*adoLists, [this] { setUpDataControl(); });
 }
 
 void ListsList::setUpDataControl() {

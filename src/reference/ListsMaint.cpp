@@ -14,6 +14,7 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsOpeners.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
@@ -47,12 +48,8 @@ ListsMaint::ListsMaint() : PatternForm("ListsMaint") {
         }
         keyCode = 0;
     });
-    connect(ListEntriesGrid, &DataGrid::GotFocus, this, [this] { ListEntriesGrid->setHeadFontBold(true); });
-    connect(ListEntriesGrid, &DataGrid::LostFocus, this, [this] { ListEntriesGrid->setHeadFontBold(false); });
-    connect(adoListData, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        setUpDataControl();
-    });
+    GenericTools::WatchGridFocus(*ListEntriesGrid, false);
+    GenericADO::WatchAdodcErrors(*adoListData, [this] { setUpDataControl(); });
 }
 
 void ListsMaint::setUpDataControl() {

@@ -33,8 +33,7 @@ void ReferenceDetailForm::AddAssetGrid(const std::string& codeField, const std::
     assetData_ = add<AdoDataControl>("adoInventory");
     assetGrid_ = add<DataGrid>("grdInventory");
     for (const auto& c : columns) assetGrid_->addColumn(c, c);
-    connect(assetData_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
+    GenericADO::WatchAdodcErrors(*assetData_, [this] {
         GenericADO::ConfigureAdodc(*assetData_, TollbrakenGlobals::MainConnect,
                                    "SELECT * FROM Vehicles WHERE [ID] = -1", 3, 10);
     });

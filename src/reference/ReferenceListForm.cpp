@@ -22,11 +22,8 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
     auto* close = add<CommandButton>(closeName);
     close->setCaption("Close");
     close->Move(8000, kCloseTop, 1000, 375);
-    connect(data_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        // Until the next activation the grid shows no rows rather than a broken query.
-        setUpDataControl();
-    });
+    // Until the next activation the grid shows no rows rather than a broken query.
+    GenericADO::WatchAdodcErrors(*data_, [this] { setUpDataControl(); });
     // Connected first, so a window's own answer to a key comes before the list's.
     connect(grid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         if (keyCode != 0 && GridKeyHandled(keyCode)) keyCode = 0;

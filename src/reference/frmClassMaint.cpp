@@ -57,8 +57,7 @@ frmClassMaint::frmClassMaint() : ReferenceDetailForm("frmClassMaint", "") {
                  {"ID", "Description", "Notes", "Created By", "Date Created", "Updated By", "Last Updated"});
     SetReferenceFields(kFields);
     placeControls(*this, kPlaces);
-    connect(assetGrid(), &DataGrid::GotFocus, this, [this] { assetGrid()->setHeadFontBold(true); });
-    connect(assetGrid(), &DataGrid::LostFocus, this, [this] { assetGrid()->setHeadFontBold(false); });
+    GenericTools::WatchGridFocus(*assetGrid(), false);
 }
 
 void frmClassMaint::SetNeutralValues(fu::dao::Recordset& rs) { rs.Fields("Class ID").setValue(fu::db::Variant("")); }

@@ -32,10 +32,7 @@ void QueryLineForm::SetLineControls(AdoDataControl* data, TextBox* lineNumber, C
     fields_ = fields;
     sortedFields_ = sortedFields;
     data_->setVisible(false);
-    connect(data_, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        InitRowData();
-    });
+    GenericADO::WatchAdodcErrors(*data_, [this] { InitRowData(); });
     WatchTextField(lineNumber_);
     connect(fields_, &ComboBox::GotFocus, this, [this] {
         Reported([this] {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
@@ -52,11 +51,8 @@ frmCriteriaList::frmCriteriaList() : ListFormBase("frmCriteriaList") {
     QueryGrid->setTabIndex(0);
     UseButton->setTabIndex(1);
     CloseButton->setTabIndex(2);
-    connect(QueryData, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
-        cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-        // Until the next activation the grid shows no rows rather than a broken query.
-        InitListData();
-    });
+    // Until the next activation the grid shows no rows rather than a broken query.
+    GenericADO::WatchAdodcErrors(*QueryData, [this] { InitListData(); });
     connect(UseButton, &CommandButton::Click, this, [this] { UseButton_Click(); });
     // Close only unloads: the request stays as the last Use left it.
     SetListControls(QueryGrid, CloseButton);
@@ -112,27 +108,10 @@ bool frmCriteriaList::DeleteGuardsAllow(long id) {
 // The lines go first, in one transaction with the query row: a query whose row could
 // not be deleted keeps its lines.
 bool frmCriteriaList::DeleteRecord(long id) {
-    GenericTools::AdoObjects objects;
-    auto& conn = objects.conn;
-    auto& rs = objects.rs;
-    conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
-    rs = std::make_shared<fu::ado::Recordset>();
-    rs->Open("SELECT * FROM [Select and Sort Queries] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
-             fu::ado::adLockPessimistic);
-    if (rs->Eof()) {
-        MsgBox("That ID is no longer on file.", MbExclamation);
-        return false;
-    }
-    fu::db::TransactionScope transaction(*conn);
-    if (const long failed = SavedQueries::DeleteQueryLines(*conn, id)) {
-        GenericTools::ReportError(fu::sys::RuntimeError(failed, "The query's lines could not be deleted."));
-        return false;
-    }
-    if (!GenericADO::AdoDelete(*rs, false, TollbrakenGlobals::IsAccessDB)) return false;
-    transaction.commit();
-    GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    return true;
+    DependentRows lines;
+    lines.remove = [](fu::ado::Connection& conn, long query) { return SavedQueries::DeleteQueryLines(conn, query); };
+    lines.failure = "The query's lines could not be deleted.";
+    return DeleteWithDependentRows(id, lines);
 }
 
 void frmCriteriaList::CloseButton_Click() { Unload(); }

@@ -51,6 +51,7 @@ protected:
     void OpenDetail(bool addMode, long id, bool hasRecords) override;
     bool DeleteGuardsAllow(long id) override;
     bool DeleteRecord(long id) override;
+    std::string DeleteTable() const override { return "Select and Sort Queries"; }
     std::string& ListConnectString() const override;
 
 private:

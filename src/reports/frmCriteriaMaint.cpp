@@ -97,9 +97,8 @@ frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
     SortData = add<AdoDataControl>("SortData");
     for (AdoDataControl* data : {QueryData, SelectData, SortData}) {
         data->setVisible(false);
-        connect(data, &DataControl::Error, this, [this, data](long number, const std::string&, bool& cancelDisplay) {
-            cancelDisplay = GenericADO::IsIgnoredAdodcError(number);
-            // The control that failed goes back to its empty source.
+        // The control that failed goes back to its empty source.
+        GenericADO::WatchAdodcErrors(*data, [this, data] {
             const char* table = data == QueryData    ? "Select and Sort Queries"
                                 : data == SelectData ? "Selection Criteria"
                                                      : "Sort Criteria";
@@ -115,9 +114,7 @@ frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
 }
 
 void frmCriteriaMaint::ConnectLineGrid(DataGrid* grid, bool selection) {
-    connect(grid, &DataGrid::GotFocus, this, [grid] { grid->setHeadFontBold(true); });
-    connect(grid, &DataGrid::LostFocus, this, [grid] { grid->setHeadFontBold(false); });
-    connect(grid, &DataGrid::Click, this, [grid] { grid->setFocus(); });
+    GenericTools::WatchGridFocus(*grid, true);
     connect(grid, &DataGrid::DblClick, this, [this, selection] {
         Reported([&] {
             selection ? UpdateSelect() : UpdateSort();

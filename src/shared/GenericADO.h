@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ class Table;
 }  // namespace fu::ado
 
 namespace fu::forms {
+class DataControl;
 class DataGrid;
-}
+}  // namespace fu::forms
 
 // The program's services over the ADO-style interface: opening connections, record
 // operations with the program's answers to locks and refusals, the record-lock probe of
@@ -95,6 +97,11 @@ void ConfigureAdodc(Adodc& ctl, const std::string& ConnectString, const std::str
     ctl.setRecordSource(RecordSource);
 }
 bool IsIgnoredAdodcError(long ErrorNumber);
+// Every data control of a window is watched so: it keeps its own message to itself for
+// the errors the program ignores, and after any error afterError (when given) runs, for
+// a window whose control goes back to an empty source until the next activation rather
+// than show a broken query.
+void WatchAdodcErrors(fu::forms::DataControl& Control, std::function<void()> afterError = {});
 
 // Re-queries the recordset behind a grid and keeps the user's row (see
 // GenericTools::GridRefreshKeepRow).

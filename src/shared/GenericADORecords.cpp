@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/db/ado/Ado.h"
+#include "platform/forms/DataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
@@ -175,6 +176,14 @@ bool AdoInsertWithId(const std::string& DataSourceType, fu::ado::Connection& Con
 }
 
 bool IsIgnoredAdodcError(long ErrorNumber) { return ErrorNumber == 3661 || ErrorNumber == 16389; }
+
+void WatchAdodcErrors(fu::forms::DataControl& Control, std::function<void()> afterError) {
+    QObject::connect(&Control, &fu::forms::DataControl::Error, &Control,
+                     [afterError = std::move(afterError)](long number, const std::string&, bool& cancelDisplay) {
+                         cancelDisplay = IsIgnoredAdodcError(number);
+                         if (afterError) afterError();
+                     });
+}
 
 void AdoGridRefreshKeepRow(fu::forms::DataGrid& Grid, fu::ado::Recordset& Rs, bool& Reposition, long& Row,
                            bool GiveFocus) {

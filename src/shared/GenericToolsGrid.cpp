@@ -31,6 +31,13 @@ private:
 
 }  // namespace
 
+void WatchGridFocus(fu::forms::DataGrid& Grid, bool clickFocuses) {
+    fu::forms::DataGrid* g = &Grid;
+    QObject::connect(g, &fu::forms::DataGrid::GotFocus, g, [g] { g->setHeadFontBold(true); });
+    QObject::connect(g, &fu::forms::DataGrid::LostFocus, g, [g] { g->setHeadFontBold(false); });
+    if (clickFocuses) QObject::connect(g, &fu::forms::DataGrid::Click, g, [g] { g->setFocus(); });
+}
+
 void ShowYesNoColumn(fu::forms::DataGrid& Grid, int Column, const std::string& NullText) {
     Grid.setItemDelegateForColumn(Column, new YesNoDelegate(&Grid, QString::fromStdString(NullText)));
 }

@@ -32,6 +32,10 @@ void GridRefreshKeepRow(fu::forms::DataGrid& Grid, const std::function<void()>& 
                         const std::function<long()>& recordCount, bool showBeforePositioning, bool& Reposition,
                         long& Row, bool giveFocus);
 
+// Every grid of a window that takes the focus is watched so: its heading is bold while it
+// has the focus and plain when it leaves; with clickFocuses a click gives it the focus.
+void WatchGridFocus(fu::forms::DataGrid& Grid, bool clickFocuses);
+
 // A Yes/No column of a grid shows "Yes" and "No", and nullText for an empty value.
 void ShowYesNoColumn(fu::forms::DataGrid& Grid, int Column, const std::string& NullText);
 

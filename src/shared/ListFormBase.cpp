@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
@@ -21,9 +22,7 @@ using namespace fu::forms;
 void ListFormBase::SetListControls(DataGrid* grid, CommandButton* closeButton) {
     grid_ = grid;
     close_ = closeButton;
-    connect(grid_, &DataGrid::GotFocus, this, [this] { grid_->setHeadFontBold(true); });
-    connect(grid_, &DataGrid::LostFocus, this, [this] { grid_->setHeadFontBold(false); });
-    connect(grid_, &DataGrid::Click, this, [this] { grid_->setFocus(); });
+    GenericTools::WatchGridFocus(*grid_, true);
     connect(grid_, &DataGrid::DblClick, this, [this] { Edit(); });
     connect(grid_, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
         switch (keyCode) {
@@ -125,21 +124,17 @@ void ListFormBase::Delete() {
 
 std::string& ListFormBase::ListConnectString() const { return TollbrakenGlobals::MainConnect; }
 
-bool ListFormBase::DeleteRecord(long id) {
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    // Closes what was opened, recordset first.
-    struct Closer {
-        std::shared_ptr<fu::ado::Recordset>& rs;
-        std::shared_ptr<fu::ado::Connection>& conn;
-        ~Closer() {
-            try {
-                if (rs && rs->State() == fu::ado::adStateOpen) rs->Close();
-                if (conn && conn->State() == fu::ado::adStateOpen) conn->Close();
-            } catch (...) {
-            }
-        }
-    } closer{rs, conn};
+bool ListFormBase::DeleteRecord(long id) { return deleteRow(id, nullptr); }
+
+bool ListFormBase::DeleteWithDependentRows(long id, const DependentRows& dependents) {
+    return deleteRow(id, &dependents);
+}
+
+bool ListFormBase::deleteRow(long id, const DependentRows* dependents) {
+    const bool jet = TollbrakenGlobals::IsAccessDB;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
     rs = std::make_shared<fu::ado::Recordset>();
@@ -147,9 +142,20 @@ bool ListFormBase::DeleteRecord(long id) {
              fu::ado::adLockPessimistic);
     if (rs->Eof()) {
         MsgBox("That ID is no longer on file.", MbExclamation);
+        return dependents && dependents->vanishedRowRequeries;
+    }
+    if (!dependents) {
+        const bool deleted = GenericADO::AdoDelete(*rs, false, jet);
+        GenericADO::RefreshJetCache(conn, jet);
+        return deleted;
+    }
+    fu::db::TransactionScope transaction(*conn);
+    if (const long failed = dependents->remove(*conn, id)) {
+        GenericTools::ReportError(fu::sys::RuntimeError(failed, dependents->failure));
         return false;
     }
-    const bool deleted = GenericADO::AdoDelete(*rs, false, TollbrakenGlobals::IsAccessDB);
-    GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    return deleted;
+    if (!GenericADO::AdoDelete(*rs, dependents->refreshInDelete, jet)) return false;
+    transaction.commit();
+    GenericADO::RefreshJetCache(conn, jet);
+    return true;
 }

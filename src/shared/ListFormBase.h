@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shared/PatternForm.h"
 
+namespace fu::ado {
+class Connection;
+}
 namespace fu::forms {
 class CommandButton;
 class DataGrid;
@@ -60,6 +64,24 @@ protected:
     // queried again.
     virtual bool DeleteRecord(long id);
     virtual std::string DeleteTable() const { return ""; }
+
+    // Rows of other tables that belong to a list's row and go with it.
+    struct DependentRows {
+        // Deletes them on conn: 0, or the number of the failure.
+        std::function<long(fu::ado::Connection& conn, long id)> remove;
+        // Reported with that number when they could not be deleted.
+        std::string failure;
+        // What a row gone before the delete means: true, the list is read again to show
+        // the rows left; false, it stays as it is.
+        bool vanishedRowRequeries = false;
+        // Whether the row's delete refreshes the Jet cache before the commit as well as
+        // after it.
+        bool refreshInDelete = false;
+    };
+    // DeleteRecord for a row with dependent rows: the dependent rows first, then the row
+    // (its locks waited out), in one transaction, so a row that could not be deleted keeps
+    // its dependent rows. True: the list must be queried again.
+    bool DeleteWithDependentRows(long id, const DependentRows& dependents);
     // Whether Delete queries the list again however it ended (an answer of No, a vanished
     // row, a failure), not only after a deletion.
     virtual bool RequeriesAfterEveryDelete() const { return false; }
@@ -74,6 +96,8 @@ protected:
 
 private:
     void refreshList();
+    // The one delete of a list's row, with or without dependent rows.
+    bool deleteRow(long id, const DependentRows* dependents);
     fu::forms::DataGrid* grid_ = nullptr;
     fu::forms::CommandButton* close_ = nullptr;
     bool returnToRow_ = false;

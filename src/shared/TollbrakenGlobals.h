@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // The suite's program-wide state: who is logged in on which workstation, which back
 // end holds the data, where the data folder and the database files are, and the
@@ -71,6 +72,53 @@ std::string WithClosingSeparator(const std::string& folder);
 
 // The database file names of a product code: "KD.MDB", "KD_USERS.MDB", ...
 std::string MainDatabaseFileName(const std::string& productCode);
+
+// How the paths of a data location spell the database files' names. File names are
+// compared without regard to case, so both reach the same files; each window that sets a
+// location keeps the spelling its paths have always had: the log-on and the laptop window
+// in capitals ("KD.MDB", "KD_USERS.MDB", "TBSYS.MDB"), the data-location window with
+// lower-case endings ("KD.mdb", "KD_users.mdb", "tbsys.mdb").
+enum class FileNameCase { Capitals, LowerCaseEndings };
+
+// A product's data folder, from which SetDataFolder derives the whole data location.
+struct DataFolder {
+    DataFolder(std::string folder, std::string productCode, FileNameCase names = FileNameCase::Capitals,
+               bool clearAttributes = false)
+        : folder(std::move(folder)),
+          productCode(std::move(productCode)),
+          names(names),
+          clearAttributes(clearAttributes) {}
+
+    std::string folder;  // ends in a separator
+    std::string productCode;
+    FileNameCase names;
+    // The files found are made writable (a copy from a read-only medium).
+    bool clearAttributes;
+    // The main connection: a server's when this is not empty, else the main database
+    // file's (with the database account).
+    std::string serverConnect;
+    // Whether the folder holds a main database file: not so for a back end that is a
+    // server only, whose MainDBPath stays as it was.
+    bool mainFile = true;
+};
+
+// The one setter of a product's data location: DataPath, the main, users, lists (for the
+// products that have one) and queries database paths, and their connection strings, so
+// every part of the program, DAO or ADO, reaches the same files.
+void SetDataFolder(const DataFolder& data);
+
+// The suite's system database in `folder` (ending in a separator): HasSystemPath,
+// SystemDataPath, SystemDBPath and SystemConnect. An empty folder sets none: the four are
+// cleared.
+void SetSystemFolder(const std::string& folder, FileNameCase names, bool clearAttributes);
+
+// The system folder the settings name ("QJ" / "Data" / "QJ Data Path"), given its closing
+// separator. Not set there: HasSystemPath is false and the system paths stay as they were.
+void SetSystemFolderFromSettings(bool clearAttributes);
+
+// The main connection the data-location window gives a product whose server name is
+// stored (an integrated login to "BeaconWatch", whatever the product); "" when none is.
+std::string ChosenFolderServerConnect(const std::string& productCode);
 
 // Decides the back end of the product and its SQL dialect tokens (IsAccessDB,
 // IsSQLServerDB, SQLDateDelim, SQLDeleteVerb, SQLTrue, SQLFalse). Only the product "XH"

@@ -60,36 +60,64 @@ bool showModal(const std::string& className, const char* property = nullptr, con
     return true;
 }
 
-// The lists, users and queries databases of the data folder, and optionally the suite's
-// system database; clearing the attributes of each file found (not in laptop mode).
-void setSideDatabases(const std::string& code, bool clear) {
-    if (hasListsDatabase(code)) {
-        ListsDBPath = DataPath + code + "_LISTS.MDB";
-        if (clear) clearAttributes(ListsDBPath);
-        ListsConnect = JetConnectString(ListsDBPath);
-    }
-    UsersDBPath = DataPath + code + "_USERS.MDB";
-    if (clear) clearAttributes(UsersDBPath);
-    UsersConnect = JetConnectString(UsersDBPath);
-    QueriesDBPath = DataPath + code + "_SANDS.MDB";
-    if (clear) clearAttributes(QueriesDBPath);
-    QueriesConnect = JetConnectString(QueriesDBPath);
+// A database file's name in the spelling asked for: the product code, then the ending
+// ("_USERS.MDB") in capitals or in lower case.
+std::string spelt(FileNameCase names, const std::string& code, const std::string& ending) {
+    if (names == FileNameCase::Capitals) return code + ending;
+    std::string lower = ending;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return code + lower;
 }
 
-void setSystemDatabase(bool clear) {
+}  // namespace
+
+void SetDataFolder(const DataFolder& data) {
+    const std::string& code = data.productCode;
+    const auto place = [&](std::string& path, std::string& connect, const std::string& name) {
+        path = data.folder + name;
+        if (data.clearAttributes) clearAttributes(path);
+        connect = JetConnectString(path);
+    };
+    DataPath = data.folder;
+    if (data.mainFile) {
+        MainDBPath = data.folder + (data.names == FileNameCase::Capitals ? MainDatabaseFileName(code)
+                                                                         : spelt(data.names, code, ".MDB"));
+        if (data.clearAttributes) clearAttributes(MainDBPath);
+    }
+    MainConnect = data.serverConnect.empty() ? JetMainConnectString(MainDBPath) : data.serverConnect;
+    place(UsersDBPath, UsersConnect, spelt(data.names, code, "_USERS.MDB"));
+    if (hasListsDatabase(code)) place(ListsDBPath, ListsConnect, spelt(data.names, code, "_LISTS.MDB"));
+    place(QueriesDBPath, QueriesConnect, spelt(data.names, code, "_SANDS.MDB"));
+}
+
+void SetSystemFolder(const std::string& folder, FileNameCase names, bool clear) {
+    HasSystemPath = !folder.empty();
+    SystemDataPath = folder;
+    if (folder.empty()) {
+        SystemDBPath.clear();
+        SystemConnect.clear();
+        return;
+    }
+    SystemDBPath = folder + spelt(names, "", "TBSYS.MDB");
+    SystemConnect = JetConnectString(SystemDBPath);
+    if (clear) clearAttributes(SystemDBPath);
+}
+
+void SetSystemFolderFromSettings(bool clear) {
     const std::string folder = Catalog::read(Catalog::SystemDataPath);
     if (folder.empty()) {
         HasSystemPath = false;
         return;
     }
-    HasSystemPath = true;
-    SystemDataPath = WithClosingSeparator(folder);
-    SystemDBPath = SystemDataPath + "TBSYS.MDB";
-    SystemConnect = JetConnectString(SystemDBPath);
-    if (clear) clearAttributes(SystemDBPath);
+    SetSystemFolder(WithClosingSeparator(folder), FileNameCase::Capitals, clear);
 }
 
-}  // namespace
+std::string ChosenFolderServerConnect(const std::string& productCode) {
+    const std::string server = Catalog::read(of(Catalog::ServerName, productCode));
+    if (server.empty()) return "";
+    return "Driver={SQL Server};Integrated Security=SSPI;Server=" + server + ";Database=BeaconWatch;";
+}
 
 std::string JetMainConnectString(const std::string& dbPath) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath +
@@ -147,19 +175,17 @@ bool BuildConnections(const std::string& productCode) {
     bool serverSettingsAsked = false;
     for (;;) {
         WorkingLocally = false;
-        DataPath = WithClosingSeparator(Catalog::read(of(Catalog::DataPath, productCode)));
+        DataFolder data(WithClosingSeparator(Catalog::read(of(Catalog::DataPath, productCode))), productCode,
+                        FileNameCase::Capitals, true);
         if (IsAccessDB) {
             const std::string fileName = MainDatabaseFileName(productCode);
-            MainDBPath = DataPath + fileName;
-            if (!fileListed(MainDBPath)) {
+            if (!fileListed(data.folder + fileName)) {
                 // The data-location window saves the chosen folder in the settings, which
                 // the next pass reads again. Cancel there means the data must be set up
                 // first: the login ends instead of asking again.
                 if (!SharedHooks::LocateDataFile(fileName)) return false;
                 continue;
             }
-            clearAttributes(MainDBPath);
-            MainConnect = JetMainConnectString(MainDBPath);
         } else {
             const std::string database = sqlServerDatabaseName(productCode);
             const std::string server = Catalog::read(of(Catalog::ServerName, productCode));
@@ -171,18 +197,19 @@ bool BuildConnections(const std::string& productCode) {
                 serverSettingsAsked = true;
                 continue;
             }
+            data.mainFile = false;
             if (trusted == "Yes") {
-                MainConnect = "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=" + server +
-                              ";Persist Security Info=False;Initial Catalog=" + database + ";";
+                data.serverConnect = "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=" + server +
+                                     ";Persist Security Info=False;Initial Catalog=" + database + ";";
             } else {
-                MainConnect = "Provider=SQLOLEDB.1;Data Source=" + server +
-                              ";Persist Security Info=False;Initial Catalog=" + database +
-                              ";UID=" + Catalog::read(of(Catalog::ServerUserId, productCode)) +
-                              ";Pwd=" + serverPassword(productCode) + ";";
+                data.serverConnect = "Provider=SQLOLEDB.1;Data Source=" + server +
+                                     ";Persist Security Info=False;Initial Catalog=" + database +
+                                     ";UID=" + Catalog::read(of(Catalog::ServerUserId, productCode)) +
+                                     ";Pwd=" + serverPassword(productCode) + ";";
             }
         }
-        setSideDatabases(productCode, true);
-        setSystemDatabase(true);
+        SetDataFolder(data);
+        SetSystemFolderFromSettings(true);
         return true;
     }
 }
@@ -196,23 +223,20 @@ bool SetupLaptopConnections(const std::string& productCode) {
         if (!remote.empty() && showModal("frmSetupLaptop")) return true;
 
         WorkingLocally = false;
-        DataPath = local;
         const std::string fileName = MainDatabaseFileName(productCode);
-        MainDBPath = DataPath + fileName;
-        if (!fileListed(MainDBPath)) {
+        if (!fileListed(local + fileName)) {
             if (!SharedHooks::LocateDataFile(fileName)) return false;
             continue;
         }
+        DataFolder data(local, productCode);
         const std::string server = Catalog::read(of(Catalog::ServerName, productCode));
         if (!server.empty()) {
-            MainConnect = "Driver={SQL Server};Server=" + server +
-                          ";Database=BeaconWatch;Uid=" + Catalog::read(of(Catalog::ServerUserId, productCode)) +
-                          ";Pwd=" + serverPassword(productCode) + ";";
-        } else {
-            MainConnect = JetMainConnectString(MainDBPath);
+            data.serverConnect = "Driver={SQL Server};Server=" + server +
+                                 ";Database=BeaconWatch;Uid=" + Catalog::read(of(Catalog::ServerUserId, productCode)) +
+                                 ";Pwd=" + serverPassword(productCode) + ";";
         }
-        setSideDatabases(productCode, false);
-        if (productCode != "QJ") setSystemDatabase(false);
+        SetDataFolder(data);
+        if (productCode != "QJ") SetSystemFolderFromSettings(false);
         return true;
     }
 }

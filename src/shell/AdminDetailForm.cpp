@@ -15,9 +15,11 @@
 #include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsOpeners.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
+#include "shell/AdminServices.h"
+#include "shell/ShellFormKit.h"
 #include "shell/frmAccessMaint.h"
 
 using namespace fu::forms;
@@ -53,9 +55,9 @@ void AdminDetailForm::AddDataControls(const char* recordName, AdoDataControl*& r
     record->setVisible(false);
     log = add<AdoDataControl>(logName);
     log->setVisible(false);
-    AdminWindows::WatchAdodcErrors(*record);
-    AdminWindows::WatchAdodcErrors(*log);
-    AdminWindows::WatchGridFocus(grid);
+    GenericADO::WatchAdodcErrors(*record);
+    GenericADO::WatchAdodcErrors(*log);
+    GenericTools::WatchGridFocus(grid, true);
 }
 
 void AdminDetailForm::ConnectLogGrid(DataGrid* grid) {
@@ -91,7 +93,7 @@ bool AdminDetailForm::NameAccepted(const std::string& table, const std::string& 
     const std::string name = Text2->Text();
     if (name.empty()) return true;
     bool reached = false;
-    const bool taken = AdminWindows::NameTakenElsewhere(table, nameField, name, DataID, reached);
+    const bool taken = AdminServices::NameTakenElsewhere(table, nameField, name, DataID, reached);
     if (!reached) return false;
     if (taken) {
         MsgBox("That name is already on file. Please enter another.", MbInformation);

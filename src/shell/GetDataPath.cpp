@@ -43,7 +43,7 @@ const char* kSetupTitle = "Tollbraken Software Solutions Setup";
 
 // The release medium's folder of a product's initial databases, below a CD-ROM root.
 std::string releaseFolder(const std::string& root, const std::string& app) {
-    return Shell::Location::withSeparator(root) + programTitle() + " Release/" + app + " Initialized Data Files/";
+    return G::WithClosingSeparator(root) + programTitle() + " Release/" + app + " Initialized Data Files/";
 }
 
 // The device of a folder, not following a symbolic link; nothing when it cannot be read.
@@ -214,11 +214,11 @@ void GetDataPath::cmdOK_Click() {
         txtDataPath->setText(path);
     }
     if (dbFile_ == "TBSYS.MDB" && dbApp_ != "QJ") {
-        Shell::Location::setSystemDataLocation(path, true);
+        G::SetSystemFolder(path, G::FileNameCase::LowerCaseEndings, true);
         Catalog::write(Catalog::SystemDataPath, path);
     } else {
         // Every database of the folder, so users of both interfaces reach the same files.
-        Shell::Location::setProductDataLocation(path, dbApp_, true);
+        setProductFolder(path);
         Catalog::write(Catalog::forProduct(Catalog::DataPath, dbApp_), path);
     }
     g_outcome = Outcome::Located;
@@ -233,6 +233,12 @@ void GetDataPath::cmdCancel_Click() {
     // The message says the program cannot go on: it ends, wherever the window was
     // opened from, instead of coming back for ever.
     End();
+}
+
+void GetDataPath::setProductFolder(const std::string& folder) {
+    G::DataFolder data(folder, dbApp_, G::FileNameCase::LowerCaseEndings, true);
+    data.serverConnect = G::ChosenFolderServerConnect(dbApp_);
+    G::SetDataFolder(data);
 }
 
 void GetDataPath::cmdLocate_Click() {
@@ -258,7 +264,7 @@ void GetDataPath::cmdLocate_Click() {
 
 int GetDataPath::SearchDriveForDatabase(const std::string& root) {
     using Shell::Location::folderHoldsFile;
-    std::vector<std::string> folders{Shell::Location::withSeparator(root)};
+    std::vector<std::string> folders{G::WithClosingSeparator(root)};
     if (!folderHoldsFile(root, dbApp_ + ".mdb")) ListSubfolders(folders, folders.front());
 
     std::vector<std::string> matches;
@@ -391,8 +397,7 @@ bool GetDataPath::targetFolderUsable(const std::string& folder) {
 }
 
 bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
-    using Shell::Location::withSeparator;
-    const std::string root = withSeparator(Drive1->Drive());
+    const std::string root = G::WithClosingSeparator(Drive1->Drive());
     const std::string target = root + "Tollbraken Software/" + dbApp_ + "/";
     // The copies need their folders: one that cannot be made is said so, with the reason,
     // before anything is copied, and the user chooses again.
@@ -402,17 +407,15 @@ bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
     bool cancelled = false;
     const std::string mainFile = dbApp_ == "QJ" ? std::string("TBSYS.MDB") : dbApp_ + ".MDB";
 
-    if (copyOne(source + mainFile, target + mainFile, cancelled)) {
-        G::MainDBPath = target + mainFile;
-        GenericTools::FileExistsClearAttributes(fu::sys::nativePath(G::MainDBPath));
-    }
+    // Each file is made writable once it is in place; the data location moves to the new
+    // folder only when the install is whole (the queries database copied), and then with
+    // every path and connection at once.
+    if (copyOne(source + mainFile, target + mainFile, cancelled))
+        GenericTools::FileExistsClearAttributes(fu::sys::nativePath(target + mainFile));
     if (cancelled) return false;
     const std::string users = dbApp_ + "_USERS.MDB";
-    if (copyOne(source + users, target + users, cancelled)) {
-        G::UsersDBPath = target + users;
-        GenericTools::FileExistsClearAttributes(fu::sys::nativePath(G::UsersDBPath));
-        G::UsersConnect = G::JetConnectString(G::UsersDBPath);
-    }
+    if (copyOne(source + users, target + users, cancelled))
+        GenericTools::FileExistsClearAttributes(fu::sys::nativePath(target + users));
     if (cancelled) return false;
     // The lists database belongs to the data folder too: without it the lists of the
     // reference windows could not be opened in the new folder.
@@ -426,10 +429,9 @@ bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
         result = true;
         Catalog::write(Catalog::forProduct(Catalog::DataPath, dbApp_), target);
         // Every path and connection of the new folder, so DAO and ADO users reach the
-        // same files.
-        Shell::Location::setProductDataLocation(target, dbApp_, true);
-        G::SystemDataPath.clear();
-        G::SystemDBPath.clear();
+        // same files; the system folder is the medium's, if it is copied.
+        setProductFolder(target);
+        G::SetSystemFolder("", G::FileNameCase::Capitals, false);
     }
     if (cancelled) return false;
 
@@ -441,8 +443,7 @@ bool GetDataPath::CopyInitialDataFiles(const std::string& source) {
         if (copyOne(systemSource, systemFolder + "TBSYS.MDB", cancelled)) {
             result = true;
             Catalog::write(Catalog::SystemDataPath, systemFolder);
-            Shell::Location::setSystemDataLocation(systemFolder, true);
-            G::SystemDBPath = systemFolder + "TBSYS.MDB";
+            G::SetSystemFolder(systemFolder, G::FileNameCase::Capitals, true);
         }
     }
     setScreenPointer(PointerDefault);

@@ -85,6 +85,8 @@ private:
     void setButtonsEnabled(bool on);
     void showDataPathOf(const std::string& folder);
     void chooseFolder(const std::string& folder);
+    // The product's whole data location in the folder, its files made writable.
+    void setProductFolder(const std::string& folder);
 
     bool CopyInitialDataFiles(const std::string& source);
     // Creates the install's folder when needed; false (said with its reason) when it

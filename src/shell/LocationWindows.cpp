@@ -51,49 +51,11 @@ bool endsWithSeparator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
 }
 
-std::string withSeparator(const std::string& folder) {
-    if (folder.empty() || endsWithSeparator(folder)) return folder;
-    return folder + "/";
-}
-
 bool folderHoldsFile(const std::string& folder, const std::string& fileName) {
     std::error_code ec;
-    const std::string real = fu::sys::resolveFileName(fu::sys::nativePath(withSeparator(folder) + fileName));
+    const std::string real =
+        fu::sys::resolveFileName(fu::sys::nativePath(TollbrakenGlobals::WithClosingSeparator(folder) + fileName));
     return std::filesystem::is_regular_file(real, ec);
-}
-
-void setProductDataLocation(const std::string& folder, const std::string& productCode, bool clearAttributes) {
-    namespace G = TollbrakenGlobals;
-    namespace Catalog = fu::sys::SettingsCatalog;
-    auto clear = [&](const std::string& path) {
-        if (clearAttributes) GenericTools::FileExistsClearAttributes(fu::sys::nativePath(path));
-    };
-    G::DataPath = folder;
-    G::MainDBPath = folder + productCode + ".mdb";
-    const std::string server = Catalog::read(Catalog::forProduct(Catalog::ServerName, productCode));
-    if (!server.empty()) {
-        G::MainConnect = "Driver={SQL Server};Integrated Security=SSPI;Server=" + server + ";Database=BeaconWatch;";
-    } else {
-        G::MainConnect = G::JetMainConnectString(G::MainDBPath);
-    }
-    clear(G::MainDBPath);
-    G::UsersDBPath = folder + productCode + "_users.mdb";
-    clear(G::UsersDBPath);
-    G::UsersConnect = G::JetConnectString(G::UsersDBPath);
-    G::ListsDBPath = folder + productCode + "_lists.mdb";
-    clear(G::ListsDBPath);
-    G::ListsConnect = G::JetConnectString(G::ListsDBPath);
-    G::QueriesDBPath = folder + productCode + "_sands.mdb";
-    clear(G::QueriesDBPath);
-    G::QueriesConnect = G::JetConnectString(G::QueriesDBPath);
-}
-
-void setSystemDataLocation(const std::string& folder, bool clearAttributes) {
-    namespace G = TollbrakenGlobals;
-    G::SystemDataPath = folder;
-    G::SystemDBPath = folder + "tbsys.mdb";
-    G::SystemConnect = G::JetConnectString(G::SystemDBPath);
-    if (clearAttributes) GenericTools::FileExistsClearAttributes(fu::sys::nativePath(G::SystemDBPath));
 }
 
 }  // namespace Location

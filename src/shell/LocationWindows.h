@@ -31,19 +31,8 @@ using DriveSource = std::function<std::vector<Drive>()>;
 void setDriveSource(DriveSource source);
 std::vector<Drive> drives();
 
-// The folder with a closing separator, unless it ends in one ("\" or "/"). "" stays "".
-std::string withSeparator(const std::string& folder);
+// Whether the folder ends in a separator ("\" or "/").
 bool endsWithSeparator(const std::string& folder);
-
-// Sets the product's whole data location to `folder` (ending in a separator):
-// DataPath, the main, users, lists and queries database paths and their connection
-// strings, so every part of the program, DAO or ADO, reaches the same files. The main
-// connection is the server's when a server name is stored for the product. With
-// clearAttributes the files found are made writable (a copy from a read-only medium).
-void setProductDataLocation(const std::string& folder, const std::string& productCode, bool clearAttributes);
-
-// The suite's system database in `folder` (ending in a separator).
-void setSystemDataLocation(const std::string& folder, bool clearAttributes);
 
 // The name of a file of the folder without regard to case, or "" when the folder holds
 // no normal file of that name.

@@ -14,7 +14,8 @@ class TextBox;
 // The login window of the suite, and the program's first window: it makes sure only one
 // copy of the program runs, prepares the run (back end, data location, this computer's
 // workstation name), checks the user and the workstation against the users database and,
-// on success, records the log-on and hands over to the start-up window "Startup".
+// on success, records the log-on and hands over to the start-up window "Startup". The
+// rules are the log-on's (shared/LogOn.h); the window has the messages and the focus.
 class TBLogon : public PatternForm {
 public:
     TBLogon();

@@ -1,16 +1,15 @@
 #include "shell/UserList.h"
 
-#include "platform/db/TransactionScope.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
+#include "shell/AdminServices.h"
 #include "shell/UserMaint.h"
 
 using namespace fu::forms;
@@ -33,9 +32,9 @@ UserList::UserList() : ListFormBase("UserList") {
                           {"Created By", "Created By", "", -1, true},
                           {"Last Updated", "Last Updated", "", -1, true},
                           {"Updated By", "Updated By", "", -1, true}});
-    AdminWindows::ShowYesNoColumn(*UserGrid, 2, "(Not Set)");
-    AdminWindows::ShowYesNoColumn(*UserGrid, 3, "(Not Set)");
-    AdminWindows::WatchAdodcErrors(*UserData);
+    GenericTools::ShowYesNoColumn(*UserGrid, 2, "(Not Set)");
+    GenericTools::ShowYesNoColumn(*UserGrid, 3, "(Not Set)");
+    GenericADO::WatchAdodcErrors(*UserData);
     SetListControls(UserGrid, nullptr);
 }
 
@@ -66,7 +65,7 @@ std::string& UserList::ListConnectString() const { return TollbrakenGlobals::Use
 
 bool UserList::DeleteGuardsAllow(long id) {
     bool reached = false;
-    const bool another = AdminWindows::OtherActiveAdministratorExists(id, reached);
+    const bool another = AdminServices::OtherActiveAdministratorExists(id, reached);
     if (!reached) return false;
     if (!another) {
         MsgBox("Cannot delete last active administrator.", MbInformation);
@@ -78,27 +77,13 @@ bool UserList::DeleteGuardsAllow(long id) {
 // The user's activity rows and the user's row go together or not at all: a row that could
 // not be deleted (the user gave up waiting for it) keeps its activity rows too.
 bool UserList::DeleteRecord(long id) {
-    GenericTools::AdoObjects objects;
-    auto& conn = objects.conn;
-    auto& rs = objects.rs;
-    conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, ListConnectString(), false)) return false;
-    rs = std::make_shared<fu::ado::Recordset>();
-    rs->Open("SELECT * FROM [Application User List] WHERE [ID] = " + std::to_string(id), conn, fu::ado::adOpenKeyset,
-             fu::ado::adLockPessimistic);
-    if (rs->Eof()) {
-        MsgBox("That ID is no longer on file.", MbExclamation);
-        return true;  // the list shows the users left
-    }
-    fu::db::TransactionScope transaction(*conn);
-    const long failed =
-        GenericADO::ExecuteSql(*conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(id));
-    if (failed != 0) {
-        GenericTools::ReportError(fu::sys::RuntimeError(failed, "The user's activity rows could not be deleted."));
-        return false;
-    }
-    if (!GenericADO::AdoDelete(*rs, true, TollbrakenGlobals::IsAccessDB)) return false;
-    transaction.commit();
-    GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    return true;
+    DependentRows activity;
+    activity.remove = [](fu::ado::Connection& conn, long user) {
+        return GenericADO::ExecuteSql(conn, "DELETE * FROM [Activity Log] WHERE [User ID] = " + std::to_string(user));
+    };
+    activity.failure = "The user's activity rows could not be deleted.";
+    // A user deleted meanwhile: the list shows the users left.
+    activity.vanishedRowRequeries = true;
+    activity.refreshInDelete = true;
+    return DeleteWithDependentRows(id, activity);
 }

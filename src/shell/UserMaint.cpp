@@ -13,8 +13,10 @@
 #include "platform/forms/TextBox.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
+#include "shell/AdminServices.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
@@ -78,7 +80,7 @@ UserMaint::UserMaint() : AdminDetailForm("UserMaint") {
                               {"Time Out", "Time Out", "m/d/yy h:nn AM/PM", -1, true},
                               {"Terminated", "Terminated", "", -1, true},
                               {"Workstation Name", "Workstation Name", "", -1, true}});
-    AdminWindows::ShowYesNoColumn(*grdAccessLog, 3, "Unknown");
+    GenericTools::ShowYesNoColumn(*grdAccessLog, 3, "Unknown");
     AddDataControls("UserData", UserData, "dtaAccessLog", dtaAccessLog, *grdAccessLog);
     SetFields(kFields);
     placeControls(*this, kPlaces);
@@ -144,7 +146,7 @@ void UserMaint::ShowRecord(fu::ado::Recordset& rs) {
 bool UserMaint::AdministratorCheck() {
     if (Check2->Value() == Checked || !wasAdministrator_) return true;
     bool reached = false;
-    const bool another = AdminWindows::OtherActiveAdministratorExists(DataID, reached);
+    const bool another = AdminServices::OtherActiveAdministratorExists(DataID, reached);
     if (reached && another) return true;
     if (reached) MsgBox("Must have at least one administrator on file.", MbOKOnly);
     Check2->setValue(Checked);

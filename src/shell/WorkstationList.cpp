@@ -5,8 +5,8 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
 #include "shared/GenericADO.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
 #include "shell/WorkstationMaint.h"
 
 using namespace fu::forms;
@@ -30,9 +30,9 @@ WorkstationList::WorkstationList() : ListFormBase("WorkstationList") {
                                  {"Created By", "Created By", "", -1, true},
                                  {"Last Updated", "Last Updated", "", -1, true},
                                  {"Updated By", "Updated By", "", -1, true}});
-    AdminWindows::ShowYesNoColumn(*WorkstationGrid, 2, "(Not Set)");
-    AdminWindows::ShowYesNoColumn(*WorkstationGrid, 3, "(Not Set)");
-    AdminWindows::WatchAdodcErrors(*WorkstationData);
+    GenericTools::ShowYesNoColumn(*WorkstationGrid, 2, "(Not Set)");
+    GenericTools::ShowYesNoColumn(*WorkstationGrid, 3, "(Not Set)");
+    GenericADO::WatchAdodcErrors(*WorkstationData);
     SetListControls(WorkstationGrid, nullptr);
 }
 

@@ -14,9 +14,10 @@
 #include "platform/forms/TextBox.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsGrid.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
+#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
@@ -80,7 +81,7 @@ WorkstationMaint::WorkstationMaint() : AdminDetailForm("WorkstationMaint") {
                              {"Time In", "Time In", "", -1, true},
                              {"Time Out", "Time Out", "", -1, true},
                              {"Terminated", "Terminated", "", -1, true}});
-    AdminWindows::ShowYesNoColumn(*grdActivity, 4, "(Not Set)");
+    GenericTools::ShowYesNoColumn(*grdActivity, 4, "(Not Set)");
     AddDataControls("WorkstationData", WorkstationData, "dtaActivity", dtaActivity, *grdActivity);
     SetFields(kFields);
     placeControls(*this, kPlaces);

@@ -12,7 +12,6 @@
 #include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/AdminWindows.h"
 #include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
@@ -53,7 +52,7 @@ frmAccessMaint::frmAccessMaint() : AdoDetailForm("frmAccessMaint") {
     dtaWorkstations = add<AdoDataControl>("dtaWorkstations");
     for (AdoDataControl* d : {dtaAccess, dtaUsers, dtaWorkstations}) {
         d->setVisible(false);
-        AdminWindows::WatchAdodcErrors(*d);
+        GenericADO::WatchAdodcErrors(*d);
     }
     DBCombo1->setTabIndex(0);
     DBCombo2->setTabIndex(1);

@@ -95,15 +95,7 @@ void frmSetupLaptop::Form_Load() {
     G::DataPath = folderOf(Catalog::read(Catalog::forProduct(Catalog::DataPath, code), ""));
     lblLocalXHDirectory->setCaption(G::DataPath);
     lblRemoteXHDirectory->setCaption(folderOf(Catalog::read(Catalog::forProduct(Catalog::RemoteDataPath, code))));
-    const std::string system = Catalog::read(Catalog::SystemDataPath);
-    if (!system.empty()) {
-        G::HasSystemPath = true;
-        G::SystemDataPath = Shell::Location::withSeparator(system);
-        G::SystemDBPath = G::SystemDataPath + "TBSYS.MDB";
-        G::SystemConnect = G::JetConnectString(G::SystemDBPath);
-    } else {
-        G::HasSystemPath = false;
-    }
+    G::SetSystemFolderFromSettings(false);
 }
 
 void frmSetupLaptop::cmdOK_Click() {
@@ -120,18 +112,9 @@ void frmSetupLaptop::Form_Unload(bool& /*cancel*/) {
         G::WorkingLocally = false;
         return;
     }
-    const std::string code = KDGlobals::ProductCode;
     G::WorkingLocally = optLocal->Value();
     const std::string folder = G::WorkingLocally ? lblLocalXHDirectory->Caption() : lblRemoteXHDirectory->Caption();
-    G::DataPath = folder;
-    G::MainDBPath = folder + code + ".MDB";
-    G::MainConnect = G::JetMainConnectString(G::MainDBPath);
-    G::ListsDBPath = folder + code + "_LISTS.MDB";
-    G::UsersDBPath = folder + code + "_USERS.MDB";
-    G::QueriesDBPath = folder + code + "_SANDS.MDB";
-    G::ListsConnect = G::JetConnectString(G::ListsDBPath);
-    G::UsersConnect = G::JetConnectString(G::UsersDBPath);
-    G::QueriesConnect = G::JetConnectString(G::QueriesDBPath);
+    G::SetDataFolder(G::DataFolder(folder, KDGlobals::ProductCode));
     if (chkCopy->Value() == Checked) RefreshLocalCopy();
 }
 

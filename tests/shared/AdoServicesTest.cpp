@@ -2,6 +2,7 @@
 
 #include "DaoTestSupport.h"
 #include "platform/db/ado/Ado.h"
+#include "platform/forms/AdoDataControl.h"
 #include "platform/system/ComputerName.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -20,6 +21,24 @@ TEST(IsIgnoredAdodcError, OnlyTheTwoNumbers) {
     for (long n : {3661L, 16389L}) EXPECT_TRUE(GenericADO::IsIgnoredAdodcError(n)) << n;
     for (long n : {0L, 3660L, 3662L, 16388L, 3260L, -2147467259L})
         EXPECT_FALSE(GenericADO::IsIgnoredAdodcError(n)) << n;
+}
+
+TEST(WatchAdodcErrors, TheIgnoredErrorsStayQuietAndTheWindowsOwnStepFollowsEveryError) {
+    AdoDataControl control(nullptr, "adoWatched");
+    int after = 0;
+    GenericADO::WatchAdodcErrors(control, [&] { ++after; });
+    AdoDataControl plain(nullptr, "adoPlain");
+    GenericADO::WatchAdodcErrors(plain);
+    for (const auto& [number, quiet] : {std::pair{3661L, true}, std::pair{16389L, true}, std::pair{3260L, false}}) {
+        SCOPED_TRACE(number);
+        bool cancelDisplay = !quiet;
+        emit control.Error(number, "description", cancelDisplay);
+        EXPECT_EQ(cancelDisplay, quiet);
+        bool plainCancel = !quiet;
+        emit plain.Error(number, "description", plainCancel);
+        EXPECT_EQ(plainCancel, quiet);
+    }
+    EXPECT_EQ(after, 3);
 }
 
 TEST(DataSourceFileName, TheFileNameAfterDataSourceWithoutItsFolders) {

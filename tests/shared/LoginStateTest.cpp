@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "LoginStateSupport.h"
 #include "platform/forms/Forms.h"
@@ -195,6 +196,68 @@ TEST_F(LoginState, SqlServerConnectionStringsOfBothLoginKinds) {
 }
 
 TEST_F(LoginState, SqlServerWithoutSettingsAndWithoutTheirWindowStops) { EXPECT_FALSE(G::BuildConnections("ZW")); }
+
+TEST_F(LoginState, OneSetterDerivesEveryPathAndConnectionInEitherSpelling) {
+    struct Case {
+        G::FileNameCase names;
+        const char *main, *users, *lists, *queries, *system;
+    };
+    const std::string data = "/srv/fleet/";
+    for (const Case& c :
+         {Case{G::FileNameCase::Capitals, "KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB", "TBSYS.MDB"},
+          Case{G::FileNameCase::LowerCaseEndings, "KD.mdb", "KD_users.mdb", "KD_lists.mdb", "KD_sands.mdb",
+               "tbsys.mdb"}}) {
+        SCOPED_TRACE(c.main);
+        G::ResetLoginState();
+        G::DBUserID = "Admin";
+        G::SetDataFolder(G::DataFolder(data, "KD", c.names));
+        EXPECT_EQ(G::DataPath, data);
+        EXPECT_EQ(G::MainDBPath, data + c.main);
+        EXPECT_EQ(G::MainConnect, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + data + c.main +
+                                      ";Persist Security Info=False;User ID=Admin;Password=;");
+        for (const auto& [path, connect, name] : {std::tuple{&G::UsersDBPath, &G::UsersConnect, c.users},
+                                                  std::tuple{&G::ListsDBPath, &G::ListsConnect, c.lists},
+                                                  std::tuple{&G::QueriesDBPath, &G::QueriesConnect, c.queries}}) {
+            EXPECT_EQ(*path, data + name);
+            EXPECT_EQ(*connect, jet(data + name));
+        }
+        G::SetSystemFolder("/srv/qj/", c.names, false);
+        EXPECT_TRUE(G::HasSystemPath);
+        EXPECT_EQ(G::SystemDataPath, "/srv/qj/");
+        EXPECT_EQ(G::SystemDBPath, std::string("/srv/qj/") + c.system);
+        EXPECT_EQ(G::SystemConnect, jet(std::string("/srv/qj/") + c.system));
+        // No system folder: none of its values is left over.
+        G::SetSystemFolder("", c.names, false);
+        EXPECT_FALSE(G::HasSystemPath);
+        EXPECT_EQ(G::SystemDataPath + G::SystemDBPath + G::SystemConnect, "");
+    }
+}
+
+TEST_F(LoginState, AServerMainConnectionAndAProductWithoutListsOrMainFileKeepWhatTheyDoNotHave) {
+    G::MainDBPath = "kept main";
+    G::ListsDBPath = "kept lists";
+    G::DataFolder server("/srv/zw/", "ZW");
+    server.serverConnect = "Driver={SQL Server};Server=OFFICE-SQL;Database=BeaconWatch;";
+    server.mainFile = false;
+    G::SetDataFolder(server);
+    EXPECT_EQ(G::MainDBPath, "kept main");
+    EXPECT_EQ(G::MainConnect, server.serverConnect);
+    EXPECT_EQ(G::ListsDBPath, "kept lists") << "this product has no lists database";
+    EXPECT_EQ(G::UsersDBPath, "/srv/zw/ZW_USERS.MDB");
+    EXPECT_EQ(G::QueriesConnect, jet("/srv/zw/ZW_SANDS.MDB"));
+
+    // The suite's own product keeps its main database under the system database's name.
+    G::SetDataFolder(G::DataFolder("/srv/qj/", "QJ"));
+    EXPECT_EQ(G::MainDBPath, "/srv/qj/TBSYS.MDB");
+    EXPECT_EQ(G::ListsDBPath, "/srv/qj/QJ_LISTS.MDB");
+}
+
+TEST_F(LoginState, TheChosenFolderTakesTheStoredServerWithAnIntegratedLogin) {
+    EXPECT_EQ(G::ChosenFolderServerConnect("KD"), "");
+    Catalog::write(Catalog::ServerName, "OFFICE-SQL");
+    EXPECT_EQ(G::ChosenFolderServerConnect("KD"),
+              "Driver={SQL Server};Integrated Security=SSPI;Server=OFFICE-SQL;Database=BeaconWatch;");
+}
 
 // Stands in for the laptop window: it sets the data location itself and closes.
 class LaptopProbe : public Form {

@@ -152,6 +152,31 @@ TEST_F(WindowServices, GridRefreshKeepRowOnAnEmptyListOnlyClampsTheRow) {
     EXPECT_TRUE(f.grdList->isVisible());
 }
 
+TEST_F(WindowServices, AWatchedGridHasABoldHeadingWhileFocusedAndAClickFocusesItWhereAsked) {
+    auto& f = Forms::get<frmGridProbe>();
+    auto* other = f.add<DataGrid>("grdOther");
+    other->Move(120, 2200, 3000, 600);
+    GenericTools::WatchGridFocus(*f.grdList, true);
+    GenericTools::WatchGridFocus(*other, false);
+    f.Show();
+    settle();
+    for (DataGrid* g : {f.grdList, other}) {
+        emit g->GotFocus();
+        EXPECT_TRUE(g->HeadFontBold());
+        emit g->LostFocus();
+        EXPECT_FALSE(g->HeadFontBold());
+    }
+    f.CloseButton->setFocus();
+    settle();
+    emit other->Click();
+    settle();
+    EXPECT_FALSE(other->hasFocus()) << "this grid's click is left to the window";
+    emit f.grdList->Click();
+    settle();
+    EXPECT_TRUE(f.grdList->hasFocus());
+    f.Unload();
+}
+
 TEST_F(WindowServices, ResizeGridToFormKeepsTheLeftGapOnEverySide) {
     auto& f = Forms::get<frmGridProbe>();
     f.Show();

@@ -340,6 +340,33 @@ TEST_F(GetDataPathTest, CancellingTheCopyOfTheMainDatabaseChangesNothing) {
     EXPECT_FALSE(fs::exists(home + "Tollbraken Software/KD/KD.MDB"));
 }
 
+// The data location moves only with a whole install: a product folder whose queries
+// database could not be copied leaves every product path as it was (the system folder
+// copied still counts), never the main and users paths alone at the new folder.
+TEST_F(GetDataPathTest, AnInstallWithoutItsQueriesDatabaseLeavesTheProductLocationAsItWas) {
+    const std::string home = folder("home/");
+    const std::string cd = folder("media/");
+    const std::string source = plantMedium(cd);
+    fs::remove(source + "KD_SANDS.MDB");
+    setDrives({{home, kFixed}, {cd, kCdRom}});
+
+    auto& w = openWindow("KD.MDB");
+    dialogs->expectMsgBox(insertCd, MbOKCancel, IdOK);
+    dialogs->expectMsgBox("Copy failed with a code of 2. Press OK to do it the old fashioned way.",
+                          MbOKCancel | MbInformation, IdCancel);
+    w.cmdCDInstall->click();
+    settle();
+    EXPECT_TRUE(dialogs->verifyAllShown());
+    const std::string target = home + "Tollbraken Software/KD/";
+    EXPECT_TRUE(fs::exists(target + "KD.MDB"));
+    EXPECT_EQ(G::DataPath, "");
+    EXPECT_EQ(G::MainDBPath, "");
+    EXPECT_EQ(G::UsersDBPath, "");
+    EXPECT_EQ(G::UsersConnect, "");
+    EXPECT_EQ(Catalog::read(Catalog::DataPath, ""), "");
+    EXPECT_EQ(G::SystemDBPath, home + "Tollbraken Software/QJ/TBSYS.MDB");
+}
+
 TEST_F(GetDataPathTest, CdInstallWithoutAMediumOrCancelledAtTheQuestionCopiesNothing) {
     const std::string home = folder("home/");
     setDrives({{home, kFixed}, {folder("cd/"), kCdRom}});
