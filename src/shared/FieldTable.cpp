@@ -100,9 +100,15 @@ Variant storedText(const FieldKind& kind, const std::string& text) {
         case Rule::Date:
             return FieldValues::StoredDate(text);
         case Rule::Number:
+            if (kind.reads == FieldKind::Reads::Amount && !text.empty())
+                if (const auto amount = FieldValues::TypedAmount(text)) return Variant(*amount);
+            return FieldValues::StoredNumber(text, kind.empty);
         case Rule::Quantity:
             return FieldValues::StoredNumber(text, kind.empty);
         case Rule::Whole:
+            // Digits only: anything else holds no number, whatever the whole-number reader takes.
+            if (kind.reads == FieldKind::Reads::Digits && !FieldValues::IsDigits(text))
+                return FieldValues::StoredWhole({}, kind.min, kind.max, kind.empty);
             return FieldValues::StoredWhole(text, kind.min, kind.max, kind.empty);
         case Rule::Money:
             return FieldValues::StoredMoney(text);
@@ -141,9 +147,12 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
                     return FieldValues::IsDecimalNumber(text);
                 case FieldKind::Reads::Digits:
                     return FieldValues::IsDigits(text);
+                case FieldKind::Reads::Amount:
+                    return FieldValues::TypedAmount(text).has_value();
             }
             return false;
         case Rule::Whole:
+            if (kind.reads == FieldKind::Reads::Digits && !FieldValues::IsDigits(text)) return false;
             return fu::sys::readWholeNumber(text, kind.min, kind.max).has_value();
         case Rule::Money:
             return FieldValues::TypedMoney(text).has_value();

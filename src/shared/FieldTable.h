@@ -30,17 +30,21 @@ struct FieldKind {
         Text,      // its text; an empty box by `empty`
         Date,      // M/d/yyyy; a typed date, Null when empty
         Number,    // NumberText with at most `decimals` places; TypedNumber, an empty box by `empty`
-        Whole,     // its text; a whole number within [min, max], an empty box by `empty`
+        Whole,     // its text; a whole number within [min, max] by `reads`, an empty box by `empty`
         Money,     // ExactText; TypedMoney as currency, 0 when empty (never Null)
         Quantity,  // ExactText; TypedNumber, an empty box by `empty`
         Password,  // always shown empty; typed text stores a new hash entry, an empty box keeps the stored one
         Flag,      // a check box: checked for a true value; stores whether it is checked (never Null)
     };
     // What a typed number must look like to pass the field's check (see FieldLine::invalid).
+    // A Whole reads Number (the whole-number reader: blanks around and a sign allowed) or
+    // Digits, and stores only what it reads; a Number reading Amount stores a text of
+    // blanks only as 0.
     enum class Reads {
         Number,   // FieldValues::TypedNumber (amounts as the program shows them included)
         Decimal,  // digits with at most one decimal point (FieldValues::IsDecimalNumber)
         Digits,   // digits only (FieldValues::IsDigits)
+        Amount,   // FieldValues::TypedAmount: TypedNumber, or blanks only (0)
     };
 
     Rule rule = Rule::Bound;
@@ -63,8 +67,9 @@ struct FieldKind {
         return {Rule::Number, empty, decimals, 0, 0, reads};
     }
     static constexpr FieldKind Whole(std::int64_t min, std::int64_t max,
-                                     FieldValues::EmptyBox empty = FieldValues::EmptyBox::Null) {
-        return {Rule::Whole, empty, 0, min, max};
+                                     FieldValues::EmptyBox empty = FieldValues::EmptyBox::Null,
+                                     Reads reads = Reads::Number) {
+        return {Rule::Whole, empty, 0, min, max, reads};
     }
     static constexpr FieldKind Money() { return {Rule::Money, FieldValues::EmptyBox::Zero}; }
     static constexpr FieldKind Quantity(FieldValues::EmptyBox empty) { return {Rule::Quantity, empty}; }

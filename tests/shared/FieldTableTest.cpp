@@ -339,5 +339,57 @@ TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
     EXPECT_THROW(FieldTable(f, twice), std::logic_error);
 }
 
+// A cost whose text of blanks is 0, and a whole number of digits only (no blanks, no
+// sign): what each text stores, and whether its check takes it.
+TEST_F(FieldTableTest, AmountsTakeBlanksAsZeroAndDigitsOnlyTakeNothingElse) {
+    // clang-format off
+    constexpr FieldLine kLines[] = {
+        {"Text5", "Mileage", FieldKind::Number(6, EmptyBox::Null, FieldKind::Reads::Amount), {}, {},
+                             {"The cost is not numeric."}},
+        {"Text6", "Line",    FieldKind::Whole(0, fu::sys::kIntegerMax, EmptyBox::Zero, FieldKind::Reads::Digits), {}, {},
+                             {"The line is not numeric."}},
+    };
+    // clang-format on
+    struct Case {
+        const char* amount;
+        const char* line;
+        Variant storedAmount;
+        Variant storedLine;
+        bool amountTaken;
+        bool lineTaken;
+    };
+    const Case cases[] = {
+        {"", "", Variant(), Variant(0), true, true},
+        {"   ", "7", Variant(0.0), Variant(7), true, true},
+        {"12.5", " 7", Variant(12.5), Variant(0), true, false},
+        {"$1,234.50", "+7", Variant(1234.5), Variant(0), true, false},
+        {"12 dollars", "70000", Variant(), Variant(0), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.amount + "\" \"" + c.line + "\"");
+        auto& f = Forms::get<frmReading>();
+        const FieldTable table(f, kLines);
+        f.Text5->setText(c.amount);
+        f.Text6->setText(c.line);
+        if (!c.amountTaken) dialogs->expectMsgBox("The cost is not numeric.", MbCritical, IdOK);
+        EXPECT_EQ(table.Check("Text5"), c.amountTaken);
+        if (!c.lineTaken) dialogs->expectMsgBox("The line is not numeric.", MbCritical, IdOK);
+        EXPECT_EQ(table.Check("Text6"), c.lineTaken);
+        dialogs->verifyAllShown();
+        {
+            auto db = fu::dao::DBEngine().OpenDatabase(path);
+            auto rs = db->OpenRecordset("SELECT * FROM Readings WHERE ID = 1", fu::dao::dbOpenDynaset);
+            rs->Edit();
+            table.Store(*rs);
+            rs->Update();
+            rs->Close();
+            db->Close();
+        }
+        EXPECT_EQ(stored("Mileage"), c.storedAmount) << stored("Mileage").debugText();
+        EXPECT_EQ(stored("Line"), c.storedLine) << stored("Line").debugText();
+        Forms::releaseAll();
+    }
+}
+
 }  // namespace
 }  // namespace shared_test
