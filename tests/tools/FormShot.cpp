@@ -7,6 +7,8 @@
 //   fu-formshot --form frmDivisionMaint --via frmDivisionList --data <folder> --out division.png
 //     (a detail window is reached through its list, on the list's row given by --row;
 //     the asset and transaction windows' lists are known without --via)
+//   fu-formshot --form frmMaintTaskMaint --id 3 --data <folder> --out line.png
+//     (a detail window opened on its own, as its opener opens it for the row of that ID)
 //   fu-formshot --form HelpViewer --out help.png
 //     (the help window at its contents page, opened as the main window's Help menu opens it)
 //   fu-formshot --text-file <file> --out text.png
@@ -61,6 +63,7 @@
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
 #include "reports/frmCriteriaMaint.h"
+#include "shared/DetailProperties.h"
 #include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
     std::string textFile;
     std::string controls;
     int row = 0;
+    long id = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--form")
@@ -181,6 +185,8 @@ int main(int argc, char** argv) {
             textFile = argv[++i];
         else if (a == "--controls")
             controls = argv[++i];
+        else if (a == "--id")
+            id = std::stol(argv[++i]);
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     // A tool run by tests never waits for ever: a message box nobody answers (one the
@@ -302,6 +308,14 @@ int main(int argc, char** argv) {
         if (!form) {
             std::fprintf(stderr, "no window class named %s\n", formName.c_str());
             return 2;
+        }
+        if (id >= 0) {
+            auto* detail = dynamic_cast<DetailProperties*>(form);
+            if (!detail) {
+                std::fprintf(stderr, "%s takes no ID\n", formName.c_str());
+                return 2;
+            }
+            detail->setDataID(id);
         }
         form->Show();
         target = form;
