@@ -277,7 +277,6 @@ void ReportJob::setFormula(const std::string& name, const std::string& text) {
     const FormulaSpec* declared = def_.formula(name);
     if (!declared) throw JobError("The report has no formula field named '" + name + "'.");
     // Checked now when the tables can be read; otherwise when the report runs.
-    std::unique_ptr<Bound> scratch;
     try {
         Bound& b = bind();
         b.formulas.clear();
@@ -288,7 +287,8 @@ void ReportJob::setFormula(const std::string& name, const std::string& text) {
         Formula::parse(text, b);
         b.formulas.clear();
     } catch (const FormulaError& e) {
-        if (bound_) bound_->formulas.clear();
+        // Only the parse throws this, so the tables are bound.
+        bound_->formulas.clear();
         throw JobError("The formula {@" + declared->name + "} cannot be used. " + e.what());
     } catch (const JobError&) {
         // No database yet: a formula without fields can still be checked now.
