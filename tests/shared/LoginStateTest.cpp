@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "LoginStateSupport.h"
+#include "SharedTestSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Secrets.h"

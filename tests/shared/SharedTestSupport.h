@@ -22,13 +22,6 @@ using fu::test::settle;
 // Every test of the shared services: scripted boxes that fail the test when not
 // expected, a recorded End, the program's title, fresh globals and hooks, and no window
 // left loaded afterwards.
-class SharedTest : public fu::test::ProgramWindowTest {
-protected:
-    void SetUp() override {
-        ProgramWindowTest::SetUp();
-        fu::forms::installTerminator([this] { ++ends; });
-    }
-    int ends = 0;
-};
+class SharedTest : public fu::test::ProgramWindowTest {};
 
 }  // namespace shared_test
