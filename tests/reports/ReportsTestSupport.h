@@ -34,8 +34,8 @@ namespace reports_test {
 
 using fu::test::settle;
 
-// The day the demonstration data is built for, and the moment the tests run the list.
-inline fu::sys::DateTime referenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
+// The moment the tests run the list: the day the delivered build's demonstration data is
+// built for (fu::test::deliveredReferenceDate).
 inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026, 12, 14, 10, 30, 15); }
 
 // Records what the program asked the desktop to open, instead of opening it: for what

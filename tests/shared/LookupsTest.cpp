@@ -1,12 +1,10 @@
 // The settings-row lookups of the product: internal fuel, the reserved deleted-asset
 // row and the transaction close-out date, read from the delivered main database.
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
+#include "DeliveredFolder.h"
 #include "SharedTestSupport.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
 #include "shared/KDGlobals.h"
@@ -15,21 +13,7 @@ namespace shared_test {
 namespace {
 
 const std::filesystem::path& deliveredMain() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-lookups-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    static const std::filesystem::path main = build.folder / "KD.MDB";
+    static const std::filesystem::path main = fu::test::deliveredFolder() / "KD.MDB";
     return main;
 }
 

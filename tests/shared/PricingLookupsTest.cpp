@@ -2,12 +2,10 @@
 // fuel, labour and oil prices by effective date, and the fiscal period of a date, read
 // from a delivered main database whose price logs and periods each test writes itself.
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
+#include "DeliveredFolder.h"
 #include "SharedTestSupport.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Session.h"
 #include "rules/Money.h"
 #include "shared/KDGlobals.h"
@@ -21,21 +19,7 @@ using fu::rules::Decimal;
 using fu::rules::Money;
 
 const std::filesystem::path& deliveredMain() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-pricing-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    static const std::filesystem::path main = build.folder / "KD.MDB";
+    static const std::filesystem::path main = fu::test::deliveredFolder() / "KD.MDB";
     return main;
 }
 

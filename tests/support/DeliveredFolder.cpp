@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "builder/DeliveredFiles.h"
-#include "platform/system/DateTime.h"
 
 namespace fu::test {
+
+fu::sys::DateTime deliveredReferenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
 
 const std::filesystem::path& deliveredFolder() {
     struct Build {
@@ -17,7 +18,7 @@ const std::filesystem::path& deliveredFolder() {
             std::string pattern = (std::filesystem::temp_directory_path() / "fu-delivered-XXXXXX").string();
             if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
             folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
+            fu::release::writeDeliveredDatabases(folder.string(), deliveredReferenceDate());
         }
         ~Build() {
             std::error_code ec;
