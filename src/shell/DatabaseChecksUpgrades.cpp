@@ -320,7 +320,7 @@ bool CheckOilFieldTypes(CheckRun& run) {
         for (const auto& [column, twin] :
              {std::pair{"Outside Oil Units", "New Outside Oil Units"}, std::pair{"Oil", "New Internal Oil Units"}}) {
             if (!hasColumn(*table, column) && hasColumn(*table, twin))
-                conn->guard([&] { conn->session().renameColumn(kTransactions, twin, column); });
+                conn->guard([&, from = twin, to = column] { conn->session().renameColumn(kTransactions, from, to); });
         }
         table = catalog->Tables()[kTransactions];
         showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field");

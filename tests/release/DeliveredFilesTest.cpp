@@ -42,7 +42,7 @@ TEST(DeliveredFiles, EachFileHoldsEveryTableColumnTypeAndIndexTheProgramUses) {
         for (const std::string& entry : split(e.columns, '|')) {
             auto [name, type] = columnAndType(entry);
             auto column = std::find_if(columns.begin(), columns.end(),
-                                       [&](const fu::db::ColumnDef& c) { return c.name == name; });
+                                       [&wanted = name](const fu::db::ColumnDef& c) { return c.name == wanted; });
             ASSERT_NE(column, columns.end()) << "missing column " << name;
             EXPECT_TRUE(declaredTypeMatches(declaredType(*column), type))
                 << name << " is " << declaredType(*column) << ", expected " << type;
