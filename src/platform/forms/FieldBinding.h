@@ -2,14 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <optional>
 #include <string>
 
 #include "platform/db/JetType.h"
 #include "platform/db/Variant.h"
-
-class QWidget;
 
 namespace fu::forms {
 
