@@ -40,7 +40,9 @@ void frmInventoryMaint::EstimateExtraUsage() {
         txtUsage->setText("0");
         return;
     }
-    auto conn = openReader();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = openReader();
     if (!conn) return;
     try {
         const DueMaintenance::UsageEstimate estimate = fu::rules::EstimateExtraUsage(conn->session(), assetId);
@@ -48,7 +50,6 @@ void frmInventoryMaint::EstimateExtraUsage() {
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    GenericTools::CloseObject(conn);
 }
 
 void frmInventoryMaint::RecalcMaintenanceDue() {
@@ -72,7 +73,9 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
         txtDueBy->SetFocus();
         return;
     }
-    auto conn = openReader();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = openReader();
     if (!conn) return;
     try {
         const fu::sys::DateTime now = Now();
@@ -85,7 +88,6 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    GenericTools::CloseObject(conn);
 }
 
 bool frmInventoryMaint::ValidateDueBy() {

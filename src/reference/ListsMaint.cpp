@@ -120,9 +120,10 @@ void ListsMaint::RemoveIt() {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return;
     }
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
+    GenericTools::DaoObjects objects;
+    auto& ws = objects.ws;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
     try {
         if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, TollbrakenGlobals::DBUserID,
                                            TollbrakenGlobals::DBPassword, ws, db))
@@ -138,10 +139,5 @@ void ListsMaint::RemoveIt() {
         GenericTools::ReportError(e);
     } catch (const std::exception&) {
         MsgBox("That ID is no longer on file.", MbExclamation);
-    }
-    try {
-        GenericTools::CloseObjects(rs, db, ws);
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
     }
 }
