@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "DeliveredFolder.h"
 #include "SharedTestSupport.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
@@ -12,23 +11,8 @@
 namespace shared_test {
 namespace {
 
-const std::filesystem::path& deliveredMain() {
-    static const std::filesystem::path main = fu::test::deliveredFolder() / "KD.MDB";
-    return main;
-}
-
-class LookupsTest : public SharedTest {
+class LookupsTest : public DeliveredMainTest {
 protected:
-    void SetUp() override {
-        SharedTest::SetUp();
-        std::filesystem::copy_file(deliveredMain(), dataPath("KD.MDB"));
-        TollbrakenGlobals::DataPath = dataDir().string() + "/";
-        TollbrakenGlobals::MainDBPath = dataPath("KD.MDB");
-        TollbrakenGlobals::DBUserID = "Admin";
-    }
-    void exec(const std::string& sql, const std::vector<fu::db::Variant>& params = {}) {
-        fu::db::Session::open(TollbrakenGlobals::MainDBPath)->execute(sql, params);
-    }
     fu::db::Variant stored(const std::string& column) {
         auto session = fu::db::Session::open(TollbrakenGlobals::MainDBPath);
         auto cursor = session->query("SELECT [" + column + "] FROM [Parameters] WHERE [ID] = 1");

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "DeliveredFolder.h"
 #include "SharedTestSupport.h"
 #include "platform/db/Session.h"
 #include "rules/Money.h"
@@ -18,11 +17,6 @@ using fu::forms::MbCritical;
 using fu::rules::Decimal;
 using fu::rules::Money;
 
-const std::filesystem::path& deliveredMain() {
-    static const std::filesystem::path main = fu::test::deliveredFolder() / "KD.MDB";
-    return main;
-}
-
 const std::string kNoFuelPrice =
     "You have no internal pricing set up for that type yet.\r\nInternal prices are set up under File, Internal "
     "Pricing.";
@@ -34,18 +28,8 @@ const std::string kBadDate = "That is not a valid effective date. Please recheck
 
 fu::sys::DateTime day(int y, int m, int d) { return fu::sys::DateTime::fromParts(y, m, d); }
 
-class PricingLookupsTest : public SharedTest {
+class PricingLookupsTest : public DeliveredMainTest {
 protected:
-    void SetUp() override {
-        SharedTest::SetUp();
-        std::filesystem::copy_file(deliveredMain(), dataPath("KD.MDB"));
-        TollbrakenGlobals::DataPath = dataDir().string() + "/";
-        TollbrakenGlobals::MainDBPath = dataPath("KD.MDB");
-        TollbrakenGlobals::DBUserID = "Admin";
-    }
-    void exec(const std::string& sql, const std::vector<fu::db::Variant>& params = {}) {
-        fu::db::Session::open(TollbrakenGlobals::MainDBPath)->execute(sql, params);
-    }
     // Entries of one fuel type; IDs rise in the order given.
     void fuelLog(const std::vector<std::pair<fu::sys::DateTime, std::int64_t>>& entries, long fuelType = 1) {
         for (const auto& [date, price] : entries)
