@@ -134,9 +134,7 @@ void frmInventoryMaint::cmdUnpost_Click() {
     try {
         // The unposting's own workspace and database, closed however the loop ends.
         GenericTools::DaoObjects dao;
-        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                           TollbrakenGlobals::DBPassword, dao.ws, dao.db))
-            return;
+        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, dao)) return;
         fu::dao::Database& db = *dao.db;
         const std::string select = "SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" +
                                    GenericTools::SqlQuote(assetKey()) + "' ORDER BY [ID]";

@@ -37,11 +37,9 @@ std::optional<std::int64_t> WholeNumberIn(const std::string& text, std::int64_t 
 template <class Fn>
 void ReadLines(const std::string& sql, Fn&& fn) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, true, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, true, objects))
         throw fu::sys::RuntimeError(3051, "The main database could not be opened.");
     rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
     fn(*rs);

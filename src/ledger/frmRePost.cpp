@@ -25,7 +25,7 @@ namespace {
 
 // The run's own open of the main database, closed whichever way the run ends.
 struct RunDatabase : GenericTools::DaoObjects {
-    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db); }
+    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, *this); }
 };
 
 std::string transactionsWere(long n) { return n == 1 ? "1 transaction was" : std::to_string(n) + " transactions were"; }

@@ -71,13 +71,10 @@ void ListEntryDetail::Form_Load() {
 
 int ListEntryDetail::GetNextPosition(const std::string& listName) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
     int next = 1;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, true, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return next;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, true, objects)) return next;
     rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(listName) +
                                "' ORDER BY [Position] DESC",
                            fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);

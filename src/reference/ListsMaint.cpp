@@ -121,13 +121,10 @@ void ListsMaint::RemoveIt() {
         return;
     }
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
     try {
-        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, TollbrakenGlobals::DBUserID,
-                                           TollbrakenGlobals::DBPassword, ws, db))
-            return;
+        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, objects)) return;
         rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(DataID) +
                                    "' AND [Position] = " + std::to_string(*pos),
                                fu::dao::dbOpenDynaset);

@@ -19,12 +19,9 @@ Form& frmScheduleTypesList::DetailWindow() { return Forms::get<frmScheduleTypeMa
 
 bool frmScheduleTypesList::DeleteRecord(long id) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return false;
     bool deleted = false;
     const std::string key = std::to_string(id);
     rs = db->OpenRecordset("SELECT * FROM [Maintenance Schedule] WHERE [Type ID] = " + key, fu::dao::dbOpenDynaset);

@@ -76,11 +76,8 @@ bool FillOdometerWorkTable(fu::dao::Database& db) {
 bool RunOdometerEntryForm() {
     fu::forms::HourglassScope hourglass;
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return false;
     bool filled = false;
     try {
         filled = FillOdometerWorkTable(*db);

@@ -23,12 +23,10 @@ constexpr const char* kParametersRow = "SELECT * FROM [Parameters] WHERE [ID] = 
 template <class Read>
 bool readFirstRow(const std::string& sql, Read read) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
     std::string path = TollbrakenGlobals::MainDBPath;
-    if (!GenericDAO::OpenDatabaseRetry(path, true, TollbrakenGlobals::DBUserID, TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    if (!GenericDAO::OpenDatabaseRetry(path, true, objects)) return false;
     bool ok = true;
     try {
         rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);

@@ -21,9 +21,8 @@ namespace {
 // Opens the database, empties each table with one statement, and closes it.
 void emptyTables(std::string& path, std::initializer_list<const char*> tables) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
-    if (!GenericDAO::OpenDatabaseRetry(path, false, TG::DBUserID, TG::DBPassword, ws, db)) throw ClearingStopped();
+    if (!GenericDAO::OpenDatabaseRetry(path, false, objects)) throw ClearingStopped();
     for (const char* table : tables) db->Execute(std::string("DELETE * FROM [") + table + "]");
 }
 
@@ -72,10 +71,9 @@ void ClearApplicationData() {
 
 void CheckDataInitialized() {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (!GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db)) return;
+    if (!GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, objects)) return;
     bool compactMain = false;
     try {
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);

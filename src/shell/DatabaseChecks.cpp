@@ -62,8 +62,8 @@ bool ensureBackup(CheckRun& run) {
     return run.BackupMade;
 }
 
-bool openMain(std::shared_ptr<fu::dao::Workspace>& ws, std::shared_ptr<fu::dao::Database>& db) {
-    return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db);
+bool openMain(GenericTools::DaoObjects& objects) {
+    return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, objects);
 }
 
 }  // namespace
@@ -122,10 +122,9 @@ void AddVersionFields(fu::dao::TableDef& Td) {
     GenericDAO::AddField(Td, "Data Initialized", fu::dao::dbBoolean);
 
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (openMain(ws, db)) {
+    if (openMain(objects)) {
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
         if (rs->Eof()) {
             MsgBox("Cannot find parameters. This should never happen.", MbCritical);
@@ -149,10 +148,9 @@ void AddVersionFields(fu::dao::TableDef& Td) {
 
 void WriteVersionNumbers(const Version& program) {
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (!openMain(ws, db)) return;
+    if (!openMain(objects)) return;
     rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
     if (rs->Eof()) {
         MsgBox("Cannot find parameters. This should never happen.", MbCritical);
@@ -205,7 +203,6 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
     BackupMade = false;
     CheckRun run{lblStatus, window, BackupMade};
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
     try {
@@ -214,14 +211,14 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
         {
             HourglassScope pointer;
             showStatus(lblStatus, "Checking for [Major Version Number] Field in Parameters");
-            if (!openMain(ws, db)) return false;
+            if (!openMain(objects)) return false;
             hasVersion = GenericDAO::FieldExists(*db->TableDefs()["Parameters"], "Major Version Number");
         }
         if (!hasVersion && ensureBackup(run)) AddVersionFields(*db->TableDefs()["Parameters"]);
         objects.Close();
 
         // The stamp and the file format.
-        if (!openMain(ws, db)) return false;
+        if (!openMain(objects)) return false;
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
         if (rs->Eof()) {
             MsgBox("Cannot find parameters. This should never happen.", MbCritical);

@@ -46,7 +46,7 @@ bool ensureBackup(CheckRun& run) {
 }
 
 struct MainDb : GenericTools::DaoObjects {
-    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db); }
+    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, *this); }
 };
 
 struct IndexPlan {

@@ -117,12 +117,9 @@ void Startup::LoadParameters() {
     }
 
     GenericTools::DaoObjects objects;
-    auto& ws = objects.ws;
     auto& db = objects.db;
     auto& rs = objects.rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return;
     try {
         const std::string query = "SELECT * FROM [Parameters] WHERE [ID] = 1";
         rs = db->OpenRecordset(query, fu::dao::dbOpenDynaset);
