@@ -8,14 +8,18 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/TextTrim.h"
 #include "reports/SavedQueries.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldTable.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+using FieldValues::EmptyBox;
 
 namespace {
 
@@ -35,6 +39,15 @@ void acceptOnly(TextBox* box, char c) {
         Beep();
     });
 }
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control  column                  kind
+    {"Text4",   "Line Number",          FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax, EmptyBox::Keep)},
+    {"Combo4",  "Table Name",           FieldKind::Text(EmptyBox::EmptyText)},
+    {"Combo1",  "Field Name",           FieldKind::Text(EmptyBox::EmptyText)},
+};
+// clang-format on
 
 }  // namespace
 
@@ -67,6 +80,7 @@ frmSelectMaint::frmSelectMaint() : QueryLineForm("frmSelectMaint", "Selection Cr
     for (const std::string& op : SavedQueries::ComparisonOperators()) Combo2->AddItem(op);
     for (const std::string& c : SavedQueries::Connectors()) Combo3->AddItem(c);
 
+    SetFields(kFields);
     SetDetailButtons(OKButton, CancelButton);
     SetLineControls(SelectData, Text4, Combo4, Combo1, true);
     acceptOnly(Text2, '(');

@@ -7,9 +7,26 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldTable.h"
+#include "shared/FieldValues.h"
 
 using namespace fu::forms;
+using FieldValues::EmptyBox;
+
+namespace {
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control      column          kind
+    {"Text1",       "Line Number",  FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax, EmptyBox::Keep)},
+    {"TableCombo",  "Table Name",   FieldKind::Text(EmptyBox::EmptyText)},
+    {"FieldCombo",  "Field Name",   FieldKind::Text(EmptyBox::EmptyText)},
+};
+// clang-format on
+
+}  // namespace
 
 frmSortMaint::frmSortMaint() : QueryLineForm("frmSortMaint", "Sort Criteria") {
     setCaption("New Sort Row");
@@ -40,6 +57,7 @@ frmSortMaint::frmSortMaint() : QueryLineForm("frmSortMaint", "Sort Criteria") {
     Move(Left(), Top(), 7400, DetailControls::RowTop(6) + 480);
     SortData = add<AdoDataControl>("SortData");
 
+    SetFields(kFields);
     SetDetailButtons(OKButton, CancelButton);
     SetLineControls(SortData, Text1, TableCombo, FieldCombo, false);
 }
