@@ -20,9 +20,9 @@
 // With --controls <file>, every control of the window is also written to that file, one
 // line each in creation order (name, kind, container, place and size in twips, TabIndex,
 // whether Tab stops there, enabled and shown, maximum length, format, value, a combo's
-// number of items, an option button's state), then the focus chain Tab follows: a window
-// converted to another way of declaring its controls is compared before and after with
-// diff.
+// number of items, an option button's state), then the focus chain Tab follows and the
+// control the window opened with the focus in: a window converted to another way of
+// declaring its controls is compared before and after with diff.
 // With --data, the program's own windows see that folder as the data folder and a
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
@@ -160,6 +160,11 @@ bool writeControls(QWidget* window, const std::string& path) {
         if (c && (w->focusPolicy() & Qt::TabFocus)) out << " " << controlName(*c);
     }
     out << "\n";
+    // Where the window opened with the focus.
+    fu::forms::Control* focused = nullptr;
+    for (QWidget* p = QApplication::focusWidget(); p && p != window && !focused; p = p->parentWidget())
+        focused = fu::forms::asControl(p);
+    out << "focus: " << (focused ? controlName(*focused) : std::string("-")) << "\n";
     return static_cast<bool>(out);
 }
 
