@@ -14,6 +14,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/PasswordHash.h"
 #include "shared/GenericTools.h"
@@ -31,6 +32,7 @@ bool controlSuits(const FieldLine& field, QWidget* w) {
         return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<Label*>(w) ||
                qobject_cast<CheckBox*>(w) || qobject_cast<DataCombo*>(w) || qobject_cast<ImageBox*>(w);
     if (field.kind.rule == Rule::Flag) return qobject_cast<CheckBox*>(w) != nullptr;
+    if (field.kind.rule == Rule::Option) return qobject_cast<OptionButton*>(w) != nullptr;
     if (qobject_cast<Label*>(w)) return field.kind.rule == Rule::Shown;
     return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<DataCombo*>(w) ||
            qobject_cast<ComboBox*>(w);
@@ -48,6 +50,7 @@ std::string textOf(const Control& c) {
 }
 
 bool isChecked(const Control& c) {
+    if (auto* o = qobject_cast<OptionButton*>(c.widget())) return o->Value();
     auto* k = qobject_cast<CheckBox*>(c.widget());
     return k && k->Value() == Checked;
 }
@@ -71,6 +74,7 @@ std::string shownText(const FieldKind& kind, const Variant& v) {
         case Rule::Bound:
         case Rule::Password:
         case Rule::Flag:
+        case Rule::Option:
             return {};
         case Rule::Shown:
             return FieldValues::ShownText(v);
@@ -94,6 +98,7 @@ Variant storedText(const FieldKind& kind, const std::string& text) {
         case Rule::Bound:
         case Rule::Shown:
         case Rule::Flag:
+        case Rule::Option:
             return {};
         case Rule::Text:
             return FieldValues::StoredText(text, kind.empty);
@@ -126,6 +131,9 @@ std::optional<Variant> storedValue(const FieldKind& kind, const Control& c) {
             return std::nullopt;
         case Rule::Flag:
             return Variant(isChecked(c));
+        case Rule::Option:
+            if (!isChecked(c)) return std::nullopt;
+            return Variant(std::string(kind.value));
         default:
             break;
     }
@@ -163,6 +171,7 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
         case Rule::Date:
         case Rule::Password:
         case Rule::Flag:
+        case Rule::Option:
             return true;
     }
     return true;
@@ -203,6 +212,16 @@ void FieldTable::Bind(DataControl& data) const {
         if (l.field.kind.rule == Rule::Bound) data.bind(l.control->widget(), std::string(l.field.column));
 }
 
+bool FieldTable::optionSet(const Line& option, const Variant& v) const {
+    const std::string text = FieldValues::Text(v);
+    if (text == option.field.kind.value) return true;
+    if (!option.field.kind.otherwise) return false;
+    for (const Line& l : lines_)
+        if (l.field.kind.rule == Rule::Option && l.field.column == option.field.column && l.field.kind.value == text)
+            return false;
+    return true;
+}
+
 template <class Read>
 void FieldTable::show(const Read& read) const {
     for (const Line& l : lines_) {
@@ -215,6 +234,10 @@ void FieldTable::show(const Read& read) const {
         if (l.field.kind.rule == Rule::Flag) {
             if (auto* k = qobject_cast<CheckBox*>(l.control->widget()))
                 k->setValue(!v.isNull() && v.toBool() ? Checked : Unchecked);
+            continue;
+        }
+        if (l.field.kind.rule == Rule::Option) {
+            if (auto* o = qobject_cast<OptionButton*>(l.control->widget())) o->setValue(optionSet(l, v));
             continue;
         }
         showText(*l.control, shownText(l.field.kind, v));

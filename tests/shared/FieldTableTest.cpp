@@ -15,8 +15,10 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/PasswordHash.h"
 #include "shared/FieldTable.h"
@@ -310,6 +312,58 @@ TEST_F(FieldTableTest, ChecksRefuseInTableOrderAndPutTheFocusBack) {
     dialogs->expectMsgBox("You forgot to fill in the mileage.", MbCritical, IdOK);
     EXPECT_FALSE(table.Check("MaskedEdit1"));
     EXPECT_THROW(table.Check("Text10"), std::logic_error);
+}
+
+// Two option buttons of one group stand for the values of a text field: "D" sets the
+// second, any other value (Null and other case included) the first, the group's
+// otherwise button; the button that is set stores its value.
+TEST_F(FieldTableTest, AnOptionGroupShowsAndStoresTheValueOfItsSetButton) {
+    class frmOrder : public Form {
+    public:
+        frmOrder() : Form("frmOrder") {
+            auto* frame = add<Frame>("Frame1");
+            Option1 = add<OptionButton>("Option1", frame);
+            Option2 = add<OptionButton>("Option2", frame);
+        }
+        OptionButton *Option1, *Option2;
+    };
+    // clang-format off
+    constexpr FieldLine kOrder[] = {
+        {"Option1", "Code", FieldKind::Option("A", true)},
+        {"Option2", "Code", FieldKind::Option("D")},
+    };
+    // clang-format on
+    struct Case {
+        Variant stored;
+        bool second;
+    };
+    const Case cases[] = {
+        {Variant("D"), true}, {Variant("A"), false}, {Variant(), false}, {Variant("d"), false}, {Variant("x"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.debugText());
+        frmOrder f;
+        const FieldTable table(f, kOrder);
+        auto db = fu::dao::DBEngine().OpenDatabase(path);
+        auto rs = db->OpenRecordset("SELECT * FROM Readings WHERE ID = 1", fu::dao::dbOpenDynaset);
+        rs->Edit();
+        rs->Fields("Code").setValue(c.stored);
+        rs->Update();
+        table.Show(*rs);
+        EXPECT_EQ(f.Option1->Value(), !c.second);
+        EXPECT_EQ(f.Option2->Value(), c.second);
+        // The user picks the other button.
+        (c.second ? f.Option1 : f.Option2)->setValue(true);
+        rs->Edit();
+        table.Store(*rs);
+        rs->Update();
+        rs->Close();
+        db->Close();
+        EXPECT_EQ(stored("Code"), Variant(c.second ? "A" : "D"));
+    }
+    // An option line needs an option button.
+    frmReading f;
+    const FieldLine onText[] = {{"Text2", "Code", FieldKind::Option("A")}};
+    EXPECT_THROW(FieldTable(f, onText), std::logic_error);
 }
 
 // A line the window's controls cannot carry is the window's own fault, found when the
