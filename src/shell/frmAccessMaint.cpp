@@ -10,6 +10,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/system/ValueFormat.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/ShellFormKit.h"
@@ -22,9 +23,8 @@ using ShellFormKit::place;
 
 constexpr const char* kTimeFormat = "m/d/yy h:nn AM/PM";
 
-std::string shownValue(const fu::db::Variant& v, bool isTime) {
+std::string shownTime(const fu::db::Variant& v) {
     if (v.isNull()) return "";
-    if (!isTime) return v.toText();
     const auto stored = fu::sys::DateTime::fromIso(v.toText());
     return stored ? fu::sys::formatDate(*stored, kTimeFormat) : v.toText();
 }
@@ -134,14 +134,15 @@ void frmAccessMaint::SetNeutralValues(fu::ado::Recordset& rs) {
 void frmAccessMaint::ShowRecord(fu::ado::Recordset& rs) {
     setCaption("Access Detail");
     // The stored times in the window's format (the bound boxes show them in the general one).
-    Text2->setText(shownValue(rs.Fields("Time In").Value(), true));
-    Text3->setText(shownValue(rs.Fields("Time Out").Value(), true));
+    Text2->setText(shownTime(rs.Fields("Time In").Value()));
+    Text3->setText(shownTime(rs.Fields("Time Out").Value()));
     Text2->setEnabled(false);
     Text3->setEnabled(false);
     DBCombo1->setEnabled(AddMode && UserID == 0);
     DBCombo2->setEnabled(AddMode && WorkstationID == 0);
-    Label1->setCaption(shownValue(rs.Fields("Last Updated").Value(), false));
-    Label2->setCaption(shownValue(rs.Fields("Updated By").Value(), false));
+    // The stamp as every window shows one: the date with its time, as the program writes dates.
+    Label1->setCaption(FieldValues::ShownText(rs.Fields("Last Updated").Value()));
+    Label2->setCaption(FieldValues::ShownText(rs.Fields("Updated By").Value()));
     if (Check1->isEnabled()) Check1->SetFocus();
 }
 
