@@ -41,6 +41,9 @@ function(fu_add_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # The program's own folder is an include root, so a file in a subfolder names a file of
+  # the folder without "../".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER})
   if(ARG_PLAIN_APPLICATION)
     target_link_libraries(${name} PRIVATE fu_testsupport fu_testapp_plain ${ARG_DEPS})
   else()

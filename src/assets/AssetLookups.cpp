@@ -5,6 +5,7 @@
 #include "platform/db/ado/Ado.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericADO.h"
+#include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 namespace Assets {
@@ -13,17 +14,16 @@ namespace {
 // Runs reader on the Parameters row, or returns fallback when it cannot be read.
 template <class T, class F>
 T withParameters(T fallback, F reader) {
-    auto conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
+    conn = std::make_shared<fu::ado::Connection>();
     try {
         if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return fallback;
-        auto rs = std::make_shared<fu::ado::Recordset>();
+        rs = std::make_shared<fu::ado::Recordset>();
         rs->Open("SELECT * FROM [Parameters] WHERE ID = 1", conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
-        T result = rs->Eof() ? fallback : reader(*rs);
-        rs->Close();
-        conn->Close();
-        return result;
+        return rs->Eof() ? fallback : reader(*rs);
     } catch (const fu::sys::RuntimeError&) {
-        if (conn->State() == fu::ado::adStateOpen) conn->Close();
         return fallback;
     }
 }

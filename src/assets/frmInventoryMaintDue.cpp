@@ -23,10 +23,9 @@ namespace {
 
 // A private connection to the main database for the page's reads: they must not see
 // the window's own pending edit, and take no lock.
-std::shared_ptr<fu::ado::Connection> openReader() {
-    auto conn = std::make_shared<fu::ado::Connection>();
-    if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return nullptr;
-    return conn;
+bool openReader(GenericTools::AdoObjects& objects) {
+    objects.conn = std::make_shared<fu::ado::Connection>();
+    return GenericADO::OpenConnection(objects.conn, TollbrakenGlobals::MainConnect, false);
 }
 
 std::optional<float> numberOf(const std::string& text) { return fu::sys::readSingle(text); }
@@ -40,15 +39,15 @@ void frmInventoryMaint::EstimateExtraUsage() {
         txtUsage->setText("0");
         return;
     }
-    auto conn = openReader();
-    if (!conn) return;
+    GenericTools::AdoObjects objects;
+    if (!openReader(objects)) return;
+    auto& conn = objects.conn;
     try {
         const DueMaintenance::UsageEstimate estimate = fu::rules::EstimateExtraUsage(conn->session(), assetId);
         txtUsage->setText(std::to_string(estimate.extraUsage));
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    GenericTools::CloseObject(conn);
 }
 
 void frmInventoryMaint::RecalcMaintenanceDue() {
@@ -72,8 +71,9 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
         txtDueBy->SetFocus();
         return;
     }
-    auto conn = openReader();
-    if (!conn) return;
+    GenericTools::AdoObjects objects;
+    if (!openReader(objects)) return;
+    auto& conn = objects.conn;
     try {
         const fu::sys::DateTime now = Now();
         const auto report = fu::rules::AssetMaintenanceDue(conn->session(), assetId, *dueBy, *usage, now.date());
@@ -85,7 +85,6 @@ void frmInventoryMaint::RecalcMaintenanceDue() {
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    GenericTools::CloseObject(conn);
 }
 
 bool frmInventoryMaint::ValidateDueBy() {

@@ -38,23 +38,6 @@ void reportRenameFailure(const fu::sys::RuntimeError& e) {
         MsgBox("Error #" + std::to_string(e.number()) + "\n" + e.description() + kNotRenamed, MbCritical);
 }
 
-// The unposting's own workspace and database, closed however the loop ends.
-struct DaoSession {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    DaoSession() = default;
-    ~DaoSession() {
-        try {
-            GenericTools::CloseObject(db);
-            GenericTools::CloseObject(ws);
-        } catch (const fu::sys::RuntimeError&) {
-            // Closing after the work is done or given up: nothing left to report.
-        }
-    }
-    DaoSession(const DaoSession&) = delete;
-    DaoSession& operator=(const DaoSession&) = delete;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- Rename
@@ -142,10 +125,9 @@ void frmInventoryMaint::cmdUnpost_Click() {
     if (!recordReady_ || ReadOnly()) return;
     HourglassScope hourglass;
     try {
-        DaoSession dao;
-        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                           TollbrakenGlobals::DBPassword, dao.ws, dao.db))
-            return;
+        // The unposting's own workspace and database, closed however the loop ends.
+        GenericTools::DaoObjects dao;
+        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, dao)) return;
         fu::dao::Database& db = *dao.db;
         const std::string select = "SELECT * FROM [Maintenance Transactions] WHERE [Asset ID] = '" +
                                    GenericTools::SqlQuote(assetKey()) + "' ORDER BY [ID]";

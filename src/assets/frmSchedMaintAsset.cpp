@@ -36,20 +36,13 @@ std::optional<std::int64_t> WholeNumberIn(const std::string& text, std::int64_t 
 // Reads the schedule lines of one asset through a read-only session of its own.
 template <class Fn>
 void ReadLines(const std::string& sql, Fn&& fn) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, true, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, true, objects))
         throw fu::sys::RuntimeError(3051, "The main database could not be opened.");
-    try {
-        rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
-        fn(*rs);
-    } catch (...) {
-        GenericTools::CloseObjects(rs, db, ws);
-        throw;
-    }
-    GenericTools::CloseObjects(rs, db, ws);
+    rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
+    fn(*rs);
 }
 
 }  // namespace

@@ -24,12 +24,8 @@ namespace TG = TollbrakenGlobals;
 namespace {
 
 // The run's own open of the main database, closed whichever way the run ends.
-struct RunDatabase {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db); }
-    ~RunDatabase() { GenericTools::CloseObjects(rs, db, ws); }
+struct RunDatabase : GenericTools::DaoObjects {
+    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, *this); }
 };
 
 std::string transactionsWere(long n) { return n == 1 ? "1 transaction was" : std::to_string(n) + " transactions were"; }

@@ -70,23 +70,15 @@ void ListEntryDetail::Form_Load() {
 }
 
 int ListEntryDetail::GetNextPosition(const std::string& listName) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
     int next = 1;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, true, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return next;
-    try {
-        rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(listName) +
-                                   "' ORDER BY [Position] DESC",
-                               fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
-        if (!rs->Eof() && !rs->value("Position").isNull()) next = static_cast<int>(rs->value("Position").toLong()) + 1;
-    } catch (...) {
-        GenericTools::CloseObjects(rs, db, ws);
-        throw;
-    }
-    GenericTools::CloseObjects(rs, db, ws);
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, true, objects)) return next;
+    rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(listName) +
+                               "' ORDER BY [Position] DESC",
+                           fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
+    if (!rs->Eof() && !rs->value("Position").isNull()) next = static_cast<int>(rs->value("Position").toLong()) + 1;
     return next;
 }
 

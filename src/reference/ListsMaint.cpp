@@ -117,13 +117,11 @@ void ListsMaint::RemoveIt() {
         MsgBox("That ID is no longer on file.", MbExclamation);
         return;
     }
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
     try {
-        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, TollbrakenGlobals::DBUserID,
-                                           TollbrakenGlobals::DBPassword, ws, db))
-            return;
+        if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::ListsDBPath, false, objects)) return;
         rs = db->OpenRecordset("SELECT * FROM [Lists] WHERE [Table Name] = '" + GenericTools::SqlQuote(DataID) +
                                    "' AND [Position] = " + std::to_string(*pos),
                                fu::dao::dbOpenDynaset);
@@ -135,10 +133,5 @@ void ListsMaint::RemoveIt() {
         GenericTools::ReportError(e);
     } catch (const std::exception&) {
         MsgBox("That ID is no longer on file.", MbExclamation);
-    }
-    try {
-        GenericTools::CloseObjects(rs, db, ws);
-    } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::ReportError(e);
     }
 }

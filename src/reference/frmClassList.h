@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "reference/ReferenceListForm.h"
 
 // The asset classes by description. A class still named by an asset cannot be deleted.

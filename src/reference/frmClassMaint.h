@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "reference/ReferenceDetailForm.h"
 
 namespace fu::forms {

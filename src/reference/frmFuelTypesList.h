@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "reference/ReferenceListForm.h"
 
 // The fuel types by description. A fuel type an asset runs on cannot be deleted.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "reference/ReferenceListForm.h"
 
 // The fuel price log with each entry's fuel type, by fuel type and then newest first. An

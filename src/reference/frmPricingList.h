@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "reference/ReferenceListForm.h"
 
 // The labour and oil price log, in the order the database keeps it. An entry is deleted

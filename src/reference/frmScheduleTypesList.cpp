@@ -18,46 +18,38 @@ frmScheduleTypesList::frmScheduleTypesList()
 Form& frmScheduleTypesList::DetailWindow() { return Forms::get<frmScheduleTypeMaint>(); }
 
 bool frmScheduleTypesList::DeleteRecord(long id) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return false;
     bool deleted = false;
-    try {
-        const std::string key = std::to_string(id);
-        rs = db->OpenRecordset("SELECT * FROM [Maintenance Schedule] WHERE [Type ID] = " + key, fu::dao::dbOpenDynaset);
-        if (!rs->Eof()) {
-            MsgBox("This maintenance type is in use in Maintenance Schedule items.", MbInformation);
+    const std::string key = std::to_string(id);
+    rs = db->OpenRecordset("SELECT * FROM [Maintenance Schedule] WHERE [Type ID] = " + key, fu::dao::dbOpenDynaset);
+    if (!rs->Eof()) {
+        MsgBox("This maintenance type is in use in Maintenance Schedule items.", MbInformation);
+    } else {
+        GenericTools::CloseObject(rs);
+        rs = db->OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [Type_ID] = " + key,
+                               fu::dao::dbOpenDynaset);
+        bool used = !rs->Eof();
+        if (!used) {
+            // A task line names its type too; deleting the type would leave the line
+            // of a transaction without one.
+            GenericTools::CloseObject(rs);
+            rs = db->OpenRecordset("SELECT * FROM [Maintenance_Performed] WHERE [Maintenance_Type_ID] = " + key,
+                                   fu::dao::dbOpenDynaset);
+            used = !rs->Eof();
+        }
+        if (used) {
+            MsgBox("This type is in use in Maintenance Transactions.", MbInformation);
         } else {
             GenericTools::CloseObject(rs);
-            rs = db->OpenRecordset("SELECT * FROM [Maintenance Transactions] WHERE [Type_ID] = " + key,
-                                   fu::dao::dbOpenDynaset);
-            bool used = !rs->Eof();
-            if (!used) {
-                // A task line names its type too; deleting the type would leave the line
-                // of a transaction without one.
-                GenericTools::CloseObject(rs);
-                rs = db->OpenRecordset("SELECT * FROM [Maintenance_Performed] WHERE [Maintenance_Type_ID] = " + key,
-                                       fu::dao::dbOpenDynaset);
-                used = !rs->Eof();
-            }
-            if (used) {
-                MsgBox("This type is in use in Maintenance Transactions.", MbInformation);
-            } else {
-                GenericTools::CloseObject(rs);
-                rs = db->OpenRecordset("SELECT * FROM [Maintenance Types] WHERE [ID] = " + key, fu::dao::dbOpenDynaset);
-                if (rs->Eof())
-                    MsgBox("That ID is no longer on file.", MbExclamation);
-                else
-                    deleted = GenericDAO::DaoDelete(*rs);
-            }
+            rs = db->OpenRecordset("SELECT * FROM [Maintenance Types] WHERE [ID] = " + key, fu::dao::dbOpenDynaset);
+            if (rs->Eof())
+                MsgBox("That ID is no longer on file.", MbExclamation);
+            else
+                deleted = GenericDAO::DaoDelete(*rs);
         }
-    } catch (...) {
-        GenericTools::CloseObjects(rs, db, ws);
-        throw;
     }
-    GenericTools::CloseObjects(rs, db, ws);
     return deleted;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "reference/ReferenceListForm.h"
 
 // The maintenance types by description. The user confirms first; a type named by a

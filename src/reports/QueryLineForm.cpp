@@ -112,7 +112,9 @@ void QueryLineForm::StoreFields(fu::ado::Recordset& rs) {
 
 void QueryLineForm::FillFieldList(const std::string& table) {
     if (table.empty()) return;
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return;
     const bool exists = GenericADO::AdoTableExists(conn, table);
     fields_->Clear();
@@ -121,7 +123,7 @@ void QueryLineForm::FillFieldList(const std::string& table) {
         if (sortedFields_) std::sort(names.begin(), names.end());
         for (const std::string& n : names) fields_->AddItem(n);
     }
-    GenericTools::CloseObject(conn);
+    objects.Close();
     if (!exists) MsgBox("Internal Error: Unable to find the " + table + " table.", MbCritical);
 }
 
@@ -131,10 +133,12 @@ bool QueryLineForm::ValidateField() {
         fields_->SetFocus();
         return false;
     }
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return false;
     const bool found = GenericADO::AdoFieldExists(conn, tables_->Text(), fields_->Text());
-    GenericTools::CloseObject(conn);
+    objects.Close();
     if (!found) {
         MsgBox("The field name does not exist in the table. Select from the dropdown list.", MbInformation);
         fields_->SetFocus();

@@ -157,12 +157,15 @@ void ReportForm::FillDefaultTitles() {
 }
 
 void ReportForm::FillAddressTitles() {
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) {
         FillDefaultTitles();
         return;
     }
-    auto rs = std::make_shared<fu::ado::Recordset>();
+    auto& rs = objects.rs;
+    rs = std::make_shared<fu::ado::Recordset>();
     rs->Open("SELECT * FROM [Parameters] WHERE [ID] = 1", conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
     if (rs->Eof()) {
         FillDefaultTitles();
@@ -174,23 +177,22 @@ void ReportForm::FillAddressTitles() {
             Text1[line++]->setText(v.toText());
         }
     }
-    GenericTools::CloseObject(rs);
-    GenericTools::CloseObject(conn);
 }
 
 void ReportForm::ShowQueryDescription() {
     if (!Text1[2]->Text().empty() || ReportQueryID == 0) return;
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::QueriesConnect, false)) return;
-    auto rs = std::make_shared<fu::ado::Recordset>();
+    auto& rs = objects.rs;
+    rs = std::make_shared<fu::ado::Recordset>();
     rs->Open("SELECT * FROM [Select and Sort Queries] WHERE [ID] = " + std::to_string(ReportQueryID), conn,
              fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
     if (!rs->Eof()) {
         const fu::db::Variant d = rs->Fields("Description").Value();
         if (!d.isNull()) Text1[2]->setText(d.toText());
     }
-    GenericTools::CloseObject(rs);
-    GenericTools::CloseObject(conn);
 }
 
 void ReportForm::SelectButton_Click() {
@@ -481,10 +483,13 @@ void ReportForm::Form_Unload(bool& /*cancel*/) {
 
 void ReportForm::DeleteTemporaryQuery() {
     if (ReportQueryID == 0) return;
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::QueriesConnect, false)) return;
     const std::string id = std::to_string(ReportQueryID);
-    auto rs = std::make_shared<fu::ado::Recordset>();
+    auto& rs = objects.rs;
+    rs = std::make_shared<fu::ado::Recordset>();
     rs->Open("SELECT * FROM [Select and Sort Queries] WHERE [ID] = " + id, conn, fu::ado::adOpenKeyset,
              fu::ado::adLockPessimistic);
     if (!rs->Eof()) {
@@ -495,6 +500,4 @@ void ReportForm::DeleteTemporaryQuery() {
             GenericADO::AdoDelete(*rs, true, TollbrakenGlobals::IsAccessDB);
         }
     }
-    GenericTools::CloseObject(rs);
-    GenericTools::CloseObject(conn);
 }

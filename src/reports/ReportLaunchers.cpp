@@ -75,11 +75,9 @@ bool FillOdometerWorkTable(fu::dao::Database& db) {
 
 bool RunOdometerEntryForm() {
     fu::forms::HourglassScope hourglass;
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return false;
     bool filled = false;
     try {
         filled = FillOdometerWorkTable(*db);
@@ -87,8 +85,8 @@ bool RunOdometerEntryForm() {
         fu::forms::setScreenPointer(fu::forms::PointerDefault);
         GenericTools::ReportError(e);
     }
-    std::shared_ptr<fu::dao::Recordset> none;
-    GenericTools::CloseObjects(none, db, ws);
+    // The report reads the work table from a session of its own.
+    objects.Close();
     if (!filled) return false;
     return ReportRequest::Launch(
         {"Odometer Reading Entry Form", ReportRequest::ReportFilePath(11), "Odometer Entry Work Table",

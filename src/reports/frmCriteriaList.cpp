@@ -194,11 +194,11 @@ std::optional<std::string> frmCriteriaList::GetRuntimeValue(fu::ado::Recordset& 
     std::string defaultAnswer;
     if (prompt.empty()) {
         bool found = false;
-        std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
-        if (GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) {
+        GenericTools::AdoObjects objects;
+        auto& conn = objects.conn;
+        conn = std::make_shared<fu::ado::Connection>();
+        if (GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false))
             found = GenericADO::AdoFieldExists(conn, table, field);
-            GenericTools::CloseObject(conn);
-        }
         question = found ? "Enter " + field + ":" : "Enter Value:";
         title = ReportRequest::ReportTitle + " Parameters";
         defaultAnswer = stored;

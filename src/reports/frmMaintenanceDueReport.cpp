@@ -139,7 +139,8 @@ void frmMaintenanceDueReport::cmdProceed_Click() {
 }
 
 void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& reportDate) {
-    std::shared_ptr<fu::ado::Connection> conn;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
     // A failure to open is reported by OpenConnection; the list file is left as it is.
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return;
 
@@ -153,11 +154,11 @@ void frmMaintenanceDueReport::RunReport(float usage, const fu::sys::DateTime& re
         request.now = fu::sys::clock().now();
         list = Reports::BuildMaintenanceDueList(conn->session(), request);
     } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::CloseObject(conn);
+        objects.Close();
         GenericTools::ReportError(e);
         return;
     }
-    GenericTools::CloseObject(conn);
+    objects.Close();
 
     if (list.assets == 0) {
         MsgBox("There are no assets in service to report.", MbInformation);

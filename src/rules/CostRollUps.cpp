@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/db/Errors.h"
 #include "platform/db/RowValues.h"
@@ -36,12 +37,43 @@ const std::vector<RollUpAmount> kFuelAmounts{
     {"Outside Cost", "Outside Fuel Cost"},
 };
 
-const fu::db::ColumnDef& columnOf(const std::vector<fu::db::ColumnDef>& columns, const std::string& name) {
+std::size_t columnAt(const std::vector<fu::db::ColumnDef>& columns, const std::string& name) {
     // Column names fold as the engine folds them (ASCII).
-    for (const fu::db::ColumnDef& c : columns) {
-        if (fu::sys::equalsIgnoringAsciiCase(c.name, name)) return c;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.size() == name.size() && fu::sys::equalsIgnoringAsciiCase(columns[i].name, name)) return i;
     }
     fu::db::raise(fu::db::ErrorCode::NoSuchField);
+}
+
+const fu::db::ColumnDef& columnOf(const std::vector<fu::db::ColumnDef>& columns, const std::string& name) {
+    return columns[columnAt(columns, name)];
+}
+
+// The value of a column in a row's values: where a row read whole holds it (the values
+// in the columns' order), else found by name; Null when there is none.
+const Variant& valueAt(const Values& values, std::size_t at, const std::string& name) {
+    static const Variant none;
+    if (at < values.size() && values[at].first == name) return values[at].second;
+    const Variant* found = fu::db::findValue(values, name);
+    return found ? *found : none;
+}
+
+// Decimal::fromDouble, without the text round trip for a quantity of at most four
+// decimals and under a billion (every quantity a transaction records): the fewest
+// decimals whose value reads back as the same double. Two such decimals of one
+// double would lie closer together than its precision, so the one found is the value
+// of the shortest text; it may carry trailing zeros that text writes as an exponent,
+// which no sum below tells apart.
+Decimal decimalOf(double value) {
+    if (std::fabs(value) < 1e9) {
+        double power = 1;
+        for (int scale = 0; scale <= 4; ++scale, power *= 10) {
+            const double scaled = std::nearbyint(value * power);
+            if (static_cast<double>(static_cast<std::int64_t>(scaled)) / power == value)
+                return Decimal{static_cast<std::int64_t>(scaled), scale};
+        }
+    }
+    return Decimal::fromDouble(value);
 }
 
 // One amount of a transaction as the roll-up column takes it: money exactly, any
@@ -58,8 +90,8 @@ double combinedQuantity(double a, double b, Direction direction) {
     const double plain = direction == Direction::Add ? a + b : a - b;
     if (!std::isfinite(a) || !std::isfinite(b)) return plain;
     constexpr int kMaxScale = 15;
-    const Decimal da = Decimal::fromDouble(a);
-    const Decimal db = Decimal::fromDouble(b);
+    const Decimal da = decimalOf(a);
+    const Decimal db = decimalOf(b);
     const int scale = std::max({da.scale, db.scale, 0});
     // At most 17 digits widened by at most 20 places stays far inside 128 bits.
     if (scale > kMaxScale || scale - std::min(da.scale, db.scale) > 20) return plain;
@@ -215,9 +247,11 @@ Values createdRollUpRow(const RollUpTable& table, const std::vector<fu::db::Colu
 Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns, const Values& row,
                              const Values& transaction, Direction direction) {
     Values out;
+    out.reserve(table.amounts.size());
     for (const RollUpAmount& a : table.amounts) {
-        out.emplace_back(a.rollUpField, combined(columnOf(columns, a.rollUpField), fu::db::valueOf(row, a.rollUpField),
-                                                 fu::db::valueOf(transaction, a.transactionField), direction));
+        const std::size_t at = columnAt(columns, a.rollUpField);
+        out.emplace_back(a.rollUpField, combined(columns[at], valueAt(row, at, a.rollUpField),
+                                                 valueAt(transaction, SIZE_MAX, a.transactionField), direction));
     }
     return out;
 }

@@ -44,8 +44,9 @@ std::string notFound() {
 }  // namespace
 
 void WriteAccessLog() {
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     try {
         if (!GenericADO::OpenConnection(conn, UsersConnect, false)) return;
         rs = std::make_shared<fu::ado::Recordset>();
@@ -62,7 +63,6 @@ void WriteAccessLog() {
     } catch (const fu::sys::RuntimeError& e) {
         GenericTools::ReportError(e);
     }
-    GenericTools::CloseQuietly(rs, conn);
 }
 
 void LogOff() {
@@ -75,8 +75,9 @@ void LogOff() {
         const long long started = fu::sys::clock().steadyMilliseconds();
         SharedHooks::WaitMessage wait("Tollbraken for Windows", "Logging Off...");
         bool pause = false;
-        std::shared_ptr<fu::ado::Connection> conn;
-        std::shared_ptr<fu::ado::Recordset> rs;
+        GenericTools::AdoObjects objects;
+        auto& conn = objects.conn;
+        auto& rs = objects.rs;
         try {
             if (GenericADO::OpenConnection(conn, UsersConnect, false)) {
                 rs = std::make_shared<fu::ado::Recordset>();
@@ -97,7 +98,7 @@ void LogOff() {
         } catch (const fu::sys::RuntimeError& e) {
             GenericTools::ReportError(e);
         }
-        GenericTools::CloseQuietly(rs, conn);
+        objects.Close();
         if (pause) {
             const long long spent = fu::sys::clock().steadyMilliseconds() - started;
             Sleep(static_cast<int>(std::clamp(2000 - spent, 0LL, 2000LL)));

@@ -82,8 +82,11 @@ void AdoxGetFieldType(std::string& ConnectString, const std::string& TableName, 
         Failed = 1;
         return;
     }
-    std::shared_ptr<fu::ado::Connection> conn = std::make_shared<fu::ado::Connection>();
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    conn = std::make_shared<fu::ado::Connection>();
     if (!OpenConnection(conn, ConnectString, false)) return;
+    // Made after the holder: the catalogue goes before the connection closes.
     auto cat = std::make_shared<fu::ado::Catalog>();
     cat->setActiveConnection(conn);
     if (AdoTableExists(conn, TableName)) {
@@ -97,8 +100,6 @@ void AdoxGetFieldType(std::string& ConnectString, const std::string& TableName, 
                 if (cols.Item(i)->Name() == FieldName) FieldType = cols.Item(i)->Type();
         }
     }
-    cat.reset();
-    GenericTools::CloseObject(conn);
 }
 
 void AdoxAddColumn(fu::ado::Table& Tbl, const std::string& ColumnName, long ColumnType) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "shared/GenericTools.h"
 #include "shared/GenericToolsGrid.h"
 #include "shared/LockWait.h"
 
@@ -38,6 +39,9 @@ inline long long WorkspaceCounter = 0;
 bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& UserName, const std::string& Password,
                        std::shared_ptr<fu::dao::Workspace>& Ws, std::shared_ptr<fu::dao::Database>& Db,
                        bool Exclusive = false);
+// The same as the logged-on user (DBUserID, DBPassword), into a holder that closes
+// what it opened however the caller ends.
+bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, GenericTools::DaoObjects& Objects);
 
 // The file name the data-location window is asked for: the text after the last
 // separator (a path ending in a separator gives its last folder and that separator).

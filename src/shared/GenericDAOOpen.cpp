@@ -123,4 +123,9 @@ bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& Us
     }
 }
 
+bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, GenericTools::DaoObjects& Objects) {
+    return OpenDatabaseRetry(DbPath, ReadOnly, TollbrakenGlobals::DBUserID, TollbrakenGlobals::DBPassword, Objects.ws,
+                             Objects.db);
+}
+
 }  // namespace GenericDAO

@@ -21,6 +21,12 @@ class Connection;
 class Recordset;
 }  // namespace fu::ado
 
+namespace fu::dao {
+class Database;
+class Recordset;
+class Workspace;
+}  // namespace fu::dao
+
 // Small services used all over the program: dates typed by the user, quoting of text
 // for SQL, names in brackets, files, drives, text fields, closing database objects and
 // the read-only state of a detail window.
@@ -92,16 +98,35 @@ void CloseObjects(RsPtr& Rs, DbPtr& Db, WsPtr& Ws) {
 // interest any more, since the work is done or given up, and is not reported.
 void CloseQuietly(std::shared_ptr<fu::ado::Recordset>& Rs, std::shared_ptr<fu::ado::Connection>& Conn);
 
-// The recordset and connection one procedure opens, closed as CloseQuietly closes them
-// however the procedure ends. A transaction scope on the connection is made after this,
-// so that it ends before the connection closes.
+// The database objects one procedure opens, held so that they close however the
+// procedure ends, each in the order the interfaces want (the recordset before what it
+// was opened on). Close() closes them sooner, where the procedure goes on without them
+// (a box, another file operation); the holder is empty then and may be filled again.
+// Nothing a close raises is reported: the work is done or given up by then. A
+// transaction scope on the objects is made after the holder, so that it ends first.
+
+// A recordset and its connection, closed as CloseQuietly closes them.
 struct AdoObjects {
     std::shared_ptr<fu::ado::Connection> conn;
     std::shared_ptr<fu::ado::Recordset> rs;
     AdoObjects() = default;
-    ~AdoObjects() { CloseQuietly(rs, conn); }
+    ~AdoObjects() { Close(); }
     AdoObjects(const AdoObjects&) = delete;
     AdoObjects& operator=(const AdoObjects&) = delete;
+    void Close() { CloseQuietly(rs, conn); }
+};
+
+// A workspace, its database and a recordset, closed as CloseObjects closes them:
+// recordset, database, workspace.
+struct DaoObjects {
+    std::shared_ptr<fu::dao::Workspace> ws;
+    std::shared_ptr<fu::dao::Database> db;
+    std::shared_ptr<fu::dao::Recordset> rs;
+    DaoObjects() = default;
+    ~DaoObjects() { Close(); }
+    DaoObjects(const DaoObjects&) = delete;
+    DaoObjects& operator=(const DaoObjects&) = delete;
+    void Close();
 };
 
 // Disables the window's text boxes, check boxes, option buttons and data combos (a

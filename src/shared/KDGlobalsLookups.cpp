@@ -22,23 +22,21 @@ constexpr const char* kParametersRow = "SELECT * FROM [Parameters] WHERE [ID] = 
 // when the database could not be opened or the read failed (reported then).
 template <class Read>
 bool readFirstRow(const std::string& sql, Read read) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
     std::string path = TollbrakenGlobals::MainDBPath;
-    if (!GenericDAO::OpenDatabaseRetry(path, true, TollbrakenGlobals::DBUserID, TollbrakenGlobals::DBPassword, ws, db))
-        return false;
+    if (!GenericDAO::OpenDatabaseRetry(path, true, objects)) return false;
     bool ok = true;
     try {
         rs = db->OpenRecordset(sql, fu::dao::dbOpenDynaset, fu::dao::dbReadOnly);
         read(rs->Eof() ? nullptr : rs.get());
     } catch (const fu::sys::RuntimeError& e) {
         ok = false;
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         GenericTools::ReportError(e);
         return ok;
     }
-    GenericTools::CloseObjects(rs, db, ws);
     return ok;
 }
 

@@ -20,17 +20,10 @@ namespace {
 
 // Opens the database, empties each table with one statement, and closes it.
 void emptyTables(std::string& path, std::initializer_list<const char*> tables) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(path, false, TG::DBUserID, TG::DBPassword, ws, db)) throw ClearingStopped();
-    try {
-        for (const char* table : tables) db->Execute(std::string("DELETE * FROM [") + table + "]");
-    } catch (...) {
-        GenericTools::CloseObjects(rs, db, ws);
-        throw;
-    }
-    GenericTools::CloseObjects(rs, db, ws);
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    if (!GenericDAO::OpenDatabaseRetry(path, false, objects)) throw ClearingStopped();
+    for (const char* table : tables) db->Execute(std::string("DELETE * FROM [") + table + "]");
 }
 
 void compact(const std::string& path, const std::string& what) {
@@ -77,10 +70,10 @@ void ClearApplicationData() {
 }
 
 void CheckDataInitialized() {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db)) return;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (!GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, objects)) return;
     bool compactMain = false;
     try {
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
@@ -111,16 +104,17 @@ void CheckDataInitialized() {
             }
         }
     } catch (const ClearingStopped&) {
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         setScreenPointer(PointerDefault);
         return;
     } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         setScreenPointer(PointerDefault);
         GenericTools::ReportError(e);
         return;
     }
-    GenericTools::CloseObjects(rs, db, ws);
+    // A compaction needs the file to itself.
+    objects.Close();
     if (compactMain) CompactMainDatabase();
 }
 

@@ -62,8 +62,8 @@ bool ensureBackup(CheckRun& run) {
     return run.BackupMade;
 }
 
-bool openMain(std::shared_ptr<fu::dao::Workspace>& ws, std::shared_ptr<fu::dao::Database>& db) {
-    return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db);
+bool openMain(GenericTools::DaoObjects& objects) {
+    return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, objects);
 }
 
 }  // namespace
@@ -121,42 +121,10 @@ void AddVersionFields(fu::dao::TableDef& Td) {
     GenericDAO::AddField(Td, "Revision Number", fu::dao::dbInteger);
     GenericDAO::AddField(Td, "Data Initialized", fu::dao::dbBoolean);
 
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (openMain(ws, db)) {
-        try {
-            rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
-            if (rs->Eof()) {
-                MsgBox("Cannot find parameters. This should never happen.", MbCritical);
-            } else {
-                int err = 0;
-                GenericDAO::DaoEditPrompt(*rs, err);
-                if (err != 0) {
-                    MsgBox("Could not initialize DB Version in Parameters.", MbCritical);
-                } else {
-                    rs->Fields("Data Initialized") = true;
-                    rs->Fields("Major Version Number") = 0;
-                    rs->Fields("Minor Version Number") = 0;
-                    rs->Fields("Revision Number") = 0;
-                    GenericDAO::DaoUpdate(*rs);
-                }
-            }
-        } catch (...) {
-            GenericTools::CloseObjects(rs, db, ws);
-            throw;
-        }
-        GenericTools::CloseObjects(rs, db, ws);
-    }
-    Sleep(1000);
-}
-
-void WriteVersionNumbers(const Version& program) {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!openMain(ws, db)) return;
-    try {
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (openMain(objects)) {
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
         if (rs->Eof()) {
             MsgBox("Cannot find parameters. This should never happen.", MbCritical);
@@ -164,19 +132,40 @@ void WriteVersionNumbers(const Version& program) {
             int err = 0;
             GenericDAO::DaoEditPrompt(*rs, err);
             if (err != 0) {
-                MsgBox("Could not update DB Version in Parameters.", MbCritical);
+                MsgBox("Could not initialize DB Version in Parameters.", MbCritical);
             } else {
-                rs->Fields("Major Version Number") = static_cast<int>(program.major);
-                rs->Fields("Minor Version Number") = static_cast<int>(program.minor);
-                rs->Fields("Revision Number") = static_cast<int>(program.revision);
+                rs->Fields("Data Initialized") = true;
+                rs->Fields("Major Version Number") = 0;
+                rs->Fields("Minor Version Number") = 0;
+                rs->Fields("Revision Number") = 0;
                 GenericDAO::DaoUpdate(*rs);
             }
         }
-    } catch (...) {
-        GenericTools::CloseObjects(rs, db, ws);
-        throw;
+        objects.Close();
     }
-    GenericTools::CloseObjects(rs, db, ws);
+    Sleep(1000);
+}
+
+void WriteVersionNumbers(const Version& program) {
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (!openMain(objects)) return;
+    rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+    if (rs->Eof()) {
+        MsgBox("Cannot find parameters. This should never happen.", MbCritical);
+    } else {
+        int err = 0;
+        GenericDAO::DaoEditPrompt(*rs, err);
+        if (err != 0) {
+            MsgBox("Could not update DB Version in Parameters.", MbCritical);
+        } else {
+            rs->Fields("Major Version Number") = static_cast<int>(program.major);
+            rs->Fields("Minor Version Number") = static_cast<int>(program.minor);
+            rs->Fields("Revision Number") = static_cast<int>(program.revision);
+            GenericDAO::DaoUpdate(*rs);
+        }
+    }
 }
 
 void RetryWhileTableInUse(const std::function<void()>& operation) {
@@ -213,33 +202,32 @@ void RetryWhileTableInUse(const std::function<void()>& operation) {
 bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, bool& BackupMade, const Version& program) {
     BackupMade = false;
     CheckRun run{lblStatus, window, BackupMade};
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
     try {
         // Version fields of the settings row.
         bool hasVersion = false;
         {
             HourglassScope pointer;
             showStatus(lblStatus, "Checking for [Major Version Number] Field in Parameters");
-            if (!openMain(ws, db)) return false;
+            if (!openMain(objects)) return false;
             hasVersion = GenericDAO::FieldExists(*db->TableDefs()["Parameters"], "Major Version Number");
         }
         if (!hasVersion && ensureBackup(run)) AddVersionFields(*db->TableDefs()["Parameters"]);
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
 
         // The stamp and the file format.
-        if (!openMain(ws, db)) return false;
+        if (!openMain(objects)) return false;
         rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
         if (rs->Eof()) {
             MsgBox("Cannot find parameters. This should never happen.", MbCritical);
-            GenericTools::CloseObjects(rs, db, ws);
             return false;
         }
         const Version stored{storedNumber(*rs, "Major Version Number"), storedNumber(*rs, "Minor Version Number"),
                              storedNumber(*rs, "Revision Number")};
         const bool oldFormat = db->Version() == "2.0";
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
 
         if (IsNewerThanProgram(stored, program)) {
             MsgBox(
@@ -278,12 +266,12 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
         if (!TG::SkipDataInitCheck) KDGlobals::CheckDataInitialized();
         return true;
     } catch (const ChecksAbandoned&) {
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         SharedHooks::waitWindow().close();
         setScreenPointer(PointerDefault);
         return false;
     } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         setScreenPointer(PointerDefault);
         GenericTools::ReportError(e);
         return false;

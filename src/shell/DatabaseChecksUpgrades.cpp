@@ -45,12 +45,8 @@ bool ensureBackup(CheckRun& run) {
     return run.BackupMade;
 }
 
-struct MainDb {
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, TG::DBUserID, TG::DBPassword, ws, db); }
-    ~MainDb() { GenericTools::CloseObjects(rs, db, ws); }
+struct MainDb : GenericTools::DaoObjects {
+    bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, *this); }
 };
 
 struct IndexPlan {
@@ -95,17 +91,12 @@ bool hasColumn(fu::ado::Table& tbl, const std::string& name) {
 }
 
 void setTypeIdDefault() {
-    std::shared_ptr<fu::ado::Connection> conn;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
     if (!GenericADO::OpenConnection(conn, TG::MainConnect, false)) throw ChecksAbandoned();
-    try {
-        auto catalog = std::make_shared<fu::ado::Catalog>();
-        catalog->setActiveConnection(conn);
-        catalog->Tables()[kTransactions]->Columns()["Type_ID"]->Properties("Default") = 0;
-    } catch (...) {
-        GenericTools::CloseObject(conn);
-        throw;
-    }
-    GenericTools::CloseObject(conn);
+    auto catalog = std::make_shared<fu::ado::Catalog>();
+    catalog->setActiveConnection(conn);
+    catalog->Tables()[kTransactions]->Columns()["Type_ID"]->Properties("Default") = 0;
 }
 
 }  // namespace
@@ -271,7 +262,6 @@ bool CheckInServiceAndCosts(CheckRun& run) {
     }
     GenericTools::CloseObject(rs);
     MsgBox("Total of " + std::to_string(count) + " [Maintenance Transactions] updated.", MbInformation);
-    GenericTools::CloseObject(conn);
     showStatus(run.lblStatus, "");
     return true;
 }
@@ -309,32 +299,27 @@ bool ConvertOilFieldsToSingle(const std::shared_ptr<fu::ado::Connection>& Conn, 
 }
 
 bool CheckOilFieldTypes(CheckRun& run) {
-    std::shared_ptr<fu::ado::Connection> conn;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
     if (!GenericADO::OpenConnection(conn, TG::MainConnect, false)) return false;
-    try {
-        auto catalog = std::make_shared<fu::ado::Catalog>();
-        catalog->setActiveConnection(conn);
-        auto table = catalog->Tables()[kTransactions];
-        // A rebuild stopped between dropping the old column and renaming the new one
-        // left the values under the new name: the rename completes it.
-        for (const auto& [column, twin] :
-             {std::pair{"Outside Oil Units", "New Outside Oil Units"}, std::pair{"Oil", "New Internal Oil Units"}}) {
-            if (!hasColumn(*table, column) && hasColumn(*table, twin))
-                conn->guard([&] { conn->session().renameColumn(kTransactions, twin, column); });
-        }
-        table = catalog->Tables()[kTransactions];
-        showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field");
-        const bool convertOutside = table->Columns()["Outside Oil Units"]->Type() == fu::ado::adSmallInt;
-        showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Oil] to be Single Field");
-        const bool convertInternal = table->Columns()["Oil"]->Type() == fu::ado::adSmallInt;
-        if ((convertOutside || convertInternal) && ensureBackup(run)) {
-            if (!ConvertOilFieldsToSingle(conn, *table, convertOutside, convertInternal)) run.ChangeSkipped = true;
-        }
-    } catch (...) {
-        GenericTools::CloseObject(conn);
-        throw;
+    auto catalog = std::make_shared<fu::ado::Catalog>();
+    catalog->setActiveConnection(conn);
+    auto table = catalog->Tables()[kTransactions];
+    // A rebuild stopped between dropping the old column and renaming the new one
+    // left the values under the new name: the rename completes it.
+    for (const auto& [column, twin] :
+         {std::pair{"Outside Oil Units", "New Outside Oil Units"}, std::pair{"Oil", "New Internal Oil Units"}}) {
+        if (!hasColumn(*table, column) && hasColumn(*table, twin))
+            conn->guard([&, from = twin, to = column] { conn->session().renameColumn(kTransactions, from, to); });
     }
-    GenericTools::CloseObject(conn);
+    table = catalog->Tables()[kTransactions];
+    showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Outside Oil Units] to be Single Field");
+    const bool convertOutside = table->Columns()["Outside Oil Units"]->Type() == fu::ado::adSmallInt;
+    showStatus(run.lblStatus, "Checking for [Maintenance Transactions.Oil] to be Single Field");
+    const bool convertInternal = table->Columns()["Oil"]->Type() == fu::ado::adSmallInt;
+    if ((convertOutside || convertInternal) && ensureBackup(run)) {
+        if (!ConvertOilFieldsToSingle(conn, *table, convertOutside, convertInternal)) run.ChangeSkipped = true;
+    }
     showStatus(run.lblStatus, "");
     return true;
 }

@@ -116,12 +116,10 @@ void Startup::LoadParameters() {
         TollbrakenGlobals::SystemDBPath = SystemDataPath + "TBSYS.MDB";
     }
 
-    std::shared_ptr<fu::dao::Workspace> ws;
-    std::shared_ptr<fu::dao::Database> db;
-    std::shared_ptr<fu::dao::Recordset> rs;
-    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, TollbrakenGlobals::DBUserID,
-                                       TollbrakenGlobals::DBPassword, ws, db))
-        return;
+    GenericTools::DaoObjects objects;
+    auto& db = objects.db;
+    auto& rs = objects.rs;
+    if (!GenericDAO::OpenDatabaseRetry(TollbrakenGlobals::MainDBPath, false, objects)) return;
     try {
         const std::string query = "SELECT * FROM [Parameters] WHERE [ID] = 1";
         rs = db->OpenRecordset(query, fu::dao::dbOpenDynaset);
@@ -150,11 +148,10 @@ void Startup::LoadParameters() {
         KDGlobals::ProgramVersion = ProgramVersionText();
         VersionLabel->setCaption("Version " + KDGlobals::ProgramVersion);
     } catch (const fu::sys::RuntimeError& e) {
-        GenericTools::CloseObjects(rs, db, ws);
+        objects.Close();
         GenericTools::ReportError(e);
         return;
     }
-    GenericTools::CloseObjects(rs, db, ws);
     settingsLoaded_ = true;
 }
 

@@ -54,9 +54,9 @@ void frmChangeUserPassword::cmdOK_Click() { ChangeUserPassword(); }
 void frmChangeUserPassword::cmdCancel_Click() { Unload(); }
 
 void frmChangeUserPassword::ChangeUserPassword() {
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    auto closeAll = [&] { GenericTools::CloseQuietly(rs, conn); };
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     conn = std::make_shared<fu::ado::Connection>();
     // The failure has been reported; the window stays for another try.
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;
@@ -74,20 +74,20 @@ void frmChangeUserPassword::ChangeUserPassword() {
                 stored.isNull() ? std::nullopt : std::optional<std::string>(stored.toText());
             if (!fu::sys::PasswordHash::verify(current, Text1->Text())) {
                 MsgBox("That is not your current password. Please try again.", MbInformation);
-                closeAll();
+                objects.Close();
                 Text1->SetFocus();
                 return;
             }
             if (!fu::sys::equalsIgnoringCase(Text2->Text(), Text3->Text())) {
                 MsgBox("Try entering your new password again.\r\rBoth copies must be the same.", MbInformation);
-                closeAll();
+                objects.Close();
                 Text2->SetFocus();
                 return;
             }
             // The row is locked before the new password goes into it; a row held
             // elsewhere is reported (with the computers in use) and nothing is written.
             if (GenericADO::CheckRecordLock(rs->Fields("Password"), true, *conn) != 0) {
-                closeAll();
+                objects.Close();
                 Text1->SetFocus();
                 return;
             }
@@ -99,6 +99,6 @@ void frmChangeUserPassword::ChangeUserPassword() {
         GenericTools::ReportError(e);
         close = false;
     }
-    closeAll();
+    objects.Close();
     if (close) Unload();
 }

@@ -50,9 +50,9 @@ void frmChangeWorkstationName::cmdOK_Click() { ChangeWorkstationName(); }
 void frmChangeWorkstationName::cmdCancel_Click() { Unload(); }
 
 void frmChangeWorkstationName::ChangeWorkstationName() {
-    std::shared_ptr<fu::ado::Connection> conn;
-    std::shared_ptr<fu::ado::Recordset> rs;
-    auto closeAll = [&] { GenericTools::CloseQuietly(rs, conn); };
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
+    auto& rs = objects.rs;
     const std::string name = txtWorkstation->Text();
     conn = std::make_shared<fu::ado::Connection>();
     if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::UsersConnect, false)) return;
@@ -65,7 +65,7 @@ void frmChangeWorkstationName::ChangeWorkstationName() {
             if (MsgBox("That workstation is not defined. Using the new workstation name will keep you from being able "
                        "to access the application. \n\nAre you sure you wish to continue?",
                        MbYesNo | MbQuestion, "Changing Workstation Name") != IdYes) {
-                closeAll();
+                objects.Close();
                 txtWorkstation->SetFocus();
                 return;
             }
@@ -86,7 +86,7 @@ void frmChangeWorkstationName::ChangeWorkstationName() {
                 }
             } else if (MsgBox("You will not be able to use this workstation. Continue anyway?", MbYesNo | MbQuestion,
                               "Continue with Changing Workstation Name?") != IdYes) {
-                closeAll();
+                objects.Close();
                 return;
             }
         }
@@ -95,6 +95,6 @@ void frmChangeWorkstationName::ChangeWorkstationName() {
         GenericTools::ReportError(e);
     }
     fu::sys::Settings::save("Tollbraken Software", "Settings", "Workstation Name", name);
-    closeAll();
+    objects.Close();
     Unload();
 }

@@ -185,13 +185,14 @@ void frmGetSQLInfo::TestButton_Click() {
     } else {
         connect += "User ID=" + Text2->Text() + ";Password=" + Text3->Text() + ";";
     }
-    std::shared_ptr<fu::ado::Connection> conn;
+    GenericTools::AdoObjects objects;
+    auto& conn = objects.conn;
     const bool opened = GenericADO::OpenConnection(conn, connect, false);
     // The string holds the password: it is dropped at once and never shown.
     connect.assign(connect.size(), '\0');
     connect.clear();
     if (opened) {
-        GenericTools::CloseObject(conn);
+        objects.Close();
         MsgBox("Test Successful.", MbInformation);
     } else {
         MsgBox("Test Failed. Verify name and password and test again.", MbInformation);

@@ -1,7 +1,7 @@
 #include "DesktopSession.h"
 
-#include "../shared/LoginStateSupport.h"
 #include "Commands.h"
+#include "LoginStateSupport.h"
 #include "TestEnvironment.h"
 #include "platform/system/Settings.h"
 

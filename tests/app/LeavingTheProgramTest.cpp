@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "../shared/LoginStateSupport.h"
 #include "DesktopSession.h"
+#include "LoginStateSupport.h"
 #include "TestEnvironment.h"
 
 namespace app_test {

@@ -9,7 +9,8 @@
 
 #include <filesystem>
 
-#include "../shared/LoginStateSupport.h"
+#include "LoginStateSupport.h"
+#include "TestEnvironment.h"
 #include "platform/system/Settings.h"
 
 namespace app_test {

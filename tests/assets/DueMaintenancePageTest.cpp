@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/forms/InputEvents.h"
 #include "AssetTestSupport.h"
+#include "EventLoop.h"
 #include "assets/frmInventoryList.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/forms/CommandButton.h"
@@ -17,8 +17,8 @@ namespace assets_test {
 namespace {
 
 using namespace fu::forms;
-using fu::forms::test::mouseClick;
-using fu::forms::test::pressKey;
+using fu::test::mouseClick;
+using fu::test::pressKey;
 
 // PW-202 of the demonstration data on its reference day: the newest reading, 73,060
 // miles on 6/7/2026, beats the highest-mileage transaction (72,953 on 6/3/2026); the

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../platform/forms/InputEvents.h"
 #include "AssetTestSupport.h"
+#include "EventLoop.h"
 #include "HelperProcess.h"
 #include "assets/frmInventoryList.h"
 #include "assets/frmInventoryMaint.h"
@@ -18,9 +18,9 @@ namespace assets_test {
 namespace {
 
 using namespace fu::forms;
-using fu::forms::test::mouseClick;
-using fu::forms::test::pressKey;
-using fu::forms::test::typeText;
+using fu::test::mouseClick;
+using fu::test::pressKey;
+using fu::test::typeText;
 
 constexpr const char* kAssetIdMessage = "You must assign a unique Asset ID to this entry.";
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The delivered databases as the builder writes them, read back through the engine.
+// The delivered databases as the builder writes them (the build of DeliveredFolder.h),
+// read back through the engine.
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "DeliveredFolder.h"
 #include "ExpectedSchema.h"
 #include "builder/DeliveredFiles.h"
 #include "platform/db/Session.h"
@@ -23,30 +23,8 @@
 
 namespace fu::release::testing {
 
-// The reference date every demonstration date of the shared build follows from.
-inline fu::sys::DateTime fixedReferenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
-
-// One build per test program, into a private folder removed when the program ends.
-class SharedBuild {
-public:
-    static const std::filesystem::path& folder() {
-        static SharedBuild build;
-        return build.folder_;
-    }
-
-private:
-    SharedBuild() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fleet-upkeep-delivered-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
-        writeDeliveredDatabases(folder_.string(), fixedReferenceDate());
-    }
-    ~SharedBuild() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
-};
+using fu::test::deliveredFolder;
+using fu::test::deliveredReferenceDate;
 
 struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fu::release::testing::SharedBuild;
+using fu::test::deliveredFolder;
 
 const std::set<std::string> kViews{"Asset Classes", "Asset Maintenance Schedule"};
 
@@ -25,7 +25,7 @@ std::set<std::string> deliveredTables() {
 }
 
 TEST(DeliveredCatalog, DaoTableDefsListTheTablesAndNotTheViews) {
-    auto db = fu::dao::DBEngine().Workspaces(0)->OpenDatabase((SharedBuild::folder() / "KD.MDB").string(), false, true);
+    auto db = fu::dao::DBEngine().Workspaces(0)->OpenDatabase((deliveredFolder() / "KD.MDB").string(), false, true);
     std::set<std::string> names;
     for (int i = 0; i < db->TableDefs().Count(); ++i) names.insert(db->TableDefs()[i]->Name());
     EXPECT_EQ(names, deliveredTables());
@@ -38,7 +38,7 @@ TEST(DeliveredCatalog, DaoTableDefsListTheTablesAndNotTheViews) {
 
 TEST(DeliveredCatalog, AdoxTablesListTheTablesAndNotTheViews) {
     auto conn = std::make_shared<fu::ado::Connection>();
-    conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + (SharedBuild::folder() / "KD.MDB").string() +
+    conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + (deliveredFolder() / "KD.MDB").string() +
                ";Mode=Share Deny None");
     auto catalog = std::make_shared<fu::ado::Catalog>();
     catalog->setActiveConnection(conn);

@@ -34,7 +34,7 @@ const char* const kFiles[] = {"KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SAND
 TEST(DeliveredFiles, EachFileHoldsEveryTableColumnTypeAndIndexTheProgramUses) {
     for (const ExpectedTable& e : kExpected) {
         SCOPED_TRACE(std::string(e.file) + " " + e.table);
-        auto session = openReadOnly(SharedBuild::folder() / e.file);
+        auto session = openReadOnly(deliveredFolder() / e.file);
         const std::vector<std::string> tables = session->tables();
         ASSERT_NE(std::find(tables.begin(), tables.end(), e.table), tables.end()) << "missing table";
 
@@ -42,7 +42,7 @@ TEST(DeliveredFiles, EachFileHoldsEveryTableColumnTypeAndIndexTheProgramUses) {
         for (const std::string& entry : split(e.columns, '|')) {
             auto [name, type] = columnAndType(entry);
             auto column = std::find_if(columns.begin(), columns.end(),
-                                       [&](const fu::db::ColumnDef& c) { return c.name == name; });
+                                       [&wanted = name](const fu::db::ColumnDef& c) { return c.name == wanted; });
             ASSERT_NE(column, columns.end()) << "missing column " << name;
             EXPECT_TRUE(declaredTypeMatches(declaredType(*column), type))
                 << name << " is " << declaredType(*column) << ", expected " << type;
@@ -67,7 +67,7 @@ TEST(DeliveredFiles, EachFileHoldsEveryTableColumnTypeAndIndexTheProgramUses) {
 TEST(DeliveredFiles, CatalogueEqualsTheDeliveredSchemaExactly) {
     for (const DatabaseDef& def : deliveredDatabases()) {
         SCOPED_TRACE(def.fileName);
-        auto session = openReadOnly(SharedBuild::folder() / def.fileName);
+        auto session = openReadOnly(deliveredFolder() / def.fileName);
         std::set<std::string> expectedTables, tables;
         for (const fu::db::TableDef& t : def.tables) expectedTables.insert(t.name);
         for (const std::string& t : session->tables()) tables.insert(t);
@@ -110,7 +110,7 @@ TEST(DeliveredFiles, CatalogueEqualsTheDeliveredSchemaExactly) {
 }
 
 TEST(DeliveredFiles, ViewsAreViewsNotTablesAndYieldTheirColumns) {
-    auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    auto session = openReadOnly(deliveredFolder() / kMainDatabase);
     const std::vector<std::string> tables = session->tables();
     std::set<std::string> views;
     for (const fu::db::ViewDef& v : session->views()) views.insert(v.name);
@@ -134,12 +134,12 @@ TEST(DeliveredFiles, ViewsAreViewsNotTablesAndYieldTheirColumns) {
     EXPECT_GT(session->query("SELECT * FROM [Asset Classes]").size(), 0u);
 
     for (const char* other : {"KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB", "TBSYS.MDB"}) {
-        EXPECT_TRUE(openReadOnly(SharedBuild::folder() / other)->views().empty()) << other;
+        EXPECT_TRUE(openReadOnly(deliveredFolder() / other)->views().empty()) << other;
     }
 }
 
 TEST(DeliveredFiles, TextColumnsCompareWithoutCase) {
-    auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    auto session = openReadOnly(deliveredFolder() / kMainDatabase);
     EXPECT_EQ(session->query("SELECT * FROM [Vehicles] WHERE [Asset ID] = ?", {fu::db::Variant("pw-101")}).size(), 1u);
     EXPECT_EQ(session->query("SELECT * FROM [Divisions] WHERE [Division ID] = ?", {fu::db::Variant("Park")}).size(),
               1u);
@@ -156,11 +156,11 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 }
 
 TEST_F(DeliveredBuildTest, ASecondBuildIntoTheSameFolderRefusesAndLeavesTheFilesUntouched) {
-    writeDeliveredDatabases(dataDir().string(), fixedReferenceDate());
+    writeDeliveredDatabases(dataDir().string(), deliveredReferenceDate());
     const auto before = snapshot(dataDir());
     ASSERT_EQ(before.size(), std::size(kFiles)) << "the five files and nothing else";
     try {
-        writeDeliveredDatabases(dataDir().string(), fixedReferenceDate().addDays(30));
+        writeDeliveredDatabases(dataDir().string(), deliveredReferenceDate().addDays(30));
         FAIL() << "a second build overwrote the delivered files";
     } catch (const fu::db::EngineError& e) {
         EXPECT_EQ(e.code(), fu::db::ErrorCode::DatabaseExists);
@@ -178,7 +178,7 @@ TEST_F(DeliveredBuildTest, AFolderHoldingAnyOneOfTheFilesIsLeftAlone) {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::ofstream(folder / lower) << "records of a fleet in use";
         const auto before = snapshot(folder);
-        EXPECT_THROW(writeDeliveredDatabases(folder.string(), fixedReferenceDate()), fu::db::EngineError);
+        EXPECT_THROW(writeDeliveredDatabases(folder.string(), deliveredReferenceDate()), fu::db::EngineError);
         EXPECT_EQ(snapshot(folder), before);
     }
 }
@@ -189,7 +189,7 @@ TEST_F(DeliveredBuildTest, ABuildThatFailsHalfWayLeavesNoFileBehind) {
     // The lists database cannot be opened for writing: its lock file's name is taken
     // by a folder.
     fs::create_directory(dataDir() / "KD_LISTS.ldb");
-    EXPECT_THROW(writeDeliveredDatabases(dataDir().string(), fixedReferenceDate()), fu::sys::RuntimeError);
+    EXPECT_THROW(writeDeliveredDatabases(dataDir().string(), deliveredReferenceDate()), fu::sys::RuntimeError);
     std::set<std::string> left;
     for (const fs::directory_entry& e : fs::directory_iterator(dataDir())) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"KD_LISTS.ldb"}));
@@ -198,14 +198,14 @@ TEST_F(DeliveredBuildTest, ABuildThatFailsHalfWayLeavesNoFileBehind) {
 TEST_F(DeliveredBuildTest, ANewBuildGivesTheSameSchemaAndTheSameDateGivesTheSameRows) {
     const fs::path sameDate = dataDir() / "same-date";
     const fs::path otherDate = dataDir() / "other-date";
-    writeDeliveredDatabases(sameDate.string(), fixedReferenceDate());
+    writeDeliveredDatabases(sameDate.string(), deliveredReferenceDate());
     writeDeliveredDatabases(otherDate.string(), fu::sys::DateTime::fromParts(2027, 3, 1));
     for (const char* file : kFiles) {
         SCOPED_TRACE(file);
-        const std::string catalogue = catalogueOf(SharedBuild::folder() / file);
+        const std::string catalogue = catalogueOf(deliveredFolder() / file);
         EXPECT_EQ(catalogueOf(sameDate / file), catalogue);
         EXPECT_EQ(catalogueOf(otherDate / file), catalogue);
-        EXPECT_EQ(contentsOf(sameDate / file), contentsOf(SharedBuild::folder() / file));
+        EXPECT_EQ(contentsOf(sameDate / file), contentsOf(deliveredFolder() / file));
     }
     EXPECT_NE(contentsOf(otherDate / kMainDatabase), contentsOf(sameDate / kMainDatabase))
         << "the demonstration dates follow the reference date";
@@ -213,7 +213,7 @@ TEST_F(DeliveredBuildTest, ANewBuildGivesTheSameSchemaAndTheSameDateGivesTheSame
 
 TEST_F(DeliveredBuildTest, ReleaseMediumHoldsTheFiveFilesWhereTheDataLocationWindowLooks) {
     const fs::path media = dataDir() / "media";
-    writeReleaseMedium(media.string(), fixedReferenceDate());
+    writeReleaseMedium(media.string(), deliveredReferenceDate());
     std::set<std::string> files;
     for (const auto& [path, bytes] : snapshot(media)) files.insert(path);
     EXPECT_EQ(files, (std::set<std::string>{
@@ -224,9 +224,9 @@ TEST_F(DeliveredBuildTest, ReleaseMediumHoldsTheFiveFilesWhereTheDataLocationWin
                          "Fleet Upkeep Release/QJ Initialized Data Files/TBSYS.MDB",
                      }));
     EXPECT_EQ(catalogueOf(media / "Fleet Upkeep Release/KD Initialized Data Files/KD.MDB"),
-              catalogueOf(SharedBuild::folder() / kMainDatabase));
+              catalogueOf(deliveredFolder() / kMainDatabase));
     const auto before = snapshot(media);
-    EXPECT_THROW(writeReleaseMedium(media.string(), fixedReferenceDate()), fu::db::EngineError);
+    EXPECT_THROW(writeReleaseMedium(media.string(), deliveredReferenceDate()), fu::db::EngineError);
     EXPECT_EQ(snapshot(media), before);
 }
 
@@ -242,7 +242,7 @@ protected:
 
     fs::path programWithMedium() {
         const fs::path program = dataDir() / "bin";
-        writeReleaseMedium((program / "media").string(), fixedReferenceDate());
+        writeReleaseMedium((program / "media").string(), deliveredReferenceDate());
         return program;
     }
 

@@ -87,7 +87,7 @@ using Totals = std::map<std::string, std::vector<std::string>>;
 std::string unitsText(double v) { return std::to_string(static_cast<float>(v)); }
 
 TEST(DeliveredRows, RollUpsHoldExactlyThePostedTransactions) {
-    auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    auto session = openReadOnly(deliveredFolder() / kMainDatabase);
     std::map<std::string, std::string> fuelTypeOfAsset;
     for (const Record& v : readTable(*session, "Vehicles")) {
         const Variant& fuel = v.at("Fuel Type");
@@ -170,7 +170,7 @@ TEST(DeliveredRows, RollUpsHoldExactlyThePostedTransactions) {
 }
 
 TEST(DeliveredRows, PostedTransactionsCarryTheirTotals) {
-    auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    auto session = openReadOnly(deliveredFolder() / kMainDatabase);
     std::size_t posted = 0, unposted = 0;
     for (const Record& t : readTable(*session, "Maintenance Transactions")) {
         SCOPED_TRACE(t.at("ID").toLong());
@@ -200,7 +200,7 @@ class DeliveredAutoNumberTest : public fu::test::FuTest {};
 TEST_F(DeliveredAutoNumberTest, NewRowsGetKeysAboveEveryDeliveredKey) {
     int checked = 0;
     for (const DatabaseDef& def : deliveredDatabases()) {
-        fs::copy_file(SharedBuild::folder() / def.fileName, dataDir() / def.fileName);
+        fs::copy_file(deliveredFolder() / def.fileName, dataDir() / def.fileName);
         auto session = fu::db::Session::open(dataPath(def.fileName));
         for (const fu::db::TableDef& table : def.tables) {
             const fu::db::ColumnDef* counter = nullptr;
@@ -228,7 +228,7 @@ TEST_F(DeliveredAutoNumberTest, NewRowsGetKeysAboveEveryDeliveredKey) {
 }
 
 TEST(DeliveredRows, SettingsRowIsStampedWithTheProgramVersionAndNotInitialised) {
-    auto session = openReadOnly(SharedBuild::folder() / kMainDatabase);
+    auto session = openReadOnly(deliveredFolder() / kMainDatabase);
     const std::vector<Record> rows = readTable(*session, "Parameters");
     ASSERT_EQ(rows.size(), 1u);
     const Record& p = rows[0];
@@ -244,7 +244,7 @@ TEST(DeliveredRows, SettingsRowIsStampedWithTheProgramVersionAndNotInitialised) 
 // The first login on a fresh machine: user "Admin" with no password, at workstation
 // "WORKSTATION1", both allowed; names are looked up without regard to case.
 TEST(DeliveredRows, AFreshMachineCanLogInAsAdministratorWithoutPassword) {
-    auto session = openReadOnly(SharedBuild::folder() / kUsersDatabase);
+    auto session = openReadOnly(deliveredFolder() / kUsersDatabase);
     fu::db::Cursor users =
         session->query("SELECT * FROM [Application User List] WHERE [User Name] = ?", {Variant("admin")});
     ASSERT_EQ(users.size(), 1u);

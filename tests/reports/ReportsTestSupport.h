@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "DeliveredFolder.h"
 #include "EventLoop.h"
+#include "ProgramWindowTest.h"
 #include "TestEnvironment.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
@@ -34,11 +34,9 @@ namespace reports_test {
 
 using fu::test::settle;
 
-// The day the demonstration data is built for, and the moment the tests run the list.
-inline fu::sys::DateTime referenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
+// The moment the tests run the list: the day the delivered build's demonstration data is
+// built for (fu::test::deliveredReferenceDate).
 inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026, 12, 14, 10, 30, 15); }
-
-using fu::test::deliveredFolder;
 
 // Records what the program asked the desktop to open, instead of opening it: for what
 // the windows do around the hand-off. The hand-off itself is tested through the real
@@ -83,17 +81,7 @@ protected:
 
         const auto data = dataDir() / "data";
         std::filesystem::create_directories(data);
-        for (const char* file : {"KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB"})
-            std::filesystem::copy_file(deliveredFolder() / file, data / file);
-        TollbrakenGlobals::DataPath = data.string() + "/";
-        TollbrakenGlobals::MainDBPath = TollbrakenGlobals::DataPath + "KD.MDB";
-        TollbrakenGlobals::MainConnect =
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath +
-            ";Persist Security Info=False";
-        TollbrakenGlobals::DBUserID = "Admin";
-        TollbrakenGlobals::IsAccessDB = true;
-        TollbrakenGlobals::CurrentUserName = "ann";
-        TollbrakenGlobals::LoggedIn = true;
+        fu::test::logOnToProductDatabases(data);
     }
     void TearDown() override {
         using namespace fu::forms;

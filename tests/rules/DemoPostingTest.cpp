@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../release/DeliveredBuild.h"
+#include "DeliveredFolder.h"
 #include "PostingTestDb.h"
 #include "platform/db/TransactionScope.h"
 
@@ -29,8 +29,7 @@ class DemoPosting : public fu::test::FuTest {
 protected:
     void SetUp() override {
         FuTest::SetUp();
-        fs::copy_file(fu::release::testing::SharedBuild::folder() / fu::release::kMainDatabase,
-                      dataDir() / fu::release::kMainDatabase);
+        fs::copy_file(fu::test::deliveredFolder() / fu::release::kMainDatabase, dataDir() / fu::release::kMainDatabase);
         s = Session::open(dataPath(fu::release::kMainDatabase));
         fu::db::Cursor c = s->query(
             "SELECT [ID], [When Posted] FROM [Maintenance Transactions] WHERE [When Posted] IS NOT NULL ORDER BY [ID]",

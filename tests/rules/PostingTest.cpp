@@ -381,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuantitySum{"LifetimeUnitsKeepTheirTenths", {1000000.0, 234567.8}, 1234567.8},
                       QuantitySum{"TenthsAddWithoutBinaryNoise", {0.1, 0.2}, 0.3},
                       QuantitySum{"ManySmallAmounts", {12.3, 0.7, 45.6, 0.01, 99.99, 3.3}, 161.9},
-                      QuantitySum{"HoursInHundredths", {1.75, 2.25, 0.33}, 4.33}),
+                      QuantitySum{"HoursInHundredths", {1.75, 2.25, 0.33}, 4.33},
+                      QuantitySum{"BeyondFourDecimals", {0.12345, 0.00005}, 0.1235}),
     [](const ::testing::TestParamInfo<QuantitySum>& info) { return info.param.name; });
 
 TEST_F(Posting, UnpostingAndPostingAgainRestoresTheRollUpsExactly) {

@@ -8,6 +8,7 @@
 
 #include "HelperProcess.h"
 #include "LoginStateSupport.h"
+#include "SharedTestSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/Settings.h"

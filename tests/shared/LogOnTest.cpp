@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LoginStateSupport.h"
+#include "SharedTestSupport.h"
 #include "shared/LogOn.h"
 #include "shared/TollbrakenGlobals.h"
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "LoginStateSupport.h"
+#include "SharedTestSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Secrets.h"

@@ -1,12 +1,9 @@
 // The settings-row lookups of the product: internal fuel, the reserved deleted-asset
 // row and the transaction close-out date, read from the delivered main database.
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include "SharedTestSupport.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
 #include "shared/KDGlobals.h"
@@ -14,37 +11,8 @@
 namespace shared_test {
 namespace {
 
-const std::filesystem::path& deliveredMain() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-lookups-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    static const std::filesystem::path main = build.folder / "KD.MDB";
-    return main;
-}
-
-class LookupsTest : public SharedTest {
+class LookupsTest : public DeliveredMainTest {
 protected:
-    void SetUp() override {
-        SharedTest::SetUp();
-        std::filesystem::copy_file(deliveredMain(), dataPath("KD.MDB"));
-        TollbrakenGlobals::DataPath = dataDir().string() + "/";
-        TollbrakenGlobals::MainDBPath = dataPath("KD.MDB");
-        TollbrakenGlobals::DBUserID = "Admin";
-    }
-    void exec(const std::string& sql, const std::vector<fu::db::Variant>& params = {}) {
-        fu::db::Session::open(TollbrakenGlobals::MainDBPath)->execute(sql, params);
-    }
     fu::db::Variant stored(const std::string& column) {
         auto session = fu::db::Session::open(TollbrakenGlobals::MainDBPath);
         auto cursor = session->query("SELECT [" + column + "] FROM [Parameters] WHERE [ID] = 1");

@@ -2,12 +2,9 @@
 // fuel, labour and oil prices by effective date, and the fiscal period of a date, read
 // from a delivered main database whose price logs and periods each test writes itself.
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include "SharedTestSupport.h"
-#include "builder/DeliveredFiles.h"
 #include "platform/db/Session.h"
 #include "rules/Money.h"
 #include "shared/KDGlobals.h"
@@ -20,25 +17,6 @@ using fu::forms::MbCritical;
 using fu::rules::Decimal;
 using fu::rules::Money;
 
-const std::filesystem::path& deliveredMain() {
-    struct Build {
-        std::filesystem::path folder;
-        Build() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fu-pricing-delivered-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-            folder = pattern;
-            fu::release::writeDeliveredDatabases(folder.string(), fu::sys::DateTime::fromParts(2026, 12, 14));
-        }
-        ~Build() {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    };
-    static Build build;
-    static const std::filesystem::path main = build.folder / "KD.MDB";
-    return main;
-}
-
 const std::string kNoFuelPrice =
     "You have no internal pricing set up for that type yet.\r\nInternal prices are set up under File, Internal "
     "Pricing.";
@@ -50,18 +28,8 @@ const std::string kBadDate = "That is not a valid effective date. Please recheck
 
 fu::sys::DateTime day(int y, int m, int d) { return fu::sys::DateTime::fromParts(y, m, d); }
 
-class PricingLookupsTest : public SharedTest {
+class PricingLookupsTest : public DeliveredMainTest {
 protected:
-    void SetUp() override {
-        SharedTest::SetUp();
-        std::filesystem::copy_file(deliveredMain(), dataPath("KD.MDB"));
-        TollbrakenGlobals::DataPath = dataDir().string() + "/";
-        TollbrakenGlobals::MainDBPath = dataPath("KD.MDB");
-        TollbrakenGlobals::DBUserID = "Admin";
-    }
-    void exec(const std::string& sql, const std::vector<fu::db::Variant>& params = {}) {
-        fu::db::Session::open(TollbrakenGlobals::MainDBPath)->execute(sql, params);
-    }
     // Entries of one fuel type; IDs rise in the order given.
     void fuelLog(const std::vector<std::pair<fu::sys::DateTime, std::int64_t>>& entries, long fuelType = 1) {
         for (const auto& [date, price] : entries)

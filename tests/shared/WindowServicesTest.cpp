@@ -2,13 +2,11 @@
 
 #include <unistd.h>
 
-#include <QEventLoop>
-
-#include <QSocketNotifier>
 #include <filesystem>
 #include <fstream>
 
 #include "HelperProcess.h"
+#include "RunningCopyMode.h"
 #include "SharedTestSupport.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
@@ -317,35 +315,10 @@ TEST_F(WindowServices, FileExistsClearAttributesMakesAReadOnlyFileWritable) {
               std::filesystem::perms::none);
 }
 
-// A running copy of the program in a helper process.
-const bool runningCopyRegistered = fu::test::registerHelperMode("running copy", [](fu::test::HelperIO& io) {
-    int activations = 0;
-    QEventLoop loop;
-    QSocketNotifier commands(0, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &loop, [&] {
-        const auto line = io.readLine();
-        if (!line || *line == "quit") {
-            if (line) io.writeLine("bye");
-            loop.quit();
-            return;
-        }
-        if (line->rfind("claim ", 0) == 0) {
-            const bool mine = fu::sys::SingleInstance::claim(line->substr(6), [&activations] { ++activations; });
-            io.writeLine(mine ? "claimed" : "refused");
-        } else if (*line == "activations") {
-            io.writeLine(std::to_string(activations));
-        }
-    });
-    loop.exec();
-    fu::sys::SingleInstance::release();
-    return 0;
-});
-
 TEST_F(WindowServices, ActivatePrevInstanceBringsTheRunningCopyForwardAndEndsThisOne) {
-    ASSERT_TRUE(runningCopyRegistered);
     const std::string key = "shared test " + std::to_string(getpid());
     {
-        fu::test::HelperProcess running("running copy");
+        fu::test::HelperProcess running(fu::test::kRunningCopyMode);
         ASSERT_EQ(running.call("claim " + key), "claimed");
         EXPECT_THROW(GenericTools::ActivatePrevInstance(key), ProgramEnded);
         EXPECT_EQ(ends, 1);

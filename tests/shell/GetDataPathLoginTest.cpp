@@ -123,7 +123,7 @@ TEST_F(GetDataPathLogin, CancelInTheDataLocationWindowEndsTheProgramInsteadOfAsk
     player.start();
     start();
     player.stop();
-    shared_test::settle();
+    fu::test::settle();
 
     EXPECT_EQ(windowsShown, 1);
     EXPECT_EQ(ends, 1);

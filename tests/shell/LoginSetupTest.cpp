@@ -3,11 +3,9 @@
 // the program, which hands over to the first.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QSocketNotifier>
-
 #include "HelperProcess.h"
 #include "LoginTestSupport.h"
+#include "RunningCopyMode.h"
 #include "platform/system/Settings.h"
 
 namespace login_test {
@@ -90,36 +88,10 @@ TEST_F(LoginSetup, NoWorkstationNameEndsTheProgramSilently) {
     EXPECT_TRUE(G::SkipDataInitCheck);
 }
 
-// A copy of the program already running on this computer, in a process of its own: it
-// claims the program's key and counts the requests to come to the front.
-const bool runningProgramRegistered = fu::test::registerHelperMode("running program", [](fu::test::HelperIO& io) {
-    int activations = 0;
-    QEventLoop loop;
-    QSocketNotifier commands(0, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &loop, [&] {
-        const auto line = io.readLine();
-        if (!line || *line == "quit") {
-            if (line) io.writeLine("bye");
-            loop.quit();
-            return;
-        }
-        if (line->rfind("claim ", 0) == 0) {
-            const bool mine = fu::sys::SingleInstance::claim(line->substr(6), [&activations] { ++activations; });
-            io.writeLine(mine ? "claimed" : "refused");
-        } else if (*line == "activations") {
-            io.writeLine(std::to_string(activations));
-        }
-    });
-    loop.exec();
-    fu::sys::SingleInstance::release();
-    return 0;
-});
-
 TEST_F(LoginSetup, ASecondStartHandsOverToTheRunningCopyAndEnds) {
-    ASSERT_TRUE(runningProgramRegistered);
     const std::string key = "fleet upkeep second start " + std::to_string(getpid());
     TBLogon::setInstanceKey(key);
-    fu::test::HelperProcess running("running program");
+    fu::test::HelperProcess running(fu::test::kRunningCopyMode);
     ASSERT_EQ(running.call("claim " + key), "claimed");
 
     auto& logon = Forms::get<TBLogon>();

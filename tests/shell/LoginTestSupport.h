@@ -8,13 +8,20 @@
 #include <memory>
 #include <string>
 
-#include "../shared/LoginStateSupport.h"
+#include "EventLoop.h"
+#include "LoginStateSupport.h"
+#include "ProgramWindowTest.h"
 #include "platform/forms/CommandButton.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
+#include "shared/SharedHooks.h"
+#include "shared/TollbrakenGlobals.h"
 #include "shell/TBLogon.h"
 
 namespace login_test {
@@ -25,10 +32,10 @@ public:
     StartupProbe() : Form("Startup") {}
 };
 
-class LoginWindowTest : public shared_test::SharedTest {
+class LoginWindowTest : public fu::test::ProgramWindowTest {
 protected:
     void SetUp() override {
-        SharedTest::SetUp();
+        ProgramWindowTest::SetUp();
         data = std::make_unique<LoginData>(dataDir());
         TBLogon::setInstanceKey("fleet upkeep login test " + std::to_string(getpid()));
         install();
@@ -36,7 +43,7 @@ protected:
     void TearDown() override {
         fu::forms::Forms::setNoWindowLoadedHandler({});
         fu::forms::Forms::clearRegistry();
-        SharedTest::TearDown();
+        ProgramWindowTest::TearDown();
         fu::sys::SingleInstance::release();
     }
     // What the program installs at start-up, as far as the login needs it.
@@ -49,7 +56,7 @@ protected:
     void restart() {
         fu::forms::Forms::setUnloadHook({});
         fu::forms::Forms::unloadAll();
-        shared_test::settle();
+        fu::test::settle();
         TollbrakenGlobals::ResetLoginState();
         fu::sys::SingleInstance::release();
         execute(data->usersDb, "DELETE * FROM [Access Log]");
@@ -61,7 +68,7 @@ protected:
     TBLogon* start() {
         auto& logon = fu::forms::Forms::get<TBLogon>();
         logon.Show();
-        shared_test::settle();
+        fu::test::settle();
         return fu::forms::Forms::existing<TBLogon>();
     }
     template <class T>
@@ -74,7 +81,7 @@ protected:
     }
     static void clickOK(fu::forms::Form& form) {
         control<fu::forms::CommandButton>(form, "OKButton")->click();
-        shared_test::settle();
+        fu::test::settle();
     }
 
     std::unique_ptr<LoginData> data;

@@ -13,7 +13,7 @@ namespace {
 namespace G = TollbrakenGlobals;
 using namespace fu::forms;
 
-void settle() { shared_test::settle(); }
+void settle() { fu::test::settle(); }
 
 // A second workstation running the program. Commands:
 //   login FOLDER WORKSTATION USER PASSWORD   starts the program and logs on -> the access-log ID

@@ -129,7 +129,7 @@ TEST_F(LoginWindow, TabOrderAndTheDesignSizeAsTheSmallestSize) {
     ASSERT_TRUE(logon->DesignSizeRecorded());
     logon->setWidth(static_cast<int>(logon->DesignWidth() / 2));
     logon->setHeight(static_cast<int>(logon->DesignHeight() / 2));
-    shared_test::settle();
+    fu::test::settle();
     EXPECT_EQ(logon->Width(), logon->DesignWidth());
     EXPECT_EQ(logon->Height(), logon->DesignHeight());
 }
@@ -175,7 +175,7 @@ TEST_F(LoginWindow, FailuresHaveNoLimitAndTheNextRightLoginSucceeds) {
 TEST_F(LoginWindow, CancelEndsTheProgramWithNobodyLoggedOn) {
     TBLogon* logon = start();
     control<CommandButton>(*logon, "Cancel")->click();
-    shared_test::settle();
+    fu::test::settle();
     EXPECT_EQ(Forms::loadedCount(), 0);
     EXPECT_GT(programEnds, 0);
     EXPECT_TRUE(accessLog(data->usersDb).empty());
@@ -190,7 +190,7 @@ TEST_F(LoginWindow, LogOffAfterTheStartUpWindowClosesStampsTimeOutOnceAndEnds) {
     fakeClock().advanceMilliseconds(90 * 60 * 1000);
     const auto out = fakeClock().now();
     startup->Unload();
-    shared_test::settle();
+    fu::test::settle();
     auto log = accessLog(data->usersDb);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0][4].toDate(), out);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../shared/LoginStateSupport.h"
+#include "LoginStateSupport.h"
 #include "StartupTestSupport.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"

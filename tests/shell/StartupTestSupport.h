@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "DeliveredFolder.h"
 #include "EventLoop.h"
+#include "ProgramWindowTest.h"
 #include "TestEnvironment.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
@@ -36,8 +36,6 @@
 namespace shell_test {
 
 using fu::test::settle;
-
-using fu::test::deliveredFolder;
 
 // A window of another part of the program, registered under its class name so the
 // main menu can open it; one instance per name, fresh after each Unload.
@@ -86,19 +84,9 @@ protected:
 
         const auto data = dataDir() / "data";
         std::filesystem::create_directories(data);
-        for (const char* file : {"KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB"})
-            std::filesystem::copy_file(deliveredFolder() / file, data / file);
-        TollbrakenGlobals::DataPath = data.string() + "/";
-        TollbrakenGlobals::MainDBPath = TollbrakenGlobals::DataPath + "KD.MDB";
+        fu::test::logOnToProductDatabases(data);
         TollbrakenGlobals::UsersDBPath = TollbrakenGlobals::DataPath + "KD_USERS.MDB";
-        TollbrakenGlobals::MainConnect =
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + TollbrakenGlobals::MainDBPath +
-            ";Persist Security Info=False";
-        TollbrakenGlobals::DBUserID = "Admin";
-        TollbrakenGlobals::IsAccessDB = true;
-        TollbrakenGlobals::CurrentUserName = "ann";
         TollbrakenGlobals::CurrentUserID = 2;
-        TollbrakenGlobals::LoggedIn = true;
     }
     void TearDown() override {
         using namespace fu::forms;

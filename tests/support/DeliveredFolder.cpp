@@ -5,6 +5,8 @@
 
 namespace fu::test {
 
+fu::sys::DateTime deliveredReferenceDate() { return fu::sys::DateTime::fromParts(2026, 12, 14); }
+
 const std::filesystem::path& deliveredFolder() {
     static const std::filesystem::path folder = [] {
         const std::filesystem::path built = FU_TEST_DELIVERED_DIR;

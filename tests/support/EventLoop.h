@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QString>
 #include <Qt>
 
 #include <string>
@@ -19,5 +21,15 @@ void typeKey(QWidget* box, char c);
 // widget that has the focus (nothing happens when none has it).
 void pressFocusedKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeFocused(const std::string& text);
+
+// Input as the user gives it to a given widget, through the application so that focus
+// rules apply: a key pressed and released, text typed key by key.
+void pressKey(QWidget* target, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier);
+void typeText(QWidget* target, const QString& text);
+
+// A click of the left button at a point of a widget of a shown window, or in its
+// middle. The click comes in as the window system's, so Qt's focus-on-click rules apply.
+void mouseClickAt(QWidget* target, const QPoint& at);
+void mouseClick(QWidget* target);
 
 }  // namespace fu::test

@@ -17,7 +17,7 @@ void ProgramWindowTest::SetUp() {
     FuTest::SetUp();
     fu::forms::setProgramTitle("Fleet Upkeep");
     dialogs = fu::forms::ScriptedDialogs::install([](const std::string& m) { ADD_FAILURE() << m; });
-    fu::forms::installTerminator([] {});
+    fu::forms::installTerminator([this] { ++ends; });
     fu::forms::Forms::setUnloadHook({});
     fu::forms::Forms::setNoWindowLoadedHandler({});
     fu::forms::setScreenPointer(fu::forms::PointerDefault);
@@ -38,20 +38,34 @@ void ProgramWindowTest::TearDown() {
     FuTest::TearDown();
 }
 
-std::string logOnToDeliveredCopy(const std::filesystem::path& folder) {
-    for (const auto& f : std::filesystem::directory_iterator(deliveredFolder()))
-        std::filesystem::copy_file(f.path(), folder / f.path().filename());
+namespace {
+
+// The globals as the log-on leaves them for user "ann" on the databases in folder.
+std::string logOnAsAnn(const std::filesystem::path& folder, const std::string& connectOptions) {
     TollbrakenGlobals::DataPath = folder.string() + "/";
     TollbrakenGlobals::DBUserID = "Admin";
     TollbrakenGlobals::IsAccessDB = true;
     TollbrakenGlobals::CurrentUserName = "ann";
     TollbrakenGlobals::LoggedIn = true;
-    fu::sys::setComputerNameForTests("WS-A");
     const std::string mainPath = (folder / "KD.MDB").string();
     TollbrakenGlobals::MainDBPath = mainPath;
-    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath +
-                                     ";Mode=Share Deny None;Persist Security Info=False";
+    TollbrakenGlobals::MainConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mainPath + connectOptions;
     return mainPath;
+}
+
+}  // namespace
+
+std::string logOnToDeliveredCopy(const std::filesystem::path& folder) {
+    for (const auto& f : std::filesystem::directory_iterator(deliveredFolder()))
+        std::filesystem::copy_file(f.path(), folder / f.path().filename());
+    fu::sys::setComputerNameForTests("WS-A");
+    return logOnAsAnn(folder, ";Mode=Share Deny None;Persist Security Info=False");
+}
+
+std::string logOnToProductDatabases(const std::filesystem::path& folder) {
+    for (const char* file : {"KD.MDB", "KD_USERS.MDB", "KD_LISTS.MDB", "KD_SANDS.MDB"})
+        std::filesystem::copy_file(deliveredFolder() / file, folder / file);
+    return logOnAsAnn(folder, ";Persist Security Info=False");
 }
 
 }  // namespace fu::test

@@ -260,10 +260,10 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
 LockFile::~LockFile() {
     if (fd_ < 0) return;
     if (table_) {
-        std::vector<std::uint64_t> tags = unreleased_;
-        for (const auto& entry : rows_) tags.push_back(entry.first);
+        std::vector<RowLockTable::Held> held = unreleased_;
+        for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
         // Without the mark the slot's next session clears what is left.
-        if (table_->release(tags, owner()).empty()) {
+        if (table_->releaseHeld(held, owner()).empty()) {
             const std::uint64_t closed = 1;
             pwriteAll(fd_, &closed, sizeof closed, kSlotRecordBase + slot_ * kSlotRecordSize + kSlotClosed);
         }
@@ -334,7 +334,7 @@ void LockFile::leaveTable(std::uint64_t t) {
 std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::int64_t key) {
     const std::uint64_t tag = rowTag(table, key);
     if (auto it = rows_.find(tag); it != rows_.end()) {
-        ++it->second;
+        ++it->second.count;
         return std::nullopt;
     }
     const std::uint64_t t = tableHash(table);
@@ -346,11 +346,15 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
         return holder;
     }
     bool taken = false;
+    std::uint64_t at = RowLockTable::kUnknown;
     try {
-        taken = table_->take(tag, owner(), [&](std::uint64_t o) {
-            holder = liveOwner(o);
-            return holder.has_value();
-        });
+        taken = table_->take(
+            tag, owner(),
+            [&](std::uint64_t o) {
+                holder = liveOwner(o);
+                return holder.has_value();
+            },
+            &at);
     } catch (...) {
         if (entering) leaveTable(t);
         throw;
@@ -360,25 +364,29 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
         return holder ? holder : LockHolder{};
     }
     ++hold.rows;
-    rows_[tag] = 1;
+    rows_[tag] = RowHold{1, at};
     // A release that could not be written before: taken again, so not to be given up.
-    if (!unreleased_.empty())
-        unreleased_.erase(std::remove(unreleased_.begin(), unreleased_.end(), tag), unreleased_.end());
+    if (!unreleased_.empty()) {
+        unreleased_.erase(std::remove_if(unreleased_.begin(), unreleased_.end(),
+                                         [tag](const RowLockTable::Held& h) { return h.tag == tag; }),
+                          unreleased_.end());
+    }
     return std::nullopt;
 }
 
-void LockFile::releaseRows(std::vector<std::uint64_t> tags) {
-    tags.insert(tags.end(), unreleased_.begin(), unreleased_.end());
-    unreleased_ = table_->release(tags, owner());
+void LockFile::releaseRows(std::vector<RowLockTable::Held> held) {
+    held.insert(held.end(), unreleased_.begin(), unreleased_.end());
+    unreleased_ = table_->releaseHeld(held, owner());
 }
 
 void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     const std::uint64_t tag = rowTag(table, key);
     auto it = rows_.find(tag);
     if (it == rows_.end()) return;
-    if (--it->second > 0) return;
+    if (--it->second.count > 0) return;
+    const RowLockTable::Held held{tag, it->second.at};
     rows_.erase(it);
-    releaseRows({tag});
+    releaseRows({held});
     const std::uint64_t t = tableHash(table);
     auto ht = tables_.find(t);
     if (ht == tables_.end()) return;
@@ -391,16 +399,16 @@ bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
 
 void LockFile::unlockAllRows() {
     if (rows_.empty() && unreleased_.empty()) return;
-    std::vector<std::uint64_t> tags;
-    tags.reserve(rows_.size());
-    for (const auto& entry : rows_) tags.push_back(entry.first);
+    std::vector<RowLockTable::Held> held;
+    held.reserve(rows_.size());
+    for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
     rows_.clear();
-    releaseRows(std::move(tags));
+    releaseRows(std::move(held));
     if (std::all_of(tables_.begin(), tables_.end(), [](const auto& e) { return e.second.exclusive == 0; })) {
-        // No table lock stays: one call for every table byte and one for every holder mark
-        // (an unlock releases only this open's own locks).
-        unlock(kTableBase, kTableIdBase - kTableBase);
-        unlock(kTableIdBase, kTableIdEnd - kTableIdBase);
+        // No table lock stays: one call for every table byte and every holder mark, which
+        // lie one after the other (an unlock releases only this open's own locks).
+        static_assert(kTableBase < kTableIdBase);
+        unlock(kTableBase, kTableIdEnd - kTableBase);
         tables_.clear();
         return;
     }

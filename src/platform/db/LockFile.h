@@ -110,16 +110,20 @@ private:
     void leaveTable(std::uint64_t t);
     // True when this open cleared what nobody held any more.
     bool takePresence();
-    void releaseRows(std::vector<std::uint64_t> tags);
+    void releaseRows(std::vector<RowLockTable::Held> held);
     int fd_ = -1;
     int slot_ = -1;
     std::uint64_t generation_ = 0;
     std::string path_;
     std::unique_ptr<RowLockTable> table_;
-    std::unordered_map<std::uint64_t, int> rows_;  // row tag -> count
-    std::map<std::uint64_t, TableHold> tables_;    // table hash -> what is held in it
-    std::vector<std::uint64_t> unreleased_;        // row tags whose release could not be written yet
-    std::set<std::uint64_t> deadOwners_;           // owner words known dead (for good)
+    struct RowHold {
+        int count = 0;     // the row is released when it drops to 0
+        std::uint64_t at;  // its entry's place in the row-lock table
+    };
+    std::unordered_map<std::uint64_t, RowHold> rows_;  // by row tag
+    std::map<std::uint64_t, TableHold> tables_;        // table hash -> what is held in it
+    std::vector<RowLockTable::Held> unreleased_;       // rows whose release could not be written yet
+    std::set<std::uint64_t> deadOwners_;               // owner words known dead (for good)
 };
 
 }  // namespace fu::db

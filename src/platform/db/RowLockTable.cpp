@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,7 @@ namespace fu::db {
 
 namespace {
 constexpr std::uint64_t kWindow = 64;       // entries read at once (1 KiB)
+constexpr std::uint64_t kFirstWindow = 16;  // entries a search reads first (256 bytes)
 constexpr std::uint64_t kMaxProbe = 4096;   // a search gives up after this many entries
 constexpr std::size_t kReleaseBatch = 256;  // releases under one hold of the latch
 // How long a call waits for another session's hold of the latch (a few system calls
@@ -68,6 +70,7 @@ RowLockTable::RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::s
       entries_(entries),
       mask_(entries - 1),
       window_(std::min(kWindow, entries)),
+      firstWindow_(std::min(kFirstWindow, entries)),
       maxProbe_(std::min(kMaxProbe, entries)) {}
 
 void RowLockTable::fail(int err) const {
@@ -133,111 +136,150 @@ void RowLockTable::writeOwner(std::uint64_t at, std::uint64_t owner) const {
     }
 }
 
-bool RowLockTable::take(std::uint64_t tag, std::uint64_t owner, const Alive& alive) {
+bool RowLockTable::take(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at) {
     Latch latch(*this);
     const std::uint64_t start = home(tag);
     std::optional<std::uint64_t> reuse;  // the first tombstone on the way
-    Entry window[kWindow];               // window_ of them used
-    for (std::uint64_t probed = 0; probed < maxProbe_; probed += window_) {
-        read(start + probed, window_, window);
-        for (std::uint64_t i = 0; i < window_; ++i) {
-            const std::uint64_t at = (start + probed + i) & mask_;
+    Entry window[kWindow];               // up to window_ of them used
+    const auto taken = [&](std::uint64_t where) {
+        if (at) *at = where & mask_;
+        return true;
+    };
+    // The first read is short: in a table that is not crowded the search ends within a
+    // few entries of the tag's home.
+    for (std::uint64_t probed = 0, w = firstWindow_; probed < maxProbe_; probed += w, w = window_) {
+        w = std::min(w, maxProbe_ - probed);
+        read(start + probed, w, window);
+        for (std::uint64_t i = 0; i < w; ++i) {
+            const std::uint64_t here = (start + probed + i) & mask_;
             const Entry& e = window[i];
             if (e.tag == 0) {
                 const Entry mine{tag, owner};
-                write(reuse.value_or(at), &mine, 1);
-                return true;
+                write(reuse.value_or(here), &mine, 1);
+                return taken(reuse.value_or(here));
             }
             if (e.owner == 0) {
-                if (!reuse) reuse = at;
+                if (!reuse) reuse = here;
                 continue;
             }
             if (e.tag != tag) continue;
-            if (e.owner == owner) return true;
+            if (e.owner == owner) return taken(here);
             if (alive(e.owner)) return false;
             // A dead session's lock: taken over where it stands.
-            writeOwner(at, owner);
-            return true;
+            writeOwner(here, owner);
+            return taken(here);
         }
     }
     if (!reuse) raise(ErrorCode::LockFileUnavailable, {path_, "too many row locks"});
     const Entry mine{tag, owner};
     write(*reuse, &mine, 1);
-    return true;
+    return taken(*reuse);
 }
 
-void RowLockTable::releaseOne(std::uint64_t tag, std::uint64_t owner) {
+std::optional<std::uint64_t> RowLockTable::find(std::uint64_t tag, std::uint64_t owner) const {
     const std::uint64_t start = home(tag);
-    Entry window[kWindow];  // window_ of them used
-    for (std::uint64_t probed = 0; probed < maxProbe_; probed += window_) {
-        read(start + probed, window_, window);
-        for (std::uint64_t i = 0; i < window_; ++i) {
+    Entry window[kWindow];
+    for (std::uint64_t probed = 0, w = firstWindow_; probed < maxProbe_; probed += w, w = window_) {
+        w = std::min(w, maxProbe_ - probed);
+        read(start + probed, w, window);
+        for (std::uint64_t i = 0; i < w; ++i) {
             const Entry& e = window[i];
-            if (e.tag == 0) return;  // not held
-            if (e.tag != tag || e.owner != owner) continue;
-            const std::uint64_t at = (start + probed + i) & mask_;
-            // The tombstones after it, read on from the window, and what ends them.
-            std::uint64_t after = 0;
-            bool endsEmpty = false;
-            std::uint64_t k = i + 1;
-            while (after + 1 < maxProbe_) {
-                if (k == window_) {
-                    read(at + 1 + after, window_, window);
-                    k = 0;
-                }
-                const Entry& n = window[k++];
-                if (n.tag == 0) {
-                    endsEmpty = true;
-                    break;
-                }
-                if (n.owner != 0) break;
-                ++after;
-            }
-            // Every other entry of the table a tombstone: the search came round to this one.
-            if (after + 1 == entries_) endsEmpty = true;
-            if (!endsEmpty) {
-                writeOwner(at, 0);  // a search for a later entry still passes here
-                return;
-            }
-            // An empty entry follows: this entry, the tombstones after it and those just
-            // before it become empty. No search passes through them any more, so each
-            // write leaves the table sound on its own; this entry first, as it is the
-            // one a search may still be looking for.
-            const Entry empty{};
-            write(at, &empty, 1);
-            std::uint64_t first = at, before = 0;
-            while (after + before + 1 < maxProbe_) {
-                Entry back[kWindow];
-                read(first - window_, window_, back);
-                std::uint64_t j = window_;
-                while (j > 0 && back[j - 1].tag != 0 && back[j - 1].owner == 0) --j;
-                const std::uint64_t run = window_ - j;
-                first -= run;
-                before += run;
-                if (run < window_) break;
-            }
-            if (after > 0) {
-                const std::vector<Entry> zeros(after);
-                write(at + 1, zeros.data(), after);
-            }
-            if (before > 0) {
-                const std::vector<Entry> zeros(before);
-                write(first & mask_, zeros.data(), before);
-            }
-            return;
+            if (e.tag == 0) return std::nullopt;  // not held
+            if (e.tag == tag && e.owner == owner) return (start + probed + i) & mask_;
         }
+    }
+    return std::nullopt;
+}
+
+void RowLockTable::releaseAt(std::uint64_t at, std::uint64_t tag, std::uint64_t owner) {
+    // The entry and its two neighbours: mostly all a release needs to know.
+    Entry around[3];
+    read(at - 1, 3, around);
+    if (around[1].tag != tag || around[1].owner != owner) {
+        // Not where it was taken (never expected): looked for from its home.
+        if (const auto found = find(tag, owner)) releaseAt(*found, tag, owner);
+        return;
+    }
+    // The tombstones after it, and what ends them.
+    std::uint64_t after = 0;
+    bool endsEmpty = around[2].tag == 0;
+    if (!endsEmpty && around[2].owner == 0) {
+        Entry window[kWindow];
+        std::uint64_t k = window_;
+        while (after + 1 < maxProbe_) {
+            if (k == window_) {
+                read(at + 1 + after, window_, window);
+                k = 0;
+            }
+            const Entry& n = window[k++];
+            if (n.tag == 0) {
+                endsEmpty = true;
+                break;
+            }
+            if (n.owner != 0) break;
+            ++after;
+        }
+        // Every other entry of the table a tombstone: the search came round to this one.
+        if (after + 1 == entries_) endsEmpty = true;
+    }
+    if (!endsEmpty) {
+        writeOwner(at, 0);  // a search for a later entry still passes here
+        return;
+    }
+    // An empty entry follows: this entry, the tombstones after it and those just
+    // before it become empty. No search passes through them any more, so each
+    // write leaves the table sound on its own; this entry first, as it is the
+    // one a search may still be looking for.
+    const Entry empty{};
+    write(at, &empty, 1);
+    std::uint64_t first = at, before = 0;
+    if (around[0].tag != 0 && around[0].owner == 0) {
+        while (after + before + 1 < maxProbe_) {
+            Entry back[kWindow];
+            read(first - window_, window_, back);
+            std::uint64_t j = window_;
+            while (j > 0 && back[j - 1].tag != 0 && back[j - 1].owner == 0) --j;
+            const std::uint64_t run = window_ - j;
+            first -= run;
+            before += run;
+            if (run < window_) break;
+        }
+    }
+    if (after > 0) {
+        const std::vector<Entry> zeros(after);
+        write(at + 1, zeros.data(), after);
+    }
+    if (before > 0) {
+        const std::vector<Entry> zeros(before);
+        write(first & mask_, zeros.data(), before);
     }
 }
 
 std::vector<std::uint64_t> RowLockTable::release(const std::vector<std::uint64_t>& tags, std::uint64_t owner) {
+    std::vector<Held> held;
+    held.reserve(tags.size());
+    for (std::uint64_t tag : tags) held.push_back(Held{tag, kUnknown});
+    std::vector<std::uint64_t> left;
+    for (const Held& h : releaseHeld(held, owner)) left.push_back(h.tag);
+    return left;
+}
+
+std::vector<RowLockTable::Held> RowLockTable::releaseHeld(const std::vector<Held>& held, std::uint64_t owner) {
     std::size_t i = 0;
     try {
-        while (i < tags.size()) {
+        while (i < held.size()) {
             Latch latch(*this);
-            for (std::size_t n = 0; n < kReleaseBatch && i < tags.size(); ++n, ++i) releaseOne(tags[i], owner);
+            for (std::size_t n = 0; n < kReleaseBatch && i < held.size(); ++n, ++i) {
+                const Held& h = held[i];
+                if (h.at != kUnknown) {
+                    releaseAt(h.at & mask_, h.tag, owner);
+                } else if (const auto found = find(h.tag, owner)) {
+                    releaseAt(*found, h.tag, owner);
+                }
+            }
         }
     } catch (const EngineError&) {
-        return std::vector<std::uint64_t>(tags.begin() + static_cast<std::ptrdiff_t>(i), tags.end());
+        return std::vector<Held>(held.begin() + static_cast<std::ptrdiff_t>(i), held.end());
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,21 @@ public:
     // it; entries: a power of two (fewer than kEntries only in tests, to fill it).
     RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::string path, std::uint64_t entries = kEntries);
 
-    // Takes tag for owner. False (and nothing taken) when a live owner holds it. Errors:
-    // DiskFull, LockFileUnavailable, FileBusy (the latch stayed taken).
-    bool take(std::uint64_t tag, std::uint64_t owner, const Alive& alive);
+    // Takes tag for owner. False (and nothing taken) when a live owner holds it; else
+    // true, with the entry's place in *at when given (its release goes straight there).
+    // Errors: DiskFull, LockFileUnavailable, FileBusy (the latch stayed taken).
+    bool take(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at = nullptr);
     // Gives up the tags owner holds; an entry not found is passed over. The tags not
     // given up because of an error are returned (the caller tries them again later).
     std::vector<std::uint64_t> release(const std::vector<std::uint64_t>& tags, std::uint64_t owner);
+    // The same for entries whose places take gave (kUnknown: looked for). An entry stays
+    // where it was taken while its owner lives: no one else writes a live entry.
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+    struct Held {
+        std::uint64_t tag;
+        std::uint64_t at;
+    };
+    std::vector<Held> releaseHeld(const std::vector<Held>& held, std::uint64_t owner);
     // Frees every entry whose owner does not live any more (after a session died).
     void sweep(const Alive& alive);
 
@@ -55,7 +65,10 @@ private:
     void read(std::uint64_t first, std::uint64_t count, Entry* out) const;
     void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;
     void writeOwner(std::uint64_t at, std::uint64_t owner) const;
-    void releaseOne(std::uint64_t tag, std::uint64_t owner);
+    // Where owner's entry for tag is, if anywhere (under the latch).
+    std::optional<std::uint64_t> find(std::uint64_t tag, std::uint64_t owner) const;
+    // Releases owner's entry for tag at its place.
+    void releaseAt(std::uint64_t at, std::uint64_t tag, std::uint64_t owner);
     [[noreturn]] void fail(int err) const;
 
     int fd_;
@@ -64,8 +77,9 @@ private:
     std::string path_;
     std::uint64_t entries_;
     std::uint64_t mask_;
-    std::uint64_t window_;    // entries read at once
-    std::uint64_t maxProbe_;  // a search gives up after this many entries
+    std::uint64_t window_;       // entries read at once
+    std::uint64_t firstWindow_;  // entries a search reads first
+    std::uint64_t maxProbe_;     // a search gives up after this many entries
 };
 
 }  // namespace fu::db

@@ -8,7 +8,7 @@ namespace fu::db {
 
 const Variant* findValue(const Values& values, const std::string& column) {
     for (const auto& [name, value] : values) {
-        if (iequals(name, column)) return &value;
+        if (name.size() == column.size() && iequals(name, column)) return &value;
     }
     return nullptr;
 }
@@ -20,7 +20,7 @@ Variant valueOf(const Values& values, const std::string& column) {
 
 void setValue(Values& values, const std::string& column, Variant value) {
     for (auto& [name, v] : values) {
-        if (iequals(name, column)) {
+        if (name.size() == column.size() && iequals(name, column)) {
             v = std::move(value);
             return;
         }

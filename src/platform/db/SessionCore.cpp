@@ -183,6 +183,7 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
         sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     if (prepared_.size() > 1000) {  // a session running ever new texts keeps only so many
+        ++preparedGeneration_;
         for (auto i = prepared_.begin(); i != prepared_.end();) {
             if (sqlite3_stmt_busy(i->second)) {
                 ++i;
@@ -194,6 +195,18 @@ sqlite3_stmt* SessionCore::prepared(const std::string& sql) {
     }
     prepared_.emplace(sql, st);
     return st;
+}
+
+sqlite3_stmt* SessionCore::prepared(KeptSql& kept) {
+    if (kept.st && kept.generation == preparedGeneration_) return kept.st;
+    kept.st = prepared(kept.text);
+    kept.generation = preparedGeneration_;
+    return kept.st;
+}
+
+void SessionCore::forgetTables() {
+    tableSpelt_.clear();
+    tableCache_.clear();
 }
 
 void SessionCore::endHeldRead() {
@@ -212,7 +225,7 @@ bool SessionCore::metadataCurrent() {
     schemaSeen_ = readHeld_ > 0;
     if (v != schemaVersion_) {
         schemaVersion_ = v;
-        tableCache_.clear();
+        forgetTables();
         translations_.clear();
         queryShapes_.clear();
         relationCache_.reset();
@@ -232,7 +245,7 @@ void SessionCore::close() {
             // the pending writes go with the connection anyway
         }
     }
-    tableCache_.clear();
+    forgetTables();
     translations_.clear();
     queryShapes_.clear();
     relationCache_.reset();
@@ -240,6 +253,7 @@ void SessionCore::close() {
     overlay_.reset();
     for (auto& [text, kept] : prepared_) sqlite3_finalize(kept);
     prepared_.clear();
+    ++preparedGeneration_;
     levels_.clear();
     editLocks_.clear();
     txLocks_.clear();
@@ -396,8 +410,10 @@ void SessionCore::resumeKept() {
     resumePending_ = false;
 }
 
-long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) {
-    Stmt st(db_, prepared(sql), Stmt::Borrowed{});
+long SessionCore::run(const std::string& sql, const std::vector<Variant>& params) { return run(prepared(sql), params); }
+
+long SessionCore::run(sqlite3_stmt* kept, const std::vector<Variant>& params) {
+    Stmt st(db_, kept, Stmt::Borrowed{});
     st.bindAll(params);
     while (st.step()) {
     }

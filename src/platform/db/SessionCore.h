@@ -143,6 +143,7 @@ private:
     void resumeKept();
     bool resumePending_ = false;
     long run(const std::string& sql, const std::vector<Variant>& params);
+    long run(sqlite3_stmt* st, const std::vector<Variant>& params);
     void beginImmediate();
     void rollbackSqlite();
     void commitSqlite();
@@ -164,15 +165,40 @@ private:
         Row row;
     };
     std::optional<SoughtRow> sought_;
+    // A statement text kept with the statement prepared from it, so that a call that
+    // runs it again looks up neither (valid while no statement was let go since).
+    struct KeptSql {
+        std::string text;
+        sqlite3_stmt* st = nullptr;
+        std::uint64_t generation = 0;
+    };
+    sqlite3_stmt* prepared(KeptSql& kept);
+    // One more each time prepared() lets statements go.
+    std::uint64_t preparedGeneration_ = 1;
+    // Seek's statements on one index: the index's fields they were made for (an index on
+    // the key alone changes without a schema change), the table's columns those fields
+    // are, and a statement for each shape of the call (the row read with the key or not,
+    // how many values, which of them are Null).
+    struct SeekSql {
+        std::vector<IndexField> fields;
+        std::vector<int> columns;
+        std::map<std::string, KeptSql> shapes;
+    };
     struct TableInfo {
         std::string name;
         std::vector<ColumnDef> columns;
         std::unordered_map<std::string, int> positions;  // by lower-case column name
-        mutable std::string rowSql;                      // readRow's statement, made when first wanted
+        // The same by the names as callers spell them, learnt as they are asked.
+        mutable std::unordered_map<std::string, int> spelt;
+        mutable KeptSql rowSql;  // readRow's statement, made when first wanted
         // Row writes straight to the file, by the columns they set (in their order).
-        mutable std::map<std::vector<int>, std::string> updateSql, insertSql;
+        mutable std::map<std::vector<int>, KeptSql> updateSql, insertSql;
+        mutable std::map<std::string, SeekSql> seekSql;  // by index name as asked
     };
     std::map<std::string, TableInfo> tableCache_;
+    // tableCache_'s entries by the names as callers spell them (cleared with it).
+    std::unordered_map<std::string, const TableInfo*> tableSpelt_;
+    void forgetTables();
     std::map<std::string, fu::db::sql::Translation> translations_;  // by text, until the schema changes
     // What a query's result looks like (its columns, whether its rows have keys), by
     // translated text, until the schema changes.

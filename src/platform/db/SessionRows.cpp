@@ -9,13 +9,20 @@ namespace fu::db {
 
 const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableName) {
     checkOpen();
+    // Inside a read the session holds, the schema was looked at once for all of it.
+    if (!(readHeld_ > 0 && schemaSeen_)) {
+        // A table with pending writes keeps the columns its overlay was made with until the
+        // transaction ends, so its writes read nothing of the file (another session's
+        // schema change of it meanwhile fails the commit instead).
+        if (!(inTransaction() && overlay_->covers(tableName) && tableCache_.count(lower(tableName)))) metadataCurrent();
+    }
+    if (auto spelt = tableSpelt_.find(tableName); spelt != tableSpelt_.end()) return *spelt->second;
     const std::string k = lower(tableName);
-    // A table with pending writes keeps the columns its overlay was made with until the
-    // transaction ends, so its writes read nothing of the file (another session's
-    // schema change of it meanwhile fails the commit instead).
-    if (!(inTransaction() && overlay_->covers(tableName) && tableCache_.count(k))) metadataCurrent();
     auto it = tableCache_.find(k);
-    if (it != tableCache_.end()) return it->second;
+    if (it != tableCache_.end()) {
+        tableSpelt_.emplace(tableName, &it->second);
+        return it->second;
+    }
     TableInfo info;
     info.name = realTableName(tableName);
     Stmt st(db_,
@@ -40,7 +47,9 @@ const SessionCore::TableInfo& SessionCore::tableInfo(const std::string& tableNam
         info.positions.emplace(lower(r.name), static_cast<int>(info.columns.size()));
         info.columns.push_back(columnFromDeclared(r.name, r.type, r.notNull, r.dflt, alias, ordinal++));
     }
-    return tableCache_.emplace(k, std::move(info)).first->second;
+    const TableInfo& made = tableCache_.emplace(k, std::move(info)).first->second;
+    tableSpelt_.emplace(tableName, &made);
+    return made;
 }
 
 std::vector<ColumnDef> SessionCore::columns(const std::string& tableName) { return tableInfo(tableName).columns; }
@@ -55,11 +64,11 @@ std::optional<Row> SessionCore::readRow(const std::string& tableName, std::int64
     std::optional<Row> row;
     readOnce([&] {
         const TableInfo& info = tableInfo(tableName);
-        if (info.rowSql.empty()) {
+        if (info.rowSql.text.empty()) {
             std::string names;
             for (const auto& c : info.columns) names += (names.empty() ? "" : ", ") + quoteIdent(c.name);
-            info.rowSql = "SELECT " + (names.empty() ? std::string("rowid") : names) + " FROM " +
-                          quoteIdent(info.name) + " WHERE rowid = ?";
+            info.rowSql.text = "SELECT " + (names.empty() ? std::string("rowid") : names) + " FROM " +
+                               quoteIdent(info.name) + " WHERE rowid = ?";
         }
         Stmt st(db_, prepared(info.rowSql), Stmt::Borrowed{});
         st.bind(1, Variant(static_cast<long long>(key)));
@@ -91,15 +100,21 @@ int columnIndex(const std::vector<ColumnDef>& cols, const std::string& name) {
 // The values of a row write by column position, as the columns store them.
 std::vector<std::pair<int, Variant>> storedValues(const std::vector<ColumnDef>& cols,
                                                   const std::unordered_map<std::string, int>& positions,
-                                                  const Values& values) {
+                                                  std::unordered_map<std::string, int>& spelt, const Values& values) {
     std::vector<std::pair<int, Variant>> out;
     out.reserve(values.size());
     std::string key;
     for (const auto& [name, value] : values) {
-        key = name;
-        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        auto at = positions.find(key);
-        const int i = at != positions.end() ? at->second : columnIndex(cols, name);  // (NoSuchField)
+        int i = 0;
+        if (auto known = spelt.find(name); known != spelt.end()) {
+            i = known->second;
+        } else {
+            key = name;
+            for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            auto at = positions.find(key);
+            i = at != positions.end() ? at->second : columnIndex(cols, name);  // (NoSuchField)
+            spelt.emplace(name, i);
+        }
         out.emplace_back(i, toStorage(value, cols[static_cast<std::size_t>(i)]));
     }
     return out;
@@ -242,7 +257,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again
     const int autoCol = autoColumn(cols);
-    auto stored = storedValues(cols, info.positions, values);
+    auto stored = storedValues(cols, info.positions, info.spelt, values);
     std::optional<std::int64_t> key;
     for (auto it = stored.begin(); it != stored.end();) {
         if (it->first == autoCol) {
@@ -289,7 +304,8 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         given.push_back(i);
         params.push_back(v);
     }
-    std::string& text = info.insertSql[given];
+    KeptSql& kept = info.insertSql[given];
+    std::string& text = kept.text;
     if (text.empty()) {
         text = "INSERT INTO " + quoteIdent(table) + " (";
         std::string marks;
@@ -300,11 +316,12 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         text += ") VALUES (" + marks + ")";
         if (given.empty()) text = "INSERT INTO " + quoteIdent(table) + " DEFAULT VALUES";
     }
-    const std::string sql = text;
+    // Nothing below reads the schema again, so the table's entry stays; its statement is
+    // taken just before it runs (finding the file's highest key may prepare another).
     std::int64_t rowid = 0;
     write([&] {
         if (!keyed) {
-            run(sql, params);
+            run(prepared(kept), params);
             rowid = sqlite3_last_insert_rowid(db_);
             return;
         }
@@ -313,7 +330,7 @@ std::int64_t SessionCore::insertRow(const std::string& tableName, const Values& 
         // the counter.
         locks_->withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
             if (!key) params[0] = Variant(static_cast<long long>(std::max(high.value_or(0), fileKeyHigh(table)) + 1));
-            run(sql, params);
+            run(prepared(kept), params);
             rowid = sqlite3_last_insert_rowid(db_);
             high = std::max(high.value_or(0), rowid);
         });
@@ -330,7 +347,7 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
     const std::string table = info.name;
     if (values.empty()) return;
     const auto& cols = info.columns;  // used before anything may read the schema again
-    const auto stored = storedValues(cols, info.positions, values);
+    const auto stored = storedValues(cols, info.positions, info.spelt, values);
     if (pending()) {
         openOverlay(table);
         lockForWrite(table, {key}, false);
@@ -350,15 +367,17 @@ void SessionCore::updateRow(const std::string& tableName, std::int64_t key, cons
         params.push_back(v);
     }
     params.emplace_back(static_cast<long long>(key));
-    std::string& text = info.updateSql[set];
+    KeptSql& kept = info.updateSql[set];
+    std::string& text = kept.text;
     if (text.empty()) {
         text = "UPDATE " + quoteIdent(table) + " SET ";
         for (std::size_t n = 0; n < set.size(); ++n)
             text += (n ? ", " : "") + quoteIdent(cols[static_cast<std::size_t>(set[n])].name) + " = ?";
         text += " WHERE rowid = ?";
     }
-    const std::string sql = text;
     const Taken taken = lockForWrite(table, {key}, false);
+    // The statement itself, not the table's entry: nothing below prepares another one.
+    sqlite3_stmt* const sql = prepared(kept);
     try {
         write([&] { run(sql, params); });
     } catch (...) {
@@ -524,23 +543,46 @@ std::optional<std::int64_t> SessionCore::seek(const std::string& tableName, cons
         }
         if (!found) raise(ErrorCode::NoSuchIndex, {indexName});
         const std::vector<ColumnDef>& cols = info.columns;
-        std::string sql = "SELECT rowid";
-        if (held) {
-            for (const auto& c : cols) sql += ", " + quoteIdent(c.name);
+        SeekSql& plan = info.seekSql[indexName];
+        if (plan.fields != found->fields) {
+            plan = SeekSql{};
+            for (const auto& f : found->fields) {
+                auto at =
+                    std::find_if(cols.begin(), cols.end(), [&](const ColumnDef& c) { return iequals(c.name, f.name); });
+                plan.columns.push_back(at == cols.end() ? -1 : static_cast<int>(at - cols.begin()));
+            }
+            plan.fields = found->fields;
         }
-        sql += " FROM " + quoteIdent(info.name) + " WHERE ";
+        const std::size_t n = std::min(plan.columns.size(), values.size());
         std::vector<Variant> params;
-        for (std::size_t i = 0; i < found->fields.size() && i < values.size(); ++i) {
-            const ColumnDef& def = cols[static_cast<std::size_t>(columnIndex(cols, found->fields[i].name))];
-            // "=" (with the column's collation) rather than IS, so the index of a table with
-            // pending writes serves it too.
-            const Variant v = toStorage(values[i], def);
-            sql += (i ? " AND " : "") + quoteIdent(def.name) + (v.isNull() ? " IS NULL" : " = ?");
-            if (!v.isNull()) params.push_back(v);
+        params.reserve(n);
+        // The statement's shape: the row read too, then for each value whether it is Null.
+        std::string shape(1, held ? 'r' : 'k');
+        for (std::size_t i = 0; i < n; ++i) {
+            if (plan.columns[i] < 0) raise(ErrorCode::NoSuchField);
+            Variant v = toStorage(values[i], cols[static_cast<std::size_t>(plan.columns[i])]);
+            shape += v.isNull() ? 'n' : 'v';
+            if (!v.isNull()) params.push_back(std::move(v));
         }
-        if (found->fields.empty() || values.empty()) sql += "1";
-        sql += " ORDER BY rowid LIMIT 1";
-        Stmt st(db_, prepared(sql), Stmt::Borrowed{});
+        KeptSql& kept = plan.shapes[shape];
+        if (kept.text.empty()) {
+            std::string sql = "SELECT rowid";
+            if (held) {
+                for (const auto& c : cols) sql += ", " + quoteIdent(c.name);
+            }
+            sql += " FROM " + quoteIdent(info.name) + " WHERE ";
+            for (std::size_t i = 0; i < n; ++i) {
+                // "=" (with the column's collation) rather than IS, so the index of a table
+                // with pending writes serves it too.
+                const bool null = shape[i + 1] == 'n';
+                sql += (i ? " AND " : "") + quoteIdent(cols[static_cast<std::size_t>(plan.columns[i])].name) +
+                       (null ? " IS NULL" : " = ?");
+            }
+            if (n == 0) sql += "1";
+            sql += " ORDER BY rowid LIMIT 1";
+            kept.text = std::move(sql);
+        }
+        Stmt st(db_, prepared(kept), Stmt::Borrowed{});
         st.bindAll(params);
         if (!st.step()) return;
         key = st.columnInt(0);

@@ -250,7 +250,9 @@ std::string quoteText(const std::string& text) {
 
 std::string lower(std::string s) { return fu::sys::lowerAscii(s); }
 
-bool iequals(const std::string& a, const std::string& b) { return fu::sys::equalsIgnoringAsciiCase(a, b); }
+bool iequals(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && fu::sys::equalsIgnoringAsciiCase(a, b);
+}
 
 namespace {
 // Sums kept in ten-thousandths while every value has at most four decimals, so

@@ -3,6 +3,8 @@
 // The members of RecordsetDataControl; included only where a control instantiates it.
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/forms/RecordsetDataControl.h"
 #include "platform/system/RuntimeError.h"

@@ -8,10 +8,10 @@
 #include "platform/print/FormulaTokens.h"
 #include "platform/system/DateTime.h"
 #include "platform/system/NumberRead.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
-using formula::iequals;
 using formula::isBlank;
 using formula::Tok;
 using formula::Token;
@@ -124,7 +124,9 @@ public:
 private:
     const Token& peek() const { return t_[i_]; }
     const Token& take() { return t_[i_ < t_.size() - 1 ? i_++ : i_]; }
-    bool isWord(const char* w) const { return peek().kind == Tok::Word && iequals(peek().text, w); }
+    bool isWord(const char* w) const {
+        return peek().kind == Tok::Word && fu::sys::equalsIgnoringAsciiCase(peek().text, w);
+    }
 
     struct Depth {
         explicit Depth(Parser& p, std::size_t pos) : p_(p) {
@@ -157,7 +159,8 @@ private:
         if (n.kind == Tok::End)
             throw FormulaError("the formula ends after " + tokenName(after) + "; a value is missing", n.pos);
         if (n.kind == Tok::RParen || n.kind == Tok::Comma ||
-            (n.kind == Tok::Word && (iequals(n.text, "AND") || iequals(n.text, "OR"))))
+            (n.kind == Tok::Word &&
+             (fu::sys::equalsIgnoringAsciiCase(n.text, "AND") || fu::sys::equalsIgnoringAsciiCase(n.text, "OR"))))
             throw FormulaError("a value is missing after " + tokenName(after), n.pos);
     }
 
@@ -354,11 +357,12 @@ private:
                 return n;
             }
             case Tok::Word: {
-                if (iequals(t.text, "TRUE") || iequals(t.text, "FALSE")) {
+                if (fu::sys::equalsIgnoringAsciiCase(t.text, "TRUE") ||
+                    fu::sys::equalsIgnoringAsciiCase(t.text, "FALSE")) {
                     take();
-                    return constant(Variant(iequals(t.text, "TRUE")), ValueType::Boolean);
+                    return constant(Variant(fu::sys::equalsIgnoringAsciiCase(t.text, "TRUE")), ValueType::Boolean);
                 }
-                if (iequals(t.text, "DATE") && t_[i_ + 1].kind == Tok::LParen) {
+                if (fu::sys::equalsIgnoringAsciiCase(t.text, "DATE") && t_[i_ + 1].kind == Tok::LParen) {
                     take();
                     take();
                     const int y = dateArgument("year");
@@ -374,7 +378,7 @@ private:
                                            t.pos);
                     return constant(Variant(fu::sys::DateTime::fromParts(y, m, d)), ValueType::Date);
                 }
-                if (iequals(t.text, "AND") || iequals(t.text, "OR"))
+                if (fu::sys::equalsIgnoringAsciiCase(t.text, "AND") || fu::sys::equalsIgnoringAsciiCase(t.text, "OR"))
                     throw FormulaError("'" + t.text + "' has no condition before it", t.pos);
                 if (t_[i_ + 1].kind == Tok::LParen)
                     throw FormulaError("'" + t.text + "' is not a function the formula offers (Date is the only one)",

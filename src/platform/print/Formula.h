@@ -17,6 +17,7 @@
 // three-valued logic. Text compares without regard to case; dates compare on their
 // date part.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>

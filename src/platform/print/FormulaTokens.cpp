@@ -1,7 +1,5 @@
 #include "platform/print/FormulaTokens.h"
 
-#include <QString>
-
 #include <cctype>
 
 #include "platform/print/Formula.h"
@@ -31,10 +29,6 @@ bool isSpaceAt(const std::string& s, std::size_t i, std::size_t& width) {
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 }  // namespace
-
-bool iequals(const std::string& a, const char* b) {
-    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 std::vector<Token> tokenize(const std::string& s) {
     std::vector<Token> out;

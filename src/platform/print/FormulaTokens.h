@@ -38,9 +38,6 @@ struct Token {
     std::size_t pos = 1;  // 1-based
 };
 
-// Whether a word is the keyword b, in any case.
-bool iequals(const std::string& a, const char* b);
-
 // Whether the text holds nothing but spaces (no-break spaces counted).
 bool isBlank(const std::string& text);
 

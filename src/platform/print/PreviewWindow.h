@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
 
 #include "platform/print/PrintEngine.h"
 #include "platform/print/ReportLayout.h"

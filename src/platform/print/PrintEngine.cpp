@@ -23,6 +23,7 @@
 #include "platform/print/ReportLayout.h"
 #include "platform/print/ReportOutput.h"
 #include "platform/system/DesktopLauncher.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
@@ -126,8 +127,6 @@ void closePreview(JobState& s) {
     s.windowHandle = 0;
 }
 
-std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
-
 // Prints a job's pages: on the printer handed to it, else the system's default, through
 // the print system (judged by its answer); or into the PDF file it prints to, which is
 // written as every export is.
@@ -210,7 +209,7 @@ void exportFromPreview(std::int16_t job) {
     const std::string file = printerDialogs().saveFileName(
         {"Export Report", attachmentName(s) + ".pdf", "PDF files (*.pdf);;RTF files (*.rtf)"});
     if (file.empty()) return;
-    const bool rtf = lower(file).size() > 4 && lower(file).substr(lower(file).size() - 4) == ".rtf";
+    const bool rtf = file.size() > 4 && fu::sys::endsWithIgnoringAsciiCase(file, ".rtf");
     std::string error;
     bool written = false;
     try {
@@ -365,8 +364,8 @@ std::int16_t PEStartPrintJob(std::int16_t job, std::int16_t /*waitUntilDone*/) {
                 if (!printOut(*s, doc, error)) return fail(job, error);
                 return 1;
             case Output::Export: {
-                const bool pdf = lower(s->exportOptions.formatDLLName) == "crxf_pdf";
-                const bool mail = lower(s->exportOptions.destinationDLLName) == "u2dmapi";
+                const bool pdf = fu::sys::equalsIgnoringAsciiCase(s->exportOptions.formatDLLName, "crxf_pdf");
+                const bool mail = fu::sys::equalsIgnoringAsciiCase(s->exportOptions.destinationDLLName, "u2dmapi");
                 const bool ok = mail ? mailOut(*s, doc, pdf, error)
                                      : writeExport(doc, pdf, s->exportOptions.destinationOptions, error);
                 return ok ? 1 : fail(job, error);
@@ -497,7 +496,7 @@ std::int16_t PESelectPrinter(std::int16_t job, const std::string& driverName, co
     } else {
         bool found = false;
         for (const auto& installed : printerDialogs().installedPrinters()) {
-            if (lower(installed.name) != lower(printerName)) continue;
+            if (!fu::sys::equalsIgnoringAsciiCase(installed.name, printerName)) continue;
             p.name = installed.name;
             found = true;
             break;
@@ -514,7 +513,8 @@ std::int16_t PEExportTo(std::int16_t job, const PEExportOptions& options) {
         !fits(job, options.formatDLLName, 63, "export format name") ||
         !fits(job, options.destinationDLLName, 63, "export destination name"))
         return 0;
-    const std::string format = lower(options.formatDLLName), destination = lower(options.destinationDLLName);
+    const std::string format = fu::sys::lowerAscii(options.formatDLLName),
+                      destination = fu::sys::lowerAscii(options.destinationDLLName);
     if (format != "crxf_rtf" && format != "crxf_pdf")
         return fail(job,
                     "The export format '" + options.formatDLLName + "' is not offered (crxf_rtf and crxf_pdf are).");

@@ -1,7 +1,5 @@
 #include "platform/print/ReportDefinition.h"
 
-#include <QString>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -10,21 +8,18 @@
 
 #include "platform/system/FileNames.h"
 #include "platform/system/NumberRead.h"
+#include "platform/system/TextCase.h"
+#include "platform/system/TextTrim.h"
 
 namespace fu::print {
 
 namespace {
 
-bool iequals(const std::string& a, const char* b) {
-    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+using fu::sys::equalsIgnoringAsciiCase;
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
+// A statement's blanks are what std::isspace takes for one (the reader's skipSpace too):
+// the line ends, tab, vertical tab and form feed.
+constexpr std::string_view kSpaces = " \t\n\v\f\r";
 
 // Reads one statement's words, quoted names and braced fields from the left.
 class LineReader {
@@ -59,7 +54,7 @@ public:
     }
     bool takeWord(const char* w) {
         const std::size_t save = i_;
-        if (iequals(word(), w)) return true;
+        if (equalsIgnoringAsciiCase(word(), w)) return true;
         i_ = save;
         return false;
     }
@@ -106,13 +101,13 @@ public:
 
     std::string rest() {
         skipSpace();
-        std::string r = trim(s_.substr(i_));
+        std::string r = fu::sys::trim(std::string_view(s_).substr(i_), kSpaces);
         i_ = s_.size();
         return r;
     }
 
     void expectEnd() {
-        if (!atEnd()) fail("'" + trim(s_.substr(i_)) + "' is not understood here");
+        if (!atEnd()) fail("'" + fu::sys::trim(std::string_view(s_).substr(i_), kSpaces) + "' is not understood here");
     }
 
 private:
@@ -124,8 +119,7 @@ private:
 
 bool tableKnown(const ReportDefinition& d, const std::string& alias) {
     for (const auto& t : d.tables)
-        if (QString::fromStdString(t.alias).compare(QString::fromStdString(alias), Qt::CaseInsensitive) == 0)
-            return true;
+        if (equalsIgnoringAsciiCase(t.alias, alias)) return true;
     return false;
 }
 
@@ -239,9 +233,7 @@ void readExtra(ReportDefinition& d, LineReader& r, int line) {
         r.expectChar('=');
         std::string source = r.field("a field of the extra rows' table");
         const std::string prefix = e.source + ".";
-        if (QString::fromStdString(source.substr(0, prefix.size()))
-                    .compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0 ||
-            source.size() == prefix.size())
+        if (!fu::sys::startsWithIgnoringAsciiCase(source, prefix) || source.size() == prefix.size())
             r.fail("{" + source + "} is not a field of the table '" + e.source + "'");
         e.set.emplace_back(std::move(target), source.substr(prefix.size()));
         if (r.peekChar() != ',') break;
@@ -294,13 +286,13 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
     LineReader r(text, d.file, line);
     const std::string key = r.word();
     if (!headerSeen) {
-        if (!iequals(key, "FLEET-REPORT")) r.fail("the file does not start with FLEET-REPORT 1");
+        if (!equalsIgnoringAsciiCase(key, "FLEET-REPORT")) r.fail("the file does not start with FLEET-REPORT 1");
         if (r.word() != "1") r.fail("only version 1 of the definition format is known");
         r.expectEnd();
         headerSeen = true;
         return;
     }
-    if (iequals(key, "PAGE")) {
+    if (equalsIgnoringAsciiCase(key, "PAGE")) {
         if (r.takeWord("LANDSCAPE"))
             d.landscape = true;
         else if (r.takeWord("PORTRAIT"))
@@ -308,10 +300,10 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         else
             r.fail("PAGE is PORTRAIT or LANDSCAPE");
         r.expectEnd();
-    } else if (iequals(key, "TABLE")) {
+    } else if (equalsIgnoringAsciiCase(key, "TABLE")) {
         checkCount(d.tables.size(), "tables", r);
         readTable(d, r, line);
-    } else if (iequals(key, "FORMULA")) {
+    } else if (equalsIgnoringAsciiCase(key, "FORMULA")) {
         checkCount(d.formulas.size(), "formulas", r);
         const std::string name = r.word();
         if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])) || name.find('.') != std::string::npos ||
@@ -320,26 +312,25 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
         r.expectChar('=');
         const std::string body = r.rest();
         for (auto& f : d.formulas) {
-            if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0)
-                continue;
+            if (!equalsIgnoringAsciiCase(f.name, name)) continue;
             if (f.line != 0) r.fail("the formula " + name + " is declared twice");
             f.text = body;  // one of the standard names: its stored text
             f.line = line;
             return;
         }
         d.formulas.push_back(FormulaSpec{name, body, line});
-    } else if (iequals(key, "SELECTION")) {
+    } else if (equalsIgnoringAsciiCase(key, "SELECTION")) {
         if (d.selectionLine != 0) r.fail("the definition has a selection already");
         d.selection = r.rest();
         d.selectionLine = line;
-    } else if (iequals(key, "EXCLUDE")) {
+    } else if (equalsIgnoringAsciiCase(key, "EXCLUDE")) {
         checkCount(d.exclusions.size(), "exclusions", r);
         d.exclusions.push_back(LineSpec{r.rest(), line});
         if (d.exclusions.back().formula.empty()) r.fail("EXCLUDE needs a condition");
-    } else if (iequals(key, "EXTRA")) {
+    } else if (equalsIgnoringAsciiCase(key, "EXTRA")) {
         checkCount(d.extras.size(), "extra row sources", r);
         readExtra(d, r, line);
-    } else if (iequals(key, "SORT")) {
+    } else if (equalsIgnoringAsciiCase(key, "SORT")) {
         checkCount(d.sorts.size(), "sort fields", r);
         SortSpec s;
         s.line = line;
@@ -351,7 +342,7 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
             r.takeWord("ASCENDING");
         r.expectEnd();
         d.sorts.push_back(std::move(s));
-    } else if (iequals(key, "GROUP")) {
+    } else if (equalsIgnoringAsciiCase(key, "GROUP")) {
         checkCount(d.groups.size(), "groups", r);
         GroupSpec g;
         g.line = line;
@@ -363,19 +354,19 @@ void readStatement(ReportDefinition& d, const std::string& text, int line, bool&
             r.takeWord("ASCENDING");
         r.expectEnd();
         d.groups.push_back(std::move(g));
-    } else if (iequals(key, "GROUPHEADER") || iequals(key, "GROUPFOOTER")) {
+    } else if (equalsIgnoringAsciiCase(key, "GROUPHEADER") || equalsIgnoringAsciiCase(key, "GROUPFOOTER")) {
         if (d.groups.empty()) r.fail(key + " needs a GROUP before it");
-        (iequals(key, "GROUPHEADER") ? d.groups.back().header : d.groups.back().footer) = r.rest();
-    } else if (iequals(key, "COLUMN")) {
+        (equalsIgnoringAsciiCase(key, "GROUPHEADER") ? d.groups.back().header : d.groups.back().footer) = r.rest();
+    } else if (equalsIgnoringAsciiCase(key, "COLUMN")) {
         checkCount(d.columns.size(), "columns", r);
         readColumn(d, r, line);
-    } else if (iequals(key, "TOTAL")) {
+    } else if (equalsIgnoringAsciiCase(key, "TOTAL")) {
         readTotal(d, r, line);
-    } else if (iequals(key, "GRANDTOTAL")) {
+    } else if (equalsIgnoringAsciiCase(key, "GRANDTOTAL")) {
         d.grandTotalLabel = r.quoted("the summary's label");
         r.expectEnd();
-    } else if (iequals(key, "HEADERLINE") || iequals(key, "FOOTERLINE")) {
-        auto& lines = iequals(key, "HEADERLINE") ? d.headerLines : d.footerLines;
+    } else if (equalsIgnoringAsciiCase(key, "HEADERLINE") || equalsIgnoringAsciiCase(key, "FOOTERLINE")) {
+        auto& lines = equalsIgnoringAsciiCase(key, "HEADERLINE") ? d.headerLines : d.footerLines;
         checkCount(lines.size(), "page lines", r);
         lines.push_back(LineSpec{r.rest(), line});
         if (lines.back().formula.empty()) r.fail(key + " needs a formula");
@@ -397,12 +388,12 @@ const std::vector<std::string>& standardFormulaNames() {
 
 const FormulaSpec* ReportDefinition::formula(const std::string& name) const {
     for (const auto& f : formulas)
-        if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return &f;
+        if (equalsIgnoringAsciiCase(f.name, name)) return &f;
     return nullptr;
 }
 
 bool readBracedField(const std::string& text, std::string& inner) {
-    const std::string t = trim(text);
+    const std::string t = fu::sys::trim(text, kSpaces);
     if (t.size() < 4 || t.front() != '{' || t.back() != '}') return false;
     inner = t.substr(1, t.size() - 2);
     if (inner.find('}') != std::string::npos || inner.find('{') != std::string::npos) return false;
@@ -426,7 +417,7 @@ ReportDefinition parseDefinition(const std::string& text, const std::string& fil
     while (std::getline(in, raw)) {
         ++line;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string t = trim(raw);
+        const std::string t = fu::sys::trim(raw, kSpaces);
         if (t.empty() || t[0] == '#') continue;
         readStatement(d, t, line, headerSeen);
     }
@@ -439,9 +430,7 @@ ReportDefinition parseDefinition(const std::string& text, const std::string& fil
     for (const auto& e : d.extras)
         for (const auto& g : d.groups) {
             bool given = false;
-            for (const auto& [target, source] : e.set)
-                given = given || QString::fromStdString(target).compare(QString::fromStdString(g.field),
-                                                                        Qt::CaseInsensitive) == 0;
+            for (const auto& [target, source] : e.set) given = given || equalsIgnoringAsciiCase(target, g.field);
             if (!given)
                 throw DefinitionError("The report definition '" + file + "' cannot be read: line " +
                                       std::to_string(e.line) + ": the extra rows do not SET the group field {" +

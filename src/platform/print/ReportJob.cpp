@@ -6,6 +6,7 @@
 
 #include "platform/db/Session.h"
 #include "platform/print/ReportRows.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
@@ -13,9 +14,7 @@ using fu::db::Variant;
 
 namespace {
 
-bool iequals(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
+using fu::sys::equalsIgnoringAsciiCase;
 
 ValueType typeOf(fu::db::JetType t) {
     using fu::db::JetType;
@@ -120,19 +119,21 @@ struct ReportJob::Bound : FormulaScope {
 
     int tableIndex(const std::string& alias) const {
         for (std::size_t i = 0; i < def->tables.size(); ++i)
-            if (iequals(def->tables[i].alias, alias)) return static_cast<int>(i);
+            if (equalsIgnoringAsciiCase(def->tables[i].alias, alias)) return static_cast<int>(i);
         return -1;
     }
     bool hasTable(const std::string& table) const override { return tableIndex(table) >= 0; }
     std::optional<Field> field(const std::string& table, const std::string& field) const override {
         const int t = tableIndex(table);
         for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].table == t && iequals(cols[i].column, field)) return Field{static_cast<int>(i), cols[i].type};
+            if (cols[i].table == t && equalsIgnoringAsciiCase(cols[i].column, field))
+                return Field{static_cast<int>(i), cols[i].type};
         return std::nullopt;
     }
     std::optional<std::pair<int, ValueType>> formula(const std::string& name) const override {
         for (std::size_t i = 0; i < formulas.size(); ++i)
-            if (iequals(formulas[i].first, name)) return std::make_pair(static_cast<int>(i), formulas[i].second);
+            if (equalsIgnoringAsciiCase(formulas[i].first, name))
+                return std::make_pair(static_cast<int>(i), formulas[i].second);
         return std::nullopt;
     }
     // A slot's column as the query names it.
@@ -157,7 +158,7 @@ struct ReportJob::Bound : FormulaScope {
 
 int ReportRun::formulaIndex(const std::string& name) const {
     for (std::size_t i = 0; i < definition->formulas.size(); ++i)
-        if (iequals(definition->formulas[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoringAsciiCase(definition->formulas[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -226,11 +227,11 @@ ReportJob::Bound& ReportJob::bind() {
             // The query names a table as the database does, so the engine can read its
             // rows by key; an alias only where one table is read twice.
             bool repeated = false;
-            for (std::size_t u = 0; u < t; ++u) repeated = repeated || iequals(sources_[u], source);
+            for (std::size_t u = 0; u < t; ++u) repeated = repeated || equalsIgnoringAsciiCase(sources_[u], source);
             b->refs.push_back(bracket(repeated ? def_.tables[t].alias : source));
-            b->plainTables.push_back(!repeated &&
-                                     std::any_of(b->databaseTables.begin(), b->databaseTables.end(),
-                                                 [&](const std::string& n) { return iequals(n, source); }));
+            b->plainTables.push_back(
+                !repeated && std::any_of(b->databaseTables.begin(), b->databaseTables.end(),
+                                         [&](const std::string& n) { return equalsIgnoringAsciiCase(n, source); }));
             auto probe =
                 session->query("SELECT * FROM " + bracket(source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
             for (const auto& c : probe.columns()) {
@@ -276,7 +277,6 @@ void ReportJob::setFormula(const std::string& name, const std::string& text) {
     const FormulaSpec* declared = def_.formula(name);
     if (!declared) throw JobError("The report has no formula field named '" + name + "'.");
     // Checked now when the tables can be read; otherwise when the report runs.
-    std::unique_ptr<Bound> scratch;
     try {
         Bound& b = bind();
         b.formulas.clear();
@@ -287,7 +287,8 @@ void ReportJob::setFormula(const std::string& name, const std::string& text) {
         Formula::parse(text, b);
         b.formulas.clear();
     } catch (const FormulaError& e) {
-        if (bound_) bound_->formulas.clear();
+        // Only the parse throws this, so the tables are bound.
+        bound_->formulas.clear();
         throw JobError("The formula {@" + declared->name + "} cannot be used. " + e.what());
     } catch (const JobError&) {
         // No database yet: a formula without fields can still be checked now.
@@ -500,7 +501,7 @@ void ReportJob::compileExtras(ReportRun& r, Bound& b) {
             const int slot = b.slotOf(target);
             if (slot < 0) fail("{" + target + "} is not a field of the report's tables.");
             auto column = std::find_if(columns.begin(), columns.end(),
-                                       [&, f = field](const std::string& c) { return iequals(c, f); });
+                                       [&, f = field](const std::string& c) { return equalsIgnoringAsciiCase(c, f); });
             if (column == columns.end()) fail("the table '" + e.source + "' has no field '" + field + "'.");
             const std::string name = bracket(e.source) + "." + bracket(*column);
             select += (select.empty() ? "" : ", ") + name;
@@ -514,7 +515,7 @@ void ReportJob::compileExtras(ReportRun& r, Bound& b) {
             order += (order.empty() ? "" : ", ") + b.orderTerm(sourceOf[slot], b.cols[slot].type, g.descending);
         }
         if (std::any_of(b.databaseTables.begin(), b.databaseTables.end(),
-                        [&](const std::string& n) { return iequals(n, e.source); }))
+                        [&](const std::string& n) { return equalsIgnoringAsciiCase(n, e.source); }))
             order += (order.empty() ? "" : ", ") + bracket(e.source) + ".rowid";
         extra.sql = "SELECT " + select + " FROM " + bracket(e.source) + (order.empty() ? "" : " ORDER BY " + order);
         r.extras.push_back(std::move(extra));

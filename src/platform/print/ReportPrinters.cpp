@@ -1,12 +1,11 @@
 #include "platform/print/ReportPrinters.h"
 
-#include <QString>
-
 #include <map>
 #include <memory>
 
 #include "platform/forms/Dialogs.h"
 #include "platform/print/PrinterDialogs.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
@@ -90,8 +89,7 @@ bool ReportPrintersClass::SetupPrinter(long& Flags) {
     const bool pdf = choice->printerName == kPdfFilePrinter;
     const InstalledPrinter* match = nullptr;
     for (const auto& p : printers)
-        if (QString::fromStdString(p.name).compare(QString::fromStdString(choice->printerName), Qt::CaseInsensitive) ==
-            0) {
+        if (fu::sys::equalsIgnoringAsciiCase(p.name, choice->printerName)) {
             match = &p;
             break;
         }

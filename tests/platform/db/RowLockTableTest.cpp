@@ -75,6 +75,51 @@ TEST_F(RowLockTableTest, ManySessionsTakingAndReleasingAtRandomAgreeWithAPlainMa
     EXPECT_TRUE(allEmpty());
 }
 
+TEST_F(RowLockTableTest, ReleasesAtThePlacesTheTakesGaveAgreeWithAPlainMapAndLeaveItEmpty) {
+    RowLockTable table(fd, kBase, 4, path, kSmall);
+    const std::set<std::uint64_t> owners = {0x101, 0x202, 0x303};
+    auto alive = [&](std::uint64_t o) { return owners.count(o) > 0; };
+    struct Holder {
+        std::uint64_t owner;
+        std::uint64_t at;
+    };
+    std::map<std::uint64_t, Holder> held;  // tag -> owner and place
+    std::mt19937_64 random(11);
+    auto tagOf = [](std::uint64_t k) { return k * 0x9e3779b97f4a7c15ull + 1; };
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint64_t tag = tagOf(random() % 80);
+        const std::uint64_t owner = 0x101 * (1 + random() % 3);
+        auto it = held.find(tag);
+        if (random() % 2 == 0 && held.size() < 48) {
+            const bool expected = it == held.end() || it->second.owner == owner;
+            std::uint64_t at = RowLockTable::kUnknown;
+            ASSERT_EQ(table.take(tag, owner, alive, &at), expected) << "step " << step;
+            if (!expected) continue;
+            ASSERT_LT(at, kSmall);
+            if (it != held.end()) {
+                EXPECT_EQ(at, it->second.at) << "a held entry stays where it is";
+            }
+            held[tag] = Holder{owner, at};
+        } else if (it != held.end()) {
+            // Now and then a place that is not the entry's: it is looked for instead.
+            const std::uint64_t at = random() % 8 == 0 ? (it->second.at + 1) % kSmall : it->second.at;
+            EXPECT_TRUE(table.releaseHeld({{tag, at}}, it->second.owner).empty());
+            held.erase(it);
+            ASSERT_TRUE(table.take(tag, owner, alive)) << "step " << step;
+            EXPECT_TRUE(table.release({tag}, owner).empty());
+        }
+    }
+    for (const auto& [tag, h] : held) {
+        for (std::uint64_t other : owners) EXPECT_EQ(table.take(tag, other, alive), other == h.owner);
+    }
+    std::vector<RowLockTable::Held> all;
+    for (const auto& [tag, h] : held) all.push_back({tag, h.at});
+    EXPECT_TRUE(table.releaseHeld(all, 0x101).empty());
+    EXPECT_TRUE(table.releaseHeld(all, 0x202).empty());
+    EXPECT_TRUE(table.releaseHeld(all, 0x303).empty());
+    EXPECT_TRUE(allEmpty());
+}
+
 TEST_F(RowLockTableTest, ADeadOwnersEntriesAreTakenOverWhereMetAndSweptAway) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
     std::set<std::uint64_t> living = {0x101, 0x202};

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "EventLoop.h"
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"

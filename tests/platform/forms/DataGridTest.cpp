@@ -2,9 +2,10 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
 
+#include "EventLoop.h"
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MemoryRowSource.h"

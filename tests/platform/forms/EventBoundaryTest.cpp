@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "EventLoop.h"
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"

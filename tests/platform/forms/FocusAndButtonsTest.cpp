@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "EventLoop.h"
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/FocusReport.h"

@@ -202,7 +202,7 @@ TEST_F(FormLifecycle, ModalShowReturnsOnlyAfterUnload) {
     settle();
     EXPECT_TRUE(unloadedBeforeReturn);
     EXPECT_EQ(Forms::existing<frmOther>(), nullptr);
-    ASSERT_GE(g_log.size(), 3u);
+    ASSERT_GE(g_log.size(), 4u);
     EXPECT_EQ(g_log[0], "frmProbe.Deactivate");
     EXPECT_EQ(g_log[1], "frmOther.Activate");
     EXPECT_EQ(g_log[2], "unloading modal");
@@ -306,6 +306,7 @@ TEST_F(FormLifecycle, QueryUnloadTellsWhyTheWindowCloses) {
     auto& f2 = Forms::get<frmProbe>();
     f2.Show();
     f2.Unload();
+    ASSERT_GE(g_log.size(), 2u);
     EXPECT_EQ(g_log[g_log.size() - 2], "frmProbe.QueryUnload 1");
 }
 

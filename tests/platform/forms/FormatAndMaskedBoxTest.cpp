@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "EventLoop.h"
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"

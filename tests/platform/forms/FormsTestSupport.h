@@ -16,7 +16,11 @@
 
 namespace fu::forms::test {
 
+using fu::test::mouseClick;
+using fu::test::mouseClickAt;
+using fu::test::pressKey;
 using fu::test::settle;
+using fu::test::typeText;
 
 // Every kit test: scripted boxes that fail the test when unexpected, a recorded End,
 // the program's title, and no window left loaded afterwards.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "FormsTestSupport.h"
-#include "InputEvents.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "../EngineFixture.h"
+#include "EngineFixture.h"
 #include "TestEnvironment.h"
 #include "platform/db/dao/DBEngine.h"
 #include "platform/db/dao/Database.h"

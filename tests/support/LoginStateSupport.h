@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "SharedTestSupport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/ado/Ado.h"
 #include "platform/db/dao/DBEngine.h"
