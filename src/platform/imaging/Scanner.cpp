@@ -7,11 +7,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -140,14 +142,6 @@ struct ScanJob {
 
     void run() {
         status = scanFrames();
-        // A backend that reports a failure at once may have started its reader thread only
-        // an instant before, and some backends stop that thread with an asynchronous cancel
-        // that, landing inside the C library's allocator, leaves its lock held for good.
-        // On this path only, the reader gets a moment to reach its first write first. A
-        // cancel the backend reports of itself (not one asked for here) is such a failure.
-        const bool askedToStop = cancelRequested && status == SANE_STATUS_CANCELLED;
-        if (status != SANE_STATUS_GOOD && !askedToStop && bytesRead == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // Ends the scan cycle on success too, as SANE asks of every frontend.
         sane_cancel(handle);
         done = true;
@@ -616,3 +610,21 @@ void Scanner::setStallLimitMs(int ms) { d_->stallLimitMs = std::max(1, ms); }
 void Scanner::setProgressHandler(std::function<void(int)> handler) { d_->progress = std::move(handler); }
 
 }  // namespace fu::imaging
+
+// SANE's thread helper, under every backend that reads its device on a thread of its own
+// (the test backend among them), switches that reader thread to asynchronous cancellation
+// and cancels it when the scan ends, inside the very sane_read that received the last
+// bytes, and then waits for it. The reader may then still be freeing its buffer or
+// leaving: killed there, it dies holding the allocator's or the dynamic loader's lock, so
+// that its own exit, and with it the wait in sane_read, never ends (the scan stalls until
+// the stall limit), or a later sane_exit hangs the program. Nothing in this program
+// cancels a thread asynchronously, so such a request is served as deferred cancellation:
+// the reader still ends at its next cancellation point (its pipe write, a sleep), where
+// it holds no lock, or ends of itself. Defined in the program, this overrides the C library's
+// function for every library the program loads.
+extern "C" int pthread_setcanceltype(int type, int* oldType) {
+    using Function = int (*)(int, int*);
+    static const Function cLibrary = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (!cLibrary) return EINVAL;
+    return cLibrary(type == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : type, oldType);
+}

@@ -2,9 +2,15 @@
 
 #include <QImage>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "HelperProcess.h"
 #include "ImagingTestSupport.h"
@@ -280,6 +286,46 @@ TEST_F(ScannerTest, WorkstationWithoutScanner) {
     EXPECT_EQ(other.call("available"), "no");
     EXPECT_EQ(other.call("devices"), "0");
     EXPECT_EQ(other.call("open"), std::to_string(err::NoScanner));
+}
+
+// SANE backends switch their reader thread to asynchronous cancellation and cancel it at
+// the end of every scan, wherever it is; killed inside the allocator or the dynamic
+// loader, it died holding their lock and the scan stalled until the stall limit. Such a
+// thread must run on to its next cancellation point. It asks through the function the
+// dynamic loader gives a library, as a backend does; it is cancelled while busy, then let
+// go on.
+TEST(ScannerThreads, AThreadAskingForAsynchronousCancellationRunsOnToACancellationPoint) {
+    struct Worker {
+        int (*setCancelType)(int, int*) = nullptr;
+        std::atomic<bool> asked{false};
+        std::atomic<bool> go{false};
+        std::atomic<bool> reachedCancellationPoint{false};
+    } worker;
+    worker.setCancelType = reinterpret_cast<int (*)(int, int*)>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+    ASSERT_NE(worker.setCancelType, nullptr);
+    pthread_t thread;
+    auto body = [](void* arg) -> void* {
+        auto* w = static_cast<Worker*>(arg);
+        int oldType = 0;
+        w->setCancelType(PTHREAD_CANCEL_ASYNCHRONOUS, &oldType);
+        w->asked = true;
+        while (!w->go) {
+            // busy, and no cancellation point: an asynchronous cancel ends the thread here
+        }
+        w->reachedCancellationPoint = true;
+        pthread_testcancel();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, nullptr, body, &worker), 0);
+    while (!worker.asked) std::this_thread::yield();
+    ASSERT_EQ(pthread_cancel(thread), 0);
+    // Time for an asynchronous cancel to land: it is delivered before the thread runs on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    worker.go = true;
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
+    EXPECT_TRUE(worker.reachedCancellationPoint);
 }
 
 }  // namespace
