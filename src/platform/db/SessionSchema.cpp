@@ -4,6 +4,7 @@
 
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/SessionParts.h"
+#include "platform/db/SqlDdl.h"
 #include "platform/db/Sqlite.h"
 
 namespace fu::db {
@@ -274,27 +275,7 @@ void Session::createIndex(const std::string& tableName, const IndexDef& index) {
     const std::string sqliteName = "fu_ix:" + table + ":" + ix.name;
     s.withTableLock(table, [&] {
         if (!keyAlias) {
-            std::string sql = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " +
-                              quoteIdent(sqliteName) + " ON " + quoteIdent(table) + " (";
-            std::string notNull;
-            for (std::size_t i = 0; i < ix.fields.size(); ++i) {
-                sql += (i ? ", " : "") + quoteIdent(ix.fields[i].name) + (ix.fields[i].descending ? " DESC" : "");
-                notNull += (i ? " AND " : "") + quoteIdent(ix.fields[i].name) + " IS NOT NULL";
-            }
-            sql += ")";
-            if (ix.ignoreNulls) sql += " WHERE " + notNull;
-            execSql(s.conn.db(), sql);
-            if (ix.required) {
-                std::string anyNull;
-                for (std::size_t i = 0; i < ix.fields.size(); ++i) {
-                    anyNull += (i ? " OR " : "") + std::string("NEW.") + quoteIdent(ix.fields[i].name) + " IS NULL";
-                }
-                for (const char* when : {"INSERT", "UPDATE"}) {
-                    execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(sqliteName + ":" + when) + " BEFORE " + when +
-                                             " ON " + quoteIdent(table) + " WHEN " + anyNull +
-                                             " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
-                }
-            }
+            for (const auto& sql : indexStatements(table, ix, sqliteName)) execSql(s.conn.db(), sql);
         }
         Stmt st(s.conn.db(),
                 "INSERT INTO __fu_indexes (tbl, name, sqlite_name, fields, is_primary, is_unique, is_required, "
@@ -355,56 +336,9 @@ void Session::createRelation(const RelationDef& relationIn) {
         pf.push_back(f.name);
         cf.push_back(f.foreignName);
     }
-    const std::string P = quoteIdent(rel.table), C = quoteIdent(rel.foreignTable);
-    auto match = [&](const std::string& childPrefix, const std::string& parentPrefix) {
-        std::string where;
-        for (std::size_t i = 0; i < pf.size(); ++i) {
-            where += (i ? " AND " : "") + C + "." + quoteIdent(cf[i]) + " = " + parentPrefix + quoteIdent(pf[i]);
-        }
-        (void)childPrefix;
-        return where;
-    };
-    std::string childHasKey, parentExists = "SELECT 1 FROM " + P + " WHERE ", childCols, parentCols, keyChanged;
-    for (std::size_t i = 0; i < pf.size(); ++i) {
-        childHasKey += (i ? " AND " : "") + std::string("NEW.") + quoteIdent(cf[i]) + " IS NOT NULL";
-        parentExists += (i ? " AND " : "") + P + "." + quoteIdent(pf[i]) + " = NEW." + quoteIdent(cf[i]);
-        childCols += (i ? ", " : "") + quoteIdent(cf[i]);
-        parentCols += (i ? ", " : "") + quoteIdent(pf[i]);
-        keyChanged += (i ? " OR " : "") + std::string("OLD.") + quoteIdent(pf[i]) + " IS NOT NEW." + quoteIdent(pf[i]);
-    }
-    const std::string base = "fu_rel:" + rel.name + ":";
-    const std::string required = quoteText("fu_relreq:" + rel.table);
-    const std::string exists = quoteText("fu_relex:" + rel.foreignTable);
+    const std::vector<std::string> triggers = relationTriggers(rel);
     s.withTableLock(rel.table, [&] {
-        if ((rel.attributes & 2) == 0) {
-            execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "ci") + " BEFORE INSERT ON " + C + " WHEN " +
-                                     childHasKey + " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " +
-                                     required + "); END");
-            execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "cu") + " BEFORE UPDATE OF " + childCols +
-                                     " ON " + C + " WHEN " + childHasKey + " AND NOT EXISTS (" + parentExists +
-                                     ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
-            const std::string children = "SELECT 1 FROM " + C + " WHERE " + match("", "OLD.");
-            if (rel.attributes & 4096) {
-                execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "pd") + " AFTER DELETE ON " + P +
-                                         " BEGIN DELETE FROM " + C + " WHERE " + match("", "OLD.") + "; END");
-            } else {
-                execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "pd") + " BEFORE DELETE ON " + P +
-                                         " WHEN EXISTS (" + children + ") BEGIN SELECT RAISE(ABORT, " + exists +
-                                         "); END");
-            }
-            if (rel.attributes & 256) {
-                std::string set;
-                for (std::size_t i = 0; i < pf.size(); ++i)
-                    set += (i ? ", " : "") + quoteIdent(cf[i]) + " = NEW." + quoteIdent(pf[i]);
-                execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "pu") + " AFTER UPDATE OF " + parentCols +
-                                         " ON " + P + " WHEN " + keyChanged + " BEGIN UPDATE " + C + " SET " + set +
-                                         " WHERE " + match("", "OLD.") + "; END");
-            } else {
-                execSql(s.conn.db(), "CREATE TRIGGER " + quoteIdent(base + "pu") + " BEFORE UPDATE OF " + parentCols +
-                                         " ON " + P + " WHEN (" + keyChanged + ") AND EXISTS (" + children +
-                                         ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
-            }
-        }
+        for (const auto& sql : triggers) execSql(s.conn.db(), sql);
         Stmt st(s.conn.db(),
                 "INSERT INTO __fu_relations (name, tbl, ftbl, fields, ffields, attributes) VALUES (?, ?, ?, ?, ?, ?)");
         st.bindAll({Variant(rel.name), Variant(rel.table), Variant(rel.foreignTable),
