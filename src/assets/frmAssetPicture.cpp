@@ -2,10 +2,24 @@
 
 #include "platform/forms/DaoDataControl.h"
 #include "platform/forms/ImageBox.h"
+#include "platform/forms/Layout.h"
+#include "shared/FieldTable.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+
+namespace {
+
+constexpr FieldLine kFields[] = {
+    {"imgPicture", "Photograph", FieldKind::Bound()},
+};
+
+constexpr Place kPlaces[] = {
+    {"imgPicture", 120, 120, 6900, 5200},
+};
+
+}  // namespace
 
 frmAssetPicture::frmAssetPicture() : PatternForm("frmAssetPicture") {
     setCaption("Picture of Asset");
@@ -13,9 +27,9 @@ frmAssetPicture::frmAssetPicture() : PatternForm("frmAssetPicture") {
     dtaPicture = add<DaoDataControl>("dtaPicture");
     dtaPicture->setVisible(false);
     imgPicture = add<ImageBox>("imgPicture");
-    imgPicture->Move(120, 120, 6900, 5200);
     imgPicture->setStretch(true);
-    dtaPicture->bind(imgPicture, "Photograph");
+    placeControls(*this, kPlaces);
+    FieldTable(*this, kFields).Bind(*dtaPicture);
 }
 
 void frmAssetPicture::Form_Load() {

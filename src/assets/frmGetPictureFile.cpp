@@ -12,6 +12,7 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Services.h"
 #include "platform/imaging/ImagingError.h"
@@ -40,6 +41,27 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+// The preview's place depends on the scan size chosen (SizePreview).
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control          left   top  width  height  tab
+    {"cmdScan",          120, 5400,  1100,   375,    0},
+    {"cmdSelect",       1320, 5400,  1100,   375},
+    {"cmdRemove",       2520, 5400,  1100,   375},
+    {"cmdCancel",       3720, 5400,  1100,   375},
+    {"chkPreview",       120, 5880,  1400,   300},
+    {"chkTrace",        1620, 5880,  2000,   300},
+    {"Label1",           120,  120,  4200,   600},
+    {"Drive1",           120,  780,  4200,   315},
+    {"Dir1",             120, 1180,  4200,  1800},
+    {"File1",            120, 3060,  4200,  2200},
+    {"Frame1",          4440,    0,  3600,   600},
+    {"optCam",           120,  240,  1100,   300},    // in Frame1
+    {"optPage",         1250,  240,  1000,   300},
+    {"optCreditCard",   2300,  240,  1250,   300},
+};
+// clang-format on
+
 }  // namespace
 
 frmGetPictureFile::frmGetPictureFile() : PatternForm("frmGetPictureFile") {
@@ -47,48 +69,33 @@ frmGetPictureFile::frmGetPictureFile() : PatternForm("frmGetPictureFile") {
     resize(760, 420);
     cmdScan = add<CommandButton>("cmdScan");
     cmdScan->setCaption("&Scan");
-    cmdScan->setTabIndex(0);
-    cmdScan->Move(120, 5400, 1100, 375);
     cmdSelect = add<CommandButton>("cmdSelect");
     cmdSelect->setCaption("Se&lect");
-    cmdSelect->Move(1320, 5400, 1100, 375);
     cmdRemove = add<CommandButton>("cmdRemove");
     cmdRemove->setCaption("&Remove");
-    cmdRemove->Move(2520, 5400, 1100, 375);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
     cmdCancel->setCancel(true);
-    cmdCancel->Move(3720, 5400, 1100, 375);
     chkPreview = add<CheckBox>("chkPreview");
     chkPreview->setCaption("Preview");
-    chkPreview->Move(120, 5880, 1400, 300);
     chkTrace = add<CheckBox>("chkTrace");
     chkTrace->setCaption("Make Trace Log");
-    chkTrace->Move(1620, 5880, 2000, 300);
     Label1 = add<Label>("Label1");
     Label1->setCaption(
         "Select the file and click the Select button to use, or click the Cancel button to exit without choosing.");
     Label1->setWordWrap(true);
-    Label1->Move(120, 120, 4200, 600);
     Drive1 = add<DriveList>("Drive1");
-    Drive1->Move(120, 780, 4200, 315);
     Dir1 = add<DirList>("Dir1");
-    Dir1->Move(120, 1180, 4200, 1800);
     File1 = add<FileList>("File1");
-    File1->Move(120, 3060, 4200, 2200);
     File1->setPattern(fu::imaging::pictureFilePattern());
     Frame1 = add<Frame>("Frame1");
     Frame1->setCaption("Scan Size");
-    Frame1->Move(4440, 0, 3600, 600);
     optCam = new OptionButton(Frame1, "optCam");
     optCam->setCaption("Camera");
-    optCam->Move(120, 240, 1100, 300);
     optPage = new OptionButton(Frame1, "optPage");
     optPage->setCaption("Paper");
-    optPage->Move(1250, 240, 1000, 300);
     optCreditCard = new OptionButton(Frame1, "optCreditCard");
     optCreditCard->setCaption("Credit Card");
-    optCreditCard->Move(2300, 240, 1250, 300);
     optCam->setValue(true);
     imgPreview = add<ImageBox>("imgPreview");
     imgPreview->setStretch(true);
@@ -96,6 +103,7 @@ frmGetPictureFile::frmGetPictureFile() : PatternForm("frmGetPictureFile") {
     ImgEdit1->setVisible(false);
     ImgScan1 = new fu::imaging::ImgScan(this, "ImgScan1");
     WebPic1 = new fu::imaging::WebPic(this, "WebPic1");
+    placeControls(*this, kPlaces);
 
     connect(Drive1, &DriveList::Change, this, [this] {
         try {

@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
@@ -19,19 +20,60 @@
 
 using namespace fu::forms;
 using namespace DetailControls;
+using FieldValues::EmptyBox;
 
 namespace {
 
-// A box of the window: its prompt is lblPrompts(row), its tab stop its row.
+// A box of the window: its prompt is lblPrompts(row).
 TextBox* AddLineBox(Form& form, const std::string& name, const std::string& prompt, int row, int maxLength, int width) {
-    return AddBox(form, name, prompt, row, row, maxLength, width, {"lblPrompts", row});
+    return AddRowBox(form, name, prompt, row, maxLength, width, {"lblPrompts", row});
 }
 
-// The number in a digits-only box, when it is one the field can hold.
-std::optional<std::int64_t> WholeNumberIn(const std::string& text, std::int64_t most) {
-    if (!FieldValues::IsDigits(text)) return std::nullopt;
-    return fu::sys::readWholeNumber(text, 0, most);
+// Text may arrive in the number boxes by pasting, past the key check: only digits are a
+// number there, and only as many as the field holds; a box without one stores 0.
+constexpr FieldKind Digits(std::int64_t most) {
+    return FieldKind::Whole(0, most, EmptyBox::Zero, FieldKind::Reads::Digits);
 }
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column               kind
+    {"Text1",      "ID",                 FieldKind::Shown()},
+    {"Text8",      "Line Item",          Digits(fu::sys::kIntegerMax), {}, {},
+                                         {"The Line Number is not numeric. Please check."}},
+    {"DBCombo1",   "Type ID",            Digits(fu::sys::kLongMax)},
+    {"Text2",      "Description",        FieldKind::Text()},
+    {"Text11",     "Usage Frequency",    Digits(fu::sys::kLongMax), {}, {},
+                                         {"The Usage Frequency is not numeric. Please check."}},
+    {"Text10",     "Monthly Frequently", Digits(fu::sys::kIntegerMax), {}, {},
+                                         {"The Monthly Frequency is not numeric. Please check."}},
+    // A cost of blanks only is 0; an empty box stores nothing.
+    {"MaskEdBox1", "Estimated Cost",     FieldKind::Number(6, EmptyBox::Null, FieldKind::Reads::Amount),
+                                         "$#,##0.00;($#,##0.00);#", {},
+                                         {"The Estimated Cost is not numeric. Please check."}},
+    {"Text9",      "Notes",              FieldKind::Text()},
+    {"Label4(0)",  "Date Created",       FieldKind::Shown()},
+    {"Label4(1)",  "Created By",         FieldKind::Shown()},
+    {"Label4(2)",  "Last Updated",       FieldKind::Shown()},
+    {"Label4(3)",  "Updated By",         FieldKind::Shown()},
+};
+
+constexpr Place kPlaces[] = {
+    // control       left                               top                               width   height      tab
+    TabStop("Text1",                                                                                          0),
+    TabStop("Text8",                                                                                          1),
+    {"DBCombo1",     kBoxLeft,                          RowTop(2),                        3600,   kBoxHeight, 2},
+    TabStop("Text2",                                                                                          3),
+    TabStop("Text11",                                                                                         4),
+    TabStop("Text10",                                                                                         5),
+    {"MaskEdBox1",   kBoxLeft,                          RowTop(6),                        1500,   kBoxHeight, 6},
+    TabStop("Text9",                                                                                          7),
+    {"OKButton",     kButtonsRightOfFields.left,        kButtonsRightOfFields.top,
+                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height},
+    {"CancelButton", kButtonsRightOfFields.cancelLeft,  kButtonsRightOfFields.cancelTop,
+                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height},
+};
+// clang-format on
 
 // Reads the schedule lines of one asset through a read-only session of its own.
 template <class Fn>
@@ -55,24 +97,21 @@ frmSchedMaintAsset::frmSchedMaintAsset() : DaoDetailForm("frmSchedMaintAsset") {
     Text8 = AddLineBox(*this, "Text8", "Line Item Number", 1, 4, 800);
     AddPrompt(*this, "lblPrompts", "Maintenance Type", 2, 2);
     DBCombo1 = add<DataCombo>("DBCombo1");
-    DBCombo1->Move(kBoxLeft, RowTop(2), 3600, 315);
-    DBCombo1->setTabIndex(2);
     Text2 = AddLineBox(*this, "Text2", "Description", 3, 30, 3600);
     Text11 = AddLineBox(*this, "Text11", "Usage Frequency", 4, 6, 1000);
     Text10 = AddLineBox(*this, "Text10", "Monthly Frequency", 5, 4, 800);
     AddPrompt(*this, "lblPrompts", "Estimated Cost", 6, 6);
     MaskEdBox1 = add<MaskedBox>("MaskEdBox1");
-    MaskEdBox1->Move(kBoxLeft, RowTop(6), 1500, 315);
-    MaskEdBox1->setFormat("$#,##0.00;($#,##0.00);#");
-    MaskEdBox1->setTabIndex(6);
-    Text9 = AddNotes(*this, "Frame1", "Notes ", "Text9", 7, 7, 0, &Frame1);
+    Text9 = AddNotesFrame(*this, "Frame1", "Notes ", "Text9", 7, 0, &Frame1);
     Label4 = AddAuditLabels(*this, 10, AuditOrder::DateFirst);
-    AddButtons(*this, OKButton, CancelButton);
+    CreateButtons(*this, OKButton, CancelButton);
     Data2 = add<DaoDataControl>("Data2");
     Data2->setVisible(false);
     DBCombo1->ListField = "Description";
     DBCombo1->BoundColumn = "ID";
     DBCombo1->setRowSource(Data2);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text9);
@@ -136,23 +175,6 @@ void frmSchedMaintAsset::ShowVanished(long id) {
            MbOKOnly);
 }
 
-void frmSchedMaintAsset::ShowRecord(fu::dao::Recordset& rs) {
-    const auto text = [&rs](const char* field) {
-        const fu::db::Variant v = rs.value(field);
-        return v.isNull() ? std::string() : v.toText();
-    };
-    Text1->setText(text("ID"));
-    Text8->setText(text("Line Item"));
-    DBCombo1->setBoundText(text("Type ID"));
-    Text2->setText(text("Description"));
-    Text11->setText(text("Usage Frequency"));
-    Text10->setText(text("Monthly Frequently"));
-    const fu::db::Variant cost = rs.value("Estimated Cost");
-    MaskEdBox1->setText(cost.isNull() ? "" : FieldValues::NumberText(cost, 6));
-    Text9->setText(text("Notes"));
-    ShowAudit(Label4, rs, AuditOrder::DateFirst);
-}
-
 bool frmSchedMaintAsset::ValidateLineItem() {
     auto* rs = record();
     if (!rs || !rs->isOpen() || rs->Eof()) return true;
@@ -164,14 +186,10 @@ bool frmSchedMaintAsset::ValidateLineItem() {
             NextLineItem(assetId, next);
             Text8->setText(std::to_string(next));
         }
-        const auto lineNumber = WholeNumberIn(Text8->Text(), fu::sys::kIntegerMax);
-        if (!lineNumber) {
-            MsgBox("The Line Number is not numeric. Please check.", MbCritical);
-            Text8->SetFocus();
-            return false;
-        }
+        if (!Fields().Check("Text8")) return false;
         const long rowId = static_cast<long>(rs->value("ID").toLong());
-        const short line = static_cast<short>(*lineNumber);
+        const auto line =
+            static_cast<short>(fu::sys::readWholeNumber(Text8->Text(), 0, fu::sys::kIntegerMax).value_or(0));
         bool inUse = false;
         LineItemInUse(rowId, assetId, line, inUse);
         if (inUse) {
@@ -189,53 +207,19 @@ bool frmSchedMaintAsset::ValidateLineItem() {
     return true;
 }
 
-bool frmSchedMaintAsset::ValidateFrequency(TextBox* box, const std::string& message, std::int64_t most) {
+bool frmSchedMaintAsset::ValidateFrequency(TextBox* box) {
+    // An empty frequency is 0.
     if (box->Text().empty()) {
         box->setText("0");
         return true;
     }
-    // Text may arrive by pasting, past the key check: only digits are a number here,
-    // and only as many as the field holds.
-    if (!WholeNumberIn(box->Text(), most)) {
-        MsgBox(message, MbCritical);
-        box->SetFocus();
-        return false;
-    }
-    return true;
+    return Fields().Check(box->Name());
 }
 
-bool frmSchedMaintAsset::ValidateUsageFrequency() {
-    return ValidateFrequency(Text11, "The Usage Frequency is not numeric. Please check.", fu::sys::kLongMax);
-}
+bool frmSchedMaintAsset::ValidateUsageFrequency() { return ValidateFrequency(Text11); }
 
-bool frmSchedMaintAsset::ValidateMonthlyFrequency() {
-    return ValidateFrequency(Text10, "The Monthly Frequency is not numeric. Please check.", fu::sys::kIntegerMax);
-}
-
-bool frmSchedMaintAsset::ValidateCost() {
-    if (FieldValues::TypedAmount(MaskEdBox1->Text())) return true;
-    MsgBox("The Estimated Cost is not numeric. Please check.", MbCritical);
-    MaskEdBox1->SetFocus();
-    return false;
-}
+bool frmSchedMaintAsset::ValidateMonthlyFrequency() { return ValidateFrequency(Text10); }
 
 bool frmSchedMaintAsset::ValidateScheduleLine() {
-    return ValidateLineItem() && ValidateUsageFrequency() && ValidateMonthlyFrequency() && ValidateCost();
-}
-
-void frmSchedMaintAsset::StoreFields(fu::dao::Recordset& rs) {
-    rs.Fields("Line Item").setValue(fu::db::Variant(WholeNumberIn(Text8->Text(), fu::sys::kIntegerMax).value_or(0)));
-    const std::string type = DBCombo1->BoundText();
-    rs.Fields("Type ID").setValue(fu::db::Variant(WholeNumberIn(type, fu::sys::kLongMax).value_or(0)));
-    const std::string description = Text2->Text();
-    rs.Fields("Description").setValue(description.empty() ? fu::db::Variant() : fu::db::Variant(description));
-    rs.Fields("Usage Frequency")
-        .setValue(fu::db::Variant(WholeNumberIn(Text11->Text(), fu::sys::kLongMax).value_or(0)));
-    rs.Fields("Monthly Frequently")
-        .setValue(fu::db::Variant(WholeNumberIn(Text10->Text(), fu::sys::kIntegerMax).value_or(0)));
-    const std::string costText = MaskEdBox1->Text();
-    rs.Fields("Estimated Cost")
-        .setValue(costText.empty() ? fu::db::Variant() : fu::db::Variant(*FieldValues::TypedAmount(costText)));
-    const std::string notes = Text9->Text();
-    rs.Fields("Notes").setValue(notes.empty() ? fu::db::Variant() : fu::db::Variant(notes));
+    return ValidateLineItem() && ValidateUsageFrequency() && ValidateMonthlyFrequency() && Fields().Check("MaskEdBox1");
 }

@@ -57,12 +57,9 @@ protected:
     }
     void SetNeutralValues(fu::dao::Recordset& rs) override;
     void ShowVanished(long id) override;
-    void ShowRecord(fu::dao::Recordset& rs) override;
-    void StoreFields(fu::dao::Recordset& rs) override;
     bool ValidateFields() override { return ValidateScheduleLine(); }
     void Form_Load() override;
 
 private:
-    bool ValidateFrequency(fu::forms::TextBox* box, const std::string& message, std::int64_t most);
-    bool ValidateCost();
+    bool ValidateFrequency(fu::forms::TextBox* box);
 };

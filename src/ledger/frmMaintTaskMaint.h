@@ -43,7 +43,6 @@ protected:
     }
     void SetNeutralValues(fu::dao::Recordset& rs) override;
     void ShowVanished(long id) override;
-    void ShowRecord(fu::dao::Recordset& rs) override;
     void StoreFields(fu::dao::Recordset& rs) override;
     bool ValidateFields() override { return ValidateTaskCost(); }
     bool ForReadingOnly() const override { return ViewOnly; }

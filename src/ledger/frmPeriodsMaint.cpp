@@ -8,6 +8,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
 #include "rules/FiscalPeriods.h"
@@ -19,37 +20,61 @@ using namespace DetailControls;
 
 namespace {
 
-// A year or period box's number: nothing for an empty box; a box that holds something
-// other than digits (pasted, since typing takes digits only) is refused.
-struct BoxNumber {
-    bool readable = true;
-    std::optional<int> value;
-};
-
-BoxNumber boxNumber(const std::string& text) {
-    if (text.empty()) return {};
+// A year or period box's number: nothing for an empty box or one that holds no number
+// (the checks refuse those before a save).
+std::optional<int> boxNumber(const std::string& text) {
     const auto n = fu::sys::readWholeNumber(text, 0, fu::sys::kIntegerMax);
-    if (!n) return {false, std::nullopt};
-    return {true, static_cast<int>(*n)};
+    if (!n) return std::nullopt;
+    return static_cast<int>(*n);
 }
 
-std::string dateText(const fu::db::Variant& v) { return v.isNull() ? std::string() : v.toDate().toShortDate(); }
+// Typing takes digits only; pasted text may hold anything else.
+const std::string kYearRefused = NotANumberMessage("Fiscal Year", true);
+const std::string kPeriodRefused = NotANumberMessage("Period", true);
+
+// clang-format off
+const FieldLine kFields[] = {
+    // control    column         kind
+    {"IDText",    "ID",          FieldKind::Shown()},
+    {"Text3",     "Fiscal Year", FieldKind::Whole(0, fu::sys::kIntegerMax), {}, {}, {kYearRefused, MbExclamation}},
+    {"Text8",     "Period",      FieldKind::Whole(0, fu::sys::kIntegerMax), {}, {}, {kPeriodRefused, MbExclamation}},
+    {"Text1",     "Start Date",  FieldKind::Date(), {}, {GenericTools::kDateRequiredMessage}},
+    {"Text2",     "End Date",    FieldKind::Date(), {}, {GenericTools::kDateRequiredMessage}},
+    {"Label4(0)", "Date Created", FieldKind::Shown()},
+    {"Label4(1)", "Created By",   FieldKind::Shown()},
+    {"Label4(2)", "Last Updated", FieldKind::Shown()},
+    {"Label4(3)", "Updated By",   FieldKind::Shown()},
+};
+
+constexpr Place kPlaces[] = {
+    // control                                  left     top    width  height  tab
+    TabStop("IDText",                                                            0),
+    TabStop("Text3",                                                             1),
+    TabStop("Text8",                                                             2),
+    TabStop("Text1",                                                             3),
+    TabStop("Text2",                                                             4),
+    {"OKButton",     kButtonsRightOfFields.left,       kButtonsRightOfFields.top,
+                     kButtonsRightOfFields.width,      kButtonsRightOfFields.height,    5},
+    {"CancelButton", kButtonsRightOfFields.cancelLeft, kButtonsRightOfFields.cancelTop,
+                     kButtonsRightOfFields.width,      kButtonsRightOfFields.height,    6},
+};
+// clang-format on
 
 }  // namespace
 
 frmPeriodsMaint::frmPeriodsMaint() : DaoDetailForm("frmPeriodsMaint") {
     setCaption("Fiscal Period Definition");
     resize(520, 240);
-    IDText = AddBox(*this, "IDText", "Database ID", 0, 0, 0, 1200);
+    IDText = AddRowBox(*this, "IDText", "Database ID", 0, 0, 1200);
     IDText->setEnabled(false);
-    Text3 = AddBox(*this, "Text3", "Year", 1, 1, 4, 800);
-    Text8 = AddBox(*this, "Text8", "Period", 2, 2, 2, 800);
-    Text1 = AddBox(*this, "Text1", "Start Date", 3, 3, 12, 1500);
-    Text2 = AddBox(*this, "Text2", "End Date", 4, 4, 12, 1500);
+    Text3 = AddRowBox(*this, "Text3", "Year", 1, 4, 800);
+    Text8 = AddRowBox(*this, "Text8", "Period", 2, 2, 800);
+    Text1 = AddRowBox(*this, "Text1", "Start Date", 3, 12, 1500);
+    Text2 = AddRowBox(*this, "Text2", "End Date", 4, 12, 1500);
     Label4 = AddAuditLabels(*this, 5, AuditOrder::DateFirst);
-    AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(5);
-    CancelButton->setTabIndex(6);
+    CreateButtons(*this, OKButton, CancelButton);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
     SetDetailButtons(OKButton, CancelButton);
     for (TextBox* box : {Text3, Text8, Text1, Text2}) WatchTextField(box);
     FilterNumberKeys(Text3, NumberKeys::Digits);
@@ -85,34 +110,9 @@ void frmPeriodsMaint::ShowVanished(long id) {
     MsgBox("Internal Error. Unable to re-read Fiscal Period #" + std::to_string(id) + "'s record.", MbOKOnly);
 }
 
-void frmPeriodsMaint::ShowRecord(fu::dao::Recordset& rs) {
-    const auto text = [&rs](const char* field) {
-        const fu::db::Variant v = rs.value(field);
-        return v.isNull() ? std::string() : v.toText();
-    };
-    IDText->setText(text("ID"));
-    Text3->setText(text("Fiscal Year"));
-    Text8->setText(text("Period"));
-    Text1->setText(dateText(rs.value("Start Date")));
-    Text2->setText(dateText(rs.value("End Date")));
-    ShowAudit(Label4, rs, AuditOrder::DateFirst);
-}
-
 bool frmPeriodsMaint::ValidateFields() {
-    if (!GenericTools::ValidateDate(Text1->Text(), true)) {
-        Text1->SetFocus();
-        return false;
-    }
-    if (!GenericTools::ValidateDate(Text2->Text(), true)) {
-        Text2->SetFocus();
-        return false;
-    }
-    for (auto [box, field] : {std::pair{Text3, "Fiscal Year"}, std::pair{Text8, "Period"}}) {
-        if (boxNumber(box->Text()).readable) continue;
-        MsgBox(NotANumberMessage(field, true), MbExclamation);
-        box->SetFocus();
-        return false;
-    }
+    for (const char* box : {"Text1", "Text2", "Text3", "Text8"})
+        if (!Fields().Check(box)) return false;
     return KeepsCalendarValid();
 }
 
@@ -127,8 +127,8 @@ bool frmPeriodsMaint::KeepsCalendarValid() {
     }
     if (!database()) return false;
     fu::db::Session& session = database()->session();
-    const std::optional<int> year = boxNumber(Text3->Text()).value;
-    const std::optional<int> period = boxNumber(Text8->Text()).value;
+    const std::optional<int> year = boxNumber(Text3->Text());
+    const std::optional<int> period = boxNumber(Text8->Text());
     if (year && period && fu::rules::findNamedPeriod(session, *year, *period, DataID)) {
         MsgBox("Fiscal year " + std::to_string(*year) + " already has a period " + std::to_string(*period) +
                    ". Please check.",
@@ -144,17 +144,4 @@ bool frmPeriodsMaint::KeepsCalendarValid() {
         return false;
     }
     return true;
-}
-
-void frmPeriodsMaint::StoreFields(fu::dao::Recordset& rs) {
-    const auto number = [](TextBox* box) {
-        const auto n = boxNumber(box->Text()).value;
-        return n ? fu::db::Variant(*n) : fu::db::Variant();
-    };
-    rs.Fields("Fiscal Year").setValue(number(Text3));
-    rs.Fields("Period").setValue(number(Text8));
-    const auto start = GenericTools::ParseTypedDate(Text1->Text());
-    const auto end = GenericTools::ParseTypedDate(Text2->Text());
-    rs.Fields("Start Date").setValue(start ? fu::db::Variant(*start) : fu::db::Variant());
-    rs.Fields("End Date").setValue(end ? fu::db::Variant(*end) : fu::db::Variant());
 }

@@ -38,8 +38,6 @@ protected:
         return "SELECT * FROM [Fiscal Periods] WHERE ID = " + std::to_string(id);
     }
     void ShowVanished(long id) override;
-    void ShowRecord(fu::dao::Recordset& rs) override;
-    void StoreFields(fu::dao::Recordset& rs) override;
     bool ValidateFields() override;
 
 private:

@@ -28,6 +28,7 @@
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+using FieldValues::EmptyBox;
 
 namespace {
 
@@ -35,22 +36,65 @@ constexpr const char* kTaskSource =
     "SELECT * FROM Maintenance_Performed LEFT JOIN [Maintenance Types] ON Maintenance_Performed.Maintenance_Type_ID = "
     "[Maintenance Types].ID WHERE Maintenance_Performed.Maintenance_Entry_ID = ";
 
-std::string text(const fu::db::Variant& v) { return v.isNull() ? std::string() : v.toText(); }
+constexpr const char* kMoneyFormat = "$#,##0.00;($#,##0.00)";
 
-fu::db::Variant textOrNull(const std::string& value) {
-    return value.empty() ? fu::db::Variant() : fu::db::Variant(value);
-}
-
-// A whole number of a year or period box; Null when empty (the checks refuse the rest).
-fu::db::Variant wholeOrNull(const std::string& value) {
-    const auto n = fu::sys::readWholeNumber(value, fu::sys::kIntegerMin, fu::sys::kIntegerMax);
-    return n ? fu::db::Variant(static_cast<long>(*n)) : fu::db::Variant();
-}
+// Shown and stored in this order: the boxes' change handlers see the values as before.
+// Hidden boxes too: every amount and quantity is stored, and an empty one as 0. The
+// checks' messages name what each box holds; each box's value is checked (what was
+// typed), not the text its format shows. A posted transaction's year and period are the
+// keys its amounts were posted under: the boxes still hold them as read (the date check
+// leaves them alone).
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control          column                 kind
+    {"Text1",           "ID",                  FieldKind::Shown()},
+    {"txtAssetID",      "Asset ID",            FieldKind::Text(EmptyBox::EmptyText), {},
+                                               {"You must specify an Asset ID"}},
+    {"Text8",           "Transaction Date",    FieldKind::Date()},
+    {"Text11",          "Year",                FieldKind::Whole(fu::sys::kIntegerMin, fu::sys::kIntegerMax), {}, {},
+                                               {"The year is not numeric. Please check."}},
+    {"Text10",          "Period",              FieldKind::Whole(fu::sys::kIntegerMin, fu::sys::kIntegerMax)},
+    {"Text9",           "Work Order Number",   FieldKind::Text()},
+    {"MaskEdBox3",      "Mileage",             FieldKind::Quantity(EmptyBox::Null), "###0.0", {},
+                                               {"The mileage is not numeric. Please check."}},
+    {"MaskedEdit5",     "Internal Fuel Units", FieldKind::Quantity(EmptyBox::Zero), "###0.0", {},
+                                               {"The unleaded gas units are not numeric. Please check."}},
+    {"edtUnleadedCost", "Internal Fuel Cost",  FieldKind::Money(), kMoneyFormat, {},
+                                               {"The unleaded gas cost is not numeric. Please check."}},
+    {"txtOilUnits",     "Oil",                 FieldKind::Quantity(EmptyBox::Zero), {}, {},
+                                               {"The oil units are not numeric. Please check."}},
+    {"MaskedEdit9",     "Oil Cost",            FieldKind::Money(), kMoneyFormat, {},
+                                               {"The oil cost is not numeric. Please check."}},
+    {"MaskEdBox2",      "Time",                FieldKind::Quantity(EmptyBox::Zero), "###0.00", {},
+                                               {"The labor hours are not numeric. Please check."}},
+    {"MaskEdBox1",      "Internal Time Cost",  FieldKind::Money(), kMoneyFormat, {},
+                                               {"The labor costs are not numeric. Please check."}},
+    {"MaskedEdit3",     "Parts Cost",          FieldKind::Money(), kMoneyFormat, {},
+                                               {"The internal cost is not numeric. Please check."}},
+    {"MaskedEdit16",    "Outside Fuel Units",  FieldKind::Quantity(EmptyBox::Zero), "###0.0", {},
+                                               {"The outside fuel units are not numeric. Please check."}},
+    {"MaskedEdit1",     "Outside Fuel Cost",   FieldKind::Money(), kMoneyFormat, {},
+                                               {"The outside fuel cost is not numeric. Please check."}},
+    {"txtOutsideOil",   "Outside Oil Units",   FieldKind::Quantity(EmptyBox::Zero), {}, {},
+                                               {"The outside oil units are not numeric. Please check."}},
+    {"MaskedEdit2",     "Outside Oil Cost",    FieldKind::Money(), kMoneyFormat, {},
+                                               {"The outside oil cost is not numeric. Please check."}},
+    {"MaskedEdit18",    "Outside Cost",        FieldKind::Money(), kMoneyFormat, {},
+                                               {"The outside costs are not numeric. Please check."}},
+    {"Text2",           "Notes",               FieldKind::Text()},
+    {"lblWhenPosted",   "When Posted",         FieldKind::Shown()},
+    {"Label4(0)",       "Date Created",        FieldKind::Shown()},
+    {"Label4(1)",       "Created By",          FieldKind::Shown()},
+    {"Label4(2)",       "Last Updated",        FieldKind::Shown()},
+    {"Label4(3)",       "Updated By",          FieldKind::Shown()},
+};
+// clang-format on
 
 }  // namespace
 
 frmTransactionMaint::frmTransactionMaint() : DaoDetailForm("frmTransactionMaint") {
     CreateControls();
+    SetFields(kFields);
     ConnectBoxes();
     ConnectTaskGrid();
 }
@@ -138,63 +182,8 @@ void frmTransactionMaint::ShowVanished(long id) {
 }
 
 void frmTransactionMaint::ShowRecord(fu::dao::Recordset& rs) {
-    using FieldValues::ExactText;
-    Text1->setText(text(rs.value("ID")));
-    txtAssetID->setText(text(rs.value("Asset ID")));
-    const auto date = rs.value("Transaction Date");
-    Text8->setText(date.isNull() ? std::string() : date.toDate().toShortDate());
-    Text11->setText(text(rs.value("Year")));
-    Text10->setText(text(rs.value("Period")));
-    Text9->setText(text(rs.value("Work Order Number")));
-    MaskEdBox3->setText(ExactText(rs.value("Mileage")));
-    MaskedEdit5->setText(ExactText(rs.value("Internal Fuel Units")));
-    edtUnleadedCost->setText(ExactText(rs.value("Internal Fuel Cost")));
-    txtOilUnits->setText(ExactText(rs.value("Oil")));
-    MaskedEdit9->setText(ExactText(rs.value("Oil Cost")));
-    MaskEdBox2->setText(ExactText(rs.value("Time")));
-    MaskEdBox1->setText(ExactText(rs.value("Internal Time Cost")));
-    MaskedEdit3->setText(ExactText(rs.value("Parts Cost")));
-    MaskedEdit16->setText(ExactText(rs.value("Outside Fuel Units")));
-    MaskedEdit1->setText(ExactText(rs.value("Outside Fuel Cost")));
-    txtOutsideOil->setText(ExactText(rs.value("Outside Oil Units")));
-    MaskedEdit2->setText(ExactText(rs.value("Outside Oil Cost")));
-    MaskedEdit18->setText(ExactText(rs.value("Outside Cost")));
-    Text2->setText(text(rs.value("Notes")));
-    const auto posted = rs.value("When Posted");
-    posted_ = !posted.isNull();
-    lblWhenPosted->setCaption(posted_ ? fu::sys::generalDate(posted.toDate()) : std::string());
-    DetailControls::ShowAudit(Label4, rs, DetailControls::AuditOrder::DateFirst);
-}
-
-void frmTransactionMaint::StoreFields(fu::dao::Recordset& rs) {
-    using FieldValues::StoredMoney;
-    const auto StoredQuantity = [](const std::string& text) {
-        return FieldValues::StoredNumber(text, FieldValues::EmptyBox::Zero);
-    };
-    const auto set = [&rs](const char* field, const fu::db::Variant& value) { rs.Fields(field).setValue(value); };
-    set("Asset ID", fu::db::Variant(txtAssetID->Text()));
-    const auto date = GenericTools::ParseTypedDate(Text8->Text());
-    set("Transaction Date", date ? fu::db::Variant(*date) : fu::db::Variant());
-    // A posted transaction's year and period are the keys its amounts were posted
-    // under: the boxes still hold them as read (the date check leaves them alone).
-    set("Year", wholeOrNull(Text11->Text()));
-    set("Period", wholeOrNull(Text10->Text()));
-    set("Work Order Number", textOrNull(Text9->Text()));
-    set("Mileage", FieldValues::StoredNumber(MaskEdBox3->Text(), FieldValues::EmptyBox::Null));
-    // Hidden boxes too: every amount and quantity is stored, and an empty one as 0.
-    set("Internal Fuel Units", StoredQuantity(MaskedEdit5->Text()));
-    set("Internal Fuel Cost", StoredMoney(edtUnleadedCost->Text()));
-    set("Oil", StoredQuantity(txtOilUnits->Text()));
-    set("Oil Cost", StoredMoney(MaskedEdit9->Text()));
-    set("Time", StoredQuantity(MaskEdBox2->Text()));
-    set("Internal Time Cost", StoredMoney(MaskEdBox1->Text()));
-    set("Parts Cost", StoredMoney(MaskedEdit3->Text()));
-    set("Outside Fuel Units", StoredQuantity(MaskedEdit16->Text()));
-    set("Outside Fuel Cost", StoredMoney(MaskedEdit1->Text()));
-    set("Outside Oil Units", StoredQuantity(txtOutsideOil->Text()));
-    set("Outside Oil Cost", StoredMoney(MaskedEdit2->Text()));
-    set("Outside Cost", StoredMoney(MaskedEdit18->Text()));
-    set("Notes", textOrNull(Text2->Text()));
+    DaoDetailForm::ShowRecord(rs);
+    posted_ = !rs.value("When Posted").isNull();
 }
 
 void frmTransactionMaint::SetPostedState() {
@@ -281,10 +270,8 @@ void frmTransactionMaint::RestoreFocus() {
         case 1:
             target = txtAssetID->isEnabled() ? static_cast<QWidget*>(txtAssetID) : static_cast<QWidget*>(Text8);
             break;
-        default: {
-            const auto order = TabOrder();
-            if (rememberedTab_ > 0 && rememberedTab_ < static_cast<int>(order.size())) target = order[rememberedTab_];
-        }
+        default:
+            target = TabStopAt(rememberedTab_);
     }
     // A control that cannot take the focus now leaves it where it is.
     if (target && target->isEnabled() && target->isVisibleTo(this)) target->setFocus();
@@ -292,12 +279,7 @@ void frmTransactionMaint::RestoreFocus() {
 
 // ---------------------------------------------------------------- the checks
 
-bool frmTransactionMaint::ValidateAssetID() {
-    if (!txtAssetID->Text().empty()) return true;
-    MsgBox("You must specify an Asset ID", MbCritical);
-    txtAssetID->SetFocus();
-    return false;
-}
+bool frmTransactionMaint::ValidateAssetID() { return Fields().Check("txtAssetID"); }
 
 bool frmTransactionMaint::ValidateTransactionDate() {
     if (!GenericTools::ValidateDate(Text8->Text(), true)) {
@@ -358,42 +340,11 @@ bool frmTransactionMaint::ValidData() {
     if (!ValidateAssetID()) return false;
     if (!ValidateTransactionDate()) return false;
     if (!ValidatePeriod()) return false;
-    const auto refuse = [](QWidget* box, const char* message) {
-        MsgBox(message, MbCritical);
-        if (auto* control = dynamic_cast<Control*>(box)) control->SetFocus();
-        return false;
-    };
-    if (!Text11->Text().empty() &&
-        !fu::sys::readWholeNumber(Text11->Text(), fu::sys::kIntegerMin, fu::sys::kIntegerMax))
-        return refuse(Text11, "The year is not numeric. Please check.");
-    // Each box's value (what was typed), not the text its format shows.
-    struct Check {
-        QWidget* box;
-        std::string value;
-        bool money;
-        const char* message;
-    };
-    const Check checks[] = {
-        {MaskedEdit1, MaskedEdit1->Text(), true, "The outside fuel cost is not numeric. Please check."},
-        {MaskEdBox1, MaskEdBox1->Text(), true, "The labor costs are not numeric. Please check."},
-        {MaskedEdit2, MaskedEdit2->Text(), true, "The outside oil cost is not numeric. Please check."},
-        {MaskedEdit3, MaskedEdit3->Text(), true, "The internal cost is not numeric. Please check."},
-        {MaskedEdit5, MaskedEdit5->Text(), false, "The unleaded gas units are not numeric. Please check."},
-        {edtUnleadedCost, edtUnleadedCost->Text(), true, "The unleaded gas cost is not numeric. Please check."},
-        {txtOilUnits, txtOilUnits->Text(), false, "The oil units are not numeric. Please check."},
-        {MaskedEdit9, MaskedEdit9->Text(), true, "The oil cost is not numeric. Please check."},
-        {MaskedEdit16, MaskedEdit16->Text(), false, "The outside fuel units are not numeric. Please check."},
-        {txtOutsideOil, txtOutsideOil->Text(), false, "The outside oil units are not numeric. Please check."},
-        {MaskedEdit18, MaskedEdit18->Text(), true, "The outside costs are not numeric. Please check."},
-        // Mileage and labour hours are stored as numbers too, so they are checked last.
-        {MaskEdBox3, MaskEdBox3->Text(), false, "The mileage is not numeric. Please check."},
-        {MaskEdBox2, MaskEdBox2->Text(), false, "The labor hours are not numeric. Please check."},
-    };
-    for (const auto& c : checks) {
-        if (c.value.empty()) continue;
-        const bool numeric = c.money ? FieldValues::TypedMoney(c.value).has_value() : FieldValues::IsQuantity(c.value);
-        if (!numeric) return refuse(c.box, c.message);
-    }
+    // The year, then the amounts, then mileage and labour hours (stored as numbers too).
+    for (const char* box :
+         {"Text11", "MaskedEdit1", "MaskEdBox1", "MaskedEdit2", "MaskedEdit3", "MaskedEdit5", "edtUnleadedCost",
+          "txtOilUnits", "MaskedEdit9", "MaskedEdit16", "txtOutsideOil", "MaskedEdit18", "MaskEdBox3", "MaskEdBox2"})
+        if (!Fields().Check(box)) return false;
     return true;
 }
 

@@ -93,7 +93,6 @@ protected:
     void SetNeutralValues(fu::dao::Recordset& rs) override;
     void ShowVanished(long id) override;
     void ShowRecord(fu::dao::Recordset& rs) override;
-    void StoreFields(fu::dao::Recordset& rs) override;
     bool ValidateFields() override { return ValidData(); }
     void FirstActivation() override;
     void RefreshChildGrids() override;
@@ -123,8 +122,8 @@ private:
     void ShowAssetSerial();
     void SetPostedState();
     void PlaceCostFrames(bool internalPricing);
-    // The controls in tab order (the tab index is the position).
-    std::vector<QWidget*> TabOrder() const;
+    // The control of that tab index in the layout table, or nullptr.
+    QWidget* TabStopAt(int tabIndex) const;
     void RememberTab(int tabIndex) { rememberedTab_ = tabIndex; }
     void RestoreFocus();
 

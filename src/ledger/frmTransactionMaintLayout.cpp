@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
 #include "shared/DetailControls.h"
@@ -18,8 +19,6 @@ using namespace fu::forms;
 using namespace DetailControls;
 
 namespace {
-
-constexpr const char* kMoneyFormat = "$#,##0.00;($#,##0.00)";
 
 // The cost frames: a column of row captions, then the quantity and the cost columns.
 constexpr int kFrameTop = 2700;
@@ -33,30 +32,71 @@ constexpr int kCostLeft = 2700;
 constexpr int kInternalHeight = kFrameRow0 + 4 * kFrameRowHeight + 120;
 constexpr int kExternalHeight = kFrameRow0 + 3 * kFrameRowHeight + 120;
 constexpr int kNotesTop = kFrameTop + kExternalHeight + 60;
+// The buttons' column, right of the cost frames.
+constexpr int kButtonsLeft = 9200;
 
-Label* caption(Form& form, Frame* frame, const std::string& name, int index, const std::string& text, int left,
-               int top) {
+constexpr int FrameRow(int row) { return kFrameRow0 + row * kFrameRowHeight; }
+
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control                left                top                width            height           tab
+    TabStop("Text1",                                                                                    0),
+    TabStop("txtAssetID",                                                                               1),
+    {"lblAssetSerial",        kBoxLeft + 1920,    RowTop(1),         4200,            300},
+    TabStop("Text8",                                                                                    2),
+    TabStop("Text11",                                                                                   3),
+    {"Text10",                kBoxLeft + 900,     RowTop(3),         500,             kBoxHeight,       4},
+    TabStop("Text9",                                                                                    5),
+    {"lblWhenPostedPrompt",   kBoxLeft + 1920,    RowTop(4),         1500,            300},
+    {"lblWhenPosted",         kBoxLeft + 3480,    RowTop(4),         3000,            300},
+    {"MaskEdBox3",            kBoxLeft,           RowTop(5),         1200,            kBoxHeight,       6},
+
+    {"fraTab(1)",             kInternalLeft,      kFrameTop,         kFrameWidth,     kInternalHeight},
+    {"lblInternals(0)",       kQuantityLeft,      240,               1150,            300},
+    {"lblInternals(1)",       kCostLeft,          240,               1150,            300},
+    {"lblInternals(2)",       120,                FrameRow(0),       1150,            300},
+    {"lblInternals(3)",       120,                FrameRow(1),       1150,            300},
+    {"lblInternals(4)",       120,                FrameRow(2),       1150,            300},
+    {"lblInternals(5)",       120,                FrameRow(3),       1150,            300},
+    {"MaskedEdit5",           kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight,       7},
+    {"edtUnleadedCost",       kCostLeft,          FrameRow(0),       1450,            kBoxHeight,       8},
+    {"txtOilUnits",           kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight,       9},
+    {"MaskedEdit9",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight,      10},
+    {"MaskEdBox2",            kQuantityLeft,      FrameRow(2),       1250,            kBoxHeight,      11},
+    {"MaskEdBox1",            kCostLeft,          FrameRow(2),       1450,            kBoxHeight,      12},
+    {"MaskedEdit3",           kCostLeft,          FrameRow(3),       1450,            kBoxHeight,      13},
+
+    {"fraTab(0)",             kExternalLeft,      kFrameTop,         kFrameWidth,     kExternalHeight},
+    {"lblExternals(0)",       kQuantityLeft,      240,               1150,            300},
+    {"lblExternals(1)",       kCostLeft,          240,               1150,            300},
+    {"lblExternals(2)",       120,                FrameRow(0),       1150,            300},
+    {"lblExternals(3)",       120,                FrameRow(1),       1150,            300},
+    {"lblExternals(4)",       120,                FrameRow(2),       1150,            300},
+    {"MaskedEdit16",          kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight,      14},
+    {"MaskedEdit1",           kCostLeft,          FrameRow(0),       1450,            kBoxHeight,      15},
+    {"txtOutsideOil",         kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight,      16},
+    {"MaskedEdit2",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight,      17},
+    {"MaskedEdit18",          kCostLeft,          FrameRow(2),       1450,            kBoxHeight,      18},
+
+    {"Frame1",                kExternalLeft,      kNotesTop,         kFrameWidth,     1380},
+    {"Text2",                 120,                260,               kFrameWidth - 240, 1000,          19},
+    {"lblTasks",              kPromptLeft,        6850,              4000,            300},
+    {"grdTasks",              kPromptLeft,        7150,              10000,           2200,            20},
+    {"OKButton",              kButtonsLeft,       kTop,              1100,            375,             21},
+    {"CancelButton",          kButtonsLeft,       kTop + 480,        1100,            375,             22},
+    {"cmdUnpost",             kButtonsLeft,       kTop + 960,        1100,            375,             23},
+};
+// clang-format on
+
+void caption(Form& form, Frame* frame, const std::string& name, int index, const std::string& text) {
     auto* label = form.add<Label>(name, frame);
     label->setIndex(index);
     label->setCaption(text);
-    label->Move(left, top, 1150, 300);
-    return label;
 }
 
-MaskedBox* maskedIn(Form& form, Frame* frame, const std::string& name, int left, int row, int tabIndex,
-                    const std::string& format) {
-    auto* box = form.add<MaskedBox>(name, frame);
-    box->Move(left, kFrameRow0 + row * kFrameRowHeight, left == kCostLeft ? 1450 : 1250, 315);
-    box->setFormat(format);
-    box->setTabIndex(tabIndex);
-    return box;
-}
-
-TextBox* textIn(Form& form, Frame* frame, const std::string& name, int row, int tabIndex, int maxLength) {
+TextBox* textIn(Form& form, Frame* frame, const std::string& name, int maxLength) {
     auto* box = form.add<TextBox>(name, frame);
-    box->Move(kQuantityLeft, kFrameRow0 + row * kFrameRowHeight, 1250, 315);
     if (maxLength > 0) box->setMaxLength(maxLength);
-    box->setTabIndex(tabIndex);
     return box;
 }
 
@@ -65,35 +105,44 @@ TextBox* textIn(Form& form, Frame* frame, const std::string& name, int row, int 
 void frmTransactionMaint::CreateControls() {
     setCaption("Transaction Detail");
     resize(700, 650);
-    Text1 = AddBox(*this, "Text1", "Database ID", 0, 0, 0, 1200);
+    Text1 = AddRowBox(*this, "Text1", "Database ID", 0, 0, 1200);
     Text1->setEnabled(false);
-    txtAssetID = AddBox(*this, "txtAssetID", "Asset ID", 1, 1, 12, 1800);
+    txtAssetID = AddRowBox(*this, "txtAssetID", "Asset ID", 1, 12, 1800);
     lblAssetSerial = add<Label>("lblAssetSerial");
-    lblAssetSerial->Move(kBoxLeft + 1920, RowTop(1), 4200, 300);
-    Text8 = AddBox(*this, "Text8", "Date", 2, 2, 12, 1500);
-    Text11 = AddBox(*this, "Text11", "Fiscal Yr/Per", 3, 3, 4, 800);
+    Text8 = AddRowBox(*this, "Text8", "Date", 2, 12, 1500);
+    Text11 = AddRowBox(*this, "Text11", "Fiscal Yr/Per", 3, 4, 800);
     Text10 = add<TextBox>("Text10");
-    Text10->Move(kBoxLeft + 900, RowTop(3), 500, 315);
     Text10->setMaxLength(2);
-    Text10->setTabIndex(4);
-    Text9 = AddBox(*this, "Text9", "Work Order", 4, 5, 6, 1000);
+    Text9 = AddRowBox(*this, "Text9", "Work Order", 4, 6, 1000);
     auto* postedPrompt = add<Label>("lblWhenPostedPrompt");
     postedPrompt->setCaption("When Posted:");
-    postedPrompt->Move(kBoxLeft + 1920, RowTop(4), 1500, 300);
     lblWhenPosted = add<Label>("lblWhenPosted");
-    lblWhenPosted->Move(kBoxLeft + 3480, RowTop(4), 3000, 300);
     AddPrompt(*this, "lblMileage", "Mileage", 5);
     MaskEdBox3 = add<MaskedBox>("MaskEdBox3");
-    MaskEdBox3->Move(kBoxLeft, RowTop(5), 1200, 315);
-    MaskEdBox3->setFormat("###0.0");
-    MaskEdBox3->setTabIndex(6);
 
     CreateCostFrames();
-    Text2 = AddNotes(*this, "Frame1", "Notes ", "Text2", 0, 19, 0, &Frame1);
-    Frame1->Move(kExternalLeft, kNotesTop, kFrameWidth, 1380);
-    Text2->Move(120, 260, kFrameWidth - 240, 1000);
+    Text2 = AddNotesFrame(*this, "Frame1", "Notes ", "Text2", 0, 0, &Frame1);
 
     Label4 = AddAuditLabels(*this, 14, AuditOrder::DateFirst);
+    auto* tasksCaption = add<Label>("lblTasks");
+    tasksCaption->setCaption("Fixed Recurring Maintenance Items");
+    adoSchedule = add<AdoDataControl>("adoSchedule");
+    adoSchedule->setVisible(false);
+    grdTasks = add<DataGrid>("grdTasks");
+    grdTasks->addColumn("Database ID", "Maintenance_Performed.ID");
+    grdTasks->addColumn("Maintenance Entry ID", "Maintenance_Entry_ID");
+    grdTasks->addColumn("Description", "Description");
+    grdTasks->addColumn("Cost", "Cost", "\"$\"#,##0.00");
+    grdTasks->addColumn("Notes", "Notes");
+    for (const char* audit : {"Date_Created", "Created_By", "Last_Updated", "Updated_By"})
+        grdTasks->addColumn(audit, audit);
+
+    CreateButtons(*this, OKButton, CancelButton);
+    cmdUnpost = add<CommandButton>("cmdUnpost");
+    cmdUnpost->setCaption("&Unpost");
+    cmdUnpost->setEnabled(false);
+    placeControls(*this, kPlaces);
+    externalLeft_ = kExternalLeft;
     // A date with its time of day needs more room than the kit's columns give: the
     // last-update column moves right and every label widens.
     constexpr int kAuditShift = 1300;
@@ -103,72 +152,43 @@ void frmTransactionMaint::CreateControls() {
         if (i >= 2) Label4[i]->setLeft(Label4[i]->Left() + kAuditShift);
         Label4[i]->setWidth(2700);
     }
-    auto* tasksCaption = add<Label>("lblTasks");
-    tasksCaption->setCaption("Fixed Recurring Maintenance Items");
-    tasksCaption->Move(kPromptLeft, 6850, 4000, 300);
-    adoSchedule = add<AdoDataControl>("adoSchedule");
-    adoSchedule->setVisible(false);
-    grdTasks = add<DataGrid>("grdTasks");
-    grdTasks->Move(kPromptLeft, 7150, 10000, 2200);
-    grdTasks->setTabIndex(20);
-    grdTasks->addColumn("Database ID", "Maintenance_Performed.ID");
-    grdTasks->addColumn("Maintenance Entry ID", "Maintenance_Entry_ID");
-    grdTasks->addColumn("Description", "Description");
-    grdTasks->addColumn("Cost", "Cost", "\"$\"#,##0.00");
-    grdTasks->addColumn("Notes", "Notes");
-    for (const char* audit : {"Date_Created", "Created_By", "Last_Updated", "Updated_By"})
-        grdTasks->addColumn(audit, audit);
-
-    AddButtons(*this, OKButton, CancelButton, {9200, kTop, 1100, 375, 9200, kTop + 480});
-    OKButton->setTabIndex(21);
-    CancelButton->setTabIndex(22);
-    cmdUnpost = add<CommandButton>("cmdUnpost");
-    cmdUnpost->setCaption("&Unpost");
-    cmdUnpost->Move(9200, kTop + 960, 1100, 375);
-    cmdUnpost->setTabIndex(23);
-    cmdUnpost->setEnabled(false);
     SetDetailButtons(OKButton, CancelButton);
 }
 
 void frmTransactionMaint::CreateCostFrames() {
     auto* internal = fraTab.add(1, add<Frame>("fraTab"));
     internal->setCaption("Internal Costs ");
-    internal->Move(kInternalLeft, kFrameTop, kFrameWidth, kInternalHeight);
-    caption(*this, internal, "lblInternals", 0, "Quantity", kQuantityLeft, 240);
-    caption(*this, internal, "lblInternals", 1, "Cost", kCostLeft, 240);
+    caption(*this, internal, "lblInternals", 0, "Quantity");
+    caption(*this, internal, "lblInternals", 1, "Cost");
     int index = 2;
-    int row = 0;
     for (const char* name : {"Fuel", "Oil", "Labor", "Other Costs"})
-        caption(*this, internal, "lblInternals", index++, name, 120, kFrameRow0 + kFrameRowHeight * row++);
-    MaskedEdit5 = maskedIn(*this, internal, "MaskedEdit5", kQuantityLeft, 0, 7, "###0.0");
-    edtUnleadedCost = maskedIn(*this, internal, "edtUnleadedCost", kCostLeft, 0, 8, kMoneyFormat);
-    txtOilUnits = textIn(*this, internal, "txtOilUnits", 1, 9, 0);
-    MaskedEdit9 = maskedIn(*this, internal, "MaskedEdit9", kCostLeft, 1, 10, kMoneyFormat);
-    MaskEdBox2 = maskedIn(*this, internal, "MaskEdBox2", kQuantityLeft, 2, 11, "###0.00");
-    MaskEdBox1 = maskedIn(*this, internal, "MaskEdBox1", kCostLeft, 2, 12, kMoneyFormat);
-    MaskedEdit3 = maskedIn(*this, internal, "MaskedEdit3", kCostLeft, 3, 13, kMoneyFormat);
+        caption(*this, internal, "lblInternals", index++, name);
+    MaskedEdit5 = add<MaskedBox>("MaskedEdit5", internal);
+    edtUnleadedCost = add<MaskedBox>("edtUnleadedCost", internal);
+    txtOilUnits = textIn(*this, internal, "txtOilUnits", 0);
+    MaskedEdit9 = add<MaskedBox>("MaskedEdit9", internal);
+    MaskEdBox2 = add<MaskedBox>("MaskEdBox2", internal);
+    MaskEdBox1 = add<MaskedBox>("MaskEdBox1", internal);
+    MaskedEdit3 = add<MaskedBox>("MaskedEdit3", internal);
 
     auto* external = fraTab.add(0, add<Frame>("fraTab"));
     external->setCaption("External Costs ");
-    external->Move(kExternalLeft, kFrameTop, kFrameWidth, kExternalHeight);
-    externalLeft_ = kExternalLeft;
-    caption(*this, external, "lblExternals", 0, "Quantity", kQuantityLeft, 240);
-    caption(*this, external, "lblExternals", 1, "Cost", kCostLeft, 240);
+    caption(*this, external, "lblExternals", 0, "Quantity");
+    caption(*this, external, "lblExternals", 1, "Cost");
     index = 2;
-    row = 0;
-    for (const char* name : {"Fuel", "Oil", "Other Costs"})
-        caption(*this, external, "lblExternals", index++, name, 120, kFrameRow0 + kFrameRowHeight * row++);
-    MaskedEdit16 = maskedIn(*this, external, "MaskedEdit16", kQuantityLeft, 0, 14, "###0.0");
-    MaskedEdit1 = maskedIn(*this, external, "MaskedEdit1", kCostLeft, 0, 15, kMoneyFormat);
-    txtOutsideOil = textIn(*this, external, "txtOutsideOil", 1, 16, 4);
-    MaskedEdit2 = maskedIn(*this, external, "MaskedEdit2", kCostLeft, 1, 17, kMoneyFormat);
-    MaskedEdit18 = maskedIn(*this, external, "MaskedEdit18", kCostLeft, 2, 18, kMoneyFormat);
+    for (const char* name : {"Fuel", "Oil", "Other Costs"}) caption(*this, external, "lblExternals", index++, name);
+    MaskedEdit16 = add<MaskedBox>("MaskedEdit16", external);
+    MaskedEdit1 = add<MaskedBox>("MaskedEdit1", external);
+    txtOutsideOil = textIn(*this, external, "txtOutsideOil", 4);
+    MaskedEdit2 = add<MaskedBox>("MaskedEdit2", external);
+    MaskedEdit18 = add<MaskedBox>("MaskedEdit18", external);
 }
 
-std::vector<QWidget*> frmTransactionMaint::TabOrder() const {
-    return {Text1,           txtAssetID,  Text8,        Text11,     Text10,     Text9,       MaskEdBox3,   MaskedEdit5,
-            edtUnleadedCost, txtOilUnits, MaskedEdit9,  MaskEdBox2, MaskEdBox1, MaskedEdit3, MaskedEdit16, MaskedEdit1,
-            txtOutsideOil,   MaskedEdit2, MaskedEdit18, Text2,      grdTasks,   OKButton,    CancelButton, cmdUnpost};
+QWidget* frmTransactionMaint::TabStopAt(int tabIndex) const {
+    for (const Place& p : kPlaces)
+        if (p.tabIndex == tabIndex)
+            if (Control* c = findControl(this, p.control)) return c->widget();
+    return nullptr;
 }
 
 void frmTransactionMaint::ConnectBoxes() {

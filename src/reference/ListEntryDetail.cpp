@@ -5,11 +5,13 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/DaoRecordHold.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldTable.h"
 #include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericDAO.h"
@@ -33,12 +35,24 @@ fu::db::Variant numberValue(const std::string& text) {
     return fu::db::Variant(text);
 }
 
-std::string textOf(fu::dao::Recordset& rs, const std::string& field) {
-    const fu::db::Variant v = rs.value(field);
-    if (v.isNull()) return "";
-    if (field == "Position" || field == "Value") return FieldValues::NumberText(v, 4);
-    return v.toText();
-}
+// The number boxes (Position, Numeric Code Value) stay out of the table: what they store
+// (numberValue) is no kind's.
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control  column          kind
+    {"Text3",   "Description",  FieldKind::Text()},
+    {"Text4",   "Abbreviation", FieldKind::Text()},
+};
+
+constexpr Place kPlaces[] = {
+    TabStop("OKButton",     0),
+    TabStop("CancelButton", 1),
+    TabStop("Text1",        2),
+    TabStop("Text2",        3),
+    TabStop("Text3",        4),
+    TabStop("Text4",        5),
+};
+// clang-format on
 
 }  // namespace
 
@@ -46,12 +60,10 @@ ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
     setCaption("List Entry Detail");
     resize(520, 260);
     DetailControls::AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(0);
-    CancelButton->setTabIndex(1);
-    Text1 = DetailControls::AddBox(*this, "Text1", "Position", 0, 2, 2);
-    Text2 = DetailControls::AddBox(*this, "Text2", "Numeric Code Value", 1, 3, 2);
-    Text3 = DetailControls::AddBox(*this, "Text3", "Description", 2, 4, 50);
-    Text4 = DetailControls::AddBox(*this, "Text4", "Abbreviated Value", 3, 5, 50);
+    Text1 = DetailControls::AddRowBox(*this, "Text1", "Position", 0, 2);
+    Text2 = DetailControls::AddRowBox(*this, "Text2", "Numeric Code Value", 1, 2);
+    Text3 = DetailControls::AddRowBox(*this, "Text3", "Description", 2, 50);
+    Text4 = DetailControls::AddRowBox(*this, "Text4", "Abbreviated Value", 3, 50);
     int index = 0;
     for (auto* box : {Text1, Text2, Text3, Text4}) {
         auto* prompt = qobject_cast<Label*>(control("lbl" + box->Name()));
@@ -59,6 +71,8 @@ ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
         lblPrompts.push_back(prompt);
         WatchTextField(box);
     }
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
     SetDetailButtons(OKButton, CancelButton);
 }
 
@@ -137,10 +151,9 @@ void ListEntryDetail::FirstActivation() {
 }
 
 void ListEntryDetail::showEntry() {
-    Text1->setText(textOf(*rs_, "Position"));
-    Text2->setText(textOf(*rs_, "Value"));
-    Text3->setText(textOf(*rs_, "Description"));
-    Text4->setText(textOf(*rs_, "Abbreviation"));
+    Text1->setText(FieldValues::NumberText(rs_->value("Position"), 4));
+    Text2->setText(FieldValues::NumberText(rs_->value("Value"), 4));
+    Fields().Show(*rs_);
 }
 
 void ListEntryDetail::showParts() {
@@ -172,9 +185,7 @@ void ListEntryDetail::OKButton_Click() {
         if (AddMode) rs_->Fields("Table Name").setValue(fu::db::Variant(TableID));
         rs_->Fields("Position").setValue(numberValue(Text1->Text()));
         rs_->Fields("Value").setValue(numberValue(Text2->Text()));
-        rs_->Fields("Description").setValue(Text3->Text().empty() ? fu::db::Variant() : fu::db::Variant(Text3->Text()));
-        rs_->Fields("Abbreviation")
-            .setValue(Text4->Text().empty() ? fu::db::Variant() : fu::db::Variant(Text4->Text()));
+        Fields().Store(*rs_);
         // A save that failed keeps the window, and what was typed, for a correction.
         if (!GenericDAO::DaoUpdate(*rs_)) return false;
         CloseRecord();

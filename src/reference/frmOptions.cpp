@@ -12,12 +12,13 @@
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/SettingsCatalog.h"
 #include "shared/DetailControls.h"
-#include "shared/FieldValues.h"
+#include "shared/FieldTable.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
@@ -27,52 +28,64 @@ namespace Catalog = fu::sys::SettingsCatalog;
 
 namespace {
 
-Label* prompt(Form& f, const std::string& name, const std::string& caption, int left, int top) {
+// Its place is the layout table's.
+Label* prompt(Form& f, const std::string& name, const std::string& caption) {
     auto* l = f.add<Label>(name);
     l->setCaption(caption);
-    l->Move(left, top, 2000, 300);
     return l;
 }
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control   column                         kind
+    {"Text1",    "Transaction Close Out Date",  FieldKind::Date()},
+    // The combo's bound values are the assets' IDs, whole numbers.
+    {"DBCombo1", "Deleted Inventory ID",        FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax)},
+    {"Check1",   "Internal_Fuel_Available",     FieldKind::Flag()},
+};
+
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    {"lblDBLocation",      120,   120,  2000,   300},
+    {"txtDBLocation",      120,   420,  5400,   315,   0},
+    {"Drive1",             120,   840,  2600,   315,   1},
+    {"Dir1",               120,  1260,  2600,  1800,   2},
+    {"File1",             2900,   840,  2600,  2200,   3},
+    {"lblEarliest",        120,  3300,  2000,   300},
+    {"Text1",             2200,  3300,  1600,   315,   4},
+    {"lblDeletedAsset",    120,  3720,  2000,   300},
+    {"DBCombo1",          2200,  3720,  1600,   315,   5},
+    {"Check1",             120,  4140,  3000,   300,   6},
+    {"OKButton",          5800,   420,  1100,   375,   7},
+    {"CancelButton",      5800,   900,  1100,   375,   8},
+};
+// clang-format on
 
 }  // namespace
 
 frmOptions::frmOptions() : PatternForm("frmOptions") {
     setCaption("Options");
     resize(600, 420);
-    prompt(*this, "lblDBLocation", "Data Base Location", 120, 120);
+    prompt(*this, "lblDBLocation", "Data Base Location");
     txtDBLocation = add<TextBox>("txtDBLocation");
-    txtDBLocation->Move(120, 420, 5400, 315);
-    txtDBLocation->setTabIndex(0);
     Drive1 = add<DriveList>("Drive1");
-    Drive1->Move(120, 840, 2600, 315);
-    Drive1->setTabIndex(1);
     Dir1 = add<DirList>("Dir1");
-    Dir1->Move(120, 1260, 2600, 1800);
-    Dir1->setTabIndex(2);
     File1 = add<FileList>("File1");
-    File1->Move(2900, 840, 2600, 2200);
     File1->setPattern("kd.mdb");
-    File1->setTabIndex(3);
-    prompt(*this, "lblEarliest", "Earliest Transaction", 120, 3300);
+    prompt(*this, "lblEarliest", "Earliest Transaction");
     Text1 = add<TextBox>("Text1");
-    Text1->Move(2200, 3300, 1600, 315);
-    Text1->setTabIndex(4);
-    prompt(*this, "lblDeletedAsset", "Deleted Asset ID", 120, 3720);
+    prompt(*this, "lblDeletedAsset", "Deleted Asset ID");
     dtaAssets = add<DaoDataControl>("dtaAssets");
     DBCombo1 = add<DataCombo>("DBCombo1");
-    DBCombo1->Move(2200, 3720, 1600, 315);
-    DBCombo1->setTabIndex(5);
     DBCombo1->ListField = "Asset ID";
     DBCombo1->BoundColumn = "ID";
     Check1 = add<CheckBox>("Check1");
     Check1->setCaption("Internal Fuel Available");
-    Check1->Move(120, 4140, 3000, 300);
-    Check1->setTabIndex(6);
-    DetailControls::AddButtons(*this, OKButton, CancelButton, {5800, 420, 1100, 375, 5800, 900});
-    OKButton->setTabIndex(7);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     OKButton->setDefault(true);
-    CancelButton->setTabIndex(8);
     CancelButton->setCancel(true);
+    fields_ = FieldTable(*this, kFields);
+    placeControls(*this, kPlaces);
 
     connect(OKButton, &CommandButton::Click, this, [this] { OKButton_Click(); });
     connect(CancelButton, &CommandButton::Click, this, [this] { CancelButton_Click(); });
@@ -132,12 +145,7 @@ void frmOptions::firstActivation() {
                MbExclamation);
         OKButton->setVisible(false);
     }
-    const fu::db::Variant closeOut = rs_->value("Transaction Close Out Date");
-    Text1->setText(closeOut.isNull() ? "" : FieldValues::ShortDate(closeOut.toDate()));
-    const fu::db::Variant deleted = rs_->value("Deleted Inventory ID");
-    DBCombo1->setBoundText(deleted.isNull() ? "" : deleted.toText());
-    const fu::db::Variant fuel = rs_->value("Internal_Fuel_Available");
-    Check1->setValue(!fuel.isNull() && fuel.toBool() ? Checked : Unchecked);
+    fields_.Show(*rs_);
 }
 
 void frmOptions::showFolder(const std::string& folder) {
@@ -179,21 +187,10 @@ void frmOptions::folderChosen(const std::string& folder) {
 
 void frmOptions::OKButton_Click() {
     if (!rs_) return;
-    if (!GenericTools::ValidateDate(Text1->Text(), false)) {
-        Text1->SetFocus();
-        return;
-    }
+    if (!fields_.Check("Text1")) return;
     try {
         Catalog::write(Catalog::DataPath, txtDBLocation->Text());
-        const auto date = GenericTools::ParseTypedDate(Text1->Text());
-        rs_->Fields("Transaction Close Out Date").setValue(date ? fu::db::Variant(*date) : fu::db::Variant());
-        const std::string deleted = DBCombo1->BoundText();
-        rs_->Fields("Deleted Inventory ID")
-            .setValue(deleted.empty()
-                          ? fu::db::Variant()
-                          : fu::db::Variant(
-                                fu::sys::readWholeNumber(deleted, fu::sys::kLongMin, fu::sys::kLongMax).value_or(0)));
-        rs_->Fields("Internal_Fuel_Available").setValue(fu::db::Variant(Check1->Value() == Checked));
+        fields_.Store(*rs_);
         // A save that failed keeps the window and what was typed.
         if (!GenericDAO::DaoUpdate(*rs_)) return;
         closeRow();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "shared/FieldTable.h"
 #include "shared/PatternForm.h"
 
 namespace fu::dao {
@@ -57,6 +58,7 @@ private:
     void folderChosen(const std::string& folder);
     void closeRow();
 
+    FieldTable fields_;
     bool activated_ = false;
     std::shared_ptr<fu::dao::Workspace> ws_;
     std::shared_ptr<fu::dao::Database> db_;

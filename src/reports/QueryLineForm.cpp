@@ -86,11 +86,11 @@ std::string QueryLineForm::TextOf(fu::ado::Recordset& rs, const char* field) {
     return v.isNull() ? std::string() : v.toText();
 }
 
+// The table box takes only the report's tables: its list is filled before the row is
+// shown in it.
 void QueryLineForm::ShowRecord(fu::ado::Recordset& rs) {
-    lineNumber_->setText(TextOf(rs, "Line Number"));
     ReportTables::GetReportTables(ReportID, ReportRequest::ReportTables, *tables_);
-    tables_->setText(TextOf(rs, "Table Name"));
-    fields_->setText(TextOf(rs, "Field Name"));
+    AdoDetailForm::ShowRecord(rs);
 }
 
 bool QueryLineForm::ValidateFields() {
@@ -101,13 +101,6 @@ bool QueryLineForm::ValidateFields() {
         return false;
     }
     return true;
-}
-
-void QueryLineForm::StoreFields(fu::ado::Recordset& rs) {
-    const auto number = fu::sys::readWholeNumber(lineNumber_->Text(), fu::sys::kLongMin, fu::sys::kLongMax);
-    if (number) rs.Fields("Line Number").setValue(fu::db::Variant(static_cast<long long>(*number)));
-    rs.Fields("Table Name").setValue(fu::db::Variant(tables_->Text()));
-    rs.Fields("Field Name").setValue(fu::db::Variant(fields_->Text()));
 }
 
 void QueryLineForm::FillFieldList(const std::string& table) {

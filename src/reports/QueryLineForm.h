@@ -17,7 +17,9 @@ class TextBox;
 // its query and the next line number), the line number box, the table list of the
 // report request and the field list of the chosen table in the main database, and the
 // check that the field is a column of that table. Names typed by the user reach the
-// schema catalogue as values, never as SQL.
+// schema catalogue as values, never as SQL. Each line editor's field table holds the
+// line number box (a whole number; a box that holds none keeps the stored one) and the
+// table and field boxes (an empty box stores the empty text) beside its own fields.
 class QueryLineForm : public AdoDetailForm {
 public:
     QueryLineForm(const std::string& name, const std::string& table);
@@ -53,7 +55,6 @@ protected:
     std::shared_ptr<fu::ado::Recordset> OpenRecordSource(const std::string& sql) override;
     void SetNeutralValues(fu::ado::Recordset& rs) override;
     void ShowRecord(fu::ado::Recordset& rs) override;
-    void StoreFields(fu::ado::Recordset& rs) override;
     bool ValidateFields() override;
 
     static std::string TextOf(fu::ado::Recordset& rs, const char* field);

@@ -14,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
@@ -46,6 +47,25 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    {"Check1",             360,   180,  1725,   300,  10},
+    {"SelectButton",      2640,   180,  1350,   300,   5},
+    {"ProceedButton",     4560,   180,   900,   300,   3},
+    {"CancelButton",      5610,   180,   900,   300,   4},
+    {"Frame1",             360,   840,  3975,  1695},
+    {"Text1(0)",           120,   240,  3675,   315,   6},   // the title lines, in Frame1
+    {"Text1(1)",           120,   555,  3675,   315,   7},
+    {"Text1(2)",           120,   870,  3675,   315,   8},
+    {"Text1(3)",           120,  1185,  3675,   315,   9},
+    {"Frame2",            4920,   840,  1575,  1695},
+    {"Option1",            120,   360,  1215,   255,   0},   // the outputs, in Frame2
+    {"Option2",            120,   720,  1215,   255,   1},
+    {"Option3",            120,  1080,  1215,   255,   2},
+};
+// clang-format on
+
 std::set<QWidget*> openPreviews() {
     std::set<QWidget*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -59,53 +79,35 @@ ReportForm::ReportForm() : PatternForm("ReportForm") {
     setCaption("Report Parameters");
     Check1 = add<CheckBox>("Check1");
     Check1->setCaption("Summary Only");
-    Check1->Move(360, 180, 1725, 300);
     SelectButton = add<CommandButton>("SelectButton");
     SelectButton->setCaption("&Select and Sort");
-    SelectButton->Move(2640, 180, 1350, 300);
     ProceedButton = add<CommandButton>("ProceedButton");
     ProceedButton->setCaption("&Proceed");
-    ProceedButton->Move(4560, 180, 900, 300);
     ProceedButton->setDefault(true);
     ProceedButton->setToolTip(QString::fromStdString("Click here to start generating the report."));
     CancelButton = add<CommandButton>("CancelButton");
     CancelButton->setCaption("Cancel");
-    CancelButton->Move(5610, 180, 900, 300);
     CancelButton->setCancel(true);
     CancelButton->setToolTip(QString::fromStdString("Click here if you don't want the start the report at this time."));
 
     Frame1 = add<Frame>("Frame1");
     Frame1->setCaption("Report Title Lines");
-    Frame1->Move(360, 840, 3975, 1695);
     for (int i = 0; i < 4; ++i) {
         Text1[i] = add<TextBox>("Text1", Frame1);
         Text1[i]->setIndex(i);
-        Text1[i]->Move(120, 240 + 315 * i, 3675, 315);
         Text1[i]->setFont(QFont("Arial"));
-        Text1[i]->setTabIndex(6 + i);
     }
     Frame2 = add<Frame>("Frame2");
     Frame2->setCaption("&Output To... ");
-    Frame2->Move(4920, 840, 1575, 1695);
     Option1 = add<OptionButton>("Option1", Frame2);
     Option1->setCaption("Screen");
-    Option1->Move(120, 360, 1215, 255);
     Option2 = add<OptionButton>("Option2", Frame2);
     Option2->setCaption("Printer");
-    Option2->Move(120, 720, 1215, 255);
     Option3 = add<OptionButton>("Option3", Frame2);
     Option3->setCaption("e-mail");
-    Option3->Move(120, 1080, 1215, 255);
-
-    Option1->setTabIndex(0);
-    Option2->setTabIndex(1);
-    Option3->setTabIndex(2);
-    ProceedButton->setTabIndex(3);
-    CancelButton->setTabIndex(4);
-    SelectButton->setTabIndex(5);
-    Check1->setTabIndex(10);
     // The client area of 6720 x 2745 twips plus the window's frame.
     Move(Left(), Top(), 6840, 3150);
+    placeControls(*this, kPlaces);
 
     connect(ProceedButton, &CommandButton::Click, this, [this] { ProceedButton_Click(); });
     connect(CancelButton, &CommandButton::Click, this, [this] { CancelButton_Click(); });

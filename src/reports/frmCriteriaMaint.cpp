@@ -10,6 +10,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/NumberRead.h"
@@ -19,6 +20,8 @@
 #include "reports/frmSelectMaint.h"
 #include "reports/frmSortMaint.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldTable.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsGrid.h"
@@ -26,6 +29,8 @@
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+using namespace DetailControls;
+using FieldValues::EmptyBox;
 
 namespace {
 
@@ -34,28 +39,47 @@ constexpr const char* kLineOpenMessage =
 
 std::string queryId(long id) { return std::to_string(id); }
 
+// The grids below the fields, each under its caption.
+constexpr int kSelectTop = RowTop(3) + 120;
+constexpr int kSortTop = kSelectTop + 2520;
+
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control  column          kind
+    // The query's row is read by its ID: the box shows the window's DataID.
+    {"Text2",   "ID",           FieldKind::Shown()},
+    {"Text1",   "Description",  FieldKind::Text(EmptyBox::EmptyText)},
+    {"Check1",  "Permanent",    FieldKind::Flag()},
+};
+
+constexpr Place kPlaces[] = {
+    // control           left      top               width  height  tab
+    TabStop("Text2",                                                  0),
+    TabStop("Text1",                                                  1),
+    {"Check1",         kBoxLeft, RowTop(2),           3600,   300,    2},
+    {"OKButton",       9000,     kTop,                1100,   375,    3},
+    {"CancelButton",   9000,     kTop + 480,          1100,   375,    4},
+    {"lblSelectGrid",  120,      kSelectTop,          3000,   280},
+    {"SelectGrid",     120,      kSelectTop + 300,   11000,  2100,    5},
+    {"lblSortGrid",    120,      kSortTop,            3000,   280},
+    {"SortGrid",       120,      kSortTop + 300,     11000,  1800,    6},
+};
+// clang-format on
+
 }  // namespace
 
 frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
     setCaption("Select and Sort Criteria");
-    Text2 = DetailControls::AddBox(*this, "Text2", "Database ID", 0, 0, 0, 1200);
+    Text2 = AddRowBox(*this, "Text2", "Database ID", 0, 0, 1200);
     Text2->setEnabled(false);
-    Text1 = DetailControls::AddBox(*this, "Text1", "Description", 1, 1, 50, 4500);
+    Text1 = AddRowBox(*this, "Text1", "Description", 1, 50, 4500);
     Check1 = add<CheckBox>("Check1");
     Check1->setCaption("Keep this Query Permanently");
-    Check1->Move(DetailControls::kBoxLeft, DetailControls::RowTop(2), 3600, 300);
-    Check1->setTabIndex(2);
-    DetailControls::AddButtons(*this, OKButton, CancelButton,
-                               {9000, DetailControls::kTop, 1100, 375, 9000, DetailControls::kTop + 480});
-    OKButton->setTabIndex(3);
-    CancelButton->setTabIndex(4);
+    CreateButtons(*this, OKButton, CancelButton);
 
-    const int gridTop = DetailControls::RowTop(3) + 120;
     auto* selectCaption = add<Label>("lblSelectGrid");
-    selectCaption->Move(120, gridTop, 3000, 280);
     selectCaption->setCaption("Selection Criteria");
     SelectGrid = add<DataGrid>("SelectGrid");
-    SelectGrid->Move(120, gridTop + 300, 11000, 2100);
     SelectGrid->setColumns({{"ID", "ID", "", -1, true},
                             {"Line", "Line Number", "", -1, true},
                             {"", "Open Parentheses", "", -1, true},
@@ -72,13 +96,9 @@ frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
                             {"Updated By", "Updated By", "", -1, true},
                             {"Last Updated", "Last Updated", "", -1, true}});
     GenericTools::ShowYesNoColumn(*SelectGrid, 7, "(Not Set)");
-    SelectGrid->setTabIndex(5);
-    const int sortTop = gridTop + 2520;
     auto* sortCaption = add<Label>("lblSortGrid");
-    sortCaption->Move(120, sortTop, 3000, 280);
     sortCaption->setCaption("Sort Criteria");
     SortGrid = add<DataGrid>("SortGrid");
-    SortGrid->Move(120, sortTop + 300, 11000, 1800);
     SortGrid->setColumns({{"ID", "ID", "", -1, true},
                           {"Line", "Line Number", "", -1, true},
                           {"Table Name", "Table Name", "", -1, true},
@@ -88,9 +108,8 @@ frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
                           {"Date Created", "Date Created", "", -1, true},
                           {"Updated By", "Updated By", "", -1, true},
                           {"Last Updated", "Last Updated", "", -1, true}});
-    SortGrid->setTabIndex(6);
     // The client area plus the window's frame.
-    Move(Left(), Top(), 11400, sortTop + 2600);
+    Move(Left(), Top(), 11400, kSortTop + 2600);
 
     QueryData = add<AdoDataControl>("QueryData");
     SelectData = add<AdoDataControl>("SelectData");
@@ -105,6 +124,8 @@ frmCriteriaMaint::frmCriteriaMaint() : AdoDetailForm("frmCriteriaMaint") {
             data->setRecordSource(std::string("SELECT * FROM [") + table + "] WHERE [ID] = -1");
         });
     }
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     SetDetailButtons(OKButton, CancelButton);
     WatchTextField(Text1);
@@ -178,19 +199,6 @@ std::shared_ptr<fu::ado::Recordset> frmCriteriaMaint::OpenRecordSource(const std
 
 void frmCriteriaMaint::SetNeutralValues(fu::ado::Recordset& rs) {
     rs.Fields("Primary Table").setValue(fu::db::Variant(primaryTable_));
-}
-
-void frmCriteriaMaint::ShowRecord(fu::ado::Recordset& rs) {
-    const fu::db::Variant description = rs.Fields("Description").Value();
-    const fu::db::Variant permanent = rs.Fields("Permanent").Value();
-    Text2->setText(std::to_string(DataID));
-    Text1->setText(description.isNull() ? std::string() : description.toText());
-    Check1->setValue(!permanent.isNull() && permanent.toBool() ? Checked : Unchecked);
-}
-
-void frmCriteriaMaint::StoreFields(fu::ado::Recordset& rs) {
-    rs.Fields("Description").setValue(fu::db::Variant(Text1->Text()));
-    rs.Fields("Permanent").setValue(fu::db::Variant(Check1->Value() == Checked));
 }
 
 void frmCriteriaMaint::FirstActivation() {

@@ -65,8 +65,6 @@ protected:
     std::string LockField() const override { return "Description"; }
     std::shared_ptr<fu::ado::Recordset> OpenRecordSource(const std::string& sql) override;
     void SetNeutralValues(fu::ado::Recordset& rs) override;
-    void ShowRecord(fu::ado::Recordset& rs) override;
-    void StoreFields(fu::ado::Recordset& rs) override;
     void FirstActivation() override;
     void RefreshChildGrids() override;
 

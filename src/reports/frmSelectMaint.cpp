@@ -6,25 +6,29 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
+#include "platform/system/NumberRead.h"
 #include "platform/system/TextTrim.h"
 #include "reports/SavedQueries.h"
 #include "shared/DetailControls.h"
+#include "shared/FieldTable.h"
+#include "shared/FieldValues.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+using namespace DetailControls;
+using FieldValues::EmptyBox;
 
 namespace {
 
-ComboBox* addCombo(Form& form, const char* name, const char* prompt, int row, int index, int tabIndex) {
+// A combo on its row with its prompt; its place and TabIndex are the layout table's.
+ComboBox* addCombo(Form& form, const char* name, const char* prompt, int row, int index) {
     DetailControls::AddPrompt(form, "lblPrompts", prompt, row, index);
-    auto* combo = new ComboBox(form.client(), name, ComboBox::DropDownCombo);
-    combo->Move(DetailControls::kBoxLeft, DetailControls::RowTop(row), 3600, 315);
-    combo->setTabIndex(tabIndex);
-    return combo;
+    return new ComboBox(form.client(), name, ComboBox::DropDownCombo);
 }
 
 // Only c, Tab and Enter pass; every other character is dropped with a beep.
@@ -36,33 +40,62 @@ void acceptOnly(TextBox* box, char c) {
     });
 }
 
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control  column                  kind
+    {"Text4",   "Line Number",          FieldKind::Whole(fu::sys::kLongMin, fu::sys::kLongMax, EmptyBox::Keep)},
+    {"Combo4",  "Table Name",           FieldKind::Text(EmptyBox::EmptyText)},
+    {"Combo1",  "Field Name",           FieldKind::Text(EmptyBox::EmptyText)},
+    {"Text2",   "Open Parentheses",     FieldKind::Text(EmptyBox::EmptyText)},
+    {"Combo2",  "Comparison Operator",  FieldKind::Text(EmptyBox::EmptyText)},
+    {"Text1",   "Value",                FieldKind::Text(EmptyBox::EmptyText)},
+    {"Check1",  "Get Value at Runtime", FieldKind::Flag()},
+    {"Text5",   "Runtime Value Prompt", FieldKind::Text(EmptyBox::EmptyText)},
+    {"Text3",   "Close Parentheses",    FieldKind::Text(EmptyBox::EmptyText)},
+    {"Combo3",  "Connector",            FieldKind::Text(EmptyBox::EmptyText)},
+    {"Combo5",  "Field Function",       FieldKind::Text(EmptyBox::EmptyText)},
+};
+
+constexpr Place kPlaces[] = {
+    // control         left      top         width  height      tab
+    TabStop("Text4",                                               0),
+    TabStop("Text2",                                               1),
+    {"Combo4",        kBoxLeft, RowTop(2),   3600,  kBoxHeight,   2},
+    {"Combo1",        kBoxLeft, RowTop(3),   3600,  kBoxHeight,   3},
+    {"Combo2",        kBoxLeft, RowTop(4),   1200,  kBoxHeight,   4},
+    TabStop("Text1",                                               5),
+    {"Check1",        kBoxLeft, RowTop(6),   1800,  300,          6},
+    TabStop("Text5",                                               7),
+    TabStop("Text3",                                               8),
+    {"Combo3",        kBoxLeft, RowTop(9),   1200,  kBoxHeight,   9},
+    TabStop("OKButton",                                           10),
+    TabStop("CancelButton",                                       11),
+    {"Combo5",        kBoxLeft, RowTop(10),  3600,  kBoxHeight,  12},
+};
+// clang-format on
+
 }  // namespace
 
 frmSelectMaint::frmSelectMaint() : QueryLineForm("frmSelectMaint", "Selection Criteria") {
     setCaption("New Selection Row");
-    using DetailControls::AddBox;
-    Text4 = AddBox(*this, "Text4", "Line Number", 0, 0, 0, 1200, {"lblPrompts", 0});
-    Text2 = AddBox(*this, "Text2", "Open Parenthesis", 1, 1, 0, 1200, {"lblPrompts", 1});
-    Combo4 = addCombo(*this, "Combo4", "Table Name", 2, 2, 2);
-    Combo1 = addCombo(*this, "Combo1", "Field Name", 3, 3, 3);
-    Combo2 = addCombo(*this, "Combo2", "Compare with", 4, 4, 4);
-    Combo2->setWidth(1200);
-    Text1 = AddBox(*this, "Text1", "Value", 5, 5, 0, 3600, {"lblPrompts", 5});
+    Text4 = AddRowBox(*this, "Text4", "Line Number", 0, 0, 1200, {"lblPrompts", 0});
+    Text2 = AddRowBox(*this, "Text2", "Open Parenthesis", 1, 0, 1200, {"lblPrompts", 1});
+    Combo4 = addCombo(*this, "Combo4", "Table Name", 2, 2);
+    Combo1 = addCombo(*this, "Combo1", "Field Name", 3, 3);
+    Combo2 = addCombo(*this, "Combo2", "Compare with", 4, 4);
+    Text1 = AddRowBox(*this, "Text1", "Value", 5, 0, 3600, {"lblPrompts", 5});
     Check1 = add<CheckBox>("Check1");
     Check1->setCaption("Prompt?");
-    Check1->Move(DetailControls::kBoxLeft, DetailControls::RowTop(6), 1800, 300);
-    Check1->setTabIndex(6);
-    Text5 = AddBox(*this, "Text5", "Runtime Prompt", 7, 7, 0, 3600, {"lblPrompts", 6});
-    Text3 = AddBox(*this, "Text3", "Close Parenthesis", 8, 8, 0, 1200, {"lblPrompts", 7});
-    Combo3 = addCombo(*this, "Combo3", "Connector", 9, 8, 9);
-    Combo3->setWidth(1200);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
-    OKButton->setTabIndex(10);
-    CancelButton->setTabIndex(11);
-    Combo5 = addCombo(*this, "Combo5", "Field Function", 10, 9, 12);
+    Text5 = AddRowBox(*this, "Text5", "Runtime Prompt", 7, 0, 3600, {"lblPrompts", 6});
+    Text3 = AddRowBox(*this, "Text3", "Close Parenthesis", 8, 0, 1200, {"lblPrompts", 7});
+    Combo3 = addCombo(*this, "Combo3", "Connector", 9, 8);
+    AddButtons(*this, OKButton, CancelButton);
+    Combo5 = addCombo(*this, "Combo5", "Field Function", 10, 9);
     // The client area plus the window's frame.
-    Move(Left(), Top(), 7400, DetailControls::RowTop(11) + 480);
+    Move(Left(), Top(), 7400, RowTop(11) + 480);
     SelectData = add<AdoDataControl>("SelectData");
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
 
     for (const std::string& op : SavedQueries::ComparisonOperators()) Combo2->AddItem(op);
     for (const std::string& c : SavedQueries::Connectors()) Combo3->AddItem(c);
@@ -92,15 +125,6 @@ void frmSelectMaint::FormatCriterionValue() {
 
 void frmSelectMaint::ShowRecord(fu::ado::Recordset& rs) {
     QueryLineForm::ShowRecord(rs);
-    Text2->setText(TextOf(rs, "Open Parentheses"));
-    Combo2->setText(TextOf(rs, "Comparison Operator"));
-    Text1->setText(TextOf(rs, "Value"));
-    const fu::db::Variant prompted = rs.Fields("Get Value at Runtime").Value();
-    Check1->setValue(!prompted.isNull() && prompted.toBool() ? Checked : Unchecked);
-    Text5->setText(TextOf(rs, "Runtime Value Prompt"));
-    Text3->setText(TextOf(rs, "Close Parentheses"));
-    Combo3->setText(TextOf(rs, "Connector"));
-    Combo5->setText(TextOf(rs, "Field Function"));
     int failed = 0;
     GenericADO::AdoxGetFieldType(TollbrakenGlobals::MainConnect, Combo4->Text(), Combo1->Text(), fieldType_, failed);
 }
@@ -142,16 +166,4 @@ bool frmSelectMaint::ValidateFields() {
     }
     Text1->setText(*value.value);
     return true;
-}
-
-void frmSelectMaint::StoreFields(fu::ado::Recordset& rs) {
-    QueryLineForm::StoreFields(rs);
-    rs.Fields("Open Parentheses").setValue(fu::db::Variant(Text2->Text()));
-    rs.Fields("Comparison Operator").setValue(fu::db::Variant(Combo2->Text()));
-    rs.Fields("Value").setValue(fu::db::Variant(Text1->Text()));
-    rs.Fields("Get Value at Runtime").setValue(fu::db::Variant(Check1->Value() == Checked));
-    rs.Fields("Runtime Value Prompt").setValue(fu::db::Variant(Text5->Text()));
-    rs.Fields("Close Parentheses").setValue(fu::db::Variant(Text3->Text()));
-    rs.Fields("Connector").setValue(fu::db::Variant(Combo3->Text()));
-    rs.Fields("Field Function").setValue(fu::db::Variant(Combo5->Text()));
 }

@@ -41,7 +41,6 @@ protected:
     void Form_Initialize() override;
     void FieldChecked(int fieldType) override { fieldType_ = fieldType; }
     void ShowRecord(fu::ado::Recordset& rs) override;
-    void StoreFields(fu::ado::Recordset& rs) override;
     bool ValidateFields() override;
 
 private:

@@ -28,8 +28,4 @@ public:
 
     // Fills the field list with the table's columns in the catalogue's order.
     void LoadTableFields(const std::string& TableName) { FillFieldList(TableName); }
-
-protected:
-    void ShowRecord(fu::ado::Recordset& rs) override;
-    void StoreFields(fu::ado::Recordset& rs) override;
 };

@@ -14,6 +14,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/PasswordHash.h"
 #include "shared/GenericTools.h"
@@ -31,6 +32,7 @@ bool controlSuits(const FieldLine& field, QWidget* w) {
         return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<Label*>(w) ||
                qobject_cast<CheckBox*>(w) || qobject_cast<DataCombo*>(w) || qobject_cast<ImageBox*>(w);
     if (field.kind.rule == Rule::Flag) return qobject_cast<CheckBox*>(w) != nullptr;
+    if (field.kind.rule == Rule::Option) return qobject_cast<OptionButton*>(w) != nullptr;
     if (qobject_cast<Label*>(w)) return field.kind.rule == Rule::Shown;
     return qobject_cast<TextBox*>(w) || qobject_cast<MaskedBox*>(w) || qobject_cast<DataCombo*>(w) ||
            qobject_cast<ComboBox*>(w);
@@ -48,6 +50,7 @@ std::string textOf(const Control& c) {
 }
 
 bool isChecked(const Control& c) {
+    if (auto* o = qobject_cast<OptionButton*>(c.widget())) return o->Value();
     auto* k = qobject_cast<CheckBox*>(c.widget());
     return k && k->Value() == Checked;
 }
@@ -71,6 +74,7 @@ std::string shownText(const FieldKind& kind, const Variant& v) {
         case Rule::Bound:
         case Rule::Password:
         case Rule::Flag:
+        case Rule::Option:
             return {};
         case Rule::Shown:
             return FieldValues::ShownText(v);
@@ -94,15 +98,22 @@ Variant storedText(const FieldKind& kind, const std::string& text) {
         case Rule::Bound:
         case Rule::Shown:
         case Rule::Flag:
+        case Rule::Option:
             return {};
         case Rule::Text:
             return FieldValues::StoredText(text, kind.empty);
         case Rule::Date:
             return FieldValues::StoredDate(text);
         case Rule::Number:
+            if (kind.reads == FieldKind::Reads::Amount && !text.empty())
+                if (const auto amount = FieldValues::TypedAmount(text)) return Variant(*amount);
+            return FieldValues::StoredNumber(text, kind.empty);
         case Rule::Quantity:
             return FieldValues::StoredNumber(text, kind.empty);
         case Rule::Whole:
+            // Digits only: anything else holds no number, whatever the whole-number reader takes.
+            if (kind.reads == FieldKind::Reads::Digits && !FieldValues::IsDigits(text))
+                return FieldValues::StoredWhole({}, kind.min, kind.max, kind.empty);
             return FieldValues::StoredWhole(text, kind.min, kind.max, kind.empty);
         case Rule::Money:
             return FieldValues::StoredMoney(text);
@@ -120,6 +131,9 @@ std::optional<Variant> storedValue(const FieldKind& kind, const Control& c) {
             return std::nullopt;
         case Rule::Flag:
             return Variant(isChecked(c));
+        case Rule::Option:
+            if (!isChecked(c)) return std::nullopt;
+            return Variant(std::string(kind.value));
         default:
             break;
     }
@@ -141,9 +155,12 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
                     return FieldValues::IsDecimalNumber(text);
                 case FieldKind::Reads::Digits:
                     return FieldValues::IsDigits(text);
+                case FieldKind::Reads::Amount:
+                    return FieldValues::TypedAmount(text).has_value();
             }
             return false;
         case Rule::Whole:
+            if (kind.reads == FieldKind::Reads::Digits && !FieldValues::IsDigits(text)) return false;
             return fu::sys::readWholeNumber(text, kind.min, kind.max).has_value();
         case Rule::Money:
             return FieldValues::TypedMoney(text).has_value();
@@ -154,6 +171,7 @@ bool holdsValue(const FieldKind& kind, const std::string& text) {
         case Rule::Date:
         case Rule::Password:
         case Rule::Flag:
+        case Rule::Option:
             return true;
     }
     return true;
@@ -194,6 +212,16 @@ void FieldTable::Bind(DataControl& data) const {
         if (l.field.kind.rule == Rule::Bound) data.bind(l.control->widget(), std::string(l.field.column));
 }
 
+bool FieldTable::optionSet(const Line& option, const Variant& v) const {
+    const std::string text = FieldValues::Text(v);
+    if (text == option.field.kind.value) return true;
+    if (!option.field.kind.otherwise) return false;
+    for (const Line& l : lines_)
+        if (l.field.kind.rule == Rule::Option && l.field.column == option.field.column && l.field.kind.value == text)
+            return false;
+    return true;
+}
+
 template <class Read>
 void FieldTable::show(const Read& read) const {
     for (const Line& l : lines_) {
@@ -206,6 +234,10 @@ void FieldTable::show(const Read& read) const {
         if (l.field.kind.rule == Rule::Flag) {
             if (auto* k = qobject_cast<CheckBox*>(l.control->widget()))
                 k->setValue(!v.isNull() && v.toBool() ? Checked : Unchecked);
+            continue;
+        }
+        if (l.field.kind.rule == Rule::Option) {
+            if (auto* o = qobject_cast<OptionButton*>(l.control->widget())) o->setValue(optionSet(l, v));
             continue;
         }
         showText(*l.control, shownText(l.field.kind, v));

@@ -30,17 +30,24 @@ struct FieldKind {
         Text,      // its text; an empty box by `empty`
         Date,      // M/d/yyyy; a typed date, Null when empty
         Number,    // NumberText with at most `decimals` places; TypedNumber, an empty box by `empty`
-        Whole,     // its text; a whole number within [min, max], an empty box by `empty`
+        Whole,     // its text; a whole number within [min, max] by `reads`, an empty box by `empty`
         Money,     // ExactText; TypedMoney as currency, 0 when empty (never Null)
         Quantity,  // ExactText; TypedNumber, an empty box by `empty`
         Password,  // always shown empty; typed text stores a new hash entry, an empty box keeps the stored one
         Flag,      // a check box: checked for a true value; stores whether it is checked (never Null)
+        Option,    // an option button standing for the text `value`: set when the field holds it (the
+                   // group's `otherwise` button also when the field holds no other button's value);
+                   // stores its value when set, nothing when not (another button of the group stores)
     };
     // What a typed number must look like to pass the field's check (see FieldLine::invalid).
+    // A Whole reads Number (the whole-number reader: blanks around and a sign allowed) or
+    // Digits, and stores only what it reads; a Number reading Amount stores a text of
+    // blanks only as 0.
     enum class Reads {
         Number,   // FieldValues::TypedNumber (amounts as the program shows them included)
         Decimal,  // digits with at most one decimal point (FieldValues::IsDecimalNumber)
         Digits,   // digits only (FieldValues::IsDigits)
+        Amount,   // FieldValues::TypedAmount: TypedNumber, or blanks only (0)
     };
 
     Rule rule = Rule::Bound;
@@ -49,6 +56,8 @@ struct FieldKind {
     std::int64_t min = 0;
     std::int64_t max = 0;
     Reads reads = Reads::Number;
+    std::string_view value{};
+    bool otherwise = false;
 
     static constexpr FieldKind Bound(Reads reads = Reads::Number) {
         return {Rule::Bound, FieldValues::EmptyBox::Null, 0, 0, 0, reads};
@@ -63,13 +72,20 @@ struct FieldKind {
         return {Rule::Number, empty, decimals, 0, 0, reads};
     }
     static constexpr FieldKind Whole(std::int64_t min, std::int64_t max,
-                                     FieldValues::EmptyBox empty = FieldValues::EmptyBox::Null) {
-        return {Rule::Whole, empty, 0, min, max};
+                                     FieldValues::EmptyBox empty = FieldValues::EmptyBox::Null,
+                                     Reads reads = Reads::Number) {
+        return {Rule::Whole, empty, 0, min, max, reads};
     }
     static constexpr FieldKind Money() { return {Rule::Money, FieldValues::EmptyBox::Zero}; }
     static constexpr FieldKind Quantity(FieldValues::EmptyBox empty) { return {Rule::Quantity, empty}; }
     static constexpr FieldKind Password() { return {Rule::Password, FieldValues::EmptyBox::Keep}; }
     static constexpr FieldKind Flag() { return {Rule::Flag}; }
+    static constexpr FieldKind Option(std::string_view value, bool otherwise = false) {
+        FieldKind kind{Rule::Option};
+        kind.value = value;
+        kind.otherwise = otherwise;
+        return kind;
+    }
 };
 
 // A message box a check shows: its text and its buttons and icon. An empty text: no check.
@@ -111,8 +127,9 @@ struct FieldLine {
 // (Store) and runs the fields' checks (Check), for DAO and ADO records alike; Bound rows
 // it binds to the window's data control instead (Bind). A control shows a value as a text
 // box's or masked box's text, a combo box's text, a label's caption or a data combo's bound
-// value; a check box shows a Flag; a picture only a Bound row. With EmptyBox::Keep, an
-// empty box, or one whose text is no value of the kind, leaves the field as it is.
+// value; a check box shows a Flag, an option button an Option; a picture only a Bound row.
+// With EmptyBox::Keep, an empty box, or one whose text is no value of the kind, leaves the
+// field as it is.
 class FieldTable {
 public:
     FieldTable() = default;
@@ -148,6 +165,8 @@ private:
     };
     const Line* line(std::string_view control) const;
     bool check(const Line& line) const;
+    // Whether an Option line's button is set for the field's value.
+    bool optionSet(const Line& option, const fu::db::Variant& v) const;
     template <class Read>
     void show(const Read& read) const;
     template <class Write>

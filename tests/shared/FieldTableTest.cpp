@@ -15,8 +15,10 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/PasswordHash.h"
 #include "shared/FieldTable.h"
@@ -312,6 +314,58 @@ TEST_F(FieldTableTest, ChecksRefuseInTableOrderAndPutTheFocusBack) {
     EXPECT_THROW(table.Check("Text10"), std::logic_error);
 }
 
+// Two option buttons of one group stand for the values of a text field: "D" sets the
+// second, any other value (Null and other case included) the first, the group's
+// otherwise button; the button that is set stores its value.
+TEST_F(FieldTableTest, AnOptionGroupShowsAndStoresTheValueOfItsSetButton) {
+    class frmOrder : public Form {
+    public:
+        frmOrder() : Form("frmOrder") {
+            auto* frame = add<Frame>("Frame1");
+            Option1 = add<OptionButton>("Option1", frame);
+            Option2 = add<OptionButton>("Option2", frame);
+        }
+        OptionButton *Option1, *Option2;
+    };
+    // clang-format off
+    constexpr FieldLine kOrder[] = {
+        {"Option1", "Code", FieldKind::Option("A", true)},
+        {"Option2", "Code", FieldKind::Option("D")},
+    };
+    // clang-format on
+    struct Case {
+        Variant stored;
+        bool second;
+    };
+    const Case cases[] = {
+        {Variant("D"), true}, {Variant("A"), false}, {Variant(), false}, {Variant("d"), false}, {Variant("x"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.debugText());
+        frmOrder f;
+        const FieldTable table(f, kOrder);
+        auto db = fu::dao::DBEngine().OpenDatabase(path);
+        auto rs = db->OpenRecordset("SELECT * FROM Readings WHERE ID = 1", fu::dao::dbOpenDynaset);
+        rs->Edit();
+        rs->Fields("Code").setValue(c.stored);
+        rs->Update();
+        table.Show(*rs);
+        EXPECT_EQ(f.Option1->Value(), !c.second);
+        EXPECT_EQ(f.Option2->Value(), c.second);
+        // The user picks the other button.
+        (c.second ? f.Option1 : f.Option2)->setValue(true);
+        rs->Edit();
+        table.Store(*rs);
+        rs->Update();
+        rs->Close();
+        db->Close();
+        EXPECT_EQ(stored("Code"), Variant(c.second ? "A" : "D"));
+    }
+    // An option line needs an option button.
+    frmReading f;
+    const FieldLine onText[] = {{"Text2", "Code", FieldKind::Option("A")}};
+    EXPECT_THROW(FieldTable(f, onText), std::logic_error);
+}
+
 // A line the window's controls cannot carry is the window's own fault, found when the
 // window is made.
 TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
@@ -337,6 +391,58 @@ TEST_F(FieldTableTest, ALineTheWindowCannotCarryIsRefusedByName) {
     auto& f = Forms::get<frmReading>();
     const FieldLine twice[] = {{"Text3", "Notes", FieldKind::Text()}, {"Text3", "Code", FieldKind::Text()}};
     EXPECT_THROW(FieldTable(f, twice), std::logic_error);
+}
+
+// A cost whose text of blanks is 0, and a whole number of digits only (no blanks, no
+// sign): what each text stores, and whether its check takes it.
+TEST_F(FieldTableTest, AmountsTakeBlanksAsZeroAndDigitsOnlyTakeNothingElse) {
+    // clang-format off
+    constexpr FieldLine kLines[] = {
+        {"Text5", "Mileage", FieldKind::Number(6, EmptyBox::Null, FieldKind::Reads::Amount), {}, {},
+                             {"The cost is not numeric."}},
+        {"Text6", "Line",    FieldKind::Whole(0, fu::sys::kIntegerMax, EmptyBox::Zero, FieldKind::Reads::Digits), {}, {},
+                             {"The line is not numeric."}},
+    };
+    // clang-format on
+    struct Case {
+        const char* amount;
+        const char* line;
+        Variant storedAmount;
+        Variant storedLine;
+        bool amountTaken;
+        bool lineTaken;
+    };
+    const Case cases[] = {
+        {"", "", Variant(), Variant(0), true, true},
+        {"   ", "7", Variant(0.0), Variant(7), true, true},
+        {"12.5", " 7", Variant(12.5), Variant(0), true, false},
+        {"$1,234.50", "+7", Variant(1234.5), Variant(0), true, false},
+        {"12 dollars", "70000", Variant(), Variant(0), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.amount + "\" \"" + c.line + "\"");
+        auto& f = Forms::get<frmReading>();
+        const FieldTable table(f, kLines);
+        f.Text5->setText(c.amount);
+        f.Text6->setText(c.line);
+        if (!c.amountTaken) dialogs->expectMsgBox("The cost is not numeric.", MbCritical, IdOK);
+        EXPECT_EQ(table.Check("Text5"), c.amountTaken);
+        if (!c.lineTaken) dialogs->expectMsgBox("The line is not numeric.", MbCritical, IdOK);
+        EXPECT_EQ(table.Check("Text6"), c.lineTaken);
+        dialogs->verifyAllShown();
+        {
+            auto db = fu::dao::DBEngine().OpenDatabase(path);
+            auto rs = db->OpenRecordset("SELECT * FROM Readings WHERE ID = 1", fu::dao::dbOpenDynaset);
+            rs->Edit();
+            table.Store(*rs);
+            rs->Update();
+            rs->Close();
+            db->Close();
+        }
+        EXPECT_EQ(stored("Mileage"), c.storedAmount) << stored("Mileage").debugText();
+        EXPECT_EQ(stored("Line"), c.storedLine) << stored("Line").debugText();
+        Forms::releaseAll();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 //   fu-formshot --form frmDivisionMaint --via frmDivisionList --data <folder> --out division.png
 //     (a detail window is reached through its list, on the list's row given by --row;
 //     the asset and transaction windows' lists are known without --via)
+//   fu-formshot --form frmMaintTaskMaint --id 3 --data <folder> --out line.png
+//     (a detail window opened on its own, as its opener opens it for the row of that ID)
+//   fu-formshot --form ListEntryDetail --data <folder> --row 1 --out entry.png
+//     (a lookup list's window and its entries' are reached from the lists' list, on
+//     the list of --row; an entry's window shows the list's first entry)
 //   fu-formshot --form HelpViewer --out help.png
 //     (the help window at its contents page, opened as the main window's Help menu opens it)
 //   fu-formshot --text-file <file> --out text.png
@@ -16,9 +21,10 @@
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
 // With --controls <file>, every control of the window is also written to that file, one
 // line each in creation order (name, kind, container, place and size in twips, TabIndex,
-// whether Tab stops there, enabled and shown, maximum length, format, value), then the
-// focus chain Tab follows: a window converted to another way of declaring its controls
-// is compared before and after with diff.
+// whether Tab stops there, enabled and shown, maximum length, format, value, a combo's
+// number of items, an option button's state), then the focus chain Tab follows and the
+// control the window opened with the focus in: a window converted to another way of
+// declaring its controls is compared before and after with diff.
 // With --data, the program's own windows see that folder as the data folder and a
 // logged-on administrator "Admin" at workstation "WORKSTATION1" (settings kept in a
 // private folder under it), as after a log-on.
@@ -45,6 +51,7 @@
 #include "app/windows/ProgramWindows.h"
 #include "platform/db/Session.h"
 #include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/DataCombo.h"
@@ -54,13 +61,17 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/TextFileWindow.h"
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
+#include "reference/ListsList.h"
+#include "reference/ListsMaint.h"
 #include "reports/frmCriteriaMaint.h"
+#include "shared/DetailProperties.h"
 #include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
 #include "shared/TollbrakenGlobals.h"
@@ -121,6 +132,10 @@ std::string controlValue(QWidget* w) {
     if (auto* b = qobject_cast<CommandButton*>(w)) return "caption=\"" + b->Caption() + "\"";
     if (auto* f = qobject_cast<Frame*>(w)) return "caption=\"" + f->Caption() + "\"";
     if (auto* d = qobject_cast<DataCombo*>(w)) return "bound=\"" + d->BoundText() + "\" text=\"" + d->Text() + "\"";
+    if (auto* b = qobject_cast<ComboBox*>(w))
+        return "items=" + std::to_string(b->count()) + " text=\"" + b->Text() + "\"";
+    if (auto* o = qobject_cast<OptionButton*>(w))
+        return "caption=\"" + o->Caption() + "\" value=" + std::to_string(static_cast<int>(o->Value()));
     return {};
 }
 
@@ -148,7 +163,50 @@ bool writeControls(QWidget* window, const std::string& path) {
         if (c && (w->focusPolicy() & Qt::TabFocus)) out << " " << controlName(*c);
     }
     out << "\n";
+    // Where the window opened with the focus.
+    fu::forms::Control* focused = nullptr;
+    for (QWidget* p = QApplication::focusWidget(); p && p != window && !focused; p = p->parentWidget())
+        focused = fu::forms::asControl(p);
+    out << "focus: " << (focused ? controlName(*focused) : std::string("-")) << "\n";
     return static_cast<bool>(out);
+}
+
+// Lets the program run until the condition holds, for at most 20 seconds.
+template <class Condition>
+void waitFor(Condition done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000 && !done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Shows a list window and waits until its grid holds the row (0-based), then puts the
+// grid on it. The list reads its rows when it becomes active, which a window manager may
+// take a moment to grant.
+void showRows(fu::forms::Form& list, fu::forms::DataGrid* grid, int row) {
+    list.Show();
+    QElapsedTimer waited;
+    waited.start();
+    bool cameBack = false;
+    while (waited.elapsed() < 20000 && (!grid || grid->RowCount() <= row)) {
+        // A window manager may activate the list before the program counts it as
+        // shown; the user's way out is to go to another window and come back.
+        if (!cameBack && waited.elapsed() > 2000) {
+            cameBack = true;
+            if (auto* other = fu::forms::Forms::open("frmKitShowcase")) {
+                other->Show();
+                other->activateWindow();
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                other->Unload();
+            }
+        }
+        list.activateWindow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    if (grid && grid->RowCount() > row) grid->setRow(row);
 }
 
 }  // namespace
@@ -163,6 +221,7 @@ int main(int argc, char** argv) {
     std::string textFile;
     std::string controls;
     int row = 0;
+    long id = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--form")
@@ -181,6 +240,8 @@ int main(int argc, char** argv) {
             textFile = argv[++i];
         else if (a == "--controls")
             controls = argv[++i];
+        else if (a == "--id")
+            id = std::stol(argv[++i]);
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     // A tool run by tests never waits for ever: a message box nobody answers (one the
@@ -253,6 +314,7 @@ int main(int argc, char** argv) {
         const bool queryWindow = formName == "frmCriteriaList" || formName == "frmCriteriaMaint" ||
                                  formName == "frmSelectMaint" || formName == "frmSortMaint";
         if (queryWindow) KDGlobals::RunReportLauncher("KD_RptInventory");
+        const bool listWindow = formName == "ListsMaint" || formName == "ListEntryDetail";
         const std::string viaList = !via.empty()                                   ? via
                                     : formName == "frmInventoryMaint"              ? "frmInventoryList"
                                     : formName == "frmTransactionMaint"            ? "frmTransactionList"
@@ -261,47 +323,51 @@ int main(int argc, char** argv) {
         if (!viaList.empty()) {
             auto* list = dynamic_cast<ListFormBase*>(fu::forms::Forms::open(viaList));
             if (!list) return 2;
-            list->Show();
-            // The list reads its rows when it becomes active, which a window manager may
-            // take a moment to grant.
-            auto* grid = list->findChild<fu::forms::DataGrid*>();
-            QElapsedTimer waited;
-            waited.start();
-            bool cameBack = false;
-            while (waited.elapsed() < 20000 && (!grid || grid->RowCount() <= row)) {
-                // A window manager may activate the list before the program counts it as
-                // shown; the user's way out is to go to another window and come back.
-                if (!cameBack && waited.elapsed() > 2000) {
-                    cameBack = true;
-                    if (auto* other = fu::forms::Forms::open("frmKitShowcase")) {
-                        other->Show();
-                        other->activateWindow();
-                        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                        other->Unload();
-                    }
-                }
-                list->activateWindow();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                QThread::msleep(10);
-            }
-            if (grid && grid->RowCount() > row) grid->setRow(row);
+            showRows(*list, list->findChild<fu::forms::DataGrid*>(), row);
             list->Edit();
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
             // A line editor is reached from its query's grid.
             if (auto* query = dynamic_cast<frmCriteriaMaint*>(fu::forms::Forms::loadedByName("frmCriteriaMaint"))) {
+                // The query's grids read their lines at its first activation.
+                fu::forms::DataGrid* lines = formName == "frmSortMaint" ? query->SortGrid : query->SelectGrid;
+                waitFor([lines] { return lines->RowCount() > 0; });
                 if (formName == "frmSelectMaint") query->UpdateSelect();
                 if (formName == "frmSortMaint") query->UpdateSort();
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            }
+        }
+        // A lookup list's entries are reached from the lists' list, on the list of --row;
+        // an entry's window on the first entry of that list.
+        if (listWindow) {
+            auto* lists = dynamic_cast<ListsList*>(fu::forms::Forms::open("ListsList"));
+            if (!lists) return 2;
+            showRows(*lists, lists->ApplicationListGrid, row);
+            lists->OpenEntries();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            auto* entries = dynamic_cast<ListsMaint*>(fu::forms::Forms::loadedByName("ListsMaint"));
+            if (!entries) return 2;
+            if (formName == "ListEntryDetail") {
+                showRows(*entries, entries->ListEntriesGrid, 0);
+                entries->EditEntry();
                 for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
             }
         }
         // The report window is shown as its menu item shows it, with the inventory by
         // class listing's request.
         if (formName == "ReportForm") KDGlobals::RunReportLauncher("KD_RptInventoryClass");
-        fu::forms::Form* form = viaList.empty() && formName != "ReportForm" ? fu::forms::Forms::open(formName)
-                                                                            : fu::forms::Forms::loadedByName(formName);
+        const bool reached = !viaList.empty() || listWindow || formName == "ReportForm";
+        fu::forms::Form* form = reached ? fu::forms::Forms::loadedByName(formName) : fu::forms::Forms::open(formName);
         if (!form) {
             std::fprintf(stderr, "no window class named %s\n", formName.c_str());
             return 2;
+        }
+        if (id >= 0) {
+            auto* detail = dynamic_cast<DetailProperties*>(form);
+            if (!detail) {
+                std::fprintf(stderr, "%s takes no ID\n", formName.c_str());
+                return 2;
+            }
+            detail->setDataID(id);
         }
         form->Show();
         target = form;

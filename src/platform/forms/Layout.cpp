@@ -29,6 +29,39 @@ Control* findControl(const QWidget* root, std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+// Qt gives a window that opens the first widget of its focus chain that takes Tab, so
+// the chain is made to start, behind the client area, with the first tab stop by
+// TabIndex (where it starts otherwise depends on the order controls were made and
+// numbered in).
+void startFocusChainAtFirstStop(Form& form) {
+    Control* first = nullptr;
+    for (Control* c : controlsOf(&form)) {
+        QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+        if (w->focusPolicy() != Qt::NoFocus && (!first || c->TabIndex() < first->TabIndex())) first = c;
+    }
+    QWidget* client = form.client();
+    if (!first || !client) return;
+    QWidget* target = first->widget()->focusProxy() ? first->widget()->focusProxy() : first->widget();
+    // Where the chain starts already with it, it stays as it is.
+    for (QWidget* w = client->nextInFocusChain(); w && w != client && w != &form; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        if ((w->focusProxy() ? w->focusProxy() : w) == target) return;
+        break;
+    }
+    // Qt links only widgets that take the focus. The control goes first, the part that
+    // takes its focus right after it.
+    const Qt::FocusPolicy policy = client->focusPolicy();
+    client->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(client, first->widget());
+    client->setFocusPolicy(policy);
+    if (target != first->widget()) QWidget::setTabOrder(first->widget(), target);
+    form.applyTabOrder();
+}
+
+}  // namespace
+
 void placeControls(Form& form, std::span<const Place> places) {
     std::set<Control*> placed;
     std::set<int> tabIndexes;
@@ -45,6 +78,7 @@ void placeControls(Form& form, std::span<const Place> places) {
         }
     }
     form.applyTabOrder();
+    startFocusChainAtFirstStop(form);
 }
 
 }  // namespace fu::forms

@@ -28,7 +28,8 @@ class Form;
 // it there); a row without a tab index leaves the control's TabIndex as it was made
 // (the window's controls are numbered in the order they are made), so a table that
 // gives the tab stops their numbers gives Tab its whole order. The focus order is put
-// in line with the TabIndex values once, at the end.
+// in line with the TabIndex values once, at the end, and the window opens with the
+// focus in its first tab stop.
 struct Place {
     // No place: a Qt layout places the control.
     static constexpr int kLaidOut = INT_MIN;

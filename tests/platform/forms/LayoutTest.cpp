@@ -94,6 +94,20 @@ TEST_F(Layout, TheTablePlacesEveryControlAndGivesTabItsOrder) {
     EXPECT_EQ(visited, "Text2 Text3 Text1 OKButton Text2 ");
 }
 
+// A window opens with the focus in its first tab stop by TabIndex, wherever it was made
+// among the others (Text2 is made after Text1 but has the first stop).
+TEST_F(Layout, TheWindowOpensWithTheFocusInItsFirstTabStop) {
+    auto& f = Forms::get<frmLaidOut>();
+    placeControls(f, kPlaces);
+    f.Show();
+    f.activateWindow();
+    settle();
+    Control* c = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !c; w = w->parentWidget()) c = asControl(w);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Name(), "Text2");
+}
+
 // A table that names a control the window lacks, names one twice or gives two controls
 // one tab stop is the window's own fault, found when the window is made.
 TEST_F(Layout, AMistakeInTheTableIsRefusedByName) {
