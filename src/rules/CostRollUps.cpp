@@ -49,15 +49,6 @@ const fu::db::ColumnDef& columnOf(const std::vector<fu::db::ColumnDef>& columns,
     return columns[columnAt(columns, name)];
 }
 
-// The value of a column in a row's values: where a row read whole holds it (the values
-// in the columns' order), else found by name; Null when there is none.
-const Variant& valueAt(const Values& values, std::size_t at, const std::string& name) {
-    static const Variant none;
-    if (at < values.size() && values[at].first == name) return values[at].second;
-    const Variant* found = fu::db::findValue(values, name);
-    return found ? *found : none;
-}
-
 // Decimal::fromDouble, without the text round trip for a quantity of at most four
 // decimals and under a billion (every quantity a transaction records): the fewest
 // decimals whose value reads back as the same double. Two such decimals of one
@@ -244,14 +235,16 @@ Values createdRollUpRow(const RollUpTable& table, const std::vector<fu::db::Colu
     return row;
 }
 
-Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns, const Values& row,
-                             const Values& transaction, Direction direction) {
+Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns,
+                             const fu::db::Row& row, const Values& transaction, Direction direction) {
+    static const Variant none;
     Values out;
     out.reserve(table.amounts.size());
     for (const RollUpAmount& a : table.amounts) {
         const std::size_t at = columnAt(columns, a.rollUpField);
-        out.emplace_back(a.rollUpField, combined(columns[at], valueAt(row, at, a.rollUpField),
-                                                 valueAt(transaction, SIZE_MAX, a.transactionField), direction));
+        const Variant* amount = fu::db::findValue(transaction, a.transactionField);
+        out.emplace_back(a.rollUpField,
+                         combined(columns[at], at < row.size() ? row[at] : none, amount ? *amount : none, direction));
     }
     return out;
 }

@@ -99,11 +99,11 @@ enum class Direction { Add, Subtract };
 fu::db::Values createdRollUpRow(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns,
                                 const RollUpKeys& keys, const fu::db::Values& transaction);
 
-// Add or subtract: the new amounts of an existing row (`row`, its current values),
-// every amount of the table. Money exactly; units and hours as the decimals they were
-// typed as (their shortest text), so a sum is the number nearest the exact decimal sum
-// and taking every transaction out again gives exactly 0.
+// Add or subtract: the new amounts of an existing row (`row`, its current values in
+// the order of `columns`, as the engine reads a row), every amount of the table. Money exactly; units and hours as the
+// decimals they were typed as (their shortest text), so a sum is the number nearest the exact decimal sum and taking
+// every transaction out again gives exactly 0.
 fu::db::Values combinedRollUpAmounts(const RollUpTable& table, const std::vector<fu::db::ColumnDef>& columns,
-                                     const fu::db::Values& row, const fu::db::Values& transaction, Direction direction);
+                                     const fu::db::Row& row, const fu::db::Values& transaction, Direction direction);
 
 }  // namespace fu::rules

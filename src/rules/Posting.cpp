@@ -104,9 +104,8 @@ public:
             if (const std::optional<std::int64_t> key = session.seek(table.table, table.index, keys.valuesFor(table))) {
                 holds_.emplace_back(session, table.table, *key);
                 if (const std::optional<fu::db::Row> row = session.readRow(table.table, *key)) {
-                    const Values current = fu::db::namedValues(columns, *row);
                     changes_.push_back(
-                        Change{&table, key, combinedRollUpAmounts(table, columns, current, transaction, direction)});
+                        Change{&table, key, combinedRollUpAmounts(table, columns, *row, transaction, direction)});
                     continue;
                 }
             }

@@ -189,8 +189,10 @@ FieldTable::FieldTable(Form& form, std::span<const FieldLine> fields) {
             if (l.control == c) throw std::logic_error(where + " shows two fields");
         if (!field.format.empty()) {
             auto* masked = qobject_cast<MaskedBox*>(c->widget());
-            if (!masked) throw std::logic_error(where + " has a format but is no masked box");
-            masked->setFormat(std::string(field.format));
+            if (masked)
+                masked->setFormat(std::string(field.format));
+            else if (field.kind.rule != Rule::Shown)
+                throw std::logic_error(where + " has a format but is no masked box");
         }
         lines_.push_back({field, c});
     }
@@ -238,6 +240,12 @@ void FieldTable::show(const Read& read) const {
         }
         if (l.field.kind.rule == Rule::Option) {
             if (auto* o = qobject_cast<OptionButton*>(l.control->widget())) o->setValue(optionSet(l, v));
+            continue;
+        }
+        // A masked box formats its value itself; another control shows a formatted text.
+        if (l.field.kind.rule == Rule::Shown && !l.field.format.empty() &&
+            !qobject_cast<MaskedBox*>(l.control->widget())) {
+            showText(*l.control, FieldValues::FormattedText(v, l.field.format));
             continue;
         }
         showText(*l.control, shownText(l.field.kind, v));

@@ -26,7 +26,7 @@ class Form;
 struct FieldKind {
     enum class Rule {
         Bound,     // the window's data control shows it and writes each change into the pending edit
-        Shown,     // FieldValues::ShownText; never stored (the row's ID, an audit stamp)
+        Shown,     // FieldValues::ShownText, or in the line's format; never stored (the ID, a stamp)
         Text,      // its text; an empty box by `empty`
         Date,      // M/d/yyyy; a typed date, Null when empty
         Number,    // NumberText with at most `decimals` places; TypedNumber, an empty box by `empty`
@@ -101,7 +101,9 @@ struct FieldLine {
     std::string_view control;
     std::string_view column;
     FieldKind kind;
-    // A masked box's display format (the box keeps its value apart from it).
+    // A masked box's display format (the box keeps its value apart from it); for a Shown
+    // line on any other control, the format its value is shown in
+    // (FieldValues::FormattedText: a time as "m/d/yy h:nn AM/PM").
     std::string_view format{};
     // An empty box is refused with this message; none: the box may stay empty.
     FieldMessage required{};
@@ -134,8 +136,9 @@ class FieldTable {
 public:
     FieldTable() = default;
     // Finds each line's control on the window and gives a masked box its format. A name no
-    // control has, a control the kind cannot show, or a control named twice is a fault of
-    // the window's code: std::logic_error naming it. The lines' texts must outlive the
+    // control has, a control the kind cannot show, a format on a control that is no masked
+    // box outside a Shown line, or a control named twice is a fault of the window's code:
+    // std::logic_error naming it. The lines' texts must outlive the
     // table (string literals).
     FieldTable(fu::forms::Form& form, std::span<const FieldLine> fields);
 

@@ -17,6 +17,18 @@ std::string Text(const Variant& v) { return v.isNull() ? std::string() : v.toTex
 
 std::string ShownText(const Variant& v) { return fu::forms::FieldBinding::displayText(v); }
 
+std::string FormattedText(const Variant& v, std::string_view format) {
+    switch (v.kind()) {
+        case Variant::Kind::Null:
+        case Variant::Kind::Binary:
+            return {};
+        case Variant::Kind::Date:
+            return fu::sys::formatDate(v.toDate(), format);
+        default:
+            return fu::sys::formatText(v.toText(), format);
+    }
+}
+
 std::string ShortDate(const fu::sys::DateTime& d) { return d.toShortDate(); }
 
 std::string DateText(const Variant& v) { return v.isNull() ? std::string() : v.toDate().toShortDate(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/Variant.h"
 #include "platform/system/DateTime.h"
@@ -32,6 +33,10 @@ std::string Text(const fu::db::Variant& v);
 // (fu::forms::FieldBinding::displayText): dates with their time when they have one
 // (M/d/yyyy h:mm:ss AM/PM), "" also for a picture, anything else as its text.
 std::string ShownText(const fu::db::Variant& v);
+// In a display format (fu::sys's formats, as a grid column shows a value): a date by the
+// date format, a number or a text that reads as one by the number format, any other text
+// as it is; "" also for a picture.
+std::string FormattedText(const fu::db::Variant& v, std::string_view format);
 // M/d/yyyy.
 std::string ShortDate(const fu::sys::DateTime& d);
 std::string DateText(const fu::db::Variant& v);

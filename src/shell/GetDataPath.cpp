@@ -17,6 +17,7 @@
 #include "platform/forms/FileList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/Drives.h"
@@ -54,51 +55,57 @@ bool deviceOf(const std::string& path, dev_t& device) {
     return S_ISDIR(st.st_mode);
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control        left   top  width height
+    {"Label3",         120,   120,  1200,   255},
+    {"Label4",        1380,   120,  4500,   960},
+    {"Label5",         120,  1140,  1500,   255},
+    {"Drive1",         120,  1410,  2800,   315},
+    {"Dir1",           120,  1800,  2800,  2500},
+    {"File1",         3060,  1410,  2820,  2890},
+    {"Label1",         120,  4380,  5760,   570},
+    {"Label2",         120,  4980,  1000,   255},
+    {"txtDataPath",   1140,  4950,  4740,   315},
+    {"cmdOK",          120,  5460,  1335,   375},
+    {"cmdCancel",     1600,  5460,  1335,   375},
+    {"cmdLocate",     3080,  5460,  1335,   375},
+    {"cmdCDInstall",  4545,  5460,  1335,   375},
+};
+// clang-format on
+
 }  // namespace
 
 GetDataPath::GetDataPath() : PatternForm("GetDataPath") {
     setCaption("Get Database Location");
     Label3 = add<Label>("Label3");
     Label3->setCaption("WARNING:");
-    Label3->Move(120, 120, 1200, 255);
     Label4 = add<Label>("Label4");
     Label4->setCaption(
         "This is part of the Setup procedure for your computer. Please contact your System Administrator on "
         "instructions to procede or click Cancel to quit for now.");
     Label4->setWordWrap(true);
-    Label4->Move(1380, 120, 4500, 960);
     Label5 = add<Label>("Label5");
     Label5->setCaption("Select Drive:");
-    Label5->Move(120, 1140, 1500, 255);
     Drive1 = add<DriveList>("Drive1");
-    Drive1->Move(120, 1410, 2800, 315);
     Dir1 = add<DirList>("Dir1");
-    Dir1->Move(120, 1800, 2800, 2500);
     File1 = add<FileList>("File1");
-    File1->Move(3060, 1410, 2820, 2890);
     Label1 = add<Label>("Label1");
     Label1->setCaption(
         "The database file name will appear below when you have selected a directory in which it exists.");
     Label1->setWordWrap(true);
-    Label1->Move(120, 4380, 5760, 570);
     Label2 = add<Label>("Label2");
     Label2->setCaption("Data Path:");
-    Label2->Move(120, 4980, 1000, 255);
     txtDataPath = add<TextBox>("txtDataPath");
-    txtDataPath->Move(1140, 4950, 4740, 315);
     cmdOK = add<CommandButton>("cmdOK");
     cmdOK->setCaption("&OK");
     cmdOK->setDefault(true);
-    cmdOK->Move(120, 5460, 1335, 375);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
-    cmdCancel->Move(1600, 5460, 1335, 375);
     cmdLocate = add<CommandButton>("cmdLocate");
     cmdLocate->setCaption("&Locate");
-    cmdLocate->Move(3080, 5460, 1335, 375);
     cmdCDInstall = add<CommandButton>("cmdCDInstall");
     cmdCDInstall->setCaption("&CD Install");
-    cmdCDInstall->Move(4545, 5460, 1335, 375);
     Move(0, 0, 6120, 6420);
 
     connect(Drive1, &DriveList::Change, this, [this] { guarded([this] { Drive1_Change(); }); });
@@ -108,6 +115,7 @@ GetDataPath::GetDataPath() : PatternForm("GetDataPath") {
     connect(cmdCancel, &CommandButton::Click, this, [this] { guarded([this] { cmdCancel_Click(); }); });
     connect(cmdLocate, &CommandButton::Click, this, [this] { guarded([this] { cmdLocate_Click(); }); });
     connect(cmdCDInstall, &CommandButton::Click, this, [this] { guarded([this] { cmdCDInstall_Click(); }); });
+    placeControls(*this, kPlaces);
 }
 
 GetDataPath::Outcome GetDataPath::lastOutcome() { return g_outcome; }

@@ -2,18 +2,8 @@
 
 #include <string>
 
-// Small pieces the shell's windows share when they lay out controls and copy files.
+// Small pieces the shell's windows share when they copy files.
 namespace ShellFormKit {
-
-// Puts a control at its place and size (in twips) and hands it back for chaining.
-template <class T>
-T* place(T* c, int left, int top, int width, int height) {
-    c->setLeft(left);
-    c->setTop(top);
-    c->setWidth(width);
-    c->setHeight(height);
-    return c;
-}
 
 // Copies one file with the system's copy (its own progress window), asking again while
 // the file is in use and ending the program on any other error; a failed system copy

@@ -12,6 +12,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
@@ -35,6 +36,25 @@ std::string textOf(fu::dao::Recordset& rs, const std::string& field) {
     return v.isNull() ? std::string() : v.toText();
 }
 
+// clang-format off
+constexpr fu::forms::Place kPlaces[] = {
+    // control              left   top  width height
+    {"lblPrompt(0)",         240,   180,  6000,   480},
+    {"lblPrompt(1)",         240,   660,  6000,   300},
+    {"lblPrompt(2)",         240,   960,  6000,   300},
+    {"lblPrompt(3)",         240,  1440,  1500,   300},
+    {"lblPrompt(4)",         240,  1860,  1500,   300},
+    {"lblCurrentUser",      1800,  1440,  4440,   300},
+    {"lblOrganisation(0)",  1800,  1860,  4440,   300},
+    {"lblOrganisation(1)",  1800,  2160,  4440,   300},
+    {"lblOrganisation(2)",  1800,  2460,  4440,   300},
+    {"lblOrganisation(3)",  1800,  2760,  4440,   300},
+    {"VersionLabel",         240,  3180,  3000,   300},
+    {"lblStatus",            240,  3600,  6000,   300},
+    {"OKButton",            5040,  4080,  1200,   375},
+};
+// clang-format on
+
 }  // namespace
 
 Startup::Startup() : PatternForm("Startup") {
@@ -42,38 +62,31 @@ Startup::Startup() : PatternForm("Startup") {
     Move(0, 0, 6480, 5160);
 
     using fu::forms::Label;
-    auto prompt = [this](int index, const std::string& text, int left, int top, int width, int height) {
+    auto prompt = [this](int index, const std::string& text) {
         auto* l = lblPrompt.add(index, add<Label>("lblPrompt"));
         l->setCaption(text);
-        l->Move(left, top, width, height);
         return l;
     };
-    auto* title = prompt(0, "Fleet Upkeep", 240, 180, 6000, 480);
+    auto* title = prompt(0, "Fleet Upkeep");
     QFont big = title->font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
     title->setFont(big);
-    prompt(1, "Tollbraken for Windows", 240, 660, 6000, 300);
-    prompt(2, "Tollbraken Software Solutions", 240, 960, 6000, 300);
-    prompt(3, "Current User:", 240, 1440, 1500, 300);
-    prompt(4, "Licensed to:", 240, 1860, 1500, 300);
+    prompt(1, "Tollbraken for Windows");
+    prompt(2, "Tollbraken Software Solutions");
+    prompt(3, "Current User:");
+    prompt(4, "Licensed to:");
 
     lblCurrentUser = add<Label>("lblCurrentUser");
-    lblCurrentUser->Move(1800, 1440, 4440, 300);
-    for (int i = 0; i <= 3; ++i) {
-        auto* l = lblOrganisation.add(i, add<Label>("lblOrganisation"));
-        l->Move(1800, 1860 + i * 300, 4440, 300);
-    }
+    for (int i = 0; i <= 3; ++i) lblOrganisation.add(i, add<Label>("lblOrganisation"));
     VersionLabel = add<Label>("VersionLabel");
-    VersionLabel->Move(240, 3180, 3000, 300);
     lblStatus = add<Label>("lblStatus");
-    lblStatus->Move(240, 3600, 6000, 300);
 
     OKButton = add<fu::forms::CommandButton>("OKButton");
     OKButton->setCaption("&OK");
     OKButton->setDefault(true);
-    OKButton->Move(5040, 4080, 1200, 375);
     connect(OKButton, &fu::forms::CommandButton::Click, this, [this] { OKButton_Click(); });
+    fu::forms::placeControls(*this, kPlaces);
 }
 
 std::string Startup::VersionText(int major, int minor, int revision) {

@@ -4,6 +4,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
@@ -30,46 +31,44 @@ const char* const kWrongPassword =
     "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
 const char* const kAccessNotAllowed = "Access not allowed.\nSee your System Administrator.";
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control             left   top  width height  tab
+    {"Text1",              1600,   200,  2700,   330,   0},
+    {"Text2",              1600,   640,  2700,   330,   1},
+    {"OKButton",           1600,  1620,  1215,   375,   2},
+    {"Cancel",             3085,  1620,  1215,   375,   3},
+    {"lblPrompt(0)",        240,   240,  1300,   300,   4},
+    {"lblPrompt(1)",        240,   680,  1300,   300,   5},
+    {"lblPrompt(2)",        240,  1120,  1300,   300,   6},
+    {"WorkstationLabel",   1600,  1120,  2700,   300,   7},
+};
+// clang-format on
+
 }  // namespace
 
 TBLogon::TBLogon() : PatternForm("TBLogon") {
     setCaption("Tollbraken for Windows Logon");
 
     lblPrompt.add(0, add<Label>("lblPrompt"))->setCaption("User Name:");
-    lblPrompt(0)->Move(240, 240, 1300, 300);
     Text1 = add<TextBox>("Text1");
-    Text1->Move(1600, 200, 2700, 330);
     Text1->setToolTip("Enter your Tollbraken user name for this application.");
 
     lblPrompt.add(1, add<Label>("lblPrompt"))->setCaption("Password:");
-    lblPrompt(1)->Move(240, 680, 1300, 300);
     Text2 = add<TextBox>("Text2");
-    Text2->Move(1600, 640, 2700, 330);
     Text2->setPasswordChar('*');
     Text2->setToolTip("Enter the password that goes with the user name in this application.");
 
     lblPrompt.add(2, add<Label>("lblPrompt"))->setCaption("Workstation:");
-    lblPrompt(2)->Move(240, 1120, 1300, 300);
     WorkstationLabel = add<Label>("WorkstationLabel");
-    WorkstationLabel->Move(1600, 1120, 2700, 300);
     WorkstationLabel->setToolTip("This is the name of the Tollbraken workstation on which you are logging.");
 
     OKButton = add<CommandButton>("OKButton");
     OKButton->setCaption("&OK");
     OKButton->setDefault(true);
-    OKButton->Move(1600, 1620, 1215, 375);
     Cancel = add<CommandButton>("Cancel");
     Cancel->setCaption("Cancel");
     Cancel->setCancel(true);
-    Cancel->Move(3085, 1620, 1215, 375);
-
-    Text1->setTabIndex(0);
-    Text2->setTabIndex(1);
-    OKButton->setTabIndex(2);
-    Cancel->setTabIndex(3);
-    int next = 4;
-    for (const auto& [index, label] : lblPrompt) label->setTabIndex(next++);
-    WorkstationLabel->setTabIndex(next);
 
     Move(0, 0, 4800, 2700);
 
@@ -77,6 +76,7 @@ TBLogon::TBLogon() : PatternForm("TBLogon") {
     connect(Cancel, &CommandButton::Click, this, [this] { Cancel_Click(); });
     connect(Text1, &TextBox::GotFocus, this, [this] { Text_GotFocus(*Text1); });
     connect(Text2, &TextBox::GotFocus, this, [this] { Text_GotFocus(*Text2); });
+    placeControls(*this, kPlaces);
 }
 
 void TBLogon::setInstanceKey(const std::string& key) { instanceKey() = key; }

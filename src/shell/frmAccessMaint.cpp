@@ -6,28 +6,52 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
-#include "platform/system/ValueFormat.h"
 #include "shared/DetailControls.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
 namespace {
 
-using ShellFormKit::place;
+using DetailControls::CreateButtons;
 
-constexpr const char* kTimeFormat = "m/d/yy h:nn AM/PM";
+// The user, the workstation and the terminated mark are the data control's; the times and
+// the stamp are only shown (the times in the window's own format), so nothing of them is
+// written back.
+// clang-format off
+constexpr FieldLine kFields[] = {
+    // control     column          kind                  format
+    {"DBCombo1",   "User ID",      FieldKind::Bound()},
+    {"DBCombo2",   "Computer ID",  FieldKind::Bound()},
+    {"Text2",      "Time In",      FieldKind::Shown(),   "m/d/yy h:nn AM/PM"},
+    {"Text3",      "Time Out",     FieldKind::Shown(),   "m/d/yy h:nn AM/PM"},
+    {"Check1",     "Terminated",   FieldKind::Bound()},
+    {"Label1",     "Last Updated", FieldKind::Shown()},
+    {"Label2",     "Updated By",   FieldKind::Shown()},
+};
 
-std::string shownValue(const fu::db::Variant& v, bool isTime) {
-    if (v.isNull()) return "";
-    if (!isTime) return v.toText();
-    const auto stored = fu::sys::DateTime::fromIso(v.toText());
-    return stored ? fu::sys::formatDate(*stored, kTimeFormat) : v.toText();
-}
+constexpr Place kPlaces[] = {
+    // control            left   top  width height  tab
+    {"lblPrompts(0)",      120,  150,  1500,   300},
+    {"lblPrompts(1)",      120,  570,  1500,   300},
+    {"lblPrompts(2)",      120,  990,  1500,   300},
+    {"lblPrompts(3)",      120, 1410,  1500,   300},
+    {"DBCombo1",          1700,  120,  3000,   330,  0},
+    {"DBCombo2",          1700,  540,  3000,   330,  1},
+    {"Text2",             1700,  960,  2400,   330,  2},
+    {"Text3",             1700, 1380,  2400,   330,  3},
+    {"Check1",            1700, 1800,  2400,   300,  4},
+    {"lblLastUpdated",    4900,  150,  1300,   300},
+    {"Label1",            4900,  450,  2000,   300},
+    {"Label2",            4900,  750,  2000,   300},
+    {"OKButton",          4900, 1380,  1000,   360,  5},
+    {"CancelButton",      5950, 1380,  1000,   360,  6},
+};
+// clang-format on
 
 }  // namespace
 
@@ -35,18 +59,17 @@ frmAccessMaint::frmAccessMaint() : AdoDetailForm("frmAccessMaint") {
     setCaption("Access Entry");
     resize(470, 250);
     const char* prompts[] = {"User ID", "Workstation ID", "Time In", "Time Out"};
-    for (int i = 0; i < 4; ++i)
-        place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 1500, 300)->setCaption(prompts[i]);
-    DBCombo1 = place(add<DataCombo>("DBCombo1"), 1700, 120, 3000, 330);
-    DBCombo2 = place(add<DataCombo>("DBCombo2"), 1700, 540, 3000, 330);
-    Text2 = place(add<TextBox>("Text2"), 1700, 960, 2400, 330);
-    Text3 = place(add<TextBox>("Text3"), 1700, 1380, 2400, 330);
-    Check1 = place(add<CheckBox>("Check1"), 1700, 1800, 2400, 300);
+    for (int i = 0; i < 4; ++i) lblPrompts.add(i, add<Label>("lblPrompts"))->setCaption(prompts[i]);
+    DBCombo1 = add<DataCombo>("DBCombo1");
+    DBCombo2 = add<DataCombo>("DBCombo2");
+    Text2 = add<TextBox>("Text2");
+    Text3 = add<TextBox>("Text3");
+    Check1 = add<CheckBox>("Check1");
     Check1->setCaption("Logon Terminated");
-    place(add<Label>("lblLastUpdated"), 4900, 150, 1300, 300)->setText("Last Updated:");
-    Label1 = place(add<Label>("Label1"), 4900, 450, 2000, 300);
-    Label2 = place(add<Label>("Label2"), 4900, 750, 2000, 300);
-    DetailControls::AddButtons(*this, OKButton, CancelButton, {4900, 1380, 1000, 360, 5950, 1380});
+    add<Label>("lblLastUpdated")->setText("Last Updated:");
+    Label1 = add<Label>("Label1");
+    Label2 = add<Label>("Label2");
+    CreateButtons(*this, OKButton, CancelButton);
     dtaAccess = add<AdoDataControl>("dtaAccess");
     dtaUsers = add<AdoDataControl>("dtaUsers");
     dtaWorkstations = add<AdoDataControl>("dtaWorkstations");
@@ -54,13 +77,8 @@ frmAccessMaint::frmAccessMaint() : AdoDetailForm("frmAccessMaint") {
         d->setVisible(false);
         GenericADO::WatchAdodcErrors(*d);
     }
-    DBCombo1->setTabIndex(0);
-    DBCombo2->setTabIndex(1);
-    Text2->setTabIndex(2);
-    Text3->setTabIndex(3);
-    Check1->setTabIndex(4);
-    OKButton->setTabIndex(5);
-    CancelButton->setTabIndex(6);
+    SetFields(kFields);
+    placeControls(*this, kPlaces);
     SetDetailButtons(OKButton, CancelButton);
 }
 
@@ -97,14 +115,10 @@ void frmAccessMaint::BindControls() {
     DBCombo1->ListField = "User Name";
     DBCombo1->BoundColumn = "ID";
     DBCombo1->setRowSource(dtaUsers);
-    dtaAccess->bind(DBCombo1, "User ID");
     DBCombo2->ListField = "Workstation Name";
     DBCombo2->BoundColumn = "ID";
     DBCombo2->setRowSource(dtaWorkstations);
-    dtaAccess->bind(DBCombo2, "Computer ID");
-    // The two times are shown by LoadRecord in the window's own format; they are never
-    // edited here, so nothing of them is written back.
-    dtaAccess->bind(Check1, "Terminated");
+    Fields().Bind(*dtaAccess);
 }
 
 std::string frmAccessMaint::RecordSql(long id) const {
@@ -133,15 +147,11 @@ void frmAccessMaint::SetNeutralValues(fu::ado::Recordset& rs) {
 
 void frmAccessMaint::ShowRecord(fu::ado::Recordset& rs) {
     setCaption("Access Detail");
-    // The stored times in the window's format (the bound boxes show them in the general one).
-    Text2->setText(shownValue(rs.Fields("Time In").Value(), true));
-    Text3->setText(shownValue(rs.Fields("Time Out").Value(), true));
+    AdoDetailForm::ShowRecord(rs);
     Text2->setEnabled(false);
     Text3->setEnabled(false);
     DBCombo1->setEnabled(AddMode && UserID == 0);
     DBCombo2->setEnabled(AddMode && WorkstationID == 0);
-    Label1->setCaption(shownValue(rs.Fields("Last Updated").Value(), false));
-    Label2->setCaption(shownValue(rs.Fields("Updated By").Value(), false));
     if (Check1->isEnabled()) Check1->SetFocus();
 }
 

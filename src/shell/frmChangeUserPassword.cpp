@@ -7,6 +7,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/PasswordHash.h"
 #include "platform/system/RuntimeError.h"
@@ -14,11 +15,26 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-using ShellFormKit::place;
+namespace {
+
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control          left   top  width height  tab
+    {"lblPrompts(0)",    120,   150,  2300,   300},
+    {"Text1",           2500,   120,  1500,   330,   0},
+    {"lblPrompts(1)",    120,   570,  2300,   300},
+    {"Text2",           2500,   540,  1500,   330,   1},
+    {"lblPrompts(2)",    120,   990,  2300,   300},
+    {"Text3",           2500,   960,  1500,   330,   2},
+    {"cmdOK",           4300,   120,  1000,   360,   3},
+    {"cmdCancel",       4300,   540,  1000,   360,   4},
+};
+// clang-format on
+
+}  // namespace
 
 frmChangeUserPassword::frmChangeUserPassword() : PatternForm("frmChangeUserPassword") {
     setCaption("Change User Password");
@@ -27,24 +43,22 @@ frmChangeUserPassword::frmChangeUserPassword() : PatternForm("frmChangeUserPassw
     TextBox** boxes[] = {&Text1, &Text2, &Text3};
     const char* names[] = {"Text1", "Text2", "Text3"};
     for (int i = 0; i < 3; ++i) {
-        place(lblPrompts.add(i, add<Label>("lblPrompts")), 120, 150 + i * 420, 2300, 300)->setCaption(prompts[i]);
-        TextBox* box = place(add<TextBox>(names[i]), 2500, 120 + i * 420, 1500, 330);
+        lblPrompts.add(i, add<Label>("lblPrompts"))->setCaption(prompts[i]);
+        TextBox* box = add<TextBox>(names[i]);
         box->setMaxLength(8);
         box->setPasswordChar('*');
-        box->setTabIndex(i);
         connect(box, &TextBox::GotFocus, this, [box] { GenericTools::SelectAllText(*box); });
         *boxes[i] = box;
     }
-    cmdOK = place(add<CommandButton>("cmdOK"), 4300, 120, 1000, 360);
+    cmdOK = add<CommandButton>("cmdOK");
     cmdOK->setCaption("&OK");
     cmdOK->setDefault(true);
-    cmdOK->setTabIndex(3);
-    cmdCancel = place(add<CommandButton>("cmdCancel"), 4300, 540, 1000, 360);
+    cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
     cmdCancel->setCancel(true);
-    cmdCancel->setTabIndex(4);
     connect(cmdOK, &CommandButton::Click, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+    placeControls(*this, kPlaces);
 }
 
 void frmChangeUserPassword::Form_Load() { RecordDesignSize(); }

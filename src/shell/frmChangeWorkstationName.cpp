@@ -6,6 +6,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
@@ -14,30 +15,39 @@
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
 
-using ShellFormKit::place;
+namespace {
+
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control           left   top  width height  tab
+    {"Label1",            120,   150,  1800,   300},
+    {"txtWorkstation",   2000,   120,  3000,   330,   0},
+    {"cmdOK",            2000,   600,  1000,   360,   1},
+    {"cmdCancel",        3100,   600,  1000,   360,   2},
+};
+// clang-format on
+
+}  // namespace
 
 frmChangeWorkstationName::frmChangeWorkstationName() : PatternForm("frmChangeWorkstationName") {
     setCaption("Change Workstation Name");
     resize(400, 110);
-    Label1 = place(add<Label>("Label1"), 120, 150, 1800, 300);
+    Label1 = add<Label>("Label1");
     Label1->setCaption("Workstation Name:");
-    txtWorkstation = place(add<TextBox>("txtWorkstation"), 2000, 120, 3000, 330);
+    txtWorkstation = add<TextBox>("txtWorkstation");
     txtWorkstation->setMaxLength(20);
-    txtWorkstation->setTabIndex(0);
-    cmdOK = place(add<CommandButton>("cmdOK"), 2000, 600, 1000, 360);
+    cmdOK = add<CommandButton>("cmdOK");
     cmdOK->setCaption("OK");
-    cmdOK->setTabIndex(1);
-    cmdCancel = place(add<CommandButton>("cmdCancel"), 3100, 600, 1000, 360);
+    cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
     cmdCancel->setCancel(true);
-    cmdCancel->setTabIndex(2);
     connect(txtWorkstation, &TextBox::GotFocus, this, [this] { GenericTools::SelectAllText(*txtWorkstation); });
     connect(cmdOK, &CommandButton::Click, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+    placeControls(*this, kPlaces);
 }
 
 void frmChangeWorkstationName::Form_Load() {

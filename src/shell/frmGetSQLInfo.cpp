@@ -8,6 +8,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/SettingsCatalog.h"
@@ -22,13 +23,30 @@ namespace {
 
 bool g_cancelled = false;
 
-Label* promptLabel(frmGetSQLInfo& form, Label* label, int index, const std::string& caption, int top) {
+Label* promptLabel(Label* label, int index, const std::string& caption) {
     label->setIndex(index);
     label->setCaption(caption);
-    label->Move(120, top, 2000, 255);
-    (void)form;
     return label;
 }
+
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control           left   top  width height  tab
+    {"lblPrompts(0)",     120,   120,  5400,   900},
+    {"lblPrompts(1)",     120,  1140,  2000,   255},
+    {"Text1",            2200,  1110,  3300,   315,   0},
+    {"chkTrusted",       2200,  1530,  3300,   255,   1},
+    {"lblPrompts(2)",     120,  1920,  2000,   255},
+    {"Text2",            2200,  1890,  3300,   315,   2},
+    {"lblPrompts(3)",     120,  2340,  2000,   255},
+    {"Text3",            2200,  2310,  3300,   315,   3},
+    {"lblPrompts(4)",     120,  2760,  2000,   255},
+    {"Text4",            2200,  2730,  3300,   315,   4},
+    {"TestButton",        120,  3300,  1800,   375,   5},
+    {"OKButton",         2700,  3300,  1335,   375,   6},
+    {"CancelButton",     4170,  3300,  1335,   375,   7},
+};
+// clang-format on
 
 }  // namespace
 
@@ -41,45 +59,27 @@ frmGetSQLInfo::frmGetSQLInfo() : PatternForm("frmGetSQLInfo") {
         "this application. If you do not know what to enter here, contact your System Administrator for "
         "assistance.");
     lblPrompts0->setWordWrap(true);
-    lblPrompts0->Move(120, 120, 5400, 900);
-    lblPrompts1 = promptLabel(*this, add<Label>("lblPrompts"), 1, "SQL Server Name", 1140);
+    lblPrompts1 = promptLabel(add<Label>("lblPrompts"), 1, "SQL Server Name");
     Text1 = add<TextBox>("Text1");
-    Text1->Move(2200, 1110, 3300, 315);
     chkTrusted = add<CheckBox>("chkTrusted");
     chkTrusted->setCaption("Use Trusted Connection?");
-    chkTrusted->Move(2200, 1530, 3300, 255);
-    lblPrompts2 = promptLabel(*this, add<Label>("lblPrompts"), 2, "User ID", 1920);
+    lblPrompts2 = promptLabel(add<Label>("lblPrompts"), 2, "User ID");
     Text2 = add<TextBox>("Text2");
-    Text2->Move(2200, 1890, 3300, 315);
-    lblPrompts3 = promptLabel(*this, add<Label>("lblPrompts"), 3, "Password", 2340);
+    lblPrompts3 = promptLabel(add<Label>("lblPrompts"), 3, "Password");
     Text3 = add<TextBox>("Text3");
     Text3->setPasswordChar('*');
-    Text3->Move(2200, 2310, 3300, 315);
-    lblPrompts4 = promptLabel(*this, add<Label>("lblPrompts"), 4, "Confirm Password", 2760);
+    lblPrompts4 = promptLabel(add<Label>("lblPrompts"), 4, "Confirm Password");
     Text4 = add<TextBox>("Text4");
     Text4->setPasswordChar('*');
-    Text4->Move(2200, 2730, 3300, 315);
     TestButton = add<CommandButton>("TestButton");
     TestButton->setCaption("&Test Connection");
-    TestButton->Move(120, 3300, 1800, 375);
     OKButton = add<CommandButton>("OKButton");
     OKButton->setCaption("&OK");
     OKButton->setDefault(true);
-    OKButton->Move(2700, 3300, 1335, 375);
     CancelButton = add<CommandButton>("CancelButton");
     CancelButton->setCaption("Cancel");
     CancelButton->setCancel(true);
-    CancelButton->Move(4170, 3300, 1335, 375);
     Move(0, 0, 5760, 4200);
-
-    Text1->setTabIndex(0);
-    chkTrusted->setTabIndex(1);
-    Text2->setTabIndex(2);
-    Text3->setTabIndex(3);
-    Text4->setTabIndex(4);
-    TestButton->setTabIndex(5);
-    OKButton->setTabIndex(6);
-    CancelButton->setTabIndex(7);
 
     connect(chkTrusted, &CheckBox::Click, this, [this] { chkTrusted_Click(); });
     connect(Text2, &TextBox::LostFocus, this, [this] { Text2_LostFocus(); });
@@ -87,6 +87,7 @@ frmGetSQLInfo::frmGetSQLInfo() : PatternForm("frmGetSQLInfo") {
     connect(TestButton, &CommandButton::Click, this, [this] { TestButton_Click(); });
     connect(OKButton, &CommandButton::Click, this, [this] { OKButton_Click(); });
     connect(CancelButton, &CommandButton::Click, this, [this] { CancelButton_Click(); });
+    placeControls(*this, kPlaces);
 }
 
 bool frmGetSQLInfo::lastCancelled() { return g_cancelled; }

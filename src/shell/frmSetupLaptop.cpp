@@ -5,6 +5,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
@@ -28,51 +29,57 @@ std::string folderOf(const std::string& value) {
     return value.empty() ? std::string("\\") : value + "/";
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control               left   top  width height
+    {"Label1",                 120,   120,  1500,   255},
+    {"optLocal",              1700,   100,  1000,   255},
+    {"optRemote",             2800,   100,  1100,   255},
+    {"Frame1(0)",              120,   480,  5400,   900},
+    {"lblPrompts(0)",          120,   300,  1700,   255},   // within Frame1(0)
+    {"lblLocalXHDirectory",   1900,   300,  3400,   255},   // within Frame1(0)
+    {"Frame1(1)",              120,  1500,  5400,   900},
+    {"lblPrompts(1)",          120,   300,  1700,   255},   // within Frame1(1)
+    {"lblRemoteXHDirectory",  1900,   300,  3400,   255},   // within Frame1(1)
+    {"chkCopy",                120,  2520,  3000,   255},
+    {"lblProgress",            120,  2900,  5400,   255},
+    {"cmdOK",                 4200,  3300,  1335,   375},
+};
+// clang-format on
+
 }  // namespace
 
 frmSetupLaptop::frmSetupLaptop() : PatternForm("frmSetupLaptop") {
     setCaption("Select Laptop Directory");
     Label1 = add<Label>("Label1");
     Label1->setCaption("Select Directory:");
-    Label1->Move(120, 120, 1500, 255);
     optLocal = add<OptionButton>("optLocal");
     optLocal->setCaption("Local");
-    optLocal->Move(1700, 100, 1000, 255);
     optRemote = add<OptionButton>("optRemote");
     optRemote->setCaption("Remote");
-    optRemote->Move(2800, 100, 1100, 255);
 
     frameLocal = add<Frame>("Frame1");
     frameLocal->setIndex(0);
     frameLocal->setCaption("Local Data Directories ");
-    frameLocal->Move(120, 480, 5400, 900);
     lblPrompts0 = add<Label>("lblPrompts", frameLocal);
     lblPrompts0->setIndex(0);
-    lblPrompts0->Move(120, 300, 1700, 255);
     lblLocalXHDirectory = add<Label>("lblLocalXHDirectory", frameLocal);
-    lblLocalXHDirectory->Move(1900, 300, 3400, 255);
 
     frameRemote = add<Frame>("Frame1");
     frameRemote->setIndex(1);
     frameRemote->setCaption("Remote Data Directories ");
-    frameRemote->Move(120, 1500, 5400, 900);
     lblPrompts1 = add<Label>("lblPrompts", frameRemote);
     lblPrompts1->setIndex(1);
-    lblPrompts1->Move(120, 300, 1700, 255);
     lblRemoteXHDirectory = add<Label>("lblRemoteXHDirectory", frameRemote);
-    lblRemoteXHDirectory->Move(1900, 300, 3400, 255);
 
     chkCopy = add<CheckBox>("chkCopy");
     chkCopy->setCaption("Refresh Local from Remote");
-    chkCopy->Move(120, 2520, 3000, 255);
     lblProgress = add<Label>("lblProgress");
-    lblProgress->Move(120, 2900, 5400, 255);
     cmdOK = add<CommandButton>("cmdOK");
     cmdOK->setCaption("&OK");
     // The only button: Enter and Esc both press it.
     cmdOK->setDefault(true);
     cmdOK->setCancel(true);
-    cmdOK->Move(4200, 3300, 1335, 375);
     Move(0, 0, 5760, 4260);
 
     optLocal->setValue(true);
@@ -83,6 +90,7 @@ frmSetupLaptop::frmSetupLaptop() : PatternForm("frmSetupLaptop") {
             // A test's recorded End: the program is over.
         }
     });
+    placeControls(*this, kPlaces);
 }
 
 void frmSetupLaptop::Form_Initialize() { ok_ = false; }

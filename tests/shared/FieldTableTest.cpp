@@ -256,6 +256,38 @@ TEST_F(FieldTableTest, ATypedPasswordIsStoredAsANewHashEntry) {
     EXPECT_TRUE(fu::sys::PasswordHash::verify(entry, "Swordfish"));
 }
 
+// A value that is only shown may be shown in a format of its own, in a box or a label
+// alike, and stays as it is stored.
+TEST_F(FieldTableTest, AShownLineWithAFormatShowsItsValueInItAndStoresNothing) {
+    // clang-format off
+    constexpr FieldLine kShown[] = {
+        // control    column     kind                 format
+        {"Text1",     "Taken",   FieldKind::Shown(),  "m/d/yy h:nn AM/PM"},
+        {"lblTaken",  "Taken",   FieldKind::Shown(),  "d-mmm-yyyy"},
+        {"Text2",     "Mileage", FieldKind::Shown(),  "#,##0.00"},
+        {"Text3",     "Notes",   FieldKind::Shown(),  "m/d/yy h:nn AM/PM"},
+        {"Text4",     "Code",    FieldKind::Shown(),  "m/d/yy"},
+    };
+    // clang-format on
+    auto& f = Forms::get<frmReading>();
+    const FieldTable table(f, kShown);
+    auto db = fu::dao::DBEngine().OpenDatabase(path);
+    auto rs = db->OpenRecordset("SELECT * FROM Readings WHERE ID = 1", fu::dao::dbOpenDynaset);
+    table.Show(*rs);
+    EXPECT_EQ(f.Text1->Text(), "3/5/24 2:30 PM");
+    EXPECT_EQ(f.lblTaken->Caption(), "5-Mar-2024");
+    EXPECT_EQ(f.Text2->Text(), "1,234.57");
+    EXPECT_EQ(f.Text3->Text(), "") << "Null";
+    EXPECT_EQ(f.Text4->Text(), "PK") << "a text that is no date stays as it is";
+    f.Text1->setText("1/1/2000");
+    rs->Edit();
+    table.Store(*rs);
+    rs->Update();
+    rs->Close();
+    db->Close();
+    EXPECT_EQ(stored("Taken"), Variant(fu::sys::DateTime::fromParts(2024, 3, 5, 14, 30, 0)));
+}
+
 // The checks run in table order: an empty required box, a date the date rule refuses,
 // a number of the wrong form; each refusal shows its message and puts the focus into its
 // box, and nothing after it is looked at.

@@ -108,6 +108,21 @@ TEST_F(AccessMaint, CancelChangesNothing) {
     EXPECT_EQ(entry(2, "Updated By"), "Null");
 }
 
+TEST_F(AccessMaint, AChangedEntryShowsWhenAndByWhomAsTheProgramShowsItsStamps) {
+    exec(path,
+         "UPDATE [Access Log] SET [Updated By] = 'Supervisor', [Last Updated] = #2026-03-05 09:30:00# "
+         "WHERE [ID] = 2");
+    auto* ws = openWorkstation();
+    ASSERT_NE(ws, nullptr);
+    auto* access = openEntry(ws, 1);
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(access->DataID, 2);
+    EXPECT_EQ(access->Label1->text().toStdString(), "3/5/2026 9:30:00 AM");
+    EXPECT_EQ(access->Label2->text().toStdString(), "Supervisor");
+    access->CancelButton_Click();
+    settle();
+}
+
 TEST_F(AccessMaint, ASecondRequestKeepsTheWindowOnTheEntryItLoaded) {
     auto* ws = openWorkstation();
     ASSERT_NE(ws, nullptr);

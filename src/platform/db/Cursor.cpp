@@ -71,6 +71,9 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     const std::size_t to = std::min(from + kPageSize, known());
     std::vector<std::map<std::int64_t, Row>> found(tables.size());
     std::vector<std::vector<std::size_t>> picked(tables.size());  // positions in the table's list
+    // A table whose rows each stand in one row of the page only (the first table, as a
+    // rule): its values are moved into the page's rows, not copied.
+    std::vector<bool> once(tables.size(), false);
     reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
             std::vector<std::int64_t> ks;
@@ -79,7 +82,9 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
                 if (k != kNoRow) ks.push_back(k);
             }
             std::sort(ks.begin(), ks.end());
+            const std::size_t all = ks.size();
             ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+            once[t] = ks.size() == all;
             std::vector<std::string> names;
             for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
                 const std::size_t result = tables[t].results[j];
@@ -104,7 +109,10 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
                 gone = gone || t == 0;
                 continue;
             }
-            for (std::size_t n = 0; n < picked[t].size(); ++n) row[tables[t].results[picked[t][n]]] = f->second[n];
+            for (std::size_t n = 0; n < picked[t].size(); ++n) {
+                Variant& v = f->second[n];
+                row[tables[t].results[picked[t][n]]] = once[t] ? std::move(v) : v;
+            }
         }
         out.push_back(gone ? std::nullopt : std::optional<Row>(std::move(row)));
     }

@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/system/TextCase.h"
 #include "platform/system/ValueFormat.h"
@@ -36,11 +37,16 @@ void RowSourceModel::bindColumns() {
         if (source_) source_->needColumns(sourceColumn_);
         return;
     }
-    const auto qualified = source_ ? source_->qualifiedNames() : std::vector<std::string>{};
+    // Read only when a column's name alone does not find it.
+    std::optional<std::vector<std::string>> qualifiedNames;
     for (const auto& c : columns_) {
         int found = -1;
         for (std::size_t i = 0; i < names.size() && found < 0; ++i)
             if (fu::sys::equalsIgnoringAsciiCase(names[i], c.dataField)) found = static_cast<int>(i);
+        if (found < 0 && !qualifiedNames)
+            qualifiedNames = source_ ? source_->qualifiedNames() : std::vector<std::string>{};
+        const std::vector<std::string> none;
+        const std::vector<std::string>& qualified = qualifiedNames ? *qualifiedNames : none;
         // "Table.Field" also finds a column whose bare name is not repeated.
         for (std::size_t i = 0; i < qualified.size() && found < 0; ++i)
             if (!qualified[i].empty() && fu::sys::equalsIgnoringAsciiCase(qualified[i], c.dataField))
@@ -82,7 +88,8 @@ const RowValues* RowSourceModel::row(int r) const {
             pages_.erase(pageOrder_.front());
             pageOrder_.erase(pageOrder_.begin());
         }
-    } else {
+    } else if (pageOrder_.empty() || pageOrder_.back() != page) {
+        // The page read last stays last: nothing to move for the cells of one page.
         auto o = std::find(pageOrder_.begin(), pageOrder_.end(), page);
         if (o != pageOrder_.end()) {
             pageOrder_.erase(o);
@@ -93,19 +100,27 @@ const RowValues* RowSourceModel::row(int r) const {
     return i < it->second.size() ? &it->second[i] : nullptr;
 }
 
-CellValue RowSourceModel::value(int r, int column) const {
-    if (column < 0 || column >= static_cast<int>(sourceColumn_.size())) return std::nullopt;
+const CellValue* RowSourceModel::cell(int r, int column) const {
+    if (column < 0 || column >= static_cast<int>(sourceColumn_.size())) return nullptr;
     const int sc = sourceColumn_[static_cast<std::size_t>(column)];
     const RowValues* values = sc < 0 ? nullptr : row(r);
-    if (!values || sc >= static_cast<int>(values->size())) return std::nullopt;
-    return (*values)[static_cast<std::size_t>(sc)];
+    if (!values || sc >= static_cast<int>(values->size())) return nullptr;
+    return &(*values)[static_cast<std::size_t>(sc)];
+}
+
+CellValue RowSourceModel::value(int r, int column) const {
+    const CellValue* c = cell(r, column);
+    return c ? *c : std::nullopt;
 }
 
 std::string RowSourceModel::text(int r, int column) const {
-    const CellValue v = value(r, column);
-    if (!v) return {};
-    const std::string fmt =
-        column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format : std::string();
+    // The cell as the row holds it: no copy of its text before it is formatted.
+    const CellValue* c = cell(r, column);
+    if (!c || !*c) return {};
+    const CellValue& v = *c;
+    static const std::string noFormat;
+    const std::string& fmt =
+        column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format : noFormat;
     if (!fmt.empty()) return fu::sys::formatText(*v, fmt);
     if (source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)])) {
         if (const auto stored = fu::sys::DateTime::fromIso(*v)) return fu::sys::generalDate(*stored);

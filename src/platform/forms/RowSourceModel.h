@@ -59,6 +59,8 @@ public:
 private:
     void bindColumns();
     const RowValues* row(int r) const;
+    // The cell of a shown row as its page holds it; null where there is none.
+    const CellValue* cell(int r, int column) const;
 
     std::shared_ptr<RowSource> source_;
     std::vector<GridColumn> columns_;
