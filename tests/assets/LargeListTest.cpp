@@ -10,7 +10,7 @@
 #include "assets/frmOdometerList.h"
 #include "assets/frmOdometerMaint.h"
 #include "platform/db/Session.h"
-#include "platform/db/SessionCore.h"
+#include "platform/db/SessionParts.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/DataGrid.h"
@@ -110,7 +110,9 @@ protected:
         sqlite3_close(db);
     }
 
-    static sqlite3* sessionDb(AdoDataControl& control) { return control.session()->core().db(); }
+    static sqlite3* sessionDb(AdoDataControl& control) {
+        return fu::db::SessionAccess::parts(*control.session()).conn.db();
+    }
 
     // The rows a screen of the grid shows, read as painting them would.
     static std::vector<std::string> firstScreen(DataGrid& grid, int column) {

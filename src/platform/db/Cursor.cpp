@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/db/CursorImpl.h"
-#include "platform/db/SessionCore.h"
+#include "platform/db/CursorReads.h"
 #include "platform/db/Sqlite.h"
 
 namespace fu::db {
@@ -20,7 +20,7 @@ void Cursor::Impl::readKeysTo(std::size_t i) {
 
 void Cursor::Impl::readMoreKeys(bool all) {
     if (keysComplete) return;
-    if (!core || !core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!reads || !reads->isOpen()) raise(ErrorCode::ObjectClosed);
     const std::size_t w = width();
     const std::size_t have = known();
     const std::size_t want = std::max(kFirstKeys, have);
@@ -29,7 +29,7 @@ void Cursor::Impl::readMoreKeys(bool all) {
     std::vector<Variant> p = params;
     p.emplace_back(all ? -1LL : static_cast<long long>(want + (have ? 1 : 0)));
     p.emplace_back(static_cast<long long>(have ? have - 1 : 0));
-    std::vector<std::int64_t> got = core->fetchKeyRows(keySql + " LIMIT ? OFFSET ?", p, w);
+    std::vector<std::int64_t> got = reads->fetchKeyRows(keySql + " LIMIT ? OFFSET ?", p, w);
     if (have) {
         const bool same = got.size() >= w && std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(w),
                                                         keys.end() - static_cast<std::ptrdiff_t>(w));
@@ -37,7 +37,7 @@ void Cursor::Impl::readMoreKeys(bool all) {
             // The result moved: the rows after the last one handed out, as the result
             // stands now, less those already handed out; rows another session added
             // before that point wait for the next requery, as in any keyset.
-            std::vector<std::int64_t> whole = core->fetchKeyRows(keySql, params, w);
+            std::vector<std::int64_t> whole = reads->fetchKeyRows(keySql, params, w);
             std::set<std::vector<std::int64_t>> seen;
             for (std::size_t r = 0; r < have; ++r)
                 seen.emplace(keys.begin() + static_cast<std::ptrdiff_t>(r * w),
@@ -74,7 +74,7 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     // A table whose rows each stand in one row of the page only (the first table, as a
     // rule): its values are moved into the page's rows, not copied.
     std::vector<bool> once(tables.size(), false);
-    core->readTogether([&] {
+    reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
             std::vector<std::int64_t> ks;
             for (std::size_t r = from; r < to; ++r) {
@@ -93,7 +93,7 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
                 picked[t].push_back(j);
                 names.push_back(tables[t].columns[j]);
             }
-            if (!ks.empty()) found[t] = core->fetchRows(tables[t].name, names, ks);
+            if (!ks.empty()) found[t] = reads->fetchRows(tables[t].name, names, ks);
         }
     });
     std::vector<std::optional<Row>> out;
@@ -121,7 +121,7 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
 
 void Cursor::Impl::readLargeValues(std::size_t i, Row& row) {
     const std::size_t w = width();
-    core->readTogether([&] {
+    reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
             const std::int64_t k = keys[i * w + t];
             if (k == kNoRow) continue;
@@ -133,7 +133,7 @@ void Cursor::Impl::readLargeValues(std::size_t i, Row& row) {
                 names.push_back(tables[t].columns[j]);
             }
             if (names.empty()) continue;
-            auto found = core->fetchRows(tables[t].name, names, {k});
+            auto found = reads->fetchRows(tables[t].name, names, {k});
             auto f = found.find(k);
             if (f == found.end()) continue;
             for (std::size_t n = 0; n < picked.size(); ++n) row[tables[t].results[picked[n]]] = f->second[n];
@@ -145,7 +145,7 @@ void Cursor::Impl::readLargeValuesOfPage(std::size_t page) {
     auto& rows = pages.at(page);
     const std::size_t w = width();
     const std::size_t from = page * kPageSize;
-    core->readTogether([&] {
+    reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
             std::vector<std::size_t> picked;
             std::vector<std::string> names;
@@ -163,7 +163,7 @@ void Cursor::Impl::readLargeValuesOfPage(std::size_t page) {
             std::sort(ks.begin(), ks.end());
             ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
             if (ks.empty()) continue;
-            const auto found = core->fetchRows(tables[t].name, names, ks);
+            const auto found = reads->fetchRows(tables[t].name, names, ks);
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const std::int64_t k = keys[(from + r) * w + t];
                 auto f = k == kNoRow || !rows[r] ? found.end() : found.find(k);
@@ -231,7 +231,7 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
         if (i >= d_->rows.size()) return std::nullopt;
         return d_->rows[i];
     }
-    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
     if (!has(i)) return std::nullopt;
     const std::size_t page = i / Impl::kPageSize;
     auto it = d_->pages.find(page);
@@ -265,12 +265,12 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
 
 bool Cursor::live(std::size_t i) {
     if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size();
-    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
     if (!has(i)) return false;
     if (auto it = d_->pages.find(i / Impl::kPageSize); it != d_->pages.end())
         return it->second[i % Impl::kPageSize].has_value();
     const std::int64_t k = d_->keys[i * d_->width()];
-    return !d_->core->fetchRows(d_->tables.front().name, {}, {k}).empty();
+    return !d_->reads->fetchRows(d_->tables.front().name, {}, {k}).empty();
 }
 
 void Cursor::narrowTo(const std::vector<bool>& columns) {
@@ -294,7 +294,7 @@ void Cursor::appendKey(std::int64_t key) {
 Cursor Cursor::copy() const {
     Cursor c;
     auto& d = *c.d_;
-    d.core = d_->core;
+    d.reads = d_->reads;
     d.kind = d_->kind;
     d.columns = d_->columns;
     d.table = d_->table;
@@ -309,12 +309,12 @@ Cursor Cursor::copy() const {
 }
 
 void Cursor::requery() {
-    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
     d_->pages.clear();
     d_->wholePages.clear();
     d_->wholeRowReads.clear();
     if (d_->kind == CursorKind::Snapshot) {
-        d_->rows = d_->core->fetchAll(d_->keySql, d_->params, d_->columns);
+        d_->rows = d_->reads->fetchAll(d_->keySql, d_->params, d_->columns);
         return;
     }
     d_->keys.clear();

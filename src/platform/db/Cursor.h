@@ -11,7 +11,8 @@
 
 namespace fu::db {
 
-class SessionCore;
+class Session;
+class CursorReads;
 
 // One result column of a cursor.
 struct ResultColumn {
@@ -101,7 +102,8 @@ public:
     Cursor copy() const;
 
 private:
-    friend class SessionCore;
+    friend class Session;
+    friend class CursorReads;
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -13,7 +13,7 @@
 
 namespace fu::db {
 
-class SessionCore;
+class CursorReads;
 
 struct Cursor::Impl {
     // A page is a list's screen, about: a list's first screen reads no more rows than it
@@ -34,7 +34,8 @@ struct Cursor::Impl {
         std::vector<std::string> columns;  // the table's column behind each
     };
 
-    std::shared_ptr<SessionCore> core;
+    // The session's reads, held for the cursor's life.
+    std::shared_ptr<CursorReads> reads;
     CursorKind kind = CursorKind::Snapshot;
     std::vector<ResultColumn> columns;
     std::string table;                       // keyset: the base table

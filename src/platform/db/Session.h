@@ -15,7 +15,8 @@
 
 namespace fu::db {
 
-class SessionCore;
+struct SessionParts;
+struct SessionAccess;
 
 struct OpenOptions {
     bool exclusive = false;
@@ -149,11 +150,11 @@ public:
     // anyway; kept so the cache refresh of the interfaces has something to call).
     void refreshCache();
 
-    SessionCore& core();
-
 private:
-    explicit Session(std::shared_ptr<SessionCore> core);
-    std::shared_ptr<SessionCore> core_;
+    friend struct SessionAccess;
+    // The parts a session is made of (SessionParts.h), shared with its cursors.
+    explicit Session(std::shared_ptr<SessionParts> parts);
+    std::shared_ptr<SessionParts> p_;
 };
 
 }  // namespace fu::db

@@ -256,4 +256,85 @@ CreateIndexStatement parseCreateIndex(const std::string& sql, const std::string&
     return out;
 }
 
+std::vector<std::string> indexStatements(const std::string& table, const IndexDef& ix, const std::string& sqliteName) {
+    std::vector<std::string> out;
+    std::string sql = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(sqliteName) +
+                      " ON " + quoteIdent(table) + " (";
+    std::string notNull;
+    for (std::size_t i = 0; i < ix.fields.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdent(ix.fields[i].name) + (ix.fields[i].descending ? " DESC" : "");
+        notNull += (i ? " AND " : "") + quoteIdent(ix.fields[i].name) + " IS NOT NULL";
+    }
+    sql += ")";
+    if (ix.ignoreNulls) sql += " WHERE " + notNull;
+    out.push_back(sql);
+    if (ix.required) {
+        std::string anyNull;
+        for (std::size_t i = 0; i < ix.fields.size(); ++i) {
+            anyNull += (i ? " OR " : "") + std::string("NEW.") + quoteIdent(ix.fields[i].name) + " IS NULL";
+        }
+        for (const char* when : {"INSERT", "UPDATE"}) {
+            out.push_back("CREATE TRIGGER " + quoteIdent(sqliteName + ":" + when) + " BEFORE " + when + " ON " +
+                          quoteIdent(table) + " WHEN " + anyNull + " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> relationTriggers(const RelationDef& rel) {
+    std::vector<std::string> out;
+    if ((rel.attributes & 2) != 0) return out;
+    std::vector<std::string> pf, cf;
+    for (const auto& f : rel.fields) {
+        pf.push_back(f.name);
+        cf.push_back(f.foreignName);
+    }
+    const std::string P = quoteIdent(rel.table), C = quoteIdent(rel.foreignTable);
+    // The children of the parent row a trigger names by prefix.
+    auto match = [&](const std::string& parentPrefix) {
+        std::string where;
+        for (std::size_t i = 0; i < pf.size(); ++i) {
+            where += (i ? " AND " : "") + C + "." + quoteIdent(cf[i]) + " = " + parentPrefix + quoteIdent(pf[i]);
+        }
+        return where;
+    };
+    std::string childHasKey, parentExists = "SELECT 1 FROM " + P + " WHERE ", childCols, parentCols, keyChanged;
+    for (std::size_t i = 0; i < pf.size(); ++i) {
+        childHasKey += (i ? " AND " : "") + std::string("NEW.") + quoteIdent(cf[i]) + " IS NOT NULL";
+        parentExists += (i ? " AND " : "") + P + "." + quoteIdent(pf[i]) + " = NEW." + quoteIdent(cf[i]);
+        childCols += (i ? ", " : "") + quoteIdent(cf[i]);
+        parentCols += (i ? ", " : "") + quoteIdent(pf[i]);
+        keyChanged += (i ? " OR " : "") + std::string("OLD.") + quoteIdent(pf[i]) + " IS NOT NEW." + quoteIdent(pf[i]);
+    }
+    const std::string base = "fu_rel:" + rel.name + ":";
+    const std::string required = quoteText("fu_relreq:" + rel.table);
+    const std::string exists = quoteText("fu_relex:" + rel.foreignTable);
+    out.push_back("CREATE TRIGGER " + quoteIdent(base + "ci") + " BEFORE INSERT ON " + C + " WHEN " + childHasKey +
+                  " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
+    out.push_back("CREATE TRIGGER " + quoteIdent(base + "cu") + " BEFORE UPDATE OF " + childCols + " ON " + C +
+                  " WHEN " + childHasKey + " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " +
+                  required + "); END");
+    const std::string children = "SELECT 1 FROM " + C + " WHERE " + match("OLD.");
+    if (rel.attributes & 4096) {
+        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pd") + " AFTER DELETE ON " + P + " BEGIN DELETE FROM " +
+                      C + " WHERE " + match("OLD.") + "; END");
+    } else {
+        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pd") + " BEFORE DELETE ON " + P + " WHEN EXISTS (" +
+                      children + ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
+    }
+    if (rel.attributes & 256) {
+        std::string set;
+        for (std::size_t i = 0; i < pf.size(); ++i)
+            set += (i ? ", " : "") + quoteIdent(cf[i]) + " = NEW." + quoteIdent(pf[i]);
+        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pu") + " AFTER UPDATE OF " + parentCols + " ON " + P +
+                      " WHEN " + keyChanged + " BEGIN UPDATE " + C + " SET " + set + " WHERE " + match("OLD.") +
+                      "; END");
+    } else {
+        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pu") + " BEFORE UPDATE OF " + parentCols + " ON " + P +
+                      " WHEN (" + keyChanged + ") AND EXISTS (" + children + ") BEGIN SELECT RAISE(ABORT, " + exists +
+                      "); END");
+    }
+    return out;
+}
+
 }  // namespace fu::db

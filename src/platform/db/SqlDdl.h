@@ -25,4 +25,14 @@ struct CreateIndexStatement {
 };
 CreateIndexStatement parseCreateIndex(const std::string& translatedSql, const std::string& jetSql);
 
+// The SQLite statements that make a named index of the table under its SQLite name: the
+// index, and for a required one the triggers that refuse a Null in its fields. The
+// index's field names are the table's own.
+std::vector<std::string> indexStatements(const std::string& table, const IndexDef& index,
+                                         const std::string& sqliteName);
+// The triggers that enforce a relation (none when it is not enforced): a child row
+// needs its parent; a parent row with children is not deleted or rekeyed unless the
+// relation cascades. The relation's table and field names are the file's own.
+std::vector<std::string> relationTriggers(const RelationDef& relation);
+
 }  // namespace fu::db

@@ -7,7 +7,7 @@
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
-#include "platform/db/SessionCore.h"
+#include "platform/db/RowLocks.h"
 
 namespace fu::db::test {
 namespace {
@@ -415,7 +415,7 @@ protected:
         PendingWritesTest::SetUp();
         auto s = Session::open(path);
         s->beginTrans();
-        for (std::size_t i = 0; i < SessionCore::kStatementRows; ++i) s->insertRow("Trips", {{"Vehicle", Variant(2)}});
+        for (std::size_t i = 0; i < RowLocks::kStatementRows; ++i) s->insertRow("Trips", {{"Vehicle", Variant(2)}});
         s->commitTrans();
     }
 };
@@ -438,11 +438,11 @@ TEST_F(WholeTableStatementTest,
         if (inTransaction) s->rollback();
     }
     EXPECT_EQ(rowsOf(s->query("SELECT Count(*) FROM Trips WHERE Km IS NULL", {}, CursorKind::Snapshot)),
-              std::to_string(SessionCore::kStatementRows));
+              std::to_string(RowLocks::kStatementRows));
     ASSERT_EQ(a.call("unlock Trips 1"), "ok");
 
     s->beginTrans();
-    const long rows = static_cast<long>(SessionCore::kStatementRows) + 2;
+    const long rows = static_cast<long>(RowLocks::kStatementRows) + 2;
     EXPECT_EQ(s->execute("UPDATE Trips SET Km = 5"), rows);
     // The transaction holds the table: no other session takes a row of it until the end.
     const std::string refused = a.call("lock Trips 3");
@@ -457,7 +457,7 @@ TEST_F(WholeTableStatementTest,
 TEST_F(WholeTableStatementTest, ATransactionHoldingManyRowsOfATableHoldsTheTableInsteadUnlessAnotherSessionHoldsOne) {
     auto s = Session::open(path);
     auto other = Session::open(path);
-    const auto held = static_cast<std::int64_t>(SessionCore::kHeldRows);
+    const auto held = static_cast<std::int64_t>(RowLocks::kHeldRows);
     // Another session holds a row: the transaction keeps taking rows one by one.
     other->lockRow("Trips", 1);
     s->beginTrans();

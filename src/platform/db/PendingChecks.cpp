@@ -1,9 +1,11 @@
 // A session's pending writes: the overlay of each table written in a transaction, the
 // checks every write meets when it is made, and the keys of added rows.
+#include "platform/db/PendingChecks.h"
+
 #include <algorithm>
+#include <optional>
 #include <set>
 
-#include "platform/db/SessionCore.h"
 #include "platform/db/Sqlite.h"
 
 namespace fu::db {
@@ -53,37 +55,21 @@ bool anyNull(const std::vector<std::string>& names, const std::vector<ColumnDef>
 
 }  // namespace
 
-const std::vector<RelationDef>& SessionCore::relationsKept() {
-    // Inside a transaction the relations read at its first write stand until its end.
-    if (!(inTransaction() && relationCache_)) metadataCurrent();
-    if (!relationCache_) relationCache_ = relations();
-    return *relationCache_;
-}
-
-void SessionCore::openOverlay(const std::string& tableName) {
-    // A table is opened with every table its writes cascade to; what that reads of the
-    // file (columns, indexes, relations, whether the kept views still fit) is one read.
-    if (overlay_->covers(tableName)) return;
-    oneRead([&] {
-        resumeKept();
-        openOverlays(tableName);
-    });
-}
-
-void SessionCore::openOverlays(const std::string& tableName) {
-    std::vector<std::string> todo{tableInfo(tableName).name};
+void PendingChecks::openTables(const std::string& tableName) {
+    std::vector<std::string> todo{schema_.tableInfo(tableName).name};
     std::set<std::string> seen;
     while (!todo.empty()) {
         const std::string table = todo.back();
         todo.pop_back();
         if (!seen.insert(lower(table)).second) continue;
-        if (!overlay_->covers(table)) {
+        if (!conn_.overlay().covers(table)) {
             OverlayTable shape;
-            shape.name = tableInfo(table).name;
-            shape.columns = tableInfo(table).columns;
-            shape.indexes = indexesKept(table);
+            shape.name = schema_.tableInfo(table).name;
+            shape.columns = schema_.tableInfo(table).columns;
+            shape.indexes = schema_.indexesKept(table);
             {
-                Stmt st(db_, prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                Stmt st(conn_.db(),
+                        conn_.prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
                         Stmt::Borrowed{});
                 st.bind(1, Variant(shape.name));
                 if (st.step()) shape.fileSql = st.columnText(0);
@@ -92,49 +78,43 @@ void SessionCore::openOverlays(const std::string& tableName) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }
             // The keys of the rows it may add come from blocks above this.
-            if (shape.keyColumn >= 0) keyBlocks_[shape.name].fileHigh = fileKeyHigh(shape.name);
-            overlay_->open(shape);
+            if (shape.keyColumn >= 0) keys_.noteFileHigh(shape.name);
+            conn_.overlay().open(shape);
         }
         // A write here may cascade to the rows of these tables.
-        for (const auto& r : relationsKept()) {
+        for (const auto& r : schema_.relationsKept()) {
             if (enforced(r) && (r.attributes & (256 | 4096)) != 0 && iequals(r.table, table))
                 todo.push_back(r.foreignTable);
         }
     }
 }
 
-void SessionCore::refuseSchemaChange(const std::string& table) {
-    if (levels_.empty() || !overlay_->covers(table)) return;
-    // The transaction's pending rows of the table have its present columns.
-    const LockHolder self{computer_, user_, true};
-    throw EngineError(ErrorCode::TableInUse, describe(ErrorCode::TableInUse, {table, computer_, user_}), self);
-}
-
-void SessionCore::keyPending(const std::string& table, std::int64_t seq) {
-    const OverlayTable& shape = overlay_->shape(table);
+void PendingChecks::keyInserted(const std::string& table, std::int64_t seq) {
+    const OverlayTable& shape = conn_.overlay().shape(table);
     // Every new row gets its key first, so the checks below read no row without one.
     std::vector<std::int64_t> given;
-    for (const PendingWrite& w : overlay_->since(table, seq)) {
+    for (const PendingWrite& w : conn_.overlay().since(table, seq)) {
         if (w.op != Overlay::Insert) continue;
         if (shape.keyColumn < 0) {
-            overlay_->assignKey(table, w.seq, nextOwnKey_++);
+            conn_.overlay().assignKey(table, w.seq, keys_.ownKey());
         } else if (w.key == 0) {
-            overlay_->assignKey(table, w.seq, reserveKey(table));
-        } else if (!claimKey(table, w.key)) {
+            conn_.overlay().assignKey(table, w.seq, keys_.reserve(table));
+        } else if (!keys_.claim(table, w.key)) {
             given.push_back(w.key);
         }
     }
     for (auto key : given) {
-        Stmt st(db_, prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"), Stmt::Borrowed{});
+        Stmt st(conn_.db(), conn_.prepared("SELECT count(*) FROM " + quoteIdent(table) + " WHERE rowid = ?"),
+                Stmt::Borrowed{});
         st.bind(1, Variant(static_cast<long long>(key)));
         if (st.step() && st.columnInt(0) > 1) raise(ErrorCode::DuplicateKey);
     }
 }
 
-const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
+const PendingChecks::TableRules& PendingChecks::rulesOf(const std::string& table) {
     const std::string k = lower(table);
     if (auto it = rules_.find(k); it != rules_.end()) return it->second;
-    const OverlayTable& shape = overlay_->shape(table);
+    const OverlayTable& shape = conn_.overlay().shape(table);
     const auto& cols = shape.columns;
     TableRules rules;
     for (const auto& ix : shape.indexes) {
@@ -150,7 +130,7 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
                               });
         if ((ix.unique || ix.primary) && !holdsKey) rules.unique.push_back(Rule{{}, fields, maskOf(cols, fields)});
     }
-    for (const auto& r : relationsKept()) {
+    for (const auto& r : schema_.relationsKept()) {
         if (!enforced(r)) continue;
         std::vector<std::string> mine, theirs;
         if (iequals(r.foreignTable, table)) {
@@ -168,8 +148,8 @@ const SessionCore::TableRules& SessionCore::rulesOf(const std::string& table) {
     return rules_.emplace(k, std::move(rules)).first->second;
 }
 
-void SessionCore::checkPending(const std::string& table, std::int64_t seq, Written written, std::int64_t columns) {
-    const OverlayTable& shape = overlay_->shape(table);
+void PendingChecks::check(const std::string& table, std::int64_t seq, Written written, std::int64_t columns) {
+    const OverlayTable& shape = conn_.overlay().shape(table);
     const TableRules& rules = rulesOf(table);
     const std::int64_t keyBit = shape.keyColumn >= 0 && shape.keyColumn < 62 ? std::int64_t{1} << shape.keyColumn : 0;
     // Most writes meet no rule: they stay within the session's temporary schema.
@@ -189,19 +169,19 @@ void SessionCore::checkPending(const std::string& table, std::int64_t seq, Writt
             break;
     }
     if (!needed) return;
-    oneRead([&] { checkWrites(table, seq, rules); });
+    conn_.oneRead([&] { checkWrites(table, seq, rules); });
 }
 
-void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules) {
+void PendingChecks::checkWrites(const std::string& table, std::int64_t seq, const TableRules& rules) {
     const auto& unique = rules.unique;
     const auto& children = rules.children;
     const auto& parents = rules.parents;
-    const OverlayTable& shape = overlay_->shape(table);
+    const OverlayTable& shape = conn_.overlay().shape(table);
     const auto& cols = shape.columns;
     const std::int64_t keyBit = shape.keyColumn >= 0 && shape.keyColumn < 62 ? std::int64_t{1} << shape.keyColumn : 0;
     // The rules read the views: every pending row complete first.
-    overlay_->settle();
-    const std::vector<PendingWrite> writes = overlay_->since(table, seq);
+    conn_.overlay().settle();
+    const std::vector<PendingWrite> writes = conn_.overlay().since(table, seq);
     for (const PendingWrite& w : writes) {
         if (w.op == Overlay::Update && keyBit != 0 && (w.changed & keyBit) != 0) {
             raise(ErrorCode::OperationNotSupported);  // an AutoNumber is never changed
@@ -212,8 +192,9 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                 std::vector<Variant> params;
                 const std::string where = matching(r.fields, cols, w.values, params);
                 params.emplace_back(static_cast<long long>(w.key));
-                Stmt st(db_,
-                        prepared("SELECT 1 FROM " + quoteIdent(table) + " WHERE " + where + " AND rowid <> ? LIMIT 1"),
+                Stmt st(conn_.db(),
+                        conn_.prepared("SELECT 1 FROM " + quoteIdent(table) + " WHERE " + where +
+                                       " AND rowid <> ? LIMIT 1"),
                         Stmt::Borrowed{});
                 st.bindAll(params);
                 if (st.step()) raise(ErrorCode::DuplicateKey);
@@ -226,8 +207,10 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                     where += (where.empty() ? "" : " AND ") + quoteIdent(f.name) + " = ?";
                     params.push_back(w.values[static_cast<std::size_t>(position(cols, f.foreignName))]);
                 }
-                Stmt st(db_, prepared("SELECT 1 FROM " + quoteIdent(r.relation.table) + " WHERE " + where + " LIMIT 1"),
-                        Stmt::Borrowed{});
+                Stmt st(
+                    conn_.db(),
+                    conn_.prepared("SELECT 1 FROM " + quoteIdent(r.relation.table) + " WHERE " + where + " LIMIT 1"),
+                    Stmt::Borrowed{});
                 st.bindAll(params);
                 if (!st.step()) raise(ErrorCode::RelatedRecordRequired, {r.relation.table});
             }
@@ -239,7 +222,7 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                 if (w.known != -1) continue;  // a table nobody refers to keeps no image
                 old = w.values;
             } else if (w.op == Overlay::Update && (w.changed & r.mask) != 0) {
-                old = overlay_->before(table, w.key, w.seq);
+                old = conn_.overlay().before(table, w.key, w.seq);
             }
             if (!old || anyNull(r.fields, cols, *old)) continue;
             if (w.op == Overlay::Update) {
@@ -259,8 +242,10 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
             }
             bool referred = false;
             {
-                Stmt st(db_, prepared("SELECT 1 FROM " + quoteIdent(rel.foreignTable) + " WHERE " + where + " LIMIT 1"),
-                        Stmt::Borrowed{});
+                Stmt st(
+                    conn_.db(),
+                    conn_.prepared("SELECT 1 FROM " + quoteIdent(rel.foreignTable) + " WHERE " + where + " LIMIT 1"),
+                    Stmt::Borrowed{});
                 st.bindAll(params);
                 referred = st.step();
             }
@@ -269,9 +254,9 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
             if (!cascade) raise(ErrorCode::RelatedRecordsExist, {rel.foreignTable});
             // The referring rows follow, through their table's view, and meet their own
             // checks.
-            const std::int64_t from = overlay_->lastSeq(rel.foreignTable);
+            const std::int64_t from = conn_.overlay().lastSeq(rel.foreignTable);
             if (w.op == Overlay::Delete) {
-                run("DELETE FROM " + quoteIdent(rel.foreignTable) + " WHERE " + where, params);
+                conn_.run("DELETE FROM " + quoteIdent(rel.foreignTable) + " WHERE " + where, params);
             } else {
                 std::string set;
                 std::vector<Variant> values;
@@ -280,10 +265,10 @@ void SessionCore::checkWrites(const std::string& table, std::int64_t seq, const 
                     values.push_back(w.values[static_cast<std::size_t>(position(cols, f.name))]);
                 }
                 values.insert(values.end(), params.begin(), params.end());
-                run("UPDATE " + quoteIdent(rel.foreignTable) + " SET " + set + " WHERE " + where, values);
+                conn_.run("UPDATE " + quoteIdent(rel.foreignTable) + " SET " + set + " WHERE " + where, values);
             }
-            overlay_->noteWritten(rel.foreignTable);
-            checkPending(rel.foreignTable, from, Written::Statement);
+            conn_.overlay().noteWritten(rel.foreignTable);
+            check(rel.foreignTable, from, Written::Statement);
         }
     }
 }

@@ -1,0 +1,229 @@
+#include "platform/db/CursorReads.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/db/ColumnTypes.h"
+#include "platform/db/CursorImpl.h"
+#include "platform/db/Sqlite.h"
+#include "platform/system/TextCase.h"
+
+namespace fu::db {
+
+namespace {
+// Where the FROM of a SELECT text starts: the first FROM outside brackets, quotes,
+// literals and parentheses; npos when there is none.
+std::size_t topLevelFrom(const std::string& sql) {
+    int depth = 0;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != close) continue;
+                if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == 'F' || c == 'f') && i + 4 <= sql.size() && (i == 0 || !word(sql[i - 1])) &&
+                   (i + 4 == sql.size() || !word(sql[i + 4])) && fu::sys::upperAscii(sql.substr(i, 4)) == "FROM") {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+}  // namespace
+
+bool CursorReads::keyRows(Cursor::Impl& d, const std::string& sql) {
+    std::vector<Cursor::Impl::KeyedTable> tables;
+    for (std::size_t i = 0; i < d.columns.size(); ++i) {
+        const ResultColumn& col = d.columns[i];
+        auto t = std::find_if(tables.begin(), tables.end(),
+                              [&](const Cursor::Impl::KeyedTable& k) { return iequals(k.name, col.table); });
+        if (t == tables.end()) {
+            tables.push_back({col.table, {}, {}});
+            t = tables.end() - 1;
+        }
+        t->results.push_back(i);
+        t->columns.push_back(col.column);
+    }
+    const std::size_t from = topLevelFrom(sql);
+    if (tables.empty() || from == std::string::npos) return false;
+    // The keys go after the query's own columns (its ORDER BY may name them by
+    // position); the outer SELECT keeps only the keys, so SQLite, flattening it,
+    // computes no other column (a photograph is never read to order a list).
+    std::string inner, outer;
+    for (std::size_t n = 0; n < tables.size(); ++n) {
+        const std::string alias = "\"__fu_k" + std::to_string(n) + "\"";
+        inner += ", " + quoteIdent(tables[n].name) + ".rowid AS " + alias;
+        outer += (n ? ", " : "") + alias;
+    }
+    d.keySql = "SELECT " + outer + " FROM (" + sql.substr(0, from) + inner + " " + sql.substr(from) + ")";
+    d.tables = std::move(tables);
+    d.keys.clear();
+    d.keysComplete = false;
+    try {
+        d.readMoreKeys(false);
+    } catch (const EngineError& e) {
+        if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
+        // An alias or a self-join: the caller reads it another way.
+        d.tables.clear();
+        d.keys.clear();
+        d.keysComplete = true;
+        return false;
+    }
+    d.kind = d.tables.size() == 1 ? CursorKind::Keyset : CursorKind::Joined;
+    if (d.kind == CursorKind::Keyset) {
+        d.table = d.tables.front().name;
+        d.sourceColumns = d.tables.front().columns;
+    }
+    return true;
+}
+
+std::vector<std::int64_t> CursorReads::fetchKeys(const std::string& sql, const std::vector<Variant>& params) {
+    std::vector<std::int64_t> keys;
+    tx_.read([&] {
+        Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
+        st.bindAll(params);
+        while (st.step()) keys.push_back(st.columnInt(0));
+    });
+    return keys;
+}
+
+std::vector<std::int64_t> CursorReads::fetchKeyRows(const std::string& sql, const std::vector<Variant>& params,
+                                                    std::size_t width) {
+    std::vector<std::int64_t> keys;
+    tx_.read([&] {
+        Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
+        st.bindAll(params);
+        while (st.step()) {
+            for (std::size_t i = 0; i < width; ++i) {
+                const int c = static_cast<int>(i);
+                keys.push_back(st.columnIsNull(c) ? Cursor::Impl::kNoRow : st.columnInt(c));
+            }
+        }
+    });
+    return keys;
+}
+
+std::vector<Row> CursorReads::fetchAll(const std::string& sql, const std::vector<Variant>& params,
+                                       const std::vector<ResultColumn>& columns) {
+    std::vector<Row> rows;
+    tx_.read([&] {
+        Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
+        st.bindAll(params);
+        const int n = st.columnCount();
+        bool first = true;
+        while (st.step()) {
+            // The time-out bounds the statement's work until its first row; handing
+            // over the rows after it is fetching.
+            if (first) conn_.endDeadline();
+            first = false;
+            Row r;
+            r.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const bool typed = static_cast<std::size_t>(i) < columns.size() &&
+                                   !columns[static_cast<std::size_t>(i)].column.empty();
+                r.push_back(st.column(i, typed ? &columns[static_cast<std::size_t>(i)].type : nullptr));
+            }
+            rows.push_back(std::move(r));
+        }
+    });
+    return rows;
+}
+
+std::map<std::int64_t, Row> CursorReads::fetchRows(const std::string& table, const std::vector<std::string>& columns,
+                                                   const std::vector<std::int64_t>& keys) {
+    std::map<std::int64_t, Row> out;
+    if (keys.empty()) return out;
+    // The declared type of each column asked for (none for a name the table lacks).
+    std::vector<std::optional<JetType>> types;
+    types.reserve(columns.size());
+    std::string sql = "SELECT rowid";
+    {
+        const SchemaCache::TableInfo& info = schema_.tableInfo(table);
+        for (const auto& name : columns) {
+            auto at = info.positions.find(lower(name));
+            types.push_back(at == info.positions.end()
+                                ? std::nullopt
+                                : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
+            sql += ", " + quoteIdent(name);
+        }
+    }
+    sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
+    for (std::size_t i = 0; i < keys.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    tx_.read([&] {
+        Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(st.get(), static_cast<int>(i) + 1, static_cast<sqlite3_int64>(keys[i]));
+        while (st.step()) {
+            Row r;
+            r.reserve(types.size());
+            for (std::size_t i = 0; i < types.size(); ++i)
+                r.push_back(st.column(static_cast<int>(i) + 1, types[i] ? &*types[i] : nullptr));
+            out.emplace(st.columnInt(0), std::move(r));
+        }
+    });
+    return out;
+}
+
+const SchemaCache::QueryShape& CursorReads::shape(const fu::db::sql::Translation& tr) {
+    // translate() has just made sure the schema is the one the kept shapes were read for.
+    if (const SchemaCache::QueryShape* kept = schema_.shapeKept(tr.sql)) return *kept;
+    SchemaCache::QueryShape shape;
+    tx_.read([&] {
+        Stmt st(conn_.db(), conn_.prepared(tr.sql), Stmt::Borrowed{});
+        const int n = st.columnCount();
+        for (int i = 0; i < n; ++i) {
+            ResultColumn rc;
+            rc.name = static_cast<std::size_t>(i) < tr.resultNames.size() ? tr.resultNames[static_cast<std::size_t>(i)]
+                                                                          : sqlite3_column_name(st.get(), i);
+            const char* t = sqlite3_column_table_name(st.get(), i);
+            const char* o = sqlite3_column_origin_name(st.get(), i);
+            const char* decl = sqlite3_column_decltype(st.get(), i);
+            // Through the view of a table with pending writes SQLite names the overlay's
+            // versions table, which has the table's columns and declared types: the shape
+            // is the same with pending writes or without.
+            if (t && std::strncmp(t, "__fu_v:", 7) == 0) t += 7;
+            if (t && o) {
+                rc.table = t;
+                rc.column = o;
+                if (shape.baseTable.empty())
+                    shape.baseTable = t;
+                else if (!iequals(shape.baseTable, t))
+                    shape.oneTable = false;
+                const ColumnDef def =
+                    columnFromDeclared(o, decl ? decl : "", false, "", decl && lower(decl) == "integer", i);
+                rc.type = def.type;
+                rc.autoIncrement = def.autoIncrement;
+                if (decl && lower(decl) == "integer") {
+                    // An INTEGER column is an AutoNumber only when it is the table's key.
+                    int pk = 0;
+                    sqlite3_table_column_metadata(conn_.db(), "main", t, o, nullptr, nullptr, nullptr, &pk, nullptr);
+                    rc.autoIncrement = pk != 0;
+                }
+            } else {
+                shape.oneTable = false;
+                rc.type = JetType::Double;
+            }
+            shape.columns.push_back(rc);
+        }
+    });
+    const std::string upperSql = fu::sys::upperAscii(tr.sql);
+    shape.plainSelect = upperSql.rfind("SELECT ", 0) == 0 && upperSql.rfind("SELECT DISTINCT", 0) != 0 &&
+                        upperSql.find("GROUP BY") == std::string::npos && upperSql.find("UNION") == std::string::npos;
+    return schema_.keepShape(tr.sql, std::move(shape));
+}
+
+}  // namespace fu::db

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/db/Cursor.h"
+#include "platform/db/FileConnection.h"
+#include "platform/db/SchemaCache.h"
+#include "platform/db/Transactions.h"
+
+namespace fu::db {
+
+// What a session's cursors read, each with a short statement inside one call: keys in
+// blocks, rows by key a page at a time, a snapshot's rows; and how a query is keyed (the
+// shape of its result, the tables its rows come from). A cursor holds its session's
+// reads for its life, so it outlives the Session object (then ObjectClosed).
+class CursorReads {
+public:
+    CursorReads(FileConnection& conn, SchemaCache& schema, Transactions& tx) : conn_(conn), schema_(schema), tx_(tx) {}
+
+    bool isOpen() const { return conn_.isOpen(); }
+    // Runs fn inside one read of the file, so the reads it makes see one state of it.
+    void readTogether(const std::function<void()>& fn) { tx_.readOnce(fn); }
+
+    // Rows by key of one table, columns given (all when empty).
+    std::map<std::int64_t, Row> fetchRows(const std::string& table, const std::vector<std::string>& columns,
+                                          const std::vector<std::int64_t>& keys);
+    std::vector<std::int64_t> fetchKeys(const std::string& sql, const std::vector<Variant>& params);
+    // Rows of `width` keys each, flattened; a NULL key (an outer join's missing row) as
+    // Cursor's "no row" value.
+    std::vector<std::int64_t> fetchKeyRows(const std::string& sql, const std::vector<Variant>& params,
+                                           std::size_t width);
+    std::vector<Row> fetchAll(const std::string& sql, const std::vector<Variant>& params,
+                              const std::vector<ResultColumn>& columns);
+
+    // What a query's result looks like, kept until the schema changes.
+    const SchemaCache::QueryShape& shape(const fu::db::sql::Translation& tr);
+    // Makes d a cursor of keys over the tables its columns come from, the first block
+    // of keys read; false (d as it was) when the text cannot be keyed that way.
+    bool keyRows(Cursor::Impl& d, const std::string& sql);
+
+private:
+    FileConnection& conn_;
+    SchemaCache& schema_;
+    Transactions& tx_;
+};
+
+}  // namespace fu::db
