@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Layout.h"
+
 namespace fu::dao {
 class Recordset;
 }
@@ -80,6 +82,16 @@ struct ButtonPlaces {
 inline constexpr ButtonPlaces kButtonsRightOfFields{6000, kTop, 1100, 375, 6000, kTop + 480};
 // OKButton ("&OK") and CancelButton ("Cancel"), placed by the window's layout table.
 void CreateButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel);
+// The layout table's rows of OK and Cancel to the right of the fields, with their tab
+// stops when given.
+constexpr fu::forms::Place OKButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
+    const ButtonPlaces& p = kButtonsRightOfFields;
+    return {"OKButton", p.left, p.top, p.width, p.height, tabIndex};
+}
+constexpr fu::forms::Place CancelButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
+    const ButtonPlaces& p = kButtonsRightOfFields;
+    return {"CancelButton", p.cancelLeft, p.cancelTop, p.width, p.height, tabIndex};
+}
 // CreateButtons, placed: to the right of the fields unless told otherwise.
 void AddButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel,
                 const ButtonPlaces& places = kButtonsRightOfFields);
