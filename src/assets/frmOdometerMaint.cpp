@@ -45,8 +45,8 @@ constexpr Place kPlaces[] = {
     {"MaskedEdit1",  kBoxLeft, RowTop(2),   1500,  kBoxHeight,   2},
     TabStop("Text8",                                               3),
     TabStop("Text3",                                               4),
-    TabStop("OKButton",                                            5),
-    TabStop("CancelButton",                                        6),
+    OKButtonPlace(5),
+    CancelButtonPlace(6),
 };
 // clang-format on
 
@@ -64,7 +64,7 @@ frmOdometerMaint::frmOdometerMaint() : DaoDetailForm("frmOdometerMaint") {
     Text8 = AddRowBox(*this, "Text8", "Date", 3, 0, 1500, {"lblPrompts", 3});
     Text3 = AddNotesFrame(*this, "Frame1", "Notes", "Text3", 4, 0, &Frame1);
     Label4 = AddAuditLabels(*this, 7, AuditOrder::DateFirst);
-    AddButtons(*this, OKButton, CancelButton);
+    CreateButtons(*this, OKButton, CancelButton);
     AssetData = add<DaoDataControl>("AssetData");
     AssetData->setVisible(false);
     AssetCombo->ListField = "VIN/Serial Number";

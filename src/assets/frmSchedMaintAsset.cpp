@@ -59,19 +59,17 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control       left                               top                               width   height      tab
-    TabStop("Text1",                                                                                          0),
-    TabStop("Text8",                                                                                          1),
-    {"DBCombo1",     kBoxLeft,                          RowTop(2),                        3600,   kBoxHeight, 2},
-    TabStop("Text2",                                                                                          3),
-    TabStop("Text11",                                                                                         4),
-    TabStop("Text10",                                                                                         5),
-    {"MaskEdBox1",   kBoxLeft,                          RowTop(6),                        1500,   kBoxHeight, 6},
-    TabStop("Text9",                                                                                          7),
-    {"OKButton",     kButtonsRightOfFields.left,        kButtonsRightOfFields.top,
-                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height},
-    {"CancelButton", kButtonsRightOfFields.cancelLeft,  kButtonsRightOfFields.cancelTop,
-                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height},
+    // control       left      top         width  height      tab
+    TabStop("Text1",                                           0),
+    TabStop("Text8",                                           1),
+    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight,  2},
+    TabStop("Text2",                                           3),
+    TabStop("Text11",                                          4),
+    TabStop("Text10",                                          5),
+    {"MaskEdBox1",   kBoxLeft, RowTop(6),  1500,  kBoxHeight,  6},
+    TabStop("Text9",                                           7),
+    OKButtonPlace(),
+    CancelButtonPlace(),
 };
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/RuntimeError.h"
@@ -26,6 +27,19 @@ bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control       left   top  width height  tab
+    {"Label1",        120,   150,  1700,   300},
+    {"Text1",        1900,   120,   800,   315,   0},
+    {"Label2",        120,   570,  1700,   300},
+    {"Text2",        1900,   540,  1500,   315,   1},
+    {"Label3",        120,  1020,  4200,  1250},
+    {"cmdProceed",   4900,   120,  1300,   375,   2},
+    {"cmdCancel",    4900,   570,  1300,   375,   3},
+};
+// clang-format on
+
 }  // namespace
 
 frmFiscalYearSetup::frmFiscalYearSetup() : PatternForm("frmFiscalYearSetup") {
@@ -33,33 +47,22 @@ frmFiscalYearSetup::frmFiscalYearSetup() : PatternForm("frmFiscalYearSetup") {
     resize(440, 170);
     Label1 = add<Label>("Label1");
     Label1->setCaption("New Fiscal Year");
-    Label1->Move(120, 150, 1700, 300);
     Text1 = add<TextBox>("Text1");
-    Text1->Move(1900, 120, 800, 315);
     Text1->setMaxLength(4);
-    Text1->setTabIndex(0);
     Label2 = add<Label>("Label2");
     Label2->setCaption("Start of Year");
-    Label2->Move(120, 570, 1700, 300);
     Text2 = add<TextBox>("Text2");
-    Text2->Move(1900, 540, 1500, 315);
     Text2->setMaxLength(12);
-    Text2->setTabIndex(1);
     Label3 = add<Label>("Label3");
     Label3->setCaption(
         "This option lets you define a 12 period fiscal year starting at the date you enter. There will be 12 periods "
         "set up for the specified fiscal year.");
     Label3->setWordWrap(true);
-    Label3->Move(120, 1020, 4200, 1250);
     cmdProceed = add<CommandButton>("cmdProceed");
     cmdProceed->setCaption("&Proceed");
-    cmdProceed->Move(4900, 120, 1300, 375);
-    cmdProceed->setTabIndex(2);
     cmdProceed->setDefault(true);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
-    cmdCancel->Move(4900, 570, 1300, 375);
-    cmdCancel->setTabIndex(3);
     cmdCancel->setCancel(true);
 
     DetailControls::FilterNumberKeys(Text1, DetailControls::NumberKeys::Digits);
@@ -73,6 +76,7 @@ frmFiscalYearSetup::frmFiscalYearSetup() : PatternForm("frmFiscalYearSetup") {
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
     connect(cmdCancel, &CommandButton::KeyDown, this, [this](int&, int) { cancelling_ = true; });
     connect(cmdCancel, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling_ = true; });
+    placeControls(*this, kPlaces);
 }
 
 void frmFiscalYearSetup::Form_Initialize() { cancelling_ = false; }

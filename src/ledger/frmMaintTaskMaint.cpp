@@ -37,15 +37,13 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control       left                               top                               width   height      tab
-    TabStop("Text3",                                                                                          0),
-    TabStop("Text1",                                                                                          1),
-    {"DBCombo1",     kBoxLeft,                          RowTop(2),                        3600,   kBoxHeight, 2},
-    {"mskCost",      kBoxLeft,                          RowTop(3),                        1500,   kBoxHeight, 3},
-    {"OKButton",     kButtonsRightOfFields.left,        kButtonsRightOfFields.top,
-                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height,                         4},
-    {"CancelButton", kButtonsRightOfFields.cancelLeft,  kButtonsRightOfFields.cancelTop,
-                     kButtonsRightOfFields.width,       kButtonsRightOfFields.height,                         5},
+    // control       left      top         width  height      tab
+    TabStop("Text3",                                           0),
+    TabStop("Text1",                                           1),
+    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight,  2},
+    {"mskCost",      kBoxLeft, RowTop(3),  1500,  kBoxHeight,  3},
+    OKButtonPlace(4),
+    CancelButtonPlace(5),
 };
 // clang-format on
 

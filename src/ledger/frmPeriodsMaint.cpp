@@ -47,16 +47,13 @@ const FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control                                  left     top    width  height  tab
-    TabStop("IDText",                                                            0),
-    TabStop("Text3",                                                             1),
-    TabStop("Text8",                                                             2),
-    TabStop("Text1",                                                             3),
-    TabStop("Text2",                                                             4),
-    {"OKButton",     kButtonsRightOfFields.left,       kButtonsRightOfFields.top,
-                     kButtonsRightOfFields.width,      kButtonsRightOfFields.height,    5},
-    {"CancelButton", kButtonsRightOfFields.cancelLeft, kButtonsRightOfFields.cancelTop,
-                     kButtonsRightOfFields.width,      kButtonsRightOfFields.height,    6},
+    TabStop("IDText", 0),
+    TabStop("Text3",  1),
+    TabStop("Text8",  2),
+    TabStop("Text1",  3),
+    TabStop("Text2",  4),
+    OKButtonPlace(5),
+    CancelButtonPlace(6),
 };
 // clang-format on
 

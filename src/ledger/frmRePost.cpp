@@ -8,6 +8,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
@@ -28,6 +29,18 @@ struct RunDatabase : GenericTools::DaoObjects {
     bool open() { return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, *this); }
 };
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control        left   top  width height  tab
+    {"Label1",         240,   120,  4800,   600},
+    {"chkClear",       240,   840,  2400,   300,   0},
+    {"cmdProceed",    1320,  1320,  1215,   375,   1},
+    {"cmdCancel",     2760,  1320,  1215,   375,   2},
+    {"lblStatus",      240,  1860,  4800,   255},
+    {"pnlProgress",    240,  2220,  4800,   300},
+};
+// clang-format on
+
 std::string transactionsWere(long n) { return n == 1 ? "1 transaction was" : std::to_string(n) + " transactions were"; }
 
 }  // namespace
@@ -39,28 +52,20 @@ frmRePost::frmRePost() : PatternForm("frmRePost") {
     Label1->setCaption(
         "This option lets you post all the transactions on file and optionally rebuilds the asset costs tables.");
     Label1->setWordWrap(true);
-    Label1->Move(240, 120, 4800, 600);
     chkClear = add<CheckBox>("chkClear");
     chkClear->setCaption("Clear First?");
-    chkClear->Move(240, 840, 2400, 300);
-    chkClear->setTabIndex(0);
     cmdProceed = add<CommandButton>("cmdProceed");
     cmdProceed->setCaption("&Proceed");
-    cmdProceed->Move(1320, 1320, 1215, 375);
-    cmdProceed->setTabIndex(1);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
-    cmdCancel->Move(2760, 1320, 1215, 375);
-    cmdCancel->setTabIndex(2);
     lblStatus = add<Label>("lblStatus");
-    lblStatus->Move(240, 1860, 4800, 255);
     pnlProgress = add<ProgressBar>("pnlProgress");
     pnlProgress->setMin(0);
     pnlProgress->setMax(100);
-    pnlProgress->Move(240, 2220, 4800, 300);
     pnlProgress->setVisible(false);
     connect(cmdProceed, &CommandButton::Click, this, [this] { cmdProceed_Click(); });
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+    placeControls(*this, kPlaces);
 }
 
 void frmRePost::Form_Load() { PatternForm::Form_Load(); }

@@ -45,8 +45,8 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    TabStop("OKButton",     0),
-    TabStop("CancelButton", 1),
+    DetailControls::OKButtonPlace(0),
+    DetailControls::CancelButtonPlace(1),
     TabStop("Text1",        2),
     TabStop("Text2",        3),
     TabStop("Text3",        4),
@@ -59,7 +59,7 @@ constexpr Place kPlaces[] = {
 ListEntryDetail::ListEntryDetail() : DetailFormBase("ListEntryDetail") {
     setCaption("List Entry Detail");
     resize(520, 260);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     Text1 = DetailControls::AddRowBox(*this, "Text1", "Position", 0, 2);
     Text2 = DetailControls::AddRowBox(*this, "Text2", "Numeric Code Value", 1, 2);
     Text3 = DetailControls::AddRowBox(*this, "Text3", "Description", 2, 50);

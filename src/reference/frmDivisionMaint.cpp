@@ -34,6 +34,8 @@ constexpr Place kPlaces[] = {
     TabStop("Text3",                                2),
     TabStop("Text8",                                3),
     {"grdInventory",    120, 3480,  7000,  1320},      // below the audit labels' two rows
+    DetailControls::OKButtonPlace(),
+    DetailControls::CancelButtonPlace(),
 };
 // clang-format on
 
@@ -46,7 +48,7 @@ frmDivisionMaint::frmDivisionMaint() : ReferenceDetailForm("frmDivisionMaint", "
     Text3 = DetailControls::AddRowBox(*this, "Text3", "Description", 2, 30);
     Text8 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text8", 3, 30, &Frame1);
     Label4 = DetailControls::AddAuditLabels(*this, 6, DetailControls::AuditOrder::UserFirst);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text8);
     AddAssetGrid("Division ID", {"ID", "Asset ID", "Description", "Model Year", "VIN/Serial Number", "Notes",

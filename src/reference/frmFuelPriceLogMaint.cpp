@@ -42,8 +42,8 @@ constexpr Place kPlaces[] = {
     TabStop("Text1",                                              1),
     {"MaskEdBox2",   kBoxLeft, RowTop(2),  1500,  kBoxHeight,   2},
     TabStop("Text2",                                              3),
-    TabStop("OKButton",                                           4),
-    TabStop("CancelButton",                                       5),
+    DetailControls::OKButtonPlace(4),
+    DetailControls::CancelButtonPlace(5),
     TabStop("Text3",                                              6),
 };
 // clang-format on
@@ -60,7 +60,7 @@ frmFuelPriceLogMaint::frmFuelPriceLogMaint() : ReferenceDetailForm("frmFuelPrice
     DetailControls::AddPrompt(*this, "lblUnitPrice", "Unit Price", 2);
     MaskEdBox2 = add<MaskedBox>("MaskEdBox2");
     Text2 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text2", 3, 0, &Frame1);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     Text3 = DetailControls::AddRowBox(*this, "Text3", "Database ID", 6);
     Text3->setEnabled(false);
     Label4 = DetailControls::AddAuditLabels(*this, 7, DetailControls::AuditOrder::UserFirst);

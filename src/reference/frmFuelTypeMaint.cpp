@@ -27,6 +27,8 @@ constexpr Place kPlaces[] = {
     TabStop("IDText", 0),
     TabStop("Text1",  1),
     TabStop("Text3",  2),
+    DetailControls::OKButtonPlace(),
+    DetailControls::CancelButtonPlace(),
 };
 // clang-format on
 
@@ -38,7 +40,7 @@ frmFuelTypeMaint::frmFuelTypeMaint() : ReferenceDetailForm("frmFuelTypeMaint", "
     Text1 = DetailControls::AddRowBox(*this, "Text1", "Description", 1, 40);
     Text3 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text3", 2, 0, &Frame1);
     Label4 = DetailControls::AddAuditLabels(*this, 5, DetailControls::AuditOrder::UserFirst);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     SetDetailButtons(OKButton, CancelButton);
     WatchNotesBox(Text3);
     SetReferenceFields(kFields);

@@ -39,8 +39,8 @@ constexpr Place kPlaces[] = {
     {"lblHourlyLabor",     120,  620,  1200,   300},
     {"MaskEdBox1",        1400,  600,  1500,   315,  2},
     TabStop("Text3",                                 3),
-    TabStop("OKButton",                              4),
-    TabStop("CancelButton",                          5),
+    DetailControls::OKButtonPlace(4),
+    DetailControls::CancelButtonPlace(5),
     TabStop("IDText",                                6),
 };
 // clang-format on
@@ -56,7 +56,7 @@ frmPricingMaint::frmPricingMaint() : ReferenceDetailForm("frmPricingMaint", "Int
     add<Label>("lblHourlyLabor", Frame2)->setCaption("Hourly Labor");
     MaskEdBox1 = add<MaskedBox>("MaskEdBox1", Frame2);
     Text3 = DetailControls::AddNotesFrame(*this, "Frame1", "Notes", "Text3", 4, 0, &Frame1);
-    DetailControls::AddButtons(*this, OKButton, CancelButton);
+    DetailControls::CreateButtons(*this, OKButton, CancelButton);
     IDText = DetailControls::AddRowBox(*this, "IDText", "Database ID", 7, 8);
     IDText->setEnabled(false);
     Label4 = DetailControls::AddAuditLabels(*this, 8, DetailControls::AuditOrder::UserFirst);

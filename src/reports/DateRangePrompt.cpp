@@ -2,6 +2,7 @@
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/Clock.h"
@@ -16,6 +17,18 @@ std::string dateCall(const fu::sys::DateTime& d) {
     return "Date(" + std::to_string(d.year()) + "," + std::to_string(d.month()) + "," + std::to_string(d.day()) + ")";
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control          left   top  width height  tab
+    {"lblPrompts(0)",    120,   180,  1000,   285},
+    {"txtStartDate",    1200,   150,  1500,   315,   0},
+    {"lblPrompts(1)",    120,   600,  1000,   285},
+    {"txtEndDate",      1200,   570,  1500,   315,   1},
+    {"cmdProceed",      3000,   150,  1100,   375,   2},
+    {"cmdCancel",       3000,   570,  1100,   375,   3},
+};
+// clang-format on
+
 }  // namespace
 
 DateRangePrompt::DateRangePrompt(const std::string& name, const DateRangeReport& report)
@@ -24,26 +37,16 @@ DateRangePrompt::DateRangePrompt(const std::string& name, const DateRangeReport&
     lblPrompts[0] = add<Label>("lblPrompts");
     lblPrompts[0]->setIndex(0);
     lblPrompts[0]->setCaption("Start Date");
-    lblPrompts[0]->Move(120, 180, 1000, 285);
     txtStartDate = add<TextBox>("txtStartDate");
-    txtStartDate->Move(1200, 150, 1500, 315);
-    txtStartDate->setTabIndex(0);
     lblPrompts[1] = add<Label>("lblPrompts");
     lblPrompts[1]->setIndex(1);
     lblPrompts[1]->setCaption("End Date");
-    lblPrompts[1]->Move(120, 600, 1000, 285);
     txtEndDate = add<TextBox>("txtEndDate");
-    txtEndDate->Move(1200, 570, 1500, 315);
-    txtEndDate->setTabIndex(1);
     cmdProceed = add<CommandButton>("cmdProceed");
     cmdProceed->setCaption("Proceed");
-    cmdProceed->Move(3000, 150, 1100, 375);
-    cmdProceed->setTabIndex(2);
     cmdProceed->setDefault(true);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
-    cmdCancel->Move(3000, 570, 1100, 375);
-    cmdCancel->setTabIndex(3);
     cmdCancel->setCancel(true);
     Move(Left(), Top(), 4400, 1500);
 
@@ -57,6 +60,7 @@ DateRangePrompt::DateRangePrompt(const std::string& name, const DateRangeReport&
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
     connect(cmdCancel, &CommandButton::KeyDown, this, [this](int&, int) { cancelling_ = true; });
     connect(cmdCancel, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling_ = true; });
+    placeControls(*this, kPlaces);
 }
 
 void DateRangePrompt::Form_Initialize() { cancelling_ = false; }

@@ -11,6 +11,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/print/TextFileWindow.h"
@@ -36,6 +37,18 @@ bool WriteListFile(const std::string& path, const std::string& text) {
     return fu::sys::replaceFileContents(path, text);
 }
 
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control          left   top  width height  tab
+    {"lblPrompts(0)",    120,   180,   700,   285},
+    {"txtUsage",         900,   150,  1500,   315,   0},
+    {"lblPrompts(1)",    120,   600,   700,   285},
+    {"Text1",            900,   570,  1500,   315,   1},
+    {"cmdProceed",      2640,   150,  1100,   375,   2},
+    {"cmdCancel",       2640,   570,  1100,   375,   3},
+};
+// clang-format on
+
 }  // namespace
 
 frmMaintenanceDueReport::frmMaintenanceDueReport() : PatternForm("frmMaintenanceDueReport") {
@@ -43,26 +56,16 @@ frmMaintenanceDueReport::frmMaintenanceDueReport() : PatternForm("frmMaintenance
     lblPrompts[0] = add<Label>("lblPrompts");
     lblPrompts[0]->setIndex(0);
     lblPrompts[0]->setCaption("Usage");
-    lblPrompts[0]->Move(120, 180, 700, 285);
     txtUsage = add<TextBox>("txtUsage");
-    txtUsage->Move(900, 150, 1500, 315);
-    txtUsage->setTabIndex(0);
     lblPrompts[1] = add<Label>("lblPrompts");
     lblPrompts[1]->setIndex(1);
     lblPrompts[1]->setCaption("Date");
-    lblPrompts[1]->Move(120, 600, 700, 285);
     Text1 = add<TextBox>("Text1");
-    Text1->Move(900, 570, 1500, 315);
-    Text1->setTabIndex(1);
     cmdProceed = add<CommandButton>("cmdProceed");
     cmdProceed->setCaption("&Proceed");
-    cmdProceed->Move(2640, 150, 1100, 375);
-    cmdProceed->setTabIndex(2);
     cmdProceed->setDefault(true);
     cmdCancel = add<CommandButton>("cmdCancel");
     cmdCancel->setCaption("Cancel");
-    cmdCancel->Move(2640, 570, 1100, 375);
-    cmdCancel->setTabIndex(3);
     cmdCancel->setCancel(true);
     Move(Left(), Top(), 4000, 1500);
 
@@ -71,6 +74,7 @@ frmMaintenanceDueReport::frmMaintenanceDueReport() : PatternForm("frmMaintenance
     connect(Text1, &TextBox::GotFocus, this, [this] { Text1_GotFocus(); });
     connect(cmdProceed, &CommandButton::Click, this, [this] { cmdProceed_Click(); });
     connect(cmdCancel, &CommandButton::Click, this, [this] { cmdCancel_Click(); });
+    placeControls(*this, kPlaces);
 }
 
 void frmMaintenanceDueReport::Form_Load() {

@@ -68,8 +68,8 @@ constexpr Place kPlaces[] = {
     TabStop("Text5",                                               7),
     TabStop("Text3",                                               8),
     {"Combo3",        kBoxLeft, RowTop(9),   1200,  kBoxHeight,   9},
-    TabStop("OKButton",                                           10),
-    TabStop("CancelButton",                                       11),
+    OKButtonPlace(10),
+    CancelButtonPlace(11),
     {"Combo5",        kBoxLeft, RowTop(10),  3600,  kBoxHeight,  12},
 };
 // clang-format on
@@ -89,7 +89,7 @@ frmSelectMaint::frmSelectMaint() : QueryLineForm("frmSelectMaint", "Selection Cr
     Text5 = AddRowBox(*this, "Text5", "Runtime Prompt", 7, 0, 3600, {"lblPrompts", 6});
     Text3 = AddRowBox(*this, "Text3", "Close Parenthesis", 8, 0, 1200, {"lblPrompts", 7});
     Combo3 = addCombo(*this, "Combo3", "Connector", 9, 8);
-    AddButtons(*this, OKButton, CancelButton);
+    CreateButtons(*this, OKButton, CancelButton);
     Combo5 = addCombo(*this, "Combo5", "Field Function", 10, 9);
     // The client area plus the window's frame.
     Move(Left(), Top(), 7400, RowTop(11) + 480);

@@ -38,8 +38,8 @@ constexpr Place kPlaces[] = {
     {"Frame1",         kBoxLeft, RowTop(3),   2400,  900,          3},
     {"Option1",        120,      240,         2000,  255},
     {"Option2",        120,      540,         2000,  255},
-    TabStop("OKButton",                                             4),
-    TabStop("CancelButton",                                         5),
+    OKButtonPlace(4),
+    CancelButtonPlace(5),
 };
 // clang-format on
 
@@ -59,7 +59,7 @@ frmSortMaint::frmSortMaint() : QueryLineForm("frmSortMaint", "Sort Criteria") {
     Option2 = add<OptionButton>("Option2", Frame1);
     Option2->setCaption("Descending");
     Option1->setValue(true);
-    AddButtons(*this, OKButton, CancelButton);
+    CreateButtons(*this, OKButton, CancelButton);
     // The client area plus the window's frame.
     Move(Left(), Top(), 7400, RowTop(6) + 480);
     SortData = add<AdoDataControl>("SortData");

@@ -69,13 +69,6 @@ TextBox* AddRowBox(Form& form, const std::string& name, const std::string& promp
     return box;
 }
 
-TextBox* AddBox(Form& form, const std::string& name, const std::string& prompt, int row, int tabIndex, int maxLength,
-                int width, const PromptName& promptName) {
-    TextBox* box = AddRowBox(form, name, prompt, row, maxLength, width, promptName);
-    box->setTabIndex(tabIndex);
-    return box;
-}
-
 TextBox* AddNotesFrame(Form& form, const std::string& frameName, const std::string& caption, const std::string& boxName,
                        int row, int maxLength, Frame** frameOut) {
     auto* frame = form.add<Frame>(frameName);
@@ -88,24 +81,11 @@ TextBox* AddNotesFrame(Form& form, const std::string& frameName, const std::stri
     return box;
 }
 
-TextBox* AddNotes(Form& form, const std::string& frameName, const std::string& caption, const std::string& boxName,
-                  int row, int tabIndex, int maxLength, Frame** frameOut) {
-    TextBox* box = AddNotesFrame(form, frameName, caption, boxName, row, maxLength, frameOut);
-    box->setTabIndex(tabIndex);
-    return box;
-}
-
 void CreateButtons(Form& form, CommandButton*& ok, CommandButton*& cancel) {
     ok = form.add<CommandButton>("OKButton");
     ok->setCaption("&OK");
     cancel = form.add<CommandButton>("CancelButton");
     cancel->setCaption("Cancel");
-}
-
-void AddButtons(Form& form, CommandButton*& ok, CommandButton*& cancel, const ButtonPlaces& places) {
-    CreateButtons(form, ok, cancel);
-    ok->Move(places.left, places.top, places.width, places.height);
-    cancel->Move(places.cancelLeft, places.cancelTop, places.width, places.height);
 }
 
 std::string AuditField(AuditOrder order, int index) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Layout.h"
+
 namespace fu::dao {
 class Recordset;
 }
@@ -21,10 +23,10 @@ class ControlArray;
 // The controls the detail windows of every subsystem lay out alike: rows of prompts
 // with their boxes, a notes frame, OK and Cancel, the four audit labels (the control
 // array Label4) and number boxes that take only the keys of a number. Geometry is in
-// twips. These pieces place themselves on the rows of the grid below (or, OK and Cancel,
-// where they are told); every other control's place and every tab stop's TabIndex are in
-// the window's layout table (fu::forms::placeControls), which may use the grid's
-// constants.
+// twips. These pieces place themselves on the rows of the grid below; every other
+// control's place (OK and Cancel included) and every tab stop's TabIndex are in the
+// window's layout table (fu::forms::placeControls), which may use the grid's constants
+// and the rows of OK and Cancel given here.
 namespace DetailControls {
 
 // The rows of a window's fields: a prompt at the left, its box beside it.
@@ -53,19 +55,12 @@ struct PromptName {
 // TabIndex is the window's layout table's.
 fu::forms::TextBox* AddRowBox(fu::forms::Form& form, const std::string& name, const std::string& prompt, int row,
                               int maxLength = 0, int width = 3600, const PromptName& promptName = {});
-// AddRowBox with its TabIndex, for the windows that have no layout table yet.
-fu::forms::TextBox* AddBox(fu::forms::Form& form, const std::string& name, const std::string& prompt, int row,
-                           int tabIndex, int maxLength = 0, int width = 3600, const PromptName& promptName = {});
 
 // A notes frame at the row holding a multi-line box that scrolls vertically. The box's
 // TabIndex is the window's layout table's.
 fu::forms::TextBox* AddNotesFrame(fu::forms::Form& form, const std::string& frameName, const std::string& caption,
                                   const std::string& boxName, int row, int maxLength = 0,
                                   fu::forms::Frame** frame = nullptr);
-// AddNotesFrame with the box's TabIndex, for the windows that have no layout table yet.
-fu::forms::TextBox* AddNotes(fu::forms::Form& form, const std::string& frameName, const std::string& caption,
-                             const std::string& boxName, int row, int tabIndex, int maxLength = 0,
-                             fu::forms::Frame** frame = nullptr);
 
 // Where OK and Cancel go; both have the same size.
 struct ButtonPlaces {
@@ -80,9 +75,16 @@ struct ButtonPlaces {
 inline constexpr ButtonPlaces kButtonsRightOfFields{6000, kTop, 1100, 375, 6000, kTop + 480};
 // OKButton ("&OK") and CancelButton ("Cancel"), placed by the window's layout table.
 void CreateButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel);
-// CreateButtons, placed: to the right of the fields unless told otherwise.
-void AddButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel,
-                const ButtonPlaces& places = kButtonsRightOfFields);
+// The layout table's rows of OK and Cancel to the right of the fields, with their tab
+// stops when given.
+constexpr fu::forms::Place OKButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
+    const ButtonPlaces& p = kButtonsRightOfFields;
+    return {"OKButton", p.left, p.top, p.width, p.height, tabIndex};
+}
+constexpr fu::forms::Place CancelButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
+    const ButtonPlaces& p = kButtonsRightOfFields;
+    return {"CancelButton", p.cancelLeft, p.cancelTop, p.width, p.height, tabIndex};
+}
 
 // The order of a window's Label4 elements.
 enum class AuditOrder {

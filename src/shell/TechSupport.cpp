@@ -4,6 +4,7 @@
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 
 namespace {
 
@@ -18,28 +19,35 @@ const char* const kSupportTexts[] = {
     "data folder from its backups; report a problem before trying the same step again.",
 };
 
+// The texts 120 twips apart, each with room for its lines at the window's width.
+// clang-format off
+constexpr fu::forms::Place kPlaces[] = {
+    // control          left   top  width height
+    {"lblPrompts(0)",    240,   240,  6000,   480},
+    {"lblPrompts(1)",    240,   840,  6000,   840},
+    {"lblPrompts(2)",    240,  1800,  6000,   960},
+    {"lblPrompts(3)",    240,  2880,  6000,   840},
+    {"OKButton",        2700,  3840,  1200,   375},
+};
+// clang-format on
+
 }  // namespace
 
 TechSupport::TechSupport() : PatternForm("TechSupport") {
     setCaption("Technical Support");
     Move(0, 0, 6600, 4920);
-    // Room for each text's lines at the window's width.
-    const int heights[] = {480, 840, 960, 840};
-    int top = 240;
     int index = 0;
     for (const char* text : kSupportTexts) {
         auto* label = lblPrompts.add(index, add<fu::forms::Label>("lblPrompts"));
         label->setWordWrap(true);
         label->setCaption(text);
-        label->Move(240, top, 6000, heights[index]);
-        top += heights[index] + 120;
         ++index;
     }
     OKButton = add<fu::forms::CommandButton>("OKButton");
     OKButton->setCaption("&OK");
     OKButton->setDefault(true);
-    OKButton->Move(2700, top, 1200, 375);
     connect(OKButton, &fu::forms::CommandButton::Click, this, [this] { OKButton_Click(); });
+    fu::forms::placeControls(*this, kPlaces);
 }
 
 void TechSupport::OKButton_Click() { Unload(); }

@@ -6,22 +6,34 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/StatusBar.h"
+
+namespace {
+
+// clang-format off
+constexpr fu::forms::Place kPlaces[] = {
+    // control       left   top  width height
+    {"Image1",        240,   240,   480,   480},
+    {"lblMessage",    960,   240,  3600,   720},
+};
+// clang-format on
+
+}  // namespace
 
 frmMessage::frmMessage() : PatternForm("frmMessage") {
     setCaption("");
     Move(0, 0, 4800, 1800);
     Image1 = add<fu::forms::ImageBox>("Image1");
-    Image1->Move(240, 240, 480, 480);
     Image1->setStretch(true);
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
     Image1->setPicture(icon.pixmap(32, 32).toImage());
     lblMessage = add<fu::forms::Label>("lblMessage");
-    lblMessage->Move(960, 240, 3600, 720);
     lblMessage->setWordWrap(true);
     stsBar = new fu::forms::StatusBar(this, "stsBar");
     setStatusBar(stsBar);
+    fu::forms::placeControls(*this, kPlaces);
 }
 
 void frmMessageWaitWindow::show(const std::string& caption, const std::string& text) {

@@ -12,6 +12,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
@@ -105,7 +106,7 @@ TEST_F(DetailControlsTest, EnterAndEscReachOkAndCancelThroughANumberBox) {
         auto* masked = form.add<MaskedBox>("MaskedEdit1");
         CommandButton* ok = nullptr;
         CommandButton* cancel = nullptr;
-        DetailControls::AddButtons(form, ok, cancel);
+        DetailControls::CreateButtons(form, ok, cancel);
         ok->setDefault(true);
         cancel->setCancel(true);
         int oks = 0, cancels = 0;
@@ -162,7 +163,20 @@ TEST_F(DetailControlsTest, TheAuditLabelsFollowTheWindowsOrder) {
 
 TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
     Form form("frmDetail");
-    auto* box = DetailControls::AddBox(form, "Text2", "Class ID", 1, 3, 4);
+    auto* box = DetailControls::AddRowBox(form, "Text2", "Class ID", 1, 4);
+    Frame* frame = nullptr;
+    auto* notes = DetailControls::AddNotesFrame(form, "Frame1", "Notes ", "Text8", 3, 0, &frame);
+    CommandButton* ok = nullptr;
+    CommandButton* cancel = nullptr;
+    DetailControls::CreateButtons(form, ok, cancel);
+    const fu::forms::Place places[] = {
+        fu::forms::TabStop("Text2", 3),
+        fu::forms::TabStop("Text8", 5),
+        DetailControls::OKButtonPlace(),
+        DetailControls::CancelButtonPlace(7),
+    };
+    fu::forms::placeControls(form, places);
+
     auto* prompt = qobject_cast<Label*>(form.control("lblText2"));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->Caption(), "Class ID");
@@ -170,21 +184,18 @@ TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
     EXPECT_EQ(std::make_pair(box->Left(), box->Top()), shown(2000, 540));
     EXPECT_EQ(box->MaxLength(), 4);
     EXPECT_EQ(box->TabIndex(), 3);
-    Frame* frame = nullptr;
-    auto* notes = DetailControls::AddNotes(form, "Frame1", "Notes ", "Text8", 3, 5, 0, &frame);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(notes->parentWidget(), static_cast<QWidget*>(frame));
     EXPECT_TRUE(notes->isMultiLine());
+    EXPECT_EQ(notes->TabIndex(), 5);
     EXPECT_EQ(std::make_pair(frame->Left(), frame->Top()), shown(120, 1380));
-    CommandButton* ok = nullptr;
-    CommandButton* cancel = nullptr;
-    DetailControls::AddButtons(form, ok, cancel);
     EXPECT_EQ(ok->objectName().toStdString(), "OKButton");
     EXPECT_EQ(ok->Caption(), "&OK");
     EXPECT_EQ(cancel->objectName().toStdString(), "CancelButton");
     EXPECT_EQ(cancel->Caption(), "Cancel");
     EXPECT_EQ(std::make_pair(ok->Left(), ok->Top()), shown(6000, 120));
     EXPECT_EQ(std::make_pair(cancel->Left(), cancel->Top()), shown(6000, 600));
+    EXPECT_EQ(cancel->TabIndex(), 7);
 }
 
 }  // namespace
