@@ -1,6 +1,7 @@
 #include "shell/DatabaseChecks.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,27 @@ bool openMain(GenericTools::DaoObjects& objects) {
     return GenericDAO::OpenDatabaseRetry(TG::MainDBPath, false, objects);
 }
 
+// Edits the one row of [Parameters] with `set`, saying `refused` when the row cannot be
+// taken for editing; a missing row is a message of its own.
+void editParameters(const std::string& refused, const std::function<void(fu::dao::Recordset&)>& set) {
+    GenericTools::DaoObjects objects;
+    if (!openMain(objects)) return;
+    auto& rs = objects.rs;
+    rs = objects.db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
+    if (rs->Eof()) {
+        MsgBox("Cannot find parameters. This should never happen.", MbCritical);
+        return;
+    }
+    int err = 0;
+    GenericDAO::DaoEditPrompt(*rs, err);
+    if (err != 0) {
+        MsgBox(refused, MbCritical);
+        return;
+    }
+    set(*rs);
+    GenericDAO::DaoUpdate(*rs);
+}
+
 }  // namespace
 
 bool IsNewerThanProgram(const Version& s, const Version& p) {
@@ -121,51 +143,21 @@ void AddVersionFields(fu::dao::TableDef& Td) {
     GenericDAO::AddField(Td, "Revision Number", fu::dao::dbInteger);
     GenericDAO::AddField(Td, "Data Initialized", fu::dao::dbBoolean);
 
-    GenericTools::DaoObjects objects;
-    auto& db = objects.db;
-    auto& rs = objects.rs;
-    if (openMain(objects)) {
-        rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
-        if (rs->Eof()) {
-            MsgBox("Cannot find parameters. This should never happen.", MbCritical);
-        } else {
-            int err = 0;
-            GenericDAO::DaoEditPrompt(*rs, err);
-            if (err != 0) {
-                MsgBox("Could not initialize DB Version in Parameters.", MbCritical);
-            } else {
-                rs->Fields("Data Initialized") = true;
-                rs->Fields("Major Version Number") = 0;
-                rs->Fields("Minor Version Number") = 0;
-                rs->Fields("Revision Number") = 0;
-                GenericDAO::DaoUpdate(*rs);
-            }
-        }
-        objects.Close();
-    }
+    editParameters("Could not initialize DB Version in Parameters.", [](fu::dao::Recordset& rs) {
+        rs.Fields("Data Initialized") = true;
+        rs.Fields("Major Version Number") = 0;
+        rs.Fields("Minor Version Number") = 0;
+        rs.Fields("Revision Number") = 0;
+    });
     Sleep(1000);
 }
 
 void WriteVersionNumbers(const Version& program) {
-    GenericTools::DaoObjects objects;
-    auto& db = objects.db;
-    auto& rs = objects.rs;
-    if (!openMain(objects)) return;
-    rs = db->OpenRecordset("SELECT * FROM [Parameters] WHERE [ID] = 1", fu::dao::dbOpenDynaset);
-    if (rs->Eof()) {
-        MsgBox("Cannot find parameters. This should never happen.", MbCritical);
-    } else {
-        int err = 0;
-        GenericDAO::DaoEditPrompt(*rs, err);
-        if (err != 0) {
-            MsgBox("Could not update DB Version in Parameters.", MbCritical);
-        } else {
-            rs->Fields("Major Version Number") = static_cast<int>(program.major);
-            rs->Fields("Minor Version Number") = static_cast<int>(program.minor);
-            rs->Fields("Revision Number") = static_cast<int>(program.revision);
-            GenericDAO::DaoUpdate(*rs);
-        }
-    }
+    editParameters("Could not update DB Version in Parameters.", [&](fu::dao::Recordset& rs) {
+        rs.Fields("Major Version Number") = static_cast<int>(program.major);
+        rs.Fields("Minor Version Number") = static_cast<int>(program.minor);
+        rs.Fields("Revision Number") = static_cast<int>(program.revision);
+    });
 }
 
 void RetryWhileTableInUse(const std::function<void()>& operation) {
