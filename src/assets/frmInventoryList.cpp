@@ -11,6 +11,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
@@ -33,6 +34,17 @@ namespace {
 
 constexpr const char* kMoney = "\"$\"#,##0.00";
 
+// Their places at the window's design size; the list's resize fits the grid to the
+// window and keeps Close at its right edge.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control        left   top  width height  tab
+    {"chkInService",   120,  120,  2400,   300,   0},
+    {"InventoryGrid",  120,  540,  9240,  3900,   1},
+    {"CloseButton",   8280,   60,  1080,   360,   2},
+};
+// clang-format on
+
 }  // namespace
 
 frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
@@ -41,20 +53,15 @@ frmInventoryList::frmInventoryList() : ListFormBase("frmInventoryList") {
     chkInService = add<CheckBox>("chkInService");
     chkInService->setCaption("In Service Only");
     chkInService->setValue(Checked);
-    chkInService->Move(120, 120, 2400, 300);
     InventoryGrid = add<DataGrid>("InventoryGrid");
-    InventoryGrid->Move(120, 540, 9240, 3900);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(8280, 60, 1080, 360);
     adoAssets = add<AdoDataControl>("adoAssets");
     adoAssets->setVisible(false);
-    chkInService->setTabIndex(0);
-    InventoryGrid->setTabIndex(1);
-    CloseButton->setTabIndex(2);
     setUpGrid();
     SetListControls(InventoryGrid, CloseButton);
+    placeControls(*this, kPlaces);
     connect(chkInService, &CheckBox::Click, this, [this] {
         if (isLoaded()) RefreshAssetList();
     });

@@ -7,6 +7,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsOpeners.h"
@@ -14,12 +15,29 @@
 
 using namespace fu::forms;
 
+namespace {
+
+constexpr int kLeft = ListFormBase::kGridLeft;
+constexpr int kTop = ListFormBase::kGridTop;
+constexpr int kButtonTop = ListFormBase::kCloseTop;
+
+// Their places at the window's design size; the list's resize fits the grid to the
+// window and keeps Close at its right edge.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control          left        top          width         height  tab
+    {"grdOdometers",   kLeft,      kTop, 10000 - kLeft,  4800 - kTop,    1},
+    {"CloseButton",     9000, kButtonTop,         1000,          375,    2},
+};
+// clang-format on
+
+}  // namespace
+
 frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
     setCaption("Odometer Readings");
     resize(720, 380);
     adoOdometers = add<AdoDataControl>("adoOdometers");
     grdOdometers = add<DataGrid>("grdOdometers");
-    grdOdometers->Move(kGridLeft, kGridTop, 10000 - kGridLeft, 4800 - kGridTop);
     grdOdometers->addColumn("ID", "Odometer Entries.ID", "", 45);
     grdOdometers->addColumn("Asset ID", "Odometer Entries.Asset ID");
     grdOdometers->addColumn("Description", "Description");
@@ -33,10 +51,10 @@ frmOdometerList::frmOdometerList() : ListFormBase("frmOdometerList") {
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(9000, kCloseTop, 1000, 375);
     // The grid stays empty until the next activation queries again.
     GenericADO::WatchAdodcErrors(*adoOdometers, [this] { SetEmptySource(); });
     SetListControls(grdOdometers, CloseButton);
+    placeControls(*this, kPlaces);
 }
 
 void frmOdometerList::SetEmptySource() {

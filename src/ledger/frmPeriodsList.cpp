@@ -9,10 +9,30 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"
 
 using namespace fu::forms;
+
+namespace {
+
+constexpr int kLeft = ListFormBase::kGridLeft;
+constexpr int kTop = ListFormBase::kGridTop;
+constexpr int kButtonTop = ListFormBase::kCloseTop;
+
+// Their places at the window's design size; the list's resize fits the grid to the
+// window and keeps Close at its right edge.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control        left        top         width        height  tab
+    {"grdPeriods",   kLeft,      kTop, 9000 - kLeft,  4500 - kTop,    1},
+    {"SSCommand1",    6800, kButtonTop,        1100,          375,    2},
+    {"CloseButton",   8000, kButtonTop,        1000,          375,    3},
+};
+// clang-format on
+
+}  // namespace
 
 frmPeriodsList::frmPeriodsList() : ListFormBase("frmPeriodsList") {
     setCaption("Fiscal Periods");
@@ -20,16 +40,13 @@ frmPeriodsList::frmPeriodsList() : ListFormBase("frmPeriodsList") {
     adoPeriods = add<AdoDataControl>("adoPeriods");
     adoPeriods->setVisible(false);
     grdPeriods = add<DataGrid>("grdPeriods");
-    grdPeriods->Move(kGridLeft, kGridTop, 9000 - kGridLeft, 4500 - kGridTop);
     for (const char* field : {"ID", "Fiscal Year", "Period", "Start Date", "End Date", "Date Created", "Created By",
                               "Last Updated", "Updated By"})
         grdPeriods->addColumn(field, field);
     SSCommand1 = add<CommandButton>("SSCommand1");
     SSCommand1->setCaption("&New Year");
-    SSCommand1->Move(6800, kCloseTop, 1100, 375);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
-    CloseButton->Move(8000, kCloseTop, 1000, 375);
     // Until the next activation the grid shows no rows rather than a broken query.
     GenericADO::WatchAdodcErrors(*adoPeriods, [this] { SetEmptySource(); });
     // Ahead of the list's own keys: a period is never deleted.
@@ -40,6 +57,7 @@ frmPeriodsList::frmPeriodsList() : ListFormBase("frmPeriodsList") {
     });
     connect(SSCommand1, &CommandButton::Click, this, [this] { SSCommand1_Click(); });
     SetListControls(grdPeriods, CloseButton);
+    placeControls(*this, kPlaces);
 }
 
 void frmPeriodsList::SetEmptySource() {

@@ -7,6 +7,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsOpeners.h"
@@ -56,6 +57,20 @@ constexpr Column kColumns[] = {
     {"Oil", ""},
 };
 
+constexpr int kLeft = ListFormBase::kGridLeft;
+constexpr int kTop = ListFormBase::kGridTop;
+
+// Close at the top right, the grid below it: the grid grows with the window to its
+// right and bottom edges, its scroll bars clear of Close (these are their places at
+// the window's design size; the list's resize fits them to the window).
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control              left                       top          width         height  tab
+    {"grdTransactions",    kLeft,                     kTop, 11160 - kLeft,  5760 - kTop,    1},
+    {"CloseButton",        10160, ListFormBase::kCloseTop,          1000,          375,    2},
+};
+// clang-format on
+
 }  // namespace
 
 frmTransactionList::frmTransactionList() : ListFormBase("frmTransactionList") {
@@ -64,16 +79,13 @@ frmTransactionList::frmTransactionList() : ListFormBase("frmTransactionList") {
     adoTransactions = add<AdoDataControl>("adoTransactions");
     adoTransactions->setVisible(false);
     grdTransactions = add<DataGrid>("grdTransactions");
-    // Close at the top right, the grid below it: the grid grows with the window to its
-    // right and bottom edges, its scroll bars clear of Close.
-    grdTransactions->Move(kGridLeft, kGridTop, 11160 - kGridLeft, 5760 - kGridTop);
     for (const Column& c : kColumns) grdTransactions->addColumn(c.field, c.field, c.format);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
     CloseButton->setCancel(true);
-    CloseButton->Move(10160, kCloseTop, 1000, 375);
     GenericADO::WatchAdodcErrors(*adoTransactions);
     SetListControls(grdTransactions, CloseButton);
+    placeControls(*this, kPlaces);
 }
 
 void frmTransactionList::SetEmptySource() {

@@ -5,6 +5,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "reference/ListsMaint.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericToolsGrid.h"
@@ -14,22 +15,35 @@
 
 using namespace fu::forms;
 
+namespace {
+
+// Their places at the window's design size; the window's resize fits the grid to the
+// window and keeps Close at its right edge.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control                 left   top  width height  tab
+    {"ApplicationListGrid",       0,    0,  9000,  4500,   1},
+    {"CloseButton",            8000, 4700,  1000,   375,   2},
+};
+// clang-format on
+
+}  // namespace
+
 ListsList::ListsList() : PatternForm("ListsList") {
     setCaption("Application Lists");
     resize(640, 360);
     adoLists = add<AdoDataControl>("adoLists");
     ApplicationListGrid = add<DataGrid>("ApplicationListGrid");
-    ApplicationListGrid->Move(0, 0, 9000, 4500);
     for (const char* c :
          {"Name", "Description", "Type", "User Modifiable", "Date Created", "Created By", "Last Updated", "Updated By"})
         ApplicationListGrid->addColumn(c, c);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
-    CloseButton->Move(8000, 4700, 1000, 375);
     connect(CloseButton, &CommandButton::Click, this, [this] { Unload(); });
     connect(ApplicationListGrid, &DataGrid::DblClick, this, [this] { OpenEntries(); });
     GenericTools::WatchGridFocus(*ApplicationListGrid, false);
     GenericADO::WatchAdodcErrors(*adoLists, [this] { setUpDataControl(); });
+    placeControls(*this, kPlaces);
 }
 
 void ListsList::setUpDataControl() {

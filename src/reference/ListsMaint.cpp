@@ -7,6 +7,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/RuntimeError.h"
@@ -23,19 +24,27 @@ using namespace fu::forms;
 
 namespace {
 constexpr int kPositionColumn = 4;
-}
+
+// Their places at the window's design size; the window's resize fits the grid to the
+// window and keeps Close at its right edge.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control                 left   top  width height  tab
+    {"ListEntriesGrid",           0,    0,  9000,  4500,   1},
+    {"CloseButton",            8000, 4700,  1000,   375,   2},
+};
+// clang-format on
+}  // namespace
 
 ListsMaint::ListsMaint() : PatternForm("ListsMaint") {
     setCaption("Application List Entries");
     resize(640, 360);
     adoListData = add<AdoDataControl>("adoListData");
     ListEntriesGrid = add<DataGrid>("ListEntriesGrid");
-    ListEntriesGrid->Move(0, 0, 9000, 4500);
     for (const char* c : {"Table Name", "Value", "Description", "Abbreviation", "Position"})
         ListEntriesGrid->addColumn(c, c);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
-    CloseButton->Move(8000, 4700, 1000, 375);
     connect(CloseButton, &CommandButton::Click, this, [this] { Unload(); });
     connect(ListEntriesGrid, &DataGrid::DblClick, this, [this] { EditEntry(); });
     connect(ListEntriesGrid, &DataGrid::KeyDown, this, [this](int& keyCode, int) {
@@ -50,6 +59,7 @@ ListsMaint::ListsMaint() : PatternForm("ListsMaint") {
     });
     GenericTools::WatchGridFocus(*ListEntriesGrid, false);
     GenericADO::WatchAdodcErrors(*adoListData, [this] { setUpDataControl(); });
+    placeControls(*this, kPlaces);
 }
 
 void ListsMaint::setUpDataControl() {

@@ -4,6 +4,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/Layout.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
@@ -18,10 +19,8 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
     resize(640, 360);
     data_ = add<AdoDataControl>(controlName);
     auto* grid = add<DataGrid>(gridName);
-    grid->Move(kGridLeft, kGridTop, 9000 - kGridLeft, 4500 - kGridTop);
     auto* close = add<CommandButton>(closeName);
     close->setCaption("Close");
-    close->Move(8000, kCloseTop, 1000, 375);
     // Until the next activation the grid shows no rows rather than a broken query.
     GenericADO::WatchAdodcErrors(*data_, [this] { setUpDataControl(); });
     // Connected first, so a window's own answer to a key comes before the list's.
@@ -29,6 +28,16 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
         if (keyCode != 0 && GridKeyHandled(keyCode)) keyCode = 0;
     });
     SetListControls(grid, close);
+    // Their places at the window's design size (the six lists name them each in its own
+    // way); the list's resize fits the grid to the window and keeps Close at its right edge.
+    // clang-format off
+    const Place places[] = {
+        // control       left       top               width             height  tab
+        {gridName,  kGridLeft,  kGridTop, 9000 - kGridLeft,  4500 - kGridTop,    1},
+        {closeName,      8000, kCloseTop,             1000,              375,    2},
+    };
+    // clang-format on
+    placeControls(*this, places);
 }
 
 void ReferenceListForm::SetColumns(const std::vector<std::string>& fields) {

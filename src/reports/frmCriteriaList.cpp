@@ -9,6 +9,7 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Layout.h"
 #include "platform/system/RuntimeError.h"
 #include "platform/system/TextTrim.h"
 #include "reports/ReportRequest.h"
@@ -29,6 +30,21 @@ std::string textOf(fu::ado::Recordset& rs, const char* field) {
     return v.isNull() ? std::string() : v.toText();
 }
 
+constexpr int kLeft = ListFormBase::kGridLeft;
+constexpr int kTop = ListFormBase::kGridTop;
+constexpr int kButtonTop = ListFormBase::kCloseTop;
+
+// Their places at the window's design size; the list's resize fits the grid to the
+// window and keeps Close at its right edge. Tab starts in the grid.
+// clang-format off
+constexpr Place kPlaces[] = {
+    // control         left        top          width         height  tab
+    {"QueryGrid",     kLeft,      kTop, 10000 - kLeft,  4500 - kTop,    0},
+    {"UseButton",     kLeft, kButtonTop,         1000,          375,    1},
+    {"CloseButton",    9000, kButtonTop,         1000,          375,    2},
+};
+// clang-format on
+
 }  // namespace
 
 frmCriteriaList::frmCriteriaList() : ListFormBase("frmCriteriaList") {
@@ -38,24 +54,19 @@ frmCriteriaList::frmCriteriaList() : ListFormBase("frmCriteriaList") {
     QueryData->setVisible(false);
     UseButton = add<CommandButton>("UseButton");
     UseButton->setCaption("&Use");
-    UseButton->Move(kGridLeft, kCloseTop, 1000, 375);
     CloseButton = add<CommandButton>("CloseButton");
     CloseButton->setCaption("Close");
-    CloseButton->Move(9000, kCloseTop, 1000, 375);
     QueryGrid = add<DataGrid>("QueryGrid");
-    QueryGrid->Move(kGridLeft, kGridTop, 10000 - kGridLeft, 4500 - kGridTop);
     for (const char* f : {"ID", "Primary Table", "Description", "Permanent", "Created By", "Date Created", "Updated By",
                           "Last Updated"})
         QueryGrid->addColumn(f, f);
     GenericTools::ShowYesNoColumn(*QueryGrid, 3, "(Not Set)");
-    QueryGrid->setTabIndex(0);
-    UseButton->setTabIndex(1);
-    CloseButton->setTabIndex(2);
     // Until the next activation the grid shows no rows rather than a broken query.
     GenericADO::WatchAdodcErrors(*QueryData, [this] { InitListData(); });
     connect(UseButton, &CommandButton::Click, this, [this] { UseButton_Click(); });
     // Close only unloads: the request stays as the last Use left it.
     SetListControls(QueryGrid, CloseButton);
+    placeControls(*this, kPlaces);
 }
 
 void frmCriteriaList::Form_Initialize() { ReportID.clear(); }
