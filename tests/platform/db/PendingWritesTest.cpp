@@ -64,6 +64,29 @@ protected:
     std::string path;
 };
 
+// A write is checked against the file as it was read and the session's own pending rows;
+// a repeat another session commits after that check must still be refused, at the commit,
+// with the same error and nothing of the transaction written: for a commit of a few rows
+// and for one large enough to apply its rows without checking them again.
+TEST_F(PendingWritesTest, ACodeAnotherSessionCommitsAfterTheWriteIsRefusedAtTheCommit) {
+    for (const int more : {0, 300}) {
+        SCOPED_TRACE("rows besides the repeated one: " + std::to_string(more));
+        auto s = Session::open(path);
+        auto other = Session::open(path);
+        s->beginTrans();
+        for (int i = 1; i <= more; ++i) s->insertRow("Vehicles", {{"Code", Variant("N" + std::to_string(i))}});
+        s->insertRow("Vehicles", {{"Code", Variant("D1")}});
+        other->insertRow("Vehicles", {{"Code", Variant("d1")}});
+        auto e = errorOf([&] { s->commitTrans(); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->number(), 3022) << e->description();
+        s->rollback();
+        // The three rows of the fixture and the other session's; none of the transaction's.
+        EXPECT_EQ(rowsOf(other->query("SELECT Code FROM Vehicles ORDER BY ID")), "C1;C2;C3;d1");
+        other->execute("DELETE FROM Vehicles WHERE Code = 'd1'");
+    }
+}
+
 TEST_F(PendingWritesTest, ASessionsReadsSeeItsPendingWritesThroughEveryPathAndAnotherSessionsDoNot) {
     auto mine = Session::open(path);
     auto theirs = Session::open(path);
