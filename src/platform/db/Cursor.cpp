@@ -119,6 +119,24 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     return out;
 }
 
+std::map<std::size_t, std::vector<std::optional<Row>>>::iterator Cursor::Impl::pageHolding(std::size_t i) {
+    const std::size_t page = i / kPageSize;
+    auto it = pages.find(page);
+    if (it != pages.end() && i % kPageSize >= it->second.size()) {
+        // Read when fewer keys were known: read again with the page's whole keys.
+        forgetPage(page);
+        it = pages.end();
+    }
+    if (it == pages.end()) {
+        readKeysTo((page + 1) * kPageSize - 1);
+        auto rows = readPage(page);
+        // Only a few pages are kept, so a long walk does not hold the whole table.
+        if (pages.size() >= kPagesKept) forgetPage(pages.begin()->first);
+        it = pages.emplace(page, std::move(rows)).first;
+    }
+    return it;
+}
+
 void Cursor::Impl::readLargeValues(std::size_t i, Row& row) {
     const std::size_t w = width();
     reads->readTogether([&] {
@@ -234,19 +252,7 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
     if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
     if (!has(i)) return std::nullopt;
     const std::size_t page = i / Impl::kPageSize;
-    auto it = d_->pages.find(page);
-    if (it != d_->pages.end() && i % Impl::kPageSize >= it->second.size()) {
-        // Read when fewer keys were known: read again with the page's whole keys.
-        d_->forgetPage(page);
-        it = d_->pages.end();
-    }
-    if (it == d_->pages.end()) {
-        d_->readKeysTo((page + 1) * Impl::kPageSize - 1);
-        auto rows = d_->readPage(page);
-        // Only a few pages are kept, so a long walk does not hold the whole table.
-        if (d_->pages.size() >= Impl::kPagesKept) d_->forgetPage(d_->pages.begin()->first);
-        it = d_->pages.emplace(page, std::move(rows)).first;
-    }
+    const auto it = d_->pageHolding(i);
     const bool whole = d_->wholePages.count(page) > 0;
     if (binary == Binary::Read && !whole && d_->hasLargeValues() && ++d_->wholeRowReads[page] > 4) {
         d_->readLargeValuesOfPage(page);
@@ -261,6 +267,14 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
         d_->readLargeValues(i, *r);
     }
     return r;
+}
+
+const Row* Cursor::rowInPage(std::size_t i) {
+    if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size() ? &d_->rows[i] : nullptr;
+    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!has(i)) return nullptr;
+    const std::optional<Row>& r = d_->pageHolding(i)->second[i % Impl::kPageSize];
+    return r ? &*r : nullptr;
 }
 
 bool Cursor::live(std::size_t i) {

@@ -78,6 +78,11 @@ public:
     // Null and are not read.
     enum class Binary { Read, Skip };
     std::optional<Row> row(std::size_t i, Binary binary = Binary::Read);
+    // The row at position i where its page holds it, not copied: null when it was deleted
+    // since the keys were read (or there is no such position). A keyed cursor's large
+    // binary values are Null unless its page has read them whole. The row stays valid
+    // until the cursor next reads, forgets or requeries.
+    const Row* rowInPage(std::size_t i);
     // Whether the row at position i is still there, reading none of its values
     // (they are read when its page is).
     bool live(std::size_t i);

@@ -64,6 +64,8 @@ struct Cursor::Impl {
     // The next block of keys after those known; all of them when `all`.
     void readMoreKeys(bool all);
     std::vector<std::optional<Row>> readPage(std::size_t page);
+    // The kept page holding position i (whose key is known), read when it is not kept.
+    std::map<std::size_t, std::vector<std::optional<Row>>>::iterator pageHolding(std::size_t i);
     void readLargeValues(std::size_t i, Row& row);
     void readLargeValuesOfPage(std::size_t page);
     void forgetPage(std::size_t page);

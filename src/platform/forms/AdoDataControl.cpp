@@ -18,7 +18,18 @@ AdoDataControl::~AdoDataControl() {
     connection_.reset();  // a transaction still held rolls back when the last reference goes
 }
 
-std::string AdoDataControl::connectText() const {
+const std::string& AdoDataControl::connectText() {
+    // A list refreshes on the same connection string over and over: it is read apart
+    // again only when it or the mode has changed.
+    if (connectTextMade_ && connectTextFrom_ == connectionString_ && connectTextMode_ == mode_) return connectText_;
+    connectText_ = makeConnectText();
+    connectTextFrom_ = connectionString_;
+    connectTextMode_ = mode_;
+    connectTextMade_ = true;
+    return connectText_;
+}
+
+std::string AdoDataControl::makeConnectText() const {
     fu::ado::ConnectionString cs(connectionString_);
     if (!cs.has("Mode")) {
         if (mode_ == adModeShareDenyNone)
@@ -32,7 +43,7 @@ std::string AdoDataControl::connectText() const {
 }
 
 void AdoDataControl::openRecordset() {
-    const std::string text = connectText();
+    const std::string& text = connectText();
     if (!connection_ || connection_->State() != fu::ado::adStateOpen || text != openedWith_) {
         recordset_.reset();
         auto c = std::make_shared<fu::ado::Connection>();

@@ -69,7 +69,9 @@ protected:
     bool editing(const fu::ado::Recordset& rs) const override;
 
 private:
-    std::string connectText() const;
+    // The connection text of the connection string and mode (kept while neither changes).
+    const std::string& connectText();
+    std::string makeConnectText() const;
 
     long cacheSize_ = 50;
     int cursorLocation_ = fu::ado::adUseClient;
@@ -81,6 +83,9 @@ private:
     int mode_ = adModeUnknown;
     std::string connectionString_;
     std::string openedWith_;  // the connection text the open connection was made from
+    std::string connectText_, connectTextFrom_;
+    int connectTextMode_ = adModeUnknown;
+    bool connectTextMade_ = false;
     std::shared_ptr<fu::ado::Connection> connection_;
 };
 

@@ -143,12 +143,28 @@ std::string custom(const DateTime& d, std::string_view format) {
     return out;
 }
 
+// The General Date: "m/d/yyyy", then "h:nn:ss AM/PM" when there is a time of day,
+// written out directly (every date cell of a grid is one).
 std::string general(const DateTime& d) {
     const bool hasTime = d.hour() != 0 || d.minute() != 0 || d.second() != 0;
     const bool hasDate = d.date() != DateTime::fromParts(1899, 12, 30);
     std::string out;
-    if (hasDate || !hasTime) out = custom(d, "m/d/yyyy");
-    if (hasTime) out += (out.empty() ? "" : " ") + custom(d, "h:nn:ss AM/PM");
+    if (hasDate || !hasTime) {
+        out += std::to_string(d.month());
+        out += '/';
+        out += std::to_string(d.day());
+        out += '/';
+        out += std::to_string(d.year());
+    }
+    if (hasTime) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(d.hour() % 12 == 0 ? 12 : d.hour() % 12);
+        out += ':';
+        out += twoDigits(d.minute());
+        out += ':';
+        out += twoDigits(d.second());
+        out += d.hour() >= 12 ? " PM" : " AM";
+    }
     return out;
 }
 
@@ -160,8 +176,9 @@ bool isNamedDateFormat(std::string_view format) {
 }
 
 std::string dateWithFormat(const DateTime& value, std::string_view format) {
+    if (format.empty()) return general(value);
     const std::string lower = lowerAscii(format);
-    if (format.empty() || lower == "general date") return general(value);
+    if (lower == "general date") return general(value);
     if (const auto named = namedDate(lower)) format = *named;
     return custom(value, format);
 }

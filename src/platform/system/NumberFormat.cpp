@@ -1,6 +1,8 @@
 // Number formats: the sections, placeholders and rounding of Format (ValueFormat.h).
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/system/TextCase.h"
 #include "platform/system/ValueFormatEngines.h"
@@ -269,17 +271,54 @@ std::string generalNumber(const Decimal& d) {
     return out + "E" + (first < 0 ? "-" : "+") + (e < 10 ? "0" : "") + std::to_string(e);
 }
 
-std::string numberWithFormat(const Decimal& value, std::string_view format) {
-    const std::string lower = lowerAscii(format);
-    if (lower == "general number") return generalNumber(value);
-    if (const auto truth = namedTruth(lower)) return value.isZero() ? truth->second : truth->first;
-    if (const auto custom = namedCustom(lower)) format = *custom;
+namespace {
 
-    const auto sections = splitSections(format);
-    const Section positive = parseSection(sections[0]);
+// A number format read apart: what it names, or its sections.
+struct NumberFormatPlan {
+    bool general = false;
+    std::optional<std::pair<const char*, const char*>> truth;
+    Section positive;
     std::optional<Section> negative, zero;
-    if (sections.size() > 1 && !sections[1].empty()) negative = parseSection(sections[1]);
-    if (sections.size() > 2 && !sections[2].empty()) zero = parseSection(sections[2]);
+};
+
+NumberFormatPlan planOf(std::string_view format) {
+    NumberFormatPlan plan;
+    const std::string lower = lowerAscii(format);
+    plan.general = lower == "general number";
+    if (plan.general) return plan;
+    plan.truth = namedTruth(lower);
+    if (plan.truth) return plan;
+    if (const auto custom = namedCustom(lower)) format = *custom;
+    const auto sections = splitSections(format);
+    plan.positive = parseSection(sections[0]);
+    if (sections.size() > 1 && !sections[1].empty()) plan.negative = parseSection(sections[1]);
+    if (sections.size() > 2 && !sections[2].empty()) plan.zero = parseSection(sections[2]);
+    return plan;
+}
+
+// A grid or a report formats column after column in a few formats: each is read apart
+// once, not for every value. The plans of the formats met last are kept (a few dozen:
+// a format typed anew each time does not grow the list without end).
+std::shared_ptr<const NumberFormatPlan> keptPlanOf(std::string_view format) {
+    static constexpr std::size_t kKept = 32;
+    thread_local std::vector<std::pair<std::string, std::shared_ptr<const NumberFormatPlan>>> kept;
+    for (const auto& [text, plan] : kept)
+        if (text == format) return plan;
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    auto plan = std::make_shared<const NumberFormatPlan>(planOf(format));
+    kept.emplace_back(std::string(format), plan);
+    return plan;
+}
+
+}  // namespace
+
+std::string numberWithFormat(const Decimal& value, std::string_view format) {
+    const auto plan = keptPlanOf(format);
+    if (plan->general) return generalNumber(value);
+    if (plan->truth) return value.isZero() ? plan->truth->second : plan->truth->first;
+    const Section& positive = plan->positive;
+    const std::optional<Section>& negative = plan->negative;
+    const std::optional<Section>& zero = plan->zero;
 
     const Section& applies = value.negative && negative ? *negative : positive;
     if (showsAsZero(applies, value)) return render(zero ? *zero : positive, Decimal{});
