@@ -271,7 +271,7 @@ std::optional<Row> Cursor::row(std::size_t i, Binary binary) {
 
 const Row* Cursor::rowInPage(std::size_t i) {
     if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size() ? &d_->rows[i] : nullptr;
-    if (!d_->core || !d_->core->isOpen()) raise(ErrorCode::ObjectClosed);
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
     if (!has(i)) return nullptr;
     const std::optional<Row>& r = d_->pageHolding(i)->second[i % Impl::kPageSize];
     return r ? &*r : nullptr;
