@@ -374,6 +374,81 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
     return std::nullopt;
 }
 
+std::optional<LockHolder> LockFile::tryLockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+    std::vector<std::uint64_t> counted;  // rows held already: counted once more
+    std::vector<std::uint64_t> tags;     // rows to take, in their order
+    std::vector<std::uint64_t> tableOf;  // the table of each
+    std::vector<std::uint64_t> again;    // a row named twice among the new ones
+    std::vector<std::uint64_t> entered;  // tables this call entered
+    std::vector<std::uint64_t> at;       // the places of the entries taken
+    // Everything this call did, undone: the rows taken given back, the tables entered left.
+    const auto undo = [&] {
+        std::vector<RowLockTable::Held> held;
+        for (std::size_t i = 0; i < at.size(); ++i) held.push_back(RowLockTable::Held{tags[i], at[i]});
+        if (!held.empty()) releaseRows(std::move(held));
+        for (const std::uint64_t tag : counted) --rows_.at(tag).count;
+        for (const std::uint64_t t : entered) leaveTable(t);
+    };
+    std::optional<LockHolder> holder;
+    for (const auto& [table, key] : rows) {
+        const std::uint64_t tag = rowTag(table, key);
+        if (auto it = rows_.find(tag); it != rows_.end()) {
+            ++it->second.count;
+            counted.push_back(tag);
+            continue;
+        }
+        if (std::find(tags.begin(), tags.end(), tag) != tags.end()) {
+            again.push_back(tag);
+            continue;
+        }
+        const std::uint64_t t = tableHash(table);
+        TableHold& hold = tables_[t];
+        if (hold.rows == 0 && hold.exclusive == 0 && std::find(entered.begin(), entered.end(), t) == entered.end()) {
+            if (!enterTable(t, F_RDLCK, holder)) {
+                tables_.erase(t);
+                undo();
+                return holder;
+            }
+            entered.push_back(t);
+        }
+        tags.push_back(tag);
+        tableOf.push_back(t);
+    }
+    std::size_t taken = 0;
+    if (!tags.empty()) {
+        try {
+            taken = table_->takeAll(
+                tags, owner(),
+                [&](std::uint64_t o) {
+                    holder = liveOwner(o);
+                    return holder.has_value();
+                },
+                at);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+    if (taken < tags.size()) {
+        undo();
+        return holder ? holder : LockHolder{};
+    }
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        ++tables_[tableOf[i]].rows;
+        rows_[tags[i]] = RowHold{1, at[i]};
+    }
+    for (const std::uint64_t tag : again) ++rows_.at(tag).count;
+    // A release that could not be written before: taken again, so not to be given up.
+    if (!unreleased_.empty()) {
+        unreleased_.erase(std::remove_if(unreleased_.begin(), unreleased_.end(),
+                                         [&](const RowLockTable::Held& h) {
+                                             return std::find(tags.begin(), tags.end(), h.tag) != tags.end();
+                                         }),
+                          unreleased_.end());
+    }
+    return std::nullopt;
+}
+
 void LockFile::releaseRows(std::vector<RowLockTable::Held> held) {
     held.insert(held.end(), unreleased_.begin(), unreleased_.end());
     unreleased_ = table_->releaseHeld(held, owner());
