@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/db/RowValues.h"
 
@@ -85,6 +87,33 @@ std::optional<Values> assetOf(Session& session, const Values& transaction) {
     return Values{{"Fuel Type", (*row)[0]}};
 }
 
+// The edit locks of a step's roll-up rows, taken together (one round of the lock file
+// for all of them) and given up when the step is done, as RowHold does for one.
+class RowHolds {
+public:
+    RowHolds(Session& session, const std::vector<std::pair<std::string, std::int64_t>>& rows) : session_(session) {
+        for (const auto& row : rows) {
+            if (!session_.holdsRowLock(row.first, row.second)) taken_.push_back(row);
+        }
+        if (!taken_.empty()) session_.lockRows(taken_);
+    }
+    ~RowHolds() {
+        for (const auto& [table, key] : taken_) {
+            try {
+                session_.unlockRow(table, key);
+            } catch (...) {
+                // The session was closed under us: it released every lock itself.
+            }
+        }
+    }
+    RowHolds(const RowHolds&) = delete;
+    RowHolds& operator=(const RowHolds&) = delete;
+
+private:
+    Session& session_;
+    std::vector<std::pair<std::string, std::int64_t>> taken_;
+};
+
 // The roll-up changes of one transaction, all decided before any is written: each row
 // is found, locked and read first, so the step's reads never wait behind its own
 // pending writes, and the writes follow in one go.
@@ -97,15 +126,24 @@ public:
                   StepFailure* failure)
         : failure_(failure) {
         const RollUpKeys keys = RollUpKeys::of(transaction, fuelType);
+        // Every row found first, then all locked at once, then each read under its lock.
+        std::vector<Found> found;
+        std::vector<std::pair<std::string, std::int64_t>> rows;
         for (const RollUpTable& table : rollUpTables()) {
             if (!keys.applies(table)) continue;
             if (failure_) failure_->rollUp = &table;
+            found.push_back(Found{&table, session.seek(table.table, table.index, keys.valuesFor(table))});
+            if (found.back().key) rows.emplace_back(table.table, *found.back().key);
+        }
+        lock(session, found, rows);
+        for (const Found& f : found) {
+            const RollUpTable& table = *f.table;
+            if (failure_) failure_->rollUp = &table;
             const std::vector<fu::db::ColumnDef> columns = session.columns(table.table);
-            if (const std::optional<std::int64_t> key = session.seek(table.table, table.index, keys.valuesFor(table))) {
-                holds_.emplace_back(session, table.table, *key);
-                if (const std::optional<fu::db::Row> row = session.readRow(table.table, *key)) {
+            if (f.key) {
+                if (const std::optional<fu::db::Row> row = session.readRow(table.table, *f.key)) {
                     changes_.push_back(
-                        Change{&table, key, combinedRollUpAmounts(table, columns, *row, transaction, direction)});
+                        Change{&table, f.key, combinedRollUpAmounts(table, columns, *row, transaction, direction)});
                     continue;
                 }
             }
@@ -131,12 +169,32 @@ public:
     const std::vector<const RollUpTable*>& missing() const { return missing_; }
 
 private:
+    struct Found {
+        const RollUpTable* table;
+        std::optional<std::int64_t> key;  // none: the table has no row for the keys
+    };
+    void lock(Session& session, const std::vector<Found>& found,
+              const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+        try {
+            together_.emplace(session, rows);
+        } catch (const fu::db::EngineError&) {
+            // Refused: taken again one by one, so the failure names the roll-up whose row
+            // could not be locked, as it did when each row was locked where it was found.
+            for (const Found& f : found) {
+                if (!f.key) continue;
+                if (failure_) failure_->rollUp = f.table;
+                holds_.emplace_back(session, f.table->table, *f.key);
+            }
+        }
+    }
+
     struct Change {
         const RollUpTable* table;
         std::optional<std::int64_t> key;  // the row to update; none: a row to create
         Values values;
     };
     StepFailure* failure_;
+    std::optional<RowHolds> together_;
     std::deque<RowHold> holds_;
     std::vector<Change> changes_;
     std::vector<const RollUpTable*> missing_;

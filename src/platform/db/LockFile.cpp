@@ -78,9 +78,10 @@ bool ofdLockWait(int fd, std::int64_t start, std::int64_t len, short type) {
     return true;
 }
 
-// The start of a lock of another open file description that conflicts with `type`
-// on the range, if any.
-std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t len, short type) {
+// A lock of another open file description that conflicts with `type` on the range, if
+// any: its start and length.
+std::optional<std::pair<std::int64_t, std::int64_t>> ofdConflictingLock(int fd, std::int64_t start, std::int64_t len,
+                                                                        short type) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
@@ -89,7 +90,13 @@ std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t
     fl.l_len = len;
     if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return std::nullopt;
     if (fl.l_type == F_UNLCK) return std::nullopt;
-    return static_cast<std::int64_t>(fl.l_start);
+    return std::make_pair(static_cast<std::int64_t>(fl.l_start), static_cast<std::int64_t>(fl.l_len));
+}
+
+// The start of such a lock.
+std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t len, short type) {
+    if (auto lock = ofdConflictingLock(fd, start, len, type)) return lock->first;
+    return std::nullopt;
 }
 
 struct SlotRecord {
@@ -294,8 +301,18 @@ void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofdLock(fd_,
 LockHolder LockFile::readSlot(int slot) const { return toHolder(readRecord(fd_, slot)); }
 
 std::optional<LockHolder> LockFile::holderOfSlotLockAt(std::int64_t start, std::int64_t len) const {
-    if (auto at = ofdConflict(fd_, start, len, F_WRLCK)) return readSlot(static_cast<int>(*at - start));
+    // A slot's lock is one byte; a longer one (a table lock over every slot's mark) names
+    // no slot.
+    if (auto lock = ofdConflictingLock(fd_, start, len, F_WRLCK); lock && lock->second == 1)
+        return readSlot(static_cast<int>(lock->first - start));
     return std::nullopt;
+}
+
+std::optional<LockHolder> LockFile::tableHolder(std::uint64_t t) const {
+    // A table lock's holder first (its own byte names it), then a holder of rows.
+    if (auto holder = holderOfSlotLockAt(tableLockMarks(t), 256)) return holder;
+    if (auto holder = holderOfSlotLockAt(rowMarks(t), 256)) return holder;
+    return LockHolder{};
 }
 
 std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
@@ -315,20 +332,28 @@ std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
     return std::nullopt;
 }
 
+std::int64_t LockFile::rowMarks(std::uint64_t t) { return kTableIdBase + static_cast<std::int64_t>(t) * 256; }
+std::int64_t LockFile::tableLockMarks(std::uint64_t t) { return kTableBase + static_cast<std::int64_t>(t) * 256; }
+
 bool LockFile::enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder) {
-    const std::int64_t tableId = kTableIdBase + static_cast<std::int64_t>(t) * 256;
-    setLock(tableId + slot_, 1, F_WRLCK);
-    if (setLock(kTableBase + static_cast<std::int64_t>(t), 1, type)) return true;
-    holder = holderOfSlotLockAt(tableId, 256);
-    if (!holder) holder = LockHolder{};
-    unlock(tableId + slot_, 1);
+    if (type == F_RDLCK) {
+        // Rows: the session's own mark, refused only by a table lock (which holds every mark).
+        if (setLock(rowMarks(t) + slot_, 1, F_WRLCK)) return true;
+    } else if (setLock(rowMarks(t), 256, F_WRLCK)) {
+        // The table lock: every slot's mark, refused while anyone else holds one; and its
+        // own byte among the table locks' marks, which names its holder.
+        setLock(tableLockMarks(t) + slot_, 1, F_WRLCK);
+        return true;
+    }
+    holder = tableHolder(t);
     return false;
 }
 
 void LockFile::leaveTable(std::uint64_t t) {
-    unlock(kTableBase + static_cast<std::int64_t>(t), 1);
-    unlock(kTableIdBase + static_cast<std::int64_t>(t) * 256 + slot_, 1);
-    tables_.erase(t);
+    auto it = tables_.find(t);
+    unlock(rowMarks(t), 256);  // an unlock releases only this open's own locks
+    if (it != tables_.end() && it->second.exclusive > 0) unlock(tableLockMarks(t) + slot_, 1);
+    if (it != tables_.end()) tables_.erase(it);
 }
 
 std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::int64_t key) {
@@ -374,6 +399,81 @@ std::optional<LockHolder> LockFile::tryLockRow(const std::string& table, std::in
     return std::nullopt;
 }
 
+std::optional<LockHolder> LockFile::tryLockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+    std::vector<std::uint64_t> counted;  // rows held already: counted once more
+    std::vector<std::uint64_t> tags;     // rows to take, in their order
+    std::vector<std::uint64_t> tableOf;  // the table of each
+    std::vector<std::uint64_t> again;    // a row named twice among the new ones
+    std::vector<std::uint64_t> entered;  // tables this call entered
+    std::vector<std::uint64_t> at;       // the places of the entries taken
+    // Everything this call did, undone: the rows taken given back, the tables entered left.
+    const auto undo = [&] {
+        std::vector<RowLockTable::Held> held;
+        for (std::size_t i = 0; i < at.size(); ++i) held.push_back(RowLockTable::Held{tags[i], at[i]});
+        if (!held.empty()) releaseRows(std::move(held));
+        for (const std::uint64_t tag : counted) --rows_.at(tag).count;
+        for (const std::uint64_t t : entered) leaveTable(t);
+    };
+    std::optional<LockHolder> holder;
+    for (const auto& [table, key] : rows) {
+        const std::uint64_t tag = rowTag(table, key);
+        if (auto it = rows_.find(tag); it != rows_.end()) {
+            ++it->second.count;
+            counted.push_back(tag);
+            continue;
+        }
+        if (std::find(tags.begin(), tags.end(), tag) != tags.end()) {
+            again.push_back(tag);
+            continue;
+        }
+        const std::uint64_t t = tableHash(table);
+        TableHold& hold = tables_[t];
+        if (hold.rows == 0 && hold.exclusive == 0 && std::find(entered.begin(), entered.end(), t) == entered.end()) {
+            if (!enterTable(t, F_RDLCK, holder)) {
+                tables_.erase(t);
+                undo();
+                return holder;
+            }
+            entered.push_back(t);
+        }
+        tags.push_back(tag);
+        tableOf.push_back(t);
+    }
+    std::size_t taken = 0;
+    if (!tags.empty()) {
+        try {
+            taken = table_->takeAll(
+                tags, owner(),
+                [&](std::uint64_t o) {
+                    holder = liveOwner(o);
+                    return holder.has_value();
+                },
+                at);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+    if (taken < tags.size()) {
+        undo();
+        return holder ? holder : LockHolder{};
+    }
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        ++tables_[tableOf[i]].rows;
+        rows_[tags[i]] = RowHold{1, at[i]};
+    }
+    for (const std::uint64_t tag : again) ++rows_.at(tag).count;
+    // A release that could not be written before: taken again, so not to be given up.
+    if (!unreleased_.empty()) {
+        unreleased_.erase(std::remove_if(unreleased_.begin(), unreleased_.end(),
+                                         [&](const RowLockTable::Held& h) {
+                                             return std::find(tags.begin(), tags.end(), h.tag) != tags.end();
+                                         }),
+                          unreleased_.end());
+    }
+    return std::nullopt;
+}
+
 void LockFile::releaseRows(std::vector<RowLockTable::Held> held) {
     held.insert(held.end(), unreleased_.begin(), unreleased_.end());
     unreleased_ = table_->releaseHeld(held, owner());
@@ -405,7 +505,7 @@ void LockFile::unlockAllRows() {
     rows_.clear();
     releaseRows(std::move(held));
     if (std::all_of(tables_.begin(), tables_.end(), [](const auto& e) { return e.second.exclusive == 0; })) {
-        // No table lock stays: one call for every table byte and every holder mark, which
+        // No table lock stays: one call for every table lock mark and every row mark, which
         // lie one after the other (an unlock releases only this open's own locks).
         static_assert(kTableBase < kTableIdBase);
         unlock(kTableBase, kTableIdEnd - kTableBase);
@@ -433,9 +533,10 @@ std::optional<LockHolder> LockFile::tryLockTable(const std::string& table) {
             tables_.erase(t);
             return holder;
         }
-    } else if (!setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_WRLCK)) {
-        holder = holderOfSlotLockAt(kTableIdBase + static_cast<std::int64_t>(t) * 256, 256);
-        return holder ? holder : LockHolder{};
+    } else {
+        // Rows of it held already: the session's own mark becomes part of the lock.
+        if (!setLock(rowMarks(t), 256, F_WRLCK)) return tableHolder(t);
+        setLock(tableLockMarks(t) + slot_, 1, F_WRLCK);
     }
     hold.exclusive = 1;
     return std::nullopt;
@@ -446,10 +547,15 @@ void LockFile::unlockTable(const std::string& table) {
     auto it = tables_.find(t);
     if (it == tables_.end() || it->second.exclusive == 0) return;
     if (--it->second.exclusive > 0) return;
-    if (it->second.rows > 0)
-        setLock(kTableBase + static_cast<std::int64_t>(t), 1, F_RDLCK);
-    else
+    if (it->second.rows > 0) {
+        // Its rows stay held: every mark but its own let go.
+        if (slot_ > 0) unlock(rowMarks(t), slot_);  // a length of 0 would reach the end of the file
+        unlock(rowMarks(t) + slot_ + 1, 255 - slot_);
+        unlock(tableLockMarks(t) + slot_, 1);
+    } else {
+        it->second.exclusive = 1;  // so that leaving lets go of the table lock's mark
         leaveTable(t);
+    }
 }
 
 bool LockFile::holdsTable(const std::string& table) const {

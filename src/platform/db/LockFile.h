@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Engine.h"
@@ -46,8 +47,11 @@ namespace fu::db {
 //                   and whether its last session closed cleanly
 //   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out)
 //   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation)
-//   2^45 + t        table byte: row holders hold it shared, a table lock exclusively
-//   2^46 + t*256+s  "slot s holds rows (or the lock) of table t": names a table's holder
+//   2^45 + t*256+s  "slot s holds the lock of table t": names a table lock's holder
+//   2^46 + t*256+s  "slot s holds rows of table t", held by the row holder; a table lock
+//                   holds all 256 bytes of t exclusively, so it is refused while anyone
+//                   else holds a row of t, and a first row of t is refused while anyone
+//                   else holds its lock: one lock call to enter a table for rows
 class LockFile {
 public:
     static constexpr int kSlots = 255;
@@ -68,12 +72,16 @@ public:
     // another session), LockFileUnavailable. Releases do not fail: an entry that could
     // not be written free is tried again at the next release and at the close.
     std::optional<LockHolder> tryLockRow(const std::string& table, std::int64_t key);
+    // Several rows (of one table or several) at once, all or none: the new ones under one
+    // hold of the row-lock table's latch. On conflict the holder of the first row in
+    // their order another session holds.
+    std::optional<LockHolder> tryLockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows);
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRow(const std::string& table, std::int64_t key) const;
     // Releases every row this session holds, whatever their counts.
     void unlockAllRows();
 
-    // The table lock: exclusive hold of the table byte, refused (naming a holder)
+    // The table lock: exclusive hold of every mark of the table, refused (naming a holder)
     // while any other session holds a row of the table or its lock. Counted: released
     // by as many unlockTable calls. Rows of the table this session holds stay held.
     std::optional<LockHolder> tryLockTable(const std::string& table);
@@ -105,6 +113,12 @@ private:
     // The holder of an entry's owner word while that session lives.
     std::optional<LockHolder> liveOwner(std::uint64_t owner);
     std::uint64_t owner() const { return (generation_ << 8) | static_cast<std::uint64_t>(slot_ + 1); }
+    // Where table t's marks lie: each slot's byte among the row holders' marks (a
+    // table lock holds all 256), and among the table locks' marks.
+    static std::int64_t rowMarks(std::uint64_t t);
+    static std::int64_t tableLockMarks(std::uint64_t t);
+    // Who holds the table's lock, or else a row of it.
+    std::optional<LockHolder> tableHolder(std::uint64_t t) const;
     // Takes (first row or lock of the table) or gives up (last) the table's marks.
     bool enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder);
     void leaveTable(std::uint64_t t);

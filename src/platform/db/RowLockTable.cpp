@@ -138,6 +138,23 @@ void RowLockTable::writeOwner(std::uint64_t at, std::uint64_t owner) const {
 
 bool RowLockTable::take(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at) {
     Latch latch(*this);
+    return takeLatched(tag, owner, alive, at);
+}
+
+std::size_t RowLockTable::takeAll(const std::vector<std::uint64_t>& tags, std::uint64_t owner, const Alive& alive,
+                                  std::vector<std::uint64_t>& at) {
+    Latch latch(*this);
+    std::size_t taken = 0;
+    for (const std::uint64_t tag : tags) {
+        std::uint64_t where = kUnknown;
+        if (!takeLatched(tag, owner, alive, &where)) break;
+        at.push_back(where);
+        ++taken;
+    }
+    return taken;
+}
+
+bool RowLockTable::takeLatched(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at) {
     const std::uint64_t start = home(tag);
     std::optional<std::uint64_t> reuse;  // the first tombstone on the way
     Entry window[kWindow];               // up to window_ of them used

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,11 @@ public:
     // true, with the entry's place in *at when given (its release goes straight there).
     // Errors: DiskFull, LockFileUnavailable, FileBusy (the latch stayed taken).
     bool take(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at = nullptr);
+    // Takes several tags under one hold of the latch, in their order, stopping at the
+    // first a live owner holds: how many were taken, each one's place appended to at (on
+    // an error too, so the caller can give back what was taken).
+    std::size_t takeAll(const std::vector<std::uint64_t>& tags, std::uint64_t owner, const Alive& alive,
+                        std::vector<std::uint64_t>& at);
     // Gives up the tags owner holds; an entry not found is passed over. The tags not
     // given up because of an error are returned (the caller tries them again later).
     std::vector<std::uint64_t> release(const std::vector<std::uint64_t>& tags, std::uint64_t owner);
@@ -61,6 +67,8 @@ private:
         std::uint64_t owner = 0;
     };
     class Latch;
+    // take, under the latch the caller holds.
+    bool takeLatched(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at);
     std::uint64_t home(std::uint64_t tag) const;
     void read(std::uint64_t first, std::uint64_t count, Entry* out) const;
     void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;

@@ -88,6 +88,18 @@ void RowLocks::lockForEdit(const std::string& tableName, std::int64_t key) {
     editLocks_.insert({t, key});
 }
 
+void RowLocks::lockForEdit(const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+    std::vector<std::pair<std::string, std::int64_t>> wanted;
+    for (const auto& [table, key] : rows) {
+        std::pair<std::string, std::int64_t> row{lower(table), key};
+        if (editLocks_.count(row) || std::find(wanted.begin(), wanted.end(), row) != wanted.end()) continue;
+        wanted.push_back(std::move(row));
+    }
+    if (wanted.empty()) return;
+    if (auto holder = conn_.locks().tryLockRows(wanted)) throwLocked(*holder);
+    editLocks_.insert(wanted.begin(), wanted.end());
+}
+
 void RowLocks::unlockEdit(const std::string& tableName, std::int64_t key) {
     const std::string t = lower(tableName);
     if (editLocks_.erase({t, key})) conn_.locks().unlockRow(t, key);

@@ -40,6 +40,8 @@ public:
 
     // An edit's hold: never waiting, RowLocked naming the holder.
     void lockForEdit(const std::string& table, std::int64_t key);
+    // Several edit holds at once, all or none (the holder of the first row held elsewhere).
+    void lockForEdit(const std::vector<std::pair<std::string, std::int64_t>>& rows);
     void unlockEdit(const std::string& table, std::int64_t key);
     bool holds(const std::string& table, std::int64_t key) const;
 

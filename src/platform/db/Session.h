@@ -100,6 +100,9 @@ public:
     // Pessimistic row lock, never waiting: RowLocked naming the holder when another
     // session holds the row. Taking a row already held by this session succeeds.
     void lockRow(const std::string& table, std::int64_t key);
+    // lockRow for several rows at once, all or none: a step's rows under one round of the
+    // lock file (RowLocked naming the holder of the first, in their order, held elsewhere).
+    void lockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows);
     // Ends the edit's hold; inside a transaction the lock stays until it ends.
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRowLock(const std::string& table, std::int64_t key) const;

@@ -266,6 +266,11 @@ void Session::lockRow(const std::string& tableName, std::int64_t key) {
     p_->locks.lockForEdit(tableName, key);
 }
 
+void Session::lockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+    p_->conn.checkOpen();
+    p_->locks.lockForEdit(rows);
+}
+
 void Session::unlockRow(const std::string& tableName, std::int64_t key) {
     p_->conn.checkOpen();
     p_->locks.unlockEdit(tableName, key);
@@ -284,7 +289,6 @@ std::optional<std::int64_t> Session::seek(const std::string& tableName, const st
     // readRow of it next, before any write, is answered from here (nothing can change it
     // in between).
     const bool held = s.conn.readHeld();
-    s.tx.forgetSought();
     // The schema checks, the index and the row: one read of the file.
     s.tx.readOnce([&] {
         const SchemaCache::TableInfo& info = s.schema.tableInfo(tableName);

@@ -8,7 +8,7 @@ namespace fu::db {
 
 void Transactions::write(const std::function<void()>& fn) {
     conn_.checkWritable();
-    sought_.reset();
+    sought_.clear();
     sqlite3* db = conn_.db();
     Overlay& overlay = conn_.overlay();
     if (!pending()) {
@@ -101,21 +101,28 @@ void Transactions::openOverlay(const std::string& tableName) {
 }
 
 void Transactions::keepSought(const std::string& table, std::int64_t key, Row row) {
-    sought_ = SoughtRow{table, key, std::move(row), conn_.heldRead()};
+    constexpr std::size_t kKept = 8;
+    const std::uint64_t read = conn_.heldRead();
+    if (!sought_.empty() && sought_.front().read != read) sought_.clear();
+    if (sought_.size() >= kKept) sought_.erase(sought_.begin());
+    sought_.push_back(SoughtRow{table, key, std::move(row), read});
 }
 
 std::optional<Row> Transactions::takeSought(const std::string& table, std::int64_t key) {
-    if (!(sought_ && conn_.readHeld() && sought_->read == conn_.heldRead() && sought_->key == key &&
-          iequals(sought_->table, table)))
-        return std::nullopt;
-    std::optional<Row> row = std::move(sought_->row);
-    sought_.reset();
-    return row;
+    if (!conn_.readHeld()) return std::nullopt;
+    const std::uint64_t read = conn_.heldRead();
+    for (auto it = sought_.begin(); it != sought_.end(); ++it) {
+        if (it->read != read || it->key != key || !iequals(it->table, table)) continue;
+        std::optional<Row> row = std::move(it->row);
+        sought_.erase(it);
+        return row;
+    }
+    return std::nullopt;
 }
 
 void Transactions::begin() {
     conn_.checkOpen();
-    sought_.reset();
+    sought_.clear();
     // Whether the views kept from the last transaction still fit the file is asked at
     // the transaction's first read or write, inside the read of the file it makes.
     if (levels_.empty()) resumePending_ = true;
@@ -126,7 +133,7 @@ void Transactions::begin() {
 
 void Transactions::commit() {
     conn_.checkOpen();
-    sought_.reset();
+    sought_.clear();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
         if (direct_) execSql(conn_.db(), "RELEASE " + levelSavepoint(levels_.size()));
@@ -158,7 +165,7 @@ void Transactions::commit() {
 
 void Transactions::rollback() {
     conn_.checkOpen();
-    sought_.reset();
+    sought_.clear();
     if (levels_.empty()) raise(ErrorCode::NotInTransaction);
     if (levels_.size() > 1) {
         if (direct_) {

@@ -55,11 +55,12 @@ public:
     // changes are never inside one that is undone.
     void openOverlay(const std::string& table);
 
-    // The row the last seek inside a held read found, until the session writes: a
-    // readRow of it next is answered from here.
+    // The rows the last seeks inside a held read found, until the session writes: a
+    // readRow of one of them is answered from here (a step may find its rows first and
+    // lock them together before it reads them).
     void keepSought(const std::string& table, std::int64_t key, Row row);
     std::optional<Row> takeSought(const std::string& table, std::int64_t key);
-    void forgetSought() { sought_.reset(); }
+    void forgetSought() { sought_.clear(); }
 
 private:
     // schemaVersion: the file's, when the commit read it.
@@ -84,7 +85,7 @@ private:
         Row row;
         std::uint64_t read = 0;  // the held read it was found in
     };
-    std::optional<SoughtRow> sought_;
+    std::vector<SoughtRow> sought_;  // of one held read, a few at most
 };
 
 }  // namespace fu::db

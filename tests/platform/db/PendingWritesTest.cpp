@@ -477,6 +477,37 @@ TEST_F(WholeTableStatementTest,
               std::to_string(rows));
 }
 
+// A table lock held by another process refuses every row of the table naming that
+// process, and a table lock is refused naming the process holding a row, whichever
+// came first; each is free again once the other lets go.
+TEST_F(WholeTableStatementTest, TableAndRowLocksOfTwoProcessesRefuseEachOtherNamingTheHolder) {
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    auto s = Session::open(path);
+    ASSERT_EQ(a.call("begin"), "ok");
+    const long rows = static_cast<long>(RowLocks::kStatementRows) + 2;
+    ASSERT_EQ(a.call("exec UPDATE Trips SET Km = 7"), "ok " + std::to_string(rows));
+    for (std::int64_t key : {std::int64_t{1}, std::int64_t{500}, std::int64_t{rows}}) {
+        auto e = errorOf([&] { s->lockRow("Trips", key); });
+        ASSERT_TRUE(e) << key;
+        EXPECT_EQ(e->code(), ErrorCode::RowLocked);
+        EXPECT_EQ(e->holder().computerName, "WS-A") << key;
+    }
+    EXPECT_NO_THROW(s->lockRow("Vehicles", 1));  // other tables stay free
+    ASSERT_EQ(a.call("commit"), "ok");
+    // Now this session holds a row first (and a row of another table); the other's
+    // statement over the whole table is refused naming it, and its own rows stay held.
+    s->lockRow("Trips", 2);
+    const std::string refused = a.call("exec UPDATE Trips SET Km = 8");
+    EXPECT_EQ(refused.rfind("error 3260", 0), 0u) << refused;
+    EXPECT_EQ(a.call("lock Trips 2").rfind("error 3260", 0), 0u);
+    EXPECT_EQ(a.call("lock Trips 3"), "ok");
+    ASSERT_EQ(a.call("unlock Trips 3"), "ok");
+    s->unlockRow("Trips", 2);
+    s->unlockRow("Vehicles", 1);
+    EXPECT_EQ(a.call("exec UPDATE Trips SET Km = 8"), "ok " + std::to_string(rows));
+}
+
 TEST_F(WholeTableStatementTest, ATransactionHoldingManyRowsOfATableHoldsTheTableInsteadUnlessAnotherSessionHoldsOne) {
     auto s = Session::open(path);
     auto other = Session::open(path);

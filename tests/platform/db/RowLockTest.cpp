@@ -135,6 +135,37 @@ TEST_F(RowLockTest, LocksTakenInsideATransactionLastUntilItEnds) {
     EXPECT_FALSE(errorOf([&] { other->lockRow("Vehicles", 1); }));
 }
 
+// Rows locked together are all taken or none: one held by another process refuses the
+// whole set naming that holder, and the others stay free for anyone.
+TEST_F(RowLockTest, RowsLockedTogetherAreAllTakenOrNoneNamingTheHolder) {
+    HelperProcess a("engine", "WS-A");
+    HelperProcess b("engine", "WS-B");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(b.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+
+    auto s = Session::open(path);
+    const std::vector<std::pair<std::string, std::int64_t>> rows{{"Vehicles", 1}, {"Vehicles", 2}, {"vehicles", 3}};
+    auto e = errorOf([&] { s->lockRows(rows); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3260);
+    EXPECT_EQ(e->holder().computerName, "WS-A");
+    for (std::int64_t key : {1, 2, 3}) EXPECT_FALSE(s->holdsRowLock("Vehicles", key)) << key;
+    EXPECT_EQ(b.call("lock Vehicles 1"), "ok");
+    EXPECT_EQ(b.call("lock Vehicles 3"), "ok");
+    ASSERT_EQ(b.call("unlock Vehicles 1"), "ok");
+    ASSERT_EQ(b.call("unlock Vehicles 3"), "ok");
+
+    a.kill();
+    ASSERT_NO_THROW(s->lockRows(rows));
+    for (std::int64_t key : {1, 2, 3}) {
+        EXPECT_TRUE(s->holdsRowLock("Vehicles", key)) << key;
+        EXPECT_EQ(b.call("lock Vehicles " + std::to_string(key)).rfind("error 3260", 0), 0u) << key;
+    }
+    for (std::int64_t key : {1, 2, 3}) s->unlockRow("Vehicles", key);
+    EXPECT_EQ(b.call("lock Vehicles 2"), "ok");
+}
+
 // Thousands of row locks held elsewhere: each is refused naming its holder, the rows
 // around them stay free, and when the holder is killed every one of them is free, also
 // once a new session has taken the dead one's place in the roster.
