@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
@@ -28,6 +30,10 @@ constexpr std::size_t kSlotTextSize = 240;     // the record's text, NUL-padded
 constexpr std::int64_t kSlotGeneration = 240;  // uint64: the slot's generation
 constexpr std::int64_t kSlotClosed = 248;      // uint64: 1 once its session closed cleanly
 constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
+// The first field of a slot's record names the layout of the file's locks. Sessions of
+// builds that lay the locks out differently would not see each other's locks, so a
+// session never joins a file a live session of another layout holds.
+constexpr const char* kRecordMark = "FU2";
 constexpr std::uint64_t kCounterRecords = 4096;
 constexpr std::int64_t kRowTableBase = std::int64_t{2} << 20;
 constexpr std::int64_t kTableBase = std::int64_t{1} << 45;
@@ -130,13 +136,25 @@ SlotRecord readRecord(int fd, int slot) {
         parts.push_back(text.substr(pos, bar - pos));
         pos = bar + 1;
     }
-    if (parts.size() < 5 || parts[0] != "FU1") return r;
+    if (parts.size() < 5 || parts[0] != kRecordMark) return r;
     r.valid = true;
     r.exclusive = parts[1] == "X";
     r.token = parts[2];
     r.computer = parts[3];
     r.user = parts[4];
     return r;
+}
+
+// Whether the live session of slot s lays out its locks as this build does. A session
+// that has just taken its slot writes its record a moment later: until then the slot
+// shows its last session's record (or none), so a record of another layout is looked
+// at again for a while before it counts.
+bool ofThisLayout(int fd, int slot) {
+    for (int look = 0; look < 20; ++look) {
+        if (readRecord(fd, slot).valid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 LockHolder toHolder(const SlotRecord& r) {
@@ -240,8 +258,8 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     // free from here on.
     const SlotRecord before = readRecord(fd_, slot_);
     generation_ = before.generation + 1;
-    std::string rec = std::string("FU1\x1f") + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" + processToken() +
-                      "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
+    std::string rec = std::string(kRecordMark) + "\x1f" + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" +
+                      processToken() + "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
     rec.resize(kSlotRecordSize, '\0');
     const std::uint64_t open = 0;
     std::memcpy(rec.data() + kSlotGeneration, &generation_, sizeof generation_);
@@ -250,6 +268,13 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
         const int err = errno;
         closeFile();
         writeFailed(path_, err);
+    }
+    // Our record is written first: sessions opening at the same moment each find the
+    // other's record written.
+    for (int s = 0; s < kSlots; ++s) {
+        if (s != slot_ && ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK) && !ofThisLayout(fd_, s))
+            fail(ErrorCode::LockFileUnavailable,
+                 {path_, "it is open on a workstation running another version of the program"});
     }
     table_ = std::make_unique<RowLockTable>(fd_, kRowTableBase, kRowLatch, path_);
     // A session of the slot that did not close cleanly (its process killed) may have

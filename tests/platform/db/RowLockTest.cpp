@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -237,6 +240,38 @@ TEST_F(RowLockTest, SessionsRacingForTheSameRowsNeverHoldOneTogetherAndAKilledOn
     EXPECT_GT(taken, 0);
     auto s = Session::open(path);
     for (int key = 101; key <= 140; ++key) EXPECT_NO_THROW(s->lockRow("Vehicles", key)) << key;
+}
+
+// A workstation of an earlier build lays out its locks differently: neither would see
+// the other's row locks, so a session never joins a file such a session holds open.
+// Here the earlier build's session is its slot held (an open file description of its
+// own, as another process's) with the record that build writes.
+TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoined) {
+    auto first = Session::open(path);
+    const std::string lockPath = lockFilePath(path);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int slot = 200;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1024 + slot;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    const std::string old = std::string(
+        "FU1\x1f"
+        "S\x1f"
+        "token\x1f"
+        "OLDPC\x1f"
+        "clerk");
+    ASSERT_EQ(::pwrite(fd, old.c_str(), old.size() + 1, 4096 + slot * 256), static_cast<ssize_t>(old.size() + 1));
+    auto e = errorOf([&] { Session::open(path); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3051);
+    EXPECT_NE(e->description().find("another version of the program"), std::string::npos) << e->description();
+    EXPECT_NE(first->readRow("Vehicles", 1), std::nullopt) << "the session already in goes on";
+    ::close(fd);  // that workstation leaves: the file is joined again
+    EXPECT_FALSE(errorOf([&] { Session::open(path); }));
 }
 
 TEST_F(RowLockTest, TheRosterListsEveryLiveSessionWithItsComputerAndUser) {
