@@ -42,7 +42,9 @@ namespace fu::db {
 //                   counters and row locks a crash may have left behind
 //   byte 4          latch of the row-lock table (held for one take or release)
 //   1024 + s        session slot s (roster); its record at 4096 + s * 256 holds the
-//                   computer name, user and the holder's process token as text, and
+//                   layout's mark (a session never joins a file a live session of
+//                   another layout holds), the computer name, user and the holder's
+//                   process token as text, and
 //                   in its last 16 bytes the slot's generation (one more at every open)
 //                   and whether its last session closed cleanly
 //   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out)
