@@ -280,7 +280,7 @@ void ReportRows::readExtras(const Row& row) {
         return 0;
     };
     for (std::size_t e = 0; e < run_.extras.size(); ++e) {
-        const auto& spec = run_.extras[e];
+        const auto& extra = run_.extras[e];
         auto& src = source_->extras[e];
         for (;;) {
             if (!src.waiting) {
@@ -288,8 +288,8 @@ void ReportRows::readExtras(const Row& row) {
                 std::optional<Row> got = src.cursor.row(src.next++, fu::db::Cursor::Binary::Skip);
                 if (!got) continue;
                 Row values(run_.slotTypes.size());
-                for (std::size_t k = 0; k < spec.targets.size() && k < got->size(); ++k)
-                    values[static_cast<std::size_t>(spec.targets[k])] = std::move((*got)[k]);
+                for (std::size_t k = 0; k < extra.targets.size() && k < got->size(); ++k)
+                    values[static_cast<std::size_t>(extra.targets[k])] = std::move((*got)[k]);
                 src.waiting = std::move(values);
             }
             const int c = order(*src.waiting, row);
@@ -297,13 +297,13 @@ void ReportRows::readExtras(const Row& row) {
             if (c == 0) {
                 FormulaRow fr;
                 fr.values = &*src.waiting;
-                bool kept = run_.selection.selectsKnown(fr, spec.known);
+                bool kept = run_.selection.selectsKnown(fr, extra.known);
                 for (const auto& x : run_.exclusions) {
-                    std::vector<bool> reads(spec.known.size());
+                    std::vector<bool> reads(extra.known.size());
                     x.markFields(reads);
-                    bool answerable = reads.size() <= spec.known.size();
+                    bool answerable = reads.size() <= extra.known.size();
                     for (std::size_t k = 0; answerable && k < reads.size(); ++k)
-                        answerable = !reads[k] || spec.known[k];
+                        answerable = !reads[k] || extra.known[k];
                     if (answerable && x.selects(fr)) kept = false;
                 }
                 if (kept) keep(true, *src.waiting);
