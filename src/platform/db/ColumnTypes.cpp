@@ -74,8 +74,8 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
     const std::string q = quoteIdent(c.name);
     std::vector<ColumnCheck> out;
     if (c.autoIncrement) return out;
-    auto add = [&](const std::string& kind, const std::string& condition) {
-        out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition});
+    auto add = [&](const std::string& kind, const std::string& condition, const std::string& onEngine = {}) {
+        out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition, onEngine});
     };
     switch (c.type) {
         case JetType::Boolean:
@@ -98,8 +98,10 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
             add("type", "typeof(" + q + ") IN ('integer','real') OR " + q + " IS NULL");
             break;
         case JetType::Date:
-            add("type", q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
-                            " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')");
+            add("type",
+                q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
+                    " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')",
+                q + " IS NULL OR " + kStoredDateFunction + "(" + q + ")");
             break;
         case JetType::Text: {
             const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
@@ -114,6 +116,19 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
             break;
     }
     return out;
+}
+
+bool isStoredDateText(const char* text) {
+    // The GLOB's pattern, a character for each: '9' a digit, 'M' 0-1, 'D' 0-3, 'h' 0-2,
+    // 'm' 0-5; any other stands for itself. The text ends where the GLOB sees it end.
+    static constexpr char kForm[] = "9999-M9-D9 h9:m9:m9";
+    if (!text) return false;
+    for (std::size_t i = 0; i + 1 < sizeof kForm; ++i) {
+        const char ch = text[i], f = kForm[i];
+        const char top = f == '9' ? '9' : f == 'M' ? '1' : f == 'D' ? '3' : f == 'h' ? '2' : f == 'm' ? '5' : '\0';
+        if (top ? ch < '0' || ch > top : ch != f) return false;
+    }
+    return text[sizeof kForm - 1] == '\0';
 }
 
 std::string columnDefinitionSql(const ColumnDef& c, bool forAddColumn) {

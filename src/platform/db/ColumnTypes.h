@@ -24,8 +24,18 @@ std::string columnTypeSql(const ColumnDef& c);
 struct ColumnCheck {
     std::string name;
     std::string condition;
+    // The same test as the engine's own connections run it where it is cheaper there
+    // (empty: the condition itself). Files keep `condition`, which any SQLite can run.
+    std::string onEngineConnection;
 };
 std::vector<ColumnCheck> columnChecks(const ColumnDef& c);
+
+// A date column's test, "kStoredDateFunction(value)": whether the value is text in the
+// stored form of a date, the very test of the date check's GLOB, read once instead of
+// walking the pattern's classes for every character. Registered on the engine's
+// connections (registerEngineFunctions).
+inline constexpr const char* kStoredDateFunction = "fu_stored_date";
+bool isStoredDateText(const char* text);
 
 // Reads a column back from SQLite's declared type, NOT NULL flag and default.
 ColumnDef columnFromDeclared(const std::string& name, const std::string& declType, bool notNull,

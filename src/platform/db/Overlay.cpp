@@ -41,7 +41,9 @@ std::string versionColumnSql(const OverlayTable& s, int i) {
     const std::string guard =
         "__fu_op = 3 OR " + (i < kMaskBits ? "(__fu_changed & " + std::to_string(bit(i)) + ") = 0 OR " : std::string());
     for (const auto& check : columnChecks(c)) {
-        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + guard + "(" + check.condition + "))";
+        // The versions are only ever written on the engine's own connection.
+        const std::string& condition = check.onEngineConnection.empty() ? check.condition : check.onEngineConnection;
+        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + guard + "(" + condition + "))";
     }
     if (c.required) {
         sql += " CONSTRAINT " + quoteIdent("fu_req:" + s.name + "." + c.name) + " CHECK (" + guard +
@@ -120,7 +122,10 @@ const Overlay::Table& Overlay::table(const std::string& name) const {
     return it->second;
 }
 
-bool Overlay::covers(const std::string& name) const { return open_.count(lower(name)) > 0; }
+bool Overlay::covers(const std::string& name) const {
+    if (last_ && name == lastName_) return open_.count(last_->key) > 0;
+    return open_.count(lower(name)) > 0;
+}
 
 const OverlayTable& Overlay::shape(const std::string& name) const { return table(name).shape; }
 
@@ -131,6 +136,7 @@ std::int64_t Overlay::lastSeq(const std::string& name) const { return table(name
 void Overlay::open(const OverlayTable& shape) {
     const std::string key = lower(shape.name);
     Table& t = tables_[key];
+    t.key = key;
     if (t.created && t.shape == shape && views_.count(key)) {
         // The versions table and the view kept from an earlier transaction were made
         // from this very shape: nothing to make again, nor any text to compare.
@@ -268,11 +274,10 @@ void Overlay::recopyViews() {
 }
 
 std::int64_t Overlay::appended(Table& t, std::int64_t seq) {
-    const std::string key = lower(t.shape.name);
-    if (!segments_.empty() && segments_.back().table == key && segments_.back().to == t.lastSeq) {
+    if (!segments_.empty() && segments_.back().table == t.key && segments_.back().to == t.lastSeq) {
         segments_.back().to = seq;
     } else {
-        segments_.push_back(Segment{key, t.lastSeq + 1, seq});
+        segments_.push_back(Segment{t.key, t.lastSeq + 1, seq});
     }
     t.lastSeq = seq;
     return seq;
@@ -344,7 +349,9 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
         given.emplace_back(i, &v);
         if (partial) mask |= bit(i);
     }
-    std::stable_sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byColumn = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Mostly given in column order already (stable_sort would take a buffer each time).
+    if (!std::is_sorted(given.begin(), given.end(), byColumn)) std::stable_sort(given.begin(), given.end(), byColumn);
     for (std::size_t n = 1; n < given.size();) {
         if (given[n - 1].first == given[n].first)
             given.erase(given.begin() + static_cast<std::ptrdiff_t>(n - 1));
@@ -409,7 +416,7 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
             const std::int64_t seq = sqlite3_last_insert_rowid(db_);
             // Starting from a partial version it is partial too.
             if (partial) {
-                partial_.insert(lower(t.shape.name));
+                partial_.insert(t.key);
                 t.partials.push_back(seq);
             }
             return written(t, key, seq, true);
@@ -420,7 +427,7 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
     if (!run(sql.fresh)) return 0;
     const std::int64_t seq = sqlite3_last_insert_rowid(db_);
     if (partial) {
-        partial_.insert(lower(t.shape.name));
+        partial_.insert(t.key);
         t.partials.push_back(seq);
     }
     return written(t, key, seq, false);
@@ -602,7 +609,7 @@ void Overlay::remember(Table& t) {
     Stmt st(db_, prepare_("SELECT __fu_seq FROM " + t.versions + " WHERE __fu_live AND __fu_known <> -1"),
             Stmt::Borrowed{});
     while (st.step()) t.partials.push_back(st.columnInt(0));
-    if (!t.partials.empty()) partial_.insert(lower(t.shape.name));
+    if (!t.partials.empty()) partial_.insert(t.key);
 }
 
 bool Overlay::checkedAsFile() {

@@ -124,6 +124,7 @@ public:
 private:
     struct Table {
         OverlayTable shape;
+        std::string key;            // the table's name in lower case: its key in tables_
         std::string versions;       // quoted, schema-qualified name of the versions table
         std::string plainVersions;  // quoted, unqualified (inside triggers)
         std::string signature;      // the columns the versions table was made for

@@ -92,7 +92,8 @@ const SchemaCache::TableInfo& SchemaCache::tableInfo(const std::string& tableNam
         // A table with pending writes keeps the columns its overlay was made with until the
         // transaction ends, so its writes read nothing of the file (another session's
         // schema change of it meanwhile fails the commit instead).
-        if (!(inTransaction_() && conn_.overlay().covers(tableName) && tables_.count(lower(tableName))))
+        if (!(inTransaction_() && conn_.overlay().covers(tableName) &&
+              (spelt_.count(tableName) || tables_.count(lower(tableName)))))
             metadataCurrent();
     }
     if (auto spelt = spelt_.find(tableName); spelt != spelt_.end()) return *spelt->second;

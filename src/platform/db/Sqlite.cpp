@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db {
@@ -49,8 +50,12 @@ void Stmt::bind(int index, const Variant& v) {
                 rc = sqlite3_bind_double(st_, index, static_cast<double>(s) / 10000.0);
             break;
         }
-        case Variant::Kind::Date:
         case Variant::Kind::Text: {
+            const std::string& t = *v.heldText();
+            rc = sqlite3_bind_text(st_, index, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Variant::Kind::Date: {
             const std::string t = v.toText();
             rc = sqlite3_bind_text(st_, index, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
             break;
@@ -305,10 +310,17 @@ void sumFinal(sqlite3_context* ctx) {
     else
         sqlite3_result_double(ctx, s->dsum);
 }
+
+void storedDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const bool text = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+    sqlite3_result_int(ctx, text && isStoredDateText(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+}
 }  // namespace
 
 void registerEngineFunctions(sqlite3* db) {
     sqlite3_create_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep, sumFinal);
+    sqlite3_create_function(db, kStoredDateFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                            storedDate, nullptr, nullptr);
 }
 
 }  // namespace fu::db

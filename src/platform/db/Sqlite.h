@@ -65,7 +65,8 @@ std::string lower(std::string s);
 bool iequals(const std::string& a, const std::string& b);
 
 // Functions every connection of the engine gets besides the dialect's: an exact sum
-// (amounts of up to four decimals add up exactly).
+// (amounts of up to four decimals add up exactly) and the stored-date test of pending
+// writes' checks (kStoredDateFunction).
 void registerEngineFunctions(sqlite3* db);
 
 }  // namespace fu::db

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "EngineFixture.h"
+#include "platform/db/ColumnTypes.h"
+#include "platform/db/Sqlite.h"
 
 namespace fu::db::test {
 namespace {
@@ -73,6 +76,80 @@ TEST_F(TypesTest, DeclaredWidthsAndTypesAreEnforcedOnEveryPath) {
     EXPECT_EQ((*s->readRow("Vehicles", id))[1].toText(), "ABCD");
     EXPECT_EQ(s->query("SELECT * FROM Vehicles").size(), 1u);
     EXPECT_EQ(errorInfo(ErrorCode::FieldTooSmall).adoNumber, static_cast<std::int32_t>(0x80040E21u));
+}
+
+// Pending writes are checked on the engine's own connection by a quicker form of the
+// date check the file holds: the two must agree on every value, whatever its type.
+TEST_F(TypesTest, APendingDateIsCheckedAsTheFileChecksIt) {
+    ColumnDef bought;
+    bought.name = "Bought";
+    bought.type = JetType::Date;
+    const auto checks = columnChecks(bought);
+    ASSERT_EQ(checks.size(), 1u);
+    ASSERT_FALSE(checks[0].onEngineConnection.empty());
+    sqlite3* db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_NE(db, nullptr);
+    registerEngineFunctions(db);
+    execSql(db, "CREATE TABLE t (\"Bought\")");
+    const std::string good = "2026-03-04 17:05:59";
+    struct Value {
+        const char* what;
+        std::function<void(sqlite3_stmt*)> bind;
+        bool stored;
+    } values[] = {
+        {"a stored date", [&](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, good.c_str(), -1, SQLITE_TRANSIENT); },
+         true},
+        {"every digit at its highest",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "9999-19-39 29:59:59", -1, SQLITE_STATIC); }, true},
+        {"Null", [](sqlite3_stmt* st) { sqlite3_bind_null(st, 1); }, true},
+        {"a month out of its class",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-23-04 17:05:59", -1, SQLITE_STATIC); }, false},
+        {"minutes out of their class",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:65:59", -1, SQLITE_STATIC); }, false},
+        {"a day of one digit",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-4 17:05:59", -1, SQLITE_STATIC); }, false},
+        {"no time", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04", -1, SQLITE_STATIC); }, false},
+        {"a character more",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:05:590", -1, SQLITE_STATIC); }, false},
+        {"a T between", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04T17:05:59", -1, SQLITE_STATIC); },
+         false},
+        {"empty text", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "", -1, SQLITE_STATIC); }, false},
+        {"a NUL after the date",
+         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:05:59\0xyz", 23, SQLITE_STATIC); }, true},
+        {"the text as a blob",
+         [&](sqlite3_stmt* st) { sqlite3_bind_blob(st, 1, good.data(), static_cast<int>(good.size()), SQLITE_STATIC); },
+         false},
+        {"a number", [](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, 20260304); }, false},
+        {"a real", [](sqlite3_stmt* st) { sqlite3_bind_double(st, 1, 46085.5); }, false},
+    };
+    const std::string sql = "SELECT (" + checks[0].condition + ") IS 1, (" + checks[0].onEngineConnection +
+                            ") IS 1 FROM (SELECT ?1 AS \"Bought\")";
+    for (const auto& v : values) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        v.bind(st);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << v.what;
+        EXPECT_EQ(sqlite3_column_int(st, 0) == 1, v.stored) << v.what << " (the file's check)";
+        EXPECT_EQ(sqlite3_column_int(st, 1) == 1, v.stored) << v.what << " (the engine's form)";
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+
+    // And through the session: a text that is not a stored date is refused inside a
+    // transaction as it is outside one.
+    const auto id = s->insertRow("Vehicles", {{"Code", Variant("A1")}});
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) s->beginTrans();
+        auto e = errorOf([&] {
+            s->execute("UPDATE Vehicles SET Bought = ? WHERE ID = ?", {Variant("2026-03-04 17:05:590"), Variant(id)});
+        });
+        ASSERT_TRUE(e) << inTransaction;
+        EXPECT_EQ(e->number(), 3421) << inTransaction;
+        s->execute("UPDATE Vehicles SET Bought = ? WHERE ID = ?", {Variant(good), Variant(id)});
+        EXPECT_EQ((*s->readRow("Vehicles", id))[s->query("SELECT * FROM Vehicles").columnIndex("Bought")].toText(),
+                  good);
+        if (inTransaction) s->commitTrans();
+    }
 }
 
 TEST_F(TypesTest, CurrencyIsExactWithFourDecimals) {
