@@ -74,8 +74,8 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
     const std::string q = quoteIdent(c.name);
     std::vector<ColumnCheck> out;
     if (c.autoIncrement) return out;
-    auto add = [&](const std::string& kind, const std::string& condition, const std::string& onEngine = {}) {
-        out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition, onEngine});
+    auto add = [&](const std::string& kind, const std::string& condition) {
+        out.push_back(ColumnCheck{"fu_" + kind + ":" + c.name, condition});
     };
     switch (c.type) {
         case JetType::Boolean:
@@ -98,10 +98,7 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
             add("type", "typeof(" + q + ") IN ('integer','real') OR " + q + " IS NULL");
             break;
         case JetType::Date:
-            add("type",
-                q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q +
-                    " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')",
-                q + " IS NULL OR " + kStoredDateFunction + "(" + q + ")");
+            add("type", q + " IS NULL OR (typeof(" + q + ") = 'text' AND " + q + " GLOB '" + kStoredDatePattern + "')");
             break;
         case JetType::Text: {
             const int width = c.size > 0 && c.size <= 255 ? c.size : 255;
@@ -119,8 +116,8 @@ std::vector<ColumnCheck> columnChecks(const ColumnDef& c) {
 }
 
 bool isStoredDateText(const char* text) {
-    // The GLOB's pattern, a character for each: '9' a digit, 'M' 0-1, 'D' 0-3, 'h' 0-2,
-    // 'm' 0-5; any other stands for itself. The text ends where the GLOB sees it end.
+    // kStoredDatePattern, a character for each class: '9' a digit, 'M' 0-1, 'D' 0-3, 'h'
+    // 0-2, 'm' 0-5; any other stands for itself. The text ends where the GLOB sees it end.
     static constexpr char kForm[] = "9999-M9-D9 h9:m9:m9";
     if (!text) return false;
     for (std::size_t i = 0; i + 1 < sizeof kForm; ++i) {

@@ -24,17 +24,15 @@ std::string columnTypeSql(const ColumnDef& c);
 struct ColumnCheck {
     std::string name;
     std::string condition;
-    // The same test as the engine's own connections run it where it is cheaper there
-    // (empty: the condition itself). Files keep `condition`, which any SQLite can run.
-    std::string onEngineConnection;
 };
 std::vector<ColumnCheck> columnChecks(const ColumnDef& c);
 
-// A date column's test, "kStoredDateFunction(value)": whether the value is text in the
-// stored form of a date, the very test of the date check's GLOB, read once instead of
-// walking the pattern's classes for every character. Registered on the engine's
-// connections (registerEngineFunctions).
-inline constexpr const char* kStoredDateFunction = "fu_stored_date";
+// A date column's check: the value is text matching this GLOB pattern, the stored form.
+inline constexpr const char* kStoredDatePattern =
+    "[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+// Whether text matches kStoredDatePattern, read once instead of walking the pattern's
+// classes for every character: the engine's connections answer GLOB with it for that
+// pattern (registerEngineFunctions), so every write of a date checks it quickly.
 bool isStoredDateText(const char* text);
 
 // Reads a column back from SQLite's declared type, NOT NULL flag and default.

@@ -41,9 +41,7 @@ std::string versionColumnSql(const OverlayTable& s, int i) {
     const std::string guard =
         "__fu_op = 3 OR " + (i < kMaskBits ? "(__fu_changed & " + std::to_string(bit(i)) + ") = 0 OR " : std::string());
     for (const auto& check : columnChecks(c)) {
-        // The versions are only ever written on the engine's own connection.
-        const std::string& condition = check.onEngineConnection.empty() ? check.condition : check.onEngineConnection;
-        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + guard + "(" + condition + "))";
+        sql += " CONSTRAINT " + quoteIdent(check.name) + " CHECK (" + guard + "(" + check.condition + "))";
     }
     if (c.required) {
         sql += " CONSTRAINT " + quoteIdent("fu_req:" + s.name + "." + c.name) + " CHECK (" + guard +

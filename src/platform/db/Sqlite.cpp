@@ -311,16 +311,33 @@ void sumFinal(sqlite3_context* ctx) {
         sqlite3_result_double(ctx, s->dsum);
 }
 
-void storedDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const bool text = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
-    sqlite3_result_int(ctx, text && isStoredDateText(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+// GLOB as SQLite's own answers it (sqlite3_strglob is its matching), the date check's
+// pattern answered at once. Arguments: the pattern, then the text.
+void glob(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // Built so, SQLite's GLOB matches no blob.
+    static const bool blobsNeverMatch = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
+    if (blobsNeverMatch && (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (sqlite3_value_bytes(argv[0]) > limit) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!pattern || !text) return;  // Null
+    const bool match =
+        std::strcmp(pattern, kStoredDatePattern) == 0 ? isStoredDateText(text) : sqlite3_strglob(pattern, text) == 0;
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 }  // namespace
 
 void registerEngineFunctions(sqlite3* db) {
     sqlite3_create_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep, sumFinal);
-    sqlite3_create_function(db, kStoredDateFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                            storedDate, nullptr, nullptr);
+    sqlite3_create_function(db, "glob", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, glob,
+                            nullptr, nullptr);
 }
 
 }  // namespace fu::db

@@ -65,8 +65,8 @@ std::string lower(std::string s);
 bool iequals(const std::string& a, const std::string& b);
 
 // Functions every connection of the engine gets besides the dialect's: an exact sum
-// (amounts of up to four decimals add up exactly) and the stored-date test of pending
-// writes' checks (kStoredDateFunction).
+// (amounts of up to four decimals add up exactly), and GLOB answering the date check's
+// pattern at once (isStoredDateText) and any other as SQLite does.
 void registerEngineFunctions(sqlite3* db);
 
 }  // namespace fu::db

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <optional>
+
 #include "EngineFixture.h"
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Sqlite.h"
@@ -78,65 +81,81 @@ TEST_F(TypesTest, DeclaredWidthsAndTypesAreEnforcedOnEveryPath) {
     EXPECT_EQ(errorInfo(ErrorCode::FieldTooSmall).adoNumber, static_cast<std::int32_t>(0x80040E21u));
 }
 
-// Pending writes are checked on the engine's own connection by a quicker form of the
-// date check the file holds: the two must agree on every value, whatever its type.
-TEST_F(TypesTest, APendingDateIsCheckedAsTheFileChecksIt) {
-    ColumnDef bought;
-    bought.name = "Bought";
-    bought.type = JetType::Date;
-    const auto checks = columnChecks(bought);
-    ASSERT_EQ(checks.size(), 1u);
-    ASSERT_FALSE(checks[0].onEngineConnection.empty());
-    sqlite3* db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_NE(db, nullptr);
-    registerEngineFunctions(db);
-    execSql(db, "CREATE TABLE t (\"Bought\")");
-    const std::string good = "2026-03-04 17:05:59";
-    struct Value {
-        const char* what;
-        std::function<void(sqlite3_stmt*)> bind;
-        bool stored;
-    } values[] = {
-        {"a stored date", [&](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, good.c_str(), -1, SQLITE_TRANSIENT); },
-         true},
-        {"every digit at its highest",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "9999-19-39 29:59:59", -1, SQLITE_STATIC); }, true},
-        {"Null", [](sqlite3_stmt* st) { sqlite3_bind_null(st, 1); }, true},
-        {"a month out of its class",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-23-04 17:05:59", -1, SQLITE_STATIC); }, false},
-        {"minutes out of their class",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:65:59", -1, SQLITE_STATIC); }, false},
-        {"a day of one digit",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-4 17:05:59", -1, SQLITE_STATIC); }, false},
-        {"no time", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04", -1, SQLITE_STATIC); }, false},
-        {"a character more",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:05:590", -1, SQLITE_STATIC); }, false},
-        {"a T between", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04T17:05:59", -1, SQLITE_STATIC); },
-         false},
-        {"empty text", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "", -1, SQLITE_STATIC); }, false},
-        {"a NUL after the date",
-         [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "2026-03-04 17:05:59\0xyz", 23, SQLITE_STATIC); }, true},
-        {"the text as a blob",
-         [&](sqlite3_stmt* st) { sqlite3_bind_blob(st, 1, good.data(), static_cast<int>(good.size()), SQLITE_STATIC); },
-         false},
-        {"a number", [](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, 20260304); }, false},
-        {"a real", [](sqlite3_stmt* st) { sqlite3_bind_double(st, 1, 46085.5); }, false},
+// The engine's connections answer the date check's GLOB pattern in one read of the
+// text and every other pattern as SQLite does: both must agree with SQLite's own GLOB on
+// every value, whatever its type.
+TEST_F(TypesTest, TheEnginesGlobAnswersAsSqlitesOwn) {
+    sqlite3* plain = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3* engine = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(plain && engine);
+    registerEngineFunctions(engine);
+    const std::string date = kStoredDatePattern;
+    using Bind = std::function<void(sqlite3_stmt*, int)>;
+    const auto text = [](std::string t) {
+        return Bind([t](sqlite3_stmt* st, int i) {
+            sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        });
     };
-    const std::string sql = "SELECT (" + checks[0].condition + ") IS 1, (" + checks[0].onEngineConnection +
-                            ") IS 1 FROM (SELECT ?1 AS \"Bought\")";
-    for (const auto& v : values) {
+    const struct {
+        const char* what;
+        Bind pattern, value;
+    } cases[] = {
+        {"a stored date", text(date), text("2026-03-04 17:05:59")},
+        {"every digit at its highest", text(date), text("9999-19-39 29:59:59")},
+        {"a month out of its class", text(date), text("2026-23-04 17:05:59")},
+        {"minutes out of their class", text(date), text("2026-03-04 17:65:59")},
+        {"a day of one digit", text(date), text("2026-03-4 17:05:59")},
+        {"no time", text(date), text("2026-03-04")},
+        {"a character more", text(date), text("2026-03-04 17:05:590")},
+        {"a T between", text(date), text("2026-03-04T17:05:59")},
+        {"a letter for a digit", text(date), text("2026-03-04 17:05:5O")},
+        {"a digit of another script", text(date), text("2026-03-04 17:05:5\xd9\xa3")},
+        {"empty text", text(date), text("")},
+        {"a NUL after the date", text(date), text(std::string("2026-03-04 17:05:59\0xyz", 23))},
+        {"the text as a blob", text(date),
+         [](sqlite3_stmt* st, int i) { sqlite3_bind_blob(st, i, "2026-03-04 17:05:59", 19, SQLITE_STATIC); }},
+        {"a number", text(date), [](sqlite3_stmt* st, int i) { sqlite3_bind_int64(st, i, 20260304); }},
+        {"a Null text", text(date), [](sqlite3_stmt* st, int i) { sqlite3_bind_null(st, i); }},
+        {"a Null pattern", [](sqlite3_stmt* st, int i) { sqlite3_bind_null(st, i); }, text("x")},
+        {"a star", text("Half*"), text("Half Ton Pickup")},
+        {"case matters", text("half*"), text("Half Ton Pickup")},
+        {"a class and a question mark", text("[A-C]?1"), text("B71")},
+        {"a negated class", text("[^A-C]*"), text("B71")},
+        {"a number matched as text", text("2026*"),
+         [](sqlite3_stmt* st, int i) { sqlite3_bind_int64(st, i, 20260304); }},
+        {"the date pattern less a class", text(date.substr(5)), text("2026-03-04 17:05:59")},
+    };
+    for (const auto& c : cases) {
+        std::optional<int> answers[2];
+        int n = 0;
+        for (sqlite3* db : {plain, engine}) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ?2 GLOB ?1", -1, &st, nullptr), SQLITE_OK);
+            c.pattern(st, 1);
+            c.value(st, 2);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << c.what;
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) answers[n] = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            ++n;
+        }
+        EXPECT_EQ(answers[0], answers[1]) << c.what;
+    }
+    // A pattern longer than SQLite lets a GLOB have is refused as SQLite refuses it.
+    for (sqlite3* db : {plain, engine}) {
+        sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 10);
         sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        v.bind(st);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << v.what;
-        EXPECT_EQ(sqlite3_column_int(st, 0) == 1, v.stored) << v.what << " (the file's check)";
-        EXPECT_EQ(sqlite3_column_int(st, 1) == 1, v.stored) << v.what << " (the engine's form)";
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT 'x' GLOB ?1", -1, &st, nullptr), SQLITE_OK);
+        sqlite3_bind_text(st, 1, date.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ERROR);
+        EXPECT_STREQ(sqlite3_errmsg(db), "LIKE or GLOB pattern too complex");
         sqlite3_finalize(st);
     }
-    sqlite3_close_v2(db);
+    sqlite3_close_v2(plain);
+    sqlite3_close_v2(engine);
 
-    // And through the session: a text that is not a stored date is refused inside a
-    // transaction as it is outside one.
+    // Through the session: a text that is not a stored date is refused inside a
+    // transaction (the versions' check) as it is outside one (the file's).
+    const std::string good = "2026-03-04 17:05:59";
     const auto id = s->insertRow("Vehicles", {{"Code", Variant("A1")}});
     for (const bool inTransaction : {false, true}) {
         if (inTransaction) s->beginTrans();
@@ -146,9 +165,8 @@ TEST_F(TypesTest, APendingDateIsCheckedAsTheFileChecksIt) {
         ASSERT_TRUE(e) << inTransaction;
         EXPECT_EQ(e->number(), 3421) << inTransaction;
         s->execute("UPDATE Vehicles SET Bought = ? WHERE ID = ?", {Variant(good), Variant(id)});
-        EXPECT_EQ((*s->readRow("Vehicles", id))[s->query("SELECT * FROM Vehicles").columnIndex("Bought")].toText(),
-                  good);
         if (inTransaction) s->commitTrans();
+        EXPECT_EQ((*s->query("SELECT Bought FROM Vehicles WHERE ID = ?", {Variant(id)}).row(0))[0].toText(), good);
     }
 }
 
