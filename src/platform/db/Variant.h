@@ -49,6 +49,8 @@ public:
     std::string toText() const;           // dates as "yyyy-mm-dd hh:mm:ss"; booleans "True"/"False"
     fu::sys::DateTime toDate() const;
     const Bytes& bytes() const;
+    // The text a Text value holds, read in place; nullptr for any other kind.
+    const std::string* heldText() const { return std::get_if<std::string>(&v_); }
 
     // Same kind and same value (Null equals Null); a Long and a Double of the same
     // number are not equal here: this compares what was stored.

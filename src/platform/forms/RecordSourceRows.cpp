@@ -117,8 +117,9 @@ void RecordSourceRows::refresh() {
     narrow();
 }
 
-std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
-    std::vector<RowValues> out;
+template <class Cells, class MakeCell>
+std::vector<Cells> RecordSourceRows::readCells(int first, int count, MakeCell makeCell) {
+    std::vector<Cells> out;
     if (!open_ || first < 0) return out;
     const auto& columns = cursor_.columns();
     const std::size_t width = columns.size();
@@ -132,14 +133,14 @@ std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
     }
     out.reserve(end > static_cast<std::size_t>(first) ? end - static_cast<std::size_t>(first) : 0);
     for (std::size_t i = static_cast<std::size_t>(first); i < end; ++i) {
-        RowValues values(width);
+        Cells values(width);
         try {
             // The cells are made from the row where the cursor's page holds it, no copy
             // of the row on the way. A row deleted since the keys were read shows empty
             // until the next refresh.
             if (const fu::db::Row* row = cursor_.rowInPage(i)) {
                 for (std::size_t c = 0; c < width && c < row->size(); ++c)
-                    if (shown[c]) values[c] = cellOf((*row)[c]);
+                    if (shown[c]) values[c] = makeCell((*row)[c]);
             }
         } catch (const fu::db::EngineError& e) {
             reportOnce(e);
@@ -147,6 +148,18 @@ std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
         out.push_back(std::move(values));
     }
     return out;
+}
+
+std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
+    return readCells<RowValues>(first, count, cellOf);
+}
+
+std::vector<ValueRow> RecordSourceRows::fetchValueRows(int first, int count) {
+    // The values themselves: a grid makes text of the cells it shows, a date from the
+    // date (never its stored text read back), in the column's format.
+    return readCells<ValueRow>(first, count, [](const fu::db::Variant& v) {
+        return v.kind() == fu::db::Variant::Kind::Binary ? fu::db::Variant() : v;
+    });
 }
 
 }  // namespace fu::forms

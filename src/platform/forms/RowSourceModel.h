@@ -58,15 +58,15 @@ public:
 
 private:
     void bindColumns();
-    const RowValues* row(int r) const;
-    // The cell of a shown row as its page holds it; null where there is none.
-    const CellValue* cell(int r, int column) const;
+    const ValueRow* row(int r) const;
+    // The value of a shown row's cell as its page holds it; null where there is none.
+    const fu::db::Variant* cell(int r, int column) const;
 
     std::shared_ptr<RowSource> source_;
     std::vector<GridColumn> columns_;
     std::vector<int> sourceColumn_;  // per grid column; -1 when the field is not in the source
     int rows_ = 0;
-    mutable std::map<int, std::vector<RowValues>> pages_;
+    mutable std::map<int, std::vector<ValueRow>> pages_;
     mutable std::vector<int> pageOrder_;  // least recently read first
 };
 

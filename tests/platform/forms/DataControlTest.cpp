@@ -92,7 +92,8 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     EXPECT_EQ(f.grdList->Row(), 0);
     EXPECT_EQ(f.grdList->ColumnText(2), "Airport");  // no columns given: every field
     f.grdList->setRow(1);
-    EXPECT_EQ(f.grdList->ColumnText(5), "3/4/2026");  // a date without a format of its own
+    EXPECT_EQ(f.grdList->ColumnText(5), "3/4/2026");                         // a date without a format of its own
+    EXPECT_EQ(f.grdList->ColumnValue(5), CellValue("2026-03-04 00:00:00"));  // its value as stored
 
     // A re-query of the recordset followed by the grid's own Refresh, as the grid
     // services do, shows the change too.
