@@ -72,16 +72,21 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     // A row whose first table's row is gone stays empty.
     std::vector<std::optional<Row>> out(to - from);
     reads->readTogether([&] {
+        if (pageReads.size() != tables.size()) pageReads.assign(tables.size(), PageRead{});
         for (std::size_t t = 0; t < tables.size(); ++t) {
-            std::vector<std::size_t> at;
-            std::vector<std::string> names;
-            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
-                const std::size_t result = tables[t].results[j];
-                if (columns[result].type == JetType::LongBinary) continue;
-                if (result < wanted.size() && !wanted[result]) continue;
-                at.push_back(result);
-                names.push_back(tables[t].columns[j]);
+            PageRead& read = pageReads[t];
+            if (!read.made) {
+                for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                    const std::size_t result = tables[t].results[j];
+                    if (columns[result].type == JetType::LongBinary) continue;
+                    if (result < wanted.size() && !wanted[result]) continue;
+                    read.at.push_back(result);
+                    read.names.push_back(tables[t].columns[j]);
+                }
+                read.made = true;
             }
+            const std::vector<std::size_t>& at = read.at;
+            const std::vector<std::string>& names = read.names;
             // The first table's rows tell which rows of the page are still there; another
             // table is read only for the values it gives.
             if (t > 0 && names.empty()) continue;
@@ -294,6 +299,7 @@ bool Cursor::live(std::size_t i) {
 void Cursor::narrowTo(const std::vector<bool>& columns) {
     if (columns == d_->wanted) return;
     d_->wanted = columns;
+    d_->pageReads.clear();
     d_->pages.clear();
     d_->wholePages.clear();
     d_->wholeRowReads.clear();

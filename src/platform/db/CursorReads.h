@@ -31,7 +31,8 @@ public:
     std::map<std::int64_t, Row> fetchRows(const std::string& table, const std::vector<std::string>& columns,
                                           const std::vector<std::int64_t>& keys);
     // The same, each row's values written straight into the row `place` gives for its
-    // key (nullptr: not wanted), column i at position at[i]: no row made on the way.
+    // key (nullptr: not wanted), column i at position at[i]: no row made on the way. The
+    // statement is kept with the table's columns (made again once they are read again).
     void readRowsInto(const std::string& table, const std::vector<std::string>& columns,
                       const std::vector<std::size_t>& at, const std::vector<std::int64_t>& keys,
                       const std::function<Row*(std::int64_t)>& place);

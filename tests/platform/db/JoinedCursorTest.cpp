@@ -124,6 +124,24 @@ TEST_F(JoinedCursorTest, EachTablesRowIsReadByKeyWithItsLatestValues) {
     EXPECT_EQ(cell(c, 0, "Description"), "Vehicle 1");
 }
 
+// A page read after another session changed a table's columns reads them as they are
+// now: the statement a cursor keeps for its pages is made again, never used for the
+// columns it was made for.
+TEST_F(JoinedCursorTest, APageReadAfterATablesColumnsChangedReadsThemAsTheyAreNow) {
+    auto c = joined();
+    EXPECT_EQ(cell(c, 0, "Description"), "Vehicle 1");
+    other->execute("ALTER TABLE Vehicles DROP COLUMN Description");
+    other->execute("ALTER TABLE Vehicles ADD COLUMN Description DATETIME");
+    other->execute("UPDATE Vehicles SET Description = #3/4/2026#");
+    c.invalidate(0);
+    const auto row = c.row(0);
+    ASSERT_TRUE(row.has_value());
+    const Variant& v = (*row)[static_cast<std::size_t>(c.columnIndex("Description"))];
+    EXPECT_EQ(v.kind(), Variant::Kind::Date) << "read as the column is declared now";
+    EXPECT_EQ(v.toText(), "2026-03-04 00:00:00");
+    EXPECT_EQ(cell(c, 0, "Name"), "Owner 1");
+}
+
 // Another session changes the result between two reads of keys: no row is handed out
 // twice and none after the known ones is lost; the deleted one is a hole.
 TEST_F(JoinedCursorTest, KeysReadLaterNeitherRepeatNorSkipRowsWhenTheResultMoved) {
