@@ -69,8 +69,11 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     const std::size_t w = width();
     const std::size_t from = page * kPageSize;
     const std::size_t to = std::min(from + kPageSize, known());
-    // A row whose first table's row is gone stays empty.
+    // A row whose first table's row is gone stays empty; one that has none there (the
+    // outer join's side named first) is there, its values come from the other tables.
     std::vector<std::optional<Row>> out(to - from);
+    for (std::size_t r = from; r < to; ++r)
+        if (keys[r * w] == kNoRow) out[r - from].emplace(columns.size());
     reads->readTogether([&] {
         if (pageReads.size() != tables.size()) pageReads.assign(tables.size(), PageRead{});
         for (std::size_t t = 0; t < tables.size(); ++t) {
@@ -293,6 +296,8 @@ bool Cursor::live(std::size_t i) {
     if (auto it = d_->pages.find(i / Impl::kPageSize); it != d_->pages.end())
         return it->second[i % Impl::kPageSize].has_value();
     const std::int64_t k = d_->keys[i * d_->width()];
+    // No row of the first table (an outer join's): the row is there, as a page reads it.
+    if (k == Impl::kNoRow) return true;
     return !d_->reads->fetchRows(d_->tables.front().name, {}, {k}).empty();
 }
 

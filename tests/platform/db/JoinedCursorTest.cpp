@@ -103,6 +103,17 @@ TEST_F(JoinedCursorTest, EachTablesRowIsReadByKeyWithItsLatestValues) {
     };
     for (const Case& k : cases) EXPECT_EQ(cell(c, k.row, k.column, k.binary), k.expected) << k.row << k.column;
 
+    // The outer join's side named first: a row without its row there is no hole.
+    auto ownerFirst = s->query(
+        "SELECT Owners.Name, Vehicles.Description FROM Vehicles LEFT JOIN Owners ON Vehicles.Code = Owners.Code "
+        "ORDER BY Vehicles.ID");
+    EXPECT_EQ(ownerFirst.kind(), CursorKind::Joined);
+    EXPECT_TRUE(ownerFirst.live(50)) << "asked before its page is read";
+    EXPECT_EQ(cell(ownerFirst, 50, "Name"), "Null");
+    EXPECT_EQ(cell(ownerFirst, 50, "Description"), "Vehicle 51");
+    EXPECT_EQ(cell(ownerFirst, 4, "Name"), "Owner 5");
+    EXPECT_TRUE(ownerFirst.live(50));
+
     other->updateRow("Owners", 2, {{"Name", Variant("Renamed")}});
     other->deleteRow("Owners", 3);
     other->deleteRow("Vehicles", 4);
