@@ -289,6 +289,29 @@ const Row* Cursor::rowInPage(std::size_t i) {
     return r ? &*r : nullptr;
 }
 
+std::vector<std::optional<Row>> Cursor::takeRows(std::size_t first, std::size_t count) {
+    std::vector<std::optional<Row>> out;
+    if (d_->kind == CursorKind::Snapshot) {
+        for (std::size_t i = first; i < first + count && i < d_->rows.size(); ++i) out.emplace_back(d_->rows[i]);
+        return out;
+    }
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
+    std::set<std::size_t> taken;
+    try {
+        for (std::size_t i = first; i < first + count && has(i); ++i) {
+            std::optional<Row>& r = d_->pageHolding(i)->second[i % Impl::kPageSize];
+            taken.insert(i / Impl::kPageSize);
+            out.push_back(std::move(r));
+        }
+    } catch (...) {
+        for (std::size_t page : taken) d_->forgetPage(page);
+        throw;
+    }
+    // Their values are the caller's now: the rows are read again when next asked for.
+    for (std::size_t page : taken) d_->forgetPage(page);
+    return out;
+}
+
 bool Cursor::live(std::size_t i) {
     if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size();
     if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
