@@ -69,53 +69,65 @@ std::vector<std::optional<Row>> Cursor::Impl::readPage(std::size_t page) {
     const std::size_t w = width();
     const std::size_t from = page * kPageSize;
     const std::size_t to = std::min(from + kPageSize, known());
-    std::vector<std::map<std::int64_t, Row>> found(tables.size());
-    std::vector<std::vector<std::size_t>> picked(tables.size());  // positions in the table's list
-    // A table whose rows each stand in one row of the page only (the first table, as a
-    // rule): its values are moved into the page's rows, not copied.
-    std::vector<bool> once(tables.size(), false);
+    // A row whose first table's row is gone stays empty; one that has none there (the
+    // outer join's side named first) is there, its values come from the other tables.
+    std::vector<std::optional<Row>> out(to - from);
+    for (std::size_t r = from; r < to; ++r)
+        if (keys[r * w] == kNoRow) out[r - from].emplace(columns.size());
     reads->readTogether([&] {
+        if (pageReads.size() != tables.size()) pageReads.assign(tables.size(), PageRead{});
         for (std::size_t t = 0; t < tables.size(); ++t) {
-            std::vector<std::int64_t> ks;
+            PageRead& read = pageReads[t];
+            if (!read.made) {
+                for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+                    const std::size_t result = tables[t].results[j];
+                    if (columns[result].type == JetType::LongBinary) continue;
+                    if (result < wanted.size() && !wanted[result]) continue;
+                    read.at.push_back(result);
+                    read.names.push_back(tables[t].columns[j]);
+                }
+                read.made = true;
+            }
+            const std::vector<std::size_t>& at = read.at;
+            const std::vector<std::string>& names = read.names;
+            // The first table's rows tell which rows of the page are still there; another
+            // table is read only for the values it gives.
+            if (t > 0 && names.empty()) continue;
+            // The page's rows by this table's key, in key order: each row read finds its
+            // places in the page.
+            std::vector<std::pair<std::int64_t, std::size_t>> places;
+            places.reserve(to - from);
             for (std::size_t r = from; r < to; ++r) {
                 const std::int64_t k = keys[r * w + t];
-                if (k != kNoRow) ks.push_back(k);
+                if (k != kNoRow && (t == 0 || out[r - from])) places.emplace_back(k, r - from);
             }
-            std::sort(ks.begin(), ks.end());
-            const std::size_t all = ks.size();
-            ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
-            once[t] = ks.size() == all;
-            std::vector<std::string> names;
-            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
-                const std::size_t result = tables[t].results[j];
-                if (columns[result].type == JetType::LongBinary) continue;
-                if (result < wanted.size() && !wanted[result]) continue;
-                picked[t].push_back(j);
-                names.push_back(tables[t].columns[j]);
+            if (places.empty()) continue;
+            std::sort(places.begin(), places.end());
+            std::vector<std::int64_t> ks;
+            ks.reserve(places.size());
+            for (const auto& p : places)
+                if (ks.empty() || ks.back() != p.first) ks.push_back(p.first);
+            reads->readRowsInto(tables[t].name, names, at, ks, [&](std::int64_t k) -> Row* {
+                const auto p = std::lower_bound(places.begin(), places.end(), std::make_pair(k, std::size_t{0}));
+                if (p == places.end() || p->first != k) return nullptr;
+                std::optional<Row>& row = out[p->second];
+                if (!row) row.emplace(columns.size());
+                return &*row;
+            });
+            // A row of this table that stands in several rows of the page (the other side
+            // of a join, as a rule) was written into the first: the others get its values.
+            for (std::size_t i = 1; i < places.size(); ++i) {
+                if (places[i].first != places[i - 1].first) continue;
+                std::size_t first = i - 1;
+                while (first > 0 && places[first - 1].first == places[i].first) --first;
+                const std::optional<Row>& source = out[places[first].second];
+                if (!source) continue;
+                std::optional<Row>& row = out[places[i].second];
+                if (!row) row.emplace(columns.size());
+                for (std::size_t c : at) (*row)[c] = (*source)[c];
             }
-            if (!ks.empty()) found[t] = reads->fetchRows(tables[t].name, names, ks);
         }
     });
-    std::vector<std::optional<Row>> out;
-    out.reserve(to - from);
-    for (std::size_t r = from; r < to; ++r) {
-        Row row(columns.size());
-        bool gone = false;
-        for (std::size_t t = 0; t < tables.size(); ++t) {
-            const std::int64_t k = keys[r * w + t];
-            if (k == kNoRow) continue;
-            auto f = found[t].find(k);
-            if (f == found[t].end()) {
-                gone = gone || t == 0;
-                continue;
-            }
-            for (std::size_t n = 0; n < picked[t].size(); ++n) {
-                Variant& v = f->second[n];
-                row[tables[t].results[picked[t][n]]] = once[t] ? std::move(v) : v;
-            }
-        }
-        out.push_back(gone ? std::nullopt : std::optional<Row>(std::move(row)));
-    }
     return out;
 }
 
@@ -277,6 +289,29 @@ const Row* Cursor::rowInPage(std::size_t i) {
     return r ? &*r : nullptr;
 }
 
+std::vector<std::optional<Row>> Cursor::takeRows(std::size_t first, std::size_t count) {
+    std::vector<std::optional<Row>> out;
+    if (d_->kind == CursorKind::Snapshot) {
+        for (std::size_t i = first; i < first + count && i < d_->rows.size(); ++i) out.emplace_back(d_->rows[i]);
+        return out;
+    }
+    if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
+    std::set<std::size_t> taken;
+    try {
+        for (std::size_t i = first; i < first + count && has(i); ++i) {
+            std::optional<Row>& r = d_->pageHolding(i)->second[i % Impl::kPageSize];
+            taken.insert(i / Impl::kPageSize);
+            out.push_back(std::move(r));
+        }
+    } catch (...) {
+        for (std::size_t page : taken) d_->forgetPage(page);
+        throw;
+    }
+    // Their values are the caller's now: the rows are read again when next asked for.
+    for (std::size_t page : taken) d_->forgetPage(page);
+    return out;
+}
+
 bool Cursor::live(std::size_t i) {
     if (d_->kind == CursorKind::Snapshot) return i < d_->rows.size();
     if (!d_->reads || !d_->reads->isOpen()) raise(ErrorCode::ObjectClosed);
@@ -284,12 +319,15 @@ bool Cursor::live(std::size_t i) {
     if (auto it = d_->pages.find(i / Impl::kPageSize); it != d_->pages.end())
         return it->second[i % Impl::kPageSize].has_value();
     const std::int64_t k = d_->keys[i * d_->width()];
+    // No row of the first table (an outer join's): the row is there, as a page reads it.
+    if (k == Impl::kNoRow) return true;
     return !d_->reads->fetchRows(d_->tables.front().name, {}, {k}).empty();
 }
 
 void Cursor::narrowTo(const std::vector<bool>& columns) {
     if (columns == d_->wanted) return;
     d_->wanted = columns;
+    d_->pageReads.clear();
     d_->pages.clear();
     d_->wholePages.clear();
     d_->wholeRowReads.clear();

@@ -83,6 +83,11 @@ public:
     // binary values are Null unless its page has read them whole. The row stays valid
     // until the cursor next reads, forgets or requeries.
     const Row* rowInPage(std::size_t i);
+    // Rows first .. first+count-1 (as far as the result goes) handed over whole, each
+    // nullopt when it was deleted since the keys were read: a keyed cursor moves them out
+    // of its pages and forgets those pages (a later read of the rows reads them again),
+    // a snapshot copies them. Large binary values as rowInPage has them.
+    std::vector<std::optional<Row>> takeRows(std::size_t first, std::size_t count);
     // Whether the row at position i is still there, reading none of its values
     // (they are read when its page is).
     bool live(std::size_t i);

@@ -51,6 +51,14 @@ struct Cursor::Impl {
     std::map<std::size_t, std::vector<std::optional<Row>>> pages;
     // The result columns pages read (empty: all of them).
     std::vector<bool> wanted;
+    // What a page reads of each table, worked out once for the columns it reads (again
+    // when they change): the result position and the table's name of each.
+    struct PageRead {
+        bool made = false;
+        std::vector<std::size_t> at;
+        std::vector<std::string> names;
+    };
+    std::vector<PageRead> pageReads;
     // Rows of a page asked for whole; past a few the page's large values are read in
     // one go (a walk over every row), and the page is then marked whole.
     std::map<std::size_t, int> wholeRowReads;

@@ -142,27 +142,32 @@ std::vector<Row> CursorReads::fetchAll(const std::string& sql, const std::vector
     return rows;
 }
 
+std::string CursorReads::rowsByKeySql(const std::string& table, const std::vector<std::string>& columns,
+                                      std::size_t keyCount, std::vector<std::optional<JetType>>& types) {
+    // The declared type of each column asked for (none for a name the table lacks).
+    types.clear();
+    types.reserve(columns.size());
+    std::string sql = "SELECT rowid";
+    const SchemaCache::TableInfo& info = schema_.tableInfo(table);
+    for (const auto& name : columns) {
+        auto at = info.positions.find(lower(name));
+        types.push_back(at == info.positions.end()
+                            ? std::nullopt
+                            : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
+        sql += ", " + quoteIdent(name);
+    }
+    sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
+    for (std::size_t i = 0; i < keyCount; ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    return sql;
+}
+
 std::map<std::int64_t, Row> CursorReads::fetchRows(const std::string& table, const std::vector<std::string>& columns,
                                                    const std::vector<std::int64_t>& keys) {
     std::map<std::int64_t, Row> out;
     if (keys.empty()) return out;
-    // The declared type of each column asked for (none for a name the table lacks).
     std::vector<std::optional<JetType>> types;
-    types.reserve(columns.size());
-    std::string sql = "SELECT rowid";
-    {
-        const SchemaCache::TableInfo& info = schema_.tableInfo(table);
-        for (const auto& name : columns) {
-            auto at = info.positions.find(lower(name));
-            types.push_back(at == info.positions.end()
-                                ? std::nullopt
-                                : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
-            sql += ", " + quoteIdent(name);
-        }
-    }
-    sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
-    for (std::size_t i = 0; i < keys.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
+    const std::string sql = rowsByKeySql(table, columns, keys.size(), types);
     tx_.read([&] {
         Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -176,6 +181,42 @@ std::map<std::int64_t, Row> CursorReads::fetchRows(const std::string& table, con
         }
     });
     return out;
+}
+
+void CursorReads::readRowsInto(const std::string& table, const std::vector<std::string>& columns,
+                               const std::vector<std::size_t>& at, const std::vector<std::int64_t>& keys,
+                               const std::function<Row*(std::int64_t)>& place) {
+    if (keys.empty()) return;
+    tx_.read([&] {
+        // Kept with the table's columns, so a change of the schema forgets it with them.
+        const SchemaCache::TableInfo& info = schema_.tableInfo(table);
+        auto& byColumns = info.pageSql[keys.size()];
+        auto kept = byColumns.find(columns);
+        if (kept == byColumns.end()) {
+            // A page of each length and column set: a few dozen at most, unless something
+            // asks for pages of ever new columns.
+            if (info.pageSqlCount >= 256) {
+                info.pageSql.clear();
+                info.pageSqlCount = 0;
+            }
+            SchemaCache::TableInfo::PageSql made;
+            made.sql.text = rowsByKeySql(table, columns, keys.size(), made.types);
+            kept = info.pageSql[keys.size()].emplace(columns, std::move(made)).first;
+            ++info.pageSqlCount;
+        }
+        SchemaCache::TableInfo::PageSql& statement = kept->second;
+        Stmt st(conn_.db(), conn_.prepared(statement.sql), Stmt::Borrowed{});
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(st.get(), static_cast<int>(i) + 1, static_cast<sqlite3_int64>(keys[i]));
+        while (st.step()) {
+            Row* row = place(st.columnInt(0));
+            if (!row) continue;
+            for (std::size_t i = 0; i < statement.types.size(); ++i) {
+                const std::optional<JetType>& type = statement.types[i];
+                (*row)[at[i]] = st.column(static_cast<int>(i) + 1, type ? &*type : nullptr);
+            }
+        }
+    });
 }
 
 const SchemaCache::QueryShape& CursorReads::shape(const fu::db::sql::Translation& tr) {

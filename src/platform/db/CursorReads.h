@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     // Rows by key of one table, columns given (all when empty).
     std::map<std::int64_t, Row> fetchRows(const std::string& table, const std::vector<std::string>& columns,
                                           const std::vector<std::int64_t>& keys);
+    // The same, each row's values written straight into the row `place` gives for its
+    // key (nullptr: not wanted), column i at position at[i]: no row made on the way. The
+    // statement is kept with the table's columns (made again once they are read again).
+    void readRowsInto(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<std::size_t>& at, const std::vector<std::int64_t>& keys,
+                      const std::function<Row*(std::int64_t)>& place);
     std::vector<std::int64_t> fetchKeys(const std::string& sql, const std::vector<Variant>& params);
     // Rows of `width` keys each, flattened; a NULL key (an outer join's missing row) as
     // Cursor's "no row" value.
@@ -44,6 +51,9 @@ public:
     bool keyRows(Cursor::Impl& d, const std::string& sql);
 
 private:
+    // SELECT rowid and the columns by key; `types` gets each column's declared type.
+    std::string rowsByKeySql(const std::string& table, const std::vector<std::string>& columns, std::size_t keyCount,
+                             std::vector<std::optional<JetType>>& types);
     FileConnection& conn_;
     SchemaCache& schema_;
     Transactions& tx_;

@@ -45,6 +45,14 @@ public:
         // Row writes straight to the file, by the columns they set (in their order).
         mutable std::map<std::vector<int>, KeptSql> updateSql, insertSql;
         mutable std::map<std::string, SeekSql> seekSql;  // by index name as asked
+        // Cursors' pages read by key: by how many keys, then the columns as named. A list
+        // refreshed over and over makes its page's statement once.
+        struct PageSql {
+            KeptSql sql;
+            std::vector<std::optional<JetType>> types;  // each column's declared type, if any
+        };
+        mutable std::map<std::size_t, std::map<std::vector<std::string>, PageSql>> pageSql;
+        mutable std::size_t pageSqlCount = 0;
     };
     // What a query's result looks like (its columns, whether its rows have keys).
     struct QueryShape {

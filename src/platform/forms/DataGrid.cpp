@@ -68,15 +68,16 @@ void DataGrid::applyColumnLayout() {
     const auto& cols = model_->columns();
     QHeaderView* header = horizontalHeader();
     // Without columns of its own, the grid shows every field of its source.
-    for (int c = 0; c < model_->columnCount(); ++c) {
+    // A grid refreshed over and over keeps its layout: only what differs is set.
+    const int count = model_->columnCount();
+    for (int c = 0; c < count; ++c) {
         const GridColumn* col = c < static_cast<int>(cols.size()) ? &cols[static_cast<std::size_t>(c)] : nullptr;
-        if (col) setColumnHidden(c, !col->visible);
-        if (col && col->width >= 0)
-            QTableView::setColumnWidth(c, Screen::toPixelsX(col->width));
-        else
-            // A column of the default width is widened to its caption, which the
-            // default would cut off.
-            QTableView::setColumnWidth(c, std::max(header->defaultSectionSize(), captionWidth(c)));
+        if (col && isColumnHidden(c) == col->visible) setColumnHidden(c, !col->visible);
+        // A column of the default width is widened to its caption, which the default
+        // would cut off.
+        const int width = col && col->width >= 0 ? Screen::toPixelsX(col->width)
+                                                 : std::max(header->defaultSectionSize(), captionWidth(c));
+        if (columnWidth(c) != width) QTableView::setColumnWidth(c, width);
     }
 }
 

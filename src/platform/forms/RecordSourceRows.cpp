@@ -117,8 +117,9 @@ void RecordSourceRows::refresh() {
     narrow();
 }
 
-std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
-    std::vector<RowValues> out;
+template <class Cells, class MakeCell>
+std::vector<Cells> RecordSourceRows::readCells(int first, int count, MakeCell makeCell) {
+    std::vector<Cells> out;
     if (!open_ || first < 0) return out;
     const auto& columns = cursor_.columns();
     const std::size_t width = columns.size();
@@ -132,19 +133,55 @@ std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
     }
     out.reserve(end > static_cast<std::size_t>(first) ? end - static_cast<std::size_t>(first) : 0);
     for (std::size_t i = static_cast<std::size_t>(first); i < end; ++i) {
-        RowValues values(width);
+        Cells values(width);
         try {
             // The cells are made from the row where the cursor's page holds it, no copy
             // of the row on the way. A row deleted since the keys were read shows empty
             // until the next refresh.
             if (const fu::db::Row* row = cursor_.rowInPage(i)) {
                 for (std::size_t c = 0; c < width && c < row->size(); ++c)
-                    if (shown[c]) values[c] = cellOf((*row)[c]);
+                    if (shown[c]) values[c] = makeCell((*row)[c]);
             }
         } catch (const fu::db::EngineError& e) {
             reportOnce(e);
         }
         out.push_back(std::move(values));
+    }
+    return out;
+}
+
+std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
+    return readCells<RowValues>(first, count, cellOf);
+}
+
+std::vector<ValueRow> RecordSourceRows::fetchValueRows(int first, int count) {
+    // The values themselves: a grid makes text of the cells it shows, a date from the
+    // date (never its stored text read back), in the column's format. A keyed cursor
+    // hands its page's rows over whole, without a copy of a value; the grid keeps them.
+    std::vector<ValueRow> out;
+    if (!open_ || first < 0) return out;
+    const std::size_t width = cursor_.columns().size();
+    const std::size_t from = static_cast<std::size_t>(first);
+    const std::size_t end = std::min(cursor_.knownSize(), from + static_cast<std::size_t>(count));
+    if (end <= from) return out;
+    std::vector<std::optional<fu::db::Row>> rows;
+    try {
+        rows = cursor_.takeRows(from, end - from);
+    } catch (const fu::db::EngineError& e) {
+        reportOnce(e);
+    }
+    out.reserve(end - from);
+    for (std::size_t i = 0; i < end - from; ++i) {
+        // A row deleted since the keys were read (or not read) shows empty until the next
+        // refresh; a picture never shows.
+        if (i >= rows.size() || !rows[i] || rows[i]->size() != width) {
+            out.emplace_back(width);
+            continue;
+        }
+        ValueRow row = std::move(*rows[i]);
+        for (auto& v : row)
+            if (v.kind() == fu::db::Variant::Kind::Binary) v = fu::db::Variant();
+        out.push_back(std::move(row));
     }
     return out;
 }

@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Variant.h"
+
 namespace fu::forms {
 
 // One value of a row; nothing is Null.
 using CellValue = std::optional<std::string>;
 using RowValues = std::vector<CellValue>;
+// A row as a grid keeps it: each value as the source holds it (Null where there is
+// none), made into text only for the cells shown, in their column's format.
+using ValueRow = std::vector<fu::db::Variant>;
 
 // What a grid shows: the rows of a query, read a page at a time. The data controls
 // implement it over their record source; fetching is counted so the grid's laziness
@@ -42,11 +47,29 @@ public:
         fetched_ += static_cast<long long>(rows.size());
         return rows;
     }
+    // The same rows as values, counted alike: a source that reads typed values hands
+    // them over as they are (a date stays a date until it is shown), the others their
+    // texts as Text values.
+    std::vector<ValueRow> fetchValues(int first, int count) {
+        auto rows = fetchValueRows(first, count);
+        fetched_ += static_cast<long long>(rows.size());
+        return rows;
+    }
     long long rowsFetched() const { return fetched_; }
     void resetFetchCount() { fetched_ = 0; }
 
 protected:
     virtual std::vector<RowValues> fetchRows(int first, int count) = 0;
+    virtual std::vector<ValueRow> fetchValueRows(int first, int count) {
+        std::vector<ValueRow> out;
+        for (auto& row : fetchRows(first, count)) {
+            ValueRow values(row.size());
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (row[c]) values[c] = fu::db::Variant(std::move(*row[c]));
+            out.push_back(std::move(values));
+        }
+        return out;
+    }
 
 private:
     long long fetched_ = 0;

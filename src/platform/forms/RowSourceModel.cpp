@@ -25,13 +25,24 @@ void RowSourceModel::setSource(std::shared_ptr<RowSource> source) {
 void RowSourceModel::setColumns(std::vector<GridColumn> columns) {
     beginResetModel();
     columns_ = std::move(columns);
+    bound_ = false;
     bindColumns();
     endResetModel();
 }
 
 void RowSourceModel::bindColumns() {
+    auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
+    // A source refreshed with the same columns binds as it did.
+    if (bound_ && boundSource_ == source_.get() && boundNames_ == names &&
+        (!boundQualified_ || (source_ && *boundQualified_ == source_->qualifiedNames()))) {
+        if (source_) source_->needColumns(sourceColumn_);
+        return;
+    }
+    bound_ = true;
+    boundSource_ = source_.get();
+    boundNames_ = names;
+    boundQualified_.reset();
     sourceColumn_.clear();
-    const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
     if (columns_.empty()) {
         for (std::size_t i = 0; i < names.size(); ++i) sourceColumn_.push_back(static_cast<int>(i));
         if (source_) source_->needColumns(sourceColumn_);
@@ -53,6 +64,7 @@ void RowSourceModel::bindColumns() {
                 found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
+    boundQualified_ = std::move(qualifiedNames);
     if (source_) source_->needColumns(sourceColumn_);
 }
 
@@ -77,12 +89,12 @@ void RowSourceModel::refresh() {
     endResetModel();
 }
 
-const RowValues* RowSourceModel::row(int r) const {
+const ValueRow* RowSourceModel::row(int r) const {
     if (!source_ || r < 0 || r >= rows_) return nullptr;
     const int page = r / kPageSize;
     auto it = pages_.find(page);
     if (it == pages_.end()) {
-        it = pages_.emplace(page, source_->fetch(page * kPageSize, kPageSize)).first;
+        it = pages_.emplace(page, source_->fetchValues(page * kPageSize, kPageSize)).first;
         pageOrder_.push_back(page);
         if (pageOrder_.size() > kPagesKept) {
             pages_.erase(pageOrder_.front());
@@ -100,32 +112,47 @@ const RowValues* RowSourceModel::row(int r) const {
     return i < it->second.size() ? &it->second[i] : nullptr;
 }
 
-const CellValue* RowSourceModel::cell(int r, int column) const {
+const fu::db::Variant* RowSourceModel::cell(int r, int column) const {
     if (column < 0 || column >= static_cast<int>(sourceColumn_.size())) return nullptr;
     const int sc = sourceColumn_[static_cast<std::size_t>(column)];
-    const RowValues* values = sc < 0 ? nullptr : row(r);
+    const ValueRow* values = sc < 0 ? nullptr : row(r);
     if (!values || sc >= static_cast<int>(values->size())) return nullptr;
     return &(*values)[static_cast<std::size_t>(sc)];
 }
 
 CellValue RowSourceModel::value(int r, int column) const {
-    const CellValue* c = cell(r, column);
-    return c ? *c : std::nullopt;
+    const fu::db::Variant* v = cell(r, column);
+    if (!v || v->isNull()) return std::nullopt;
+    return v->toText();
 }
 
 std::string RowSourceModel::text(int r, int column) const {
-    // The cell as the row holds it: no copy of its text before it is formatted.
-    const CellValue* c = cell(r, column);
-    if (!c || !*c) return {};
-    const CellValue& v = *c;
+    // The cell as the row holds it: no copy of its value before it is formatted.
+    const fu::db::Variant* v = cell(r, column);
+    if (!v || v->isNull()) return {};
     static const std::string noFormat;
     const std::string& fmt =
         column < static_cast<int>(columns_.size()) ? columns_[static_cast<std::size_t>(column)].format : noFormat;
-    if (!fmt.empty()) return fu::sys::formatText(*v, fmt);
-    if (source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)])) {
-        if (const auto stored = fu::sys::DateTime::fromIso(*v)) return fu::sys::generalDate(*stored);
+    const auto dateColumn = [&] {
+        return source_ && source_->columnIsDate(sourceColumn_[static_cast<std::size_t>(column)]);
+    };
+    if (const std::string* t = v->heldText()) {
+        if (!fmt.empty()) return fu::sys::formatText(*t, fmt);
+        if (dateColumn()) {
+            if (const auto stored = fu::sys::DateTime::fromIso(*t)) return fu::sys::generalDate(*stored);
+        }
+        return *t;
     }
-    return *v;
+    if (v->kind() == fu::db::Variant::Kind::Date) {
+        // A date is shown from the date: its stored text would read back as the same
+        // date (the engine's dates have four-digit years; any other goes the text's way).
+        const fu::sys::DateTime d = v->toDate();
+        if (d.year() >= 0 && d.year() <= 9999) {
+            if (!fmt.empty()) return fu::sys::formatDate(d, fmt);
+            return dateColumn() ? fu::sys::generalDate(d) : d.toIso();
+        }
+    }
+    return fmt.empty() ? v->toText() : fu::sys::formatText(v->toText(), fmt);
 }
 
 int RowSourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -157,17 +157,17 @@ Shown shownValue(const Section& s, Decimal magnitude) {
     return out;
 }
 
-std::string render(const Section& s, const Decimal& magnitude) {
-    const Shown shown = shownValue(s, magnitude);
+// The magnitude shown in the section, from its shown value (shownValue of the section).
+std::string render(const Section& s, const Shown& shown) {
     std::string integer = shown.digits.integer;
     if (static_cast<int>(integer.size()) < s.minInteger)
         integer.insert(0, static_cast<std::size_t>(s.minInteger) - integer.size(), '0');
-    std::vector<std::string> integerTexts;  // each digit with the group comma after it
     const std::size_t n = integer.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        integerTexts.emplace_back(1, integer[k]);
-        if (s.grouping && (n - 1 - k) % 3 == 0 && k + 1 < n) integerTexts.back() += ',';
-    }
+    // Integer digit k with the group comma after it.
+    const auto putDigit = [&](std::string& to, std::size_t k) {
+        to += integer[k];
+        if (s.grouping && (n - 1 - k) % 3 == 0 && k + 1 < n) to += ',';
+    };
     std::string fraction = shown.digits.fraction;
     while (static_cast<int>(fraction.size()) > s.minFraction && fraction.back() == '0') fraction.pop_back();
 
@@ -183,14 +183,14 @@ std::string render(const Section& s, const Decimal& magnitude) {
                 break;
             case Token::IntegerDigit: {
                 if (integerSeen == 0)
-                    for (long k = 0; k < overflow; ++k) out += integerTexts[static_cast<std::size_t>(k)];
+                    for (long k = 0; k < overflow; ++k) putDigit(out, static_cast<std::size_t>(k));
                 const long k = overflow + integerSeen++;
-                if (k >= 0) out += integerTexts[static_cast<std::size_t>(k)];
+                if (k >= 0) putDigit(out, static_cast<std::size_t>(k));
                 break;
             }
             case Token::Point:
                 if (s.integerDigits == 0)
-                    for (const auto& d : integerTexts) out += d;
+                    for (std::size_t k = 0; k < n; ++k) putDigit(out, k);
                 out += '.';
                 break;
             case Token::FractionDigit:
@@ -211,9 +211,7 @@ std::string render(const Section& s, const Decimal& magnitude) {
     return out;
 }
 
-bool showsAsZero(const Section& s, const Decimal& value) {
-    return value.isZero() || (!s.exponent && shownValue(s, value).digits.isZero());
-}
+std::string render(const Section& s, const Decimal& magnitude) { return render(s, shownValue(s, magnitude)); }
 
 // The named number formats that are custom formats under another name.
 std::optional<std::string_view> namedCustom(std::string_view lower) {
@@ -321,9 +319,12 @@ std::string numberWithFormat(const Decimal& value, std::string_view format) {
     const std::optional<Section>& zero = plan->zero;
 
     const Section& applies = value.negative && negative ? *negative : positive;
-    if (showsAsZero(applies, value)) return render(zero ? *zero : positive, Decimal{});
-    if (!value.negative) return render(positive, value);
-    return negative ? render(*negative, value) : "-" + render(positive, value);
+    if (value.isZero()) return render(zero ? *zero : positive, Decimal{});
+    // A value that shows as zero is zero: rounded once, for that question and the text.
+    const Shown shown = shownValue(applies, value);
+    if (!applies.exponent && shown.digits.isZero()) return render(zero ? *zero : positive, Decimal{});
+    if (!value.negative || negative) return render(applies, shown);
+    return "-" + render(positive, shown);
 }
 
 }  // namespace fu::sys::format_engines

@@ -50,6 +50,30 @@ TEST_F(CursorTest, AKeysetShowsLaterCommittedValuesAndHolesWhileASnapshotKeepsWh
     EXPECT_EQ(keyset.positionOfKey(218).value_or(99), 1u);
 }
 
+// Rows handed over whole leave nothing behind in the cursor: asked for again, they are
+// read again (as they are now); a snapshot's rows are copies.
+TEST_F(CursorTest, RowsTakenFromAKeysetAreReadAgainWhenNextAskedForASnapshotsAreCopied) {
+    auto keyset = s->query("SELECT * FROM Vehicles WHERE ID <= 40 ORDER BY ID");
+    auto snapshot = s->query("SELECT * FROM Vehicles WHERE ID <= 40 ORDER BY ID", {}, CursorKind::Snapshot);
+    const auto at = static_cast<std::size_t>(keyset.columnIndex("Description"));
+    other->deleteRow("Vehicles", 3);
+    for (Cursor* c : {&keyset, &snapshot}) {
+        const auto taken = c->takeRows(30, 20);  // past the end: as far as the result goes
+        ASSERT_EQ(taken.size(), 10u);
+        ASSERT_TRUE(taken.front().has_value());
+        EXPECT_EQ((*taken.front())[at].toText(), "Vehicle 31");
+    }
+    const auto first = keyset.takeRows(0, 4);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_FALSE(first[2].has_value()) << "deleted since the keys were read";
+    EXPECT_EQ((*first[3])[at].toText(), "Vehicle 4");
+    other->updateRow("Vehicles", 4, {{"Description", Variant("changed")}});
+    EXPECT_EQ(text(keyset, 3), "changed") << "its page was read again";
+    EXPECT_EQ(text(snapshot, 3), "Vehicle 4");
+    EXPECT_EQ((*snapshot.takeRows(3, 1).front())[at].toText(), "Vehicle 4");
+    EXPECT_EQ(text(snapshot, 3), "Vehicle 4") << "a snapshot keeps its rows";
+}
+
 TEST_F(CursorTest, RowsAddedThroughTheSessionJoinTheKeysetAndTheTableOpensInIndexOrder) {
     auto c = s->query("SELECT * FROM Vehicles WHERE ID = -1");
     ASSERT_EQ(c.kind(), CursorKind::Keyset);

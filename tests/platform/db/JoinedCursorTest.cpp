@@ -103,6 +103,17 @@ TEST_F(JoinedCursorTest, EachTablesRowIsReadByKeyWithItsLatestValues) {
     };
     for (const Case& k : cases) EXPECT_EQ(cell(c, k.row, k.column, k.binary), k.expected) << k.row << k.column;
 
+    // The outer join's side named first: a row without its row there is no hole.
+    auto ownerFirst = s->query(
+        "SELECT Owners.Name, Vehicles.Description FROM Vehicles LEFT JOIN Owners ON Vehicles.Code = Owners.Code "
+        "ORDER BY Vehicles.ID");
+    EXPECT_EQ(ownerFirst.kind(), CursorKind::Joined);
+    EXPECT_TRUE(ownerFirst.live(50)) << "asked before its page is read";
+    EXPECT_EQ(cell(ownerFirst, 50, "Name"), "Null");
+    EXPECT_EQ(cell(ownerFirst, 50, "Description"), "Vehicle 51");
+    EXPECT_EQ(cell(ownerFirst, 4, "Name"), "Owner 5");
+    EXPECT_TRUE(ownerFirst.live(50));
+
     other->updateRow("Owners", 2, {{"Name", Variant("Renamed")}});
     other->deleteRow("Owners", 3);
     other->deleteRow("Vehicles", 4);
@@ -122,6 +133,24 @@ TEST_F(JoinedCursorTest, EachTablesRowIsReadByKeyWithItsLatestValues) {
     EXPECT_EQ(cell(c, 0, "Description"), "Null");
     c.narrowTo({});
     EXPECT_EQ(cell(c, 0, "Description"), "Vehicle 1");
+}
+
+// A page read after another session changed a table's columns reads them as they are
+// now: the statement a cursor keeps for its pages is made again, never used for the
+// columns it was made for.
+TEST_F(JoinedCursorTest, APageReadAfterATablesColumnsChangedReadsThemAsTheyAreNow) {
+    auto c = joined();
+    EXPECT_EQ(cell(c, 0, "Description"), "Vehicle 1");
+    other->execute("ALTER TABLE Vehicles DROP COLUMN Description");
+    other->execute("ALTER TABLE Vehicles ADD COLUMN Description DATETIME");
+    other->execute("UPDATE Vehicles SET Description = #3/4/2026#");
+    c.invalidate(0);
+    const auto row = c.row(0);
+    ASSERT_TRUE(row.has_value());
+    const Variant& v = (*row)[static_cast<std::size_t>(c.columnIndex("Description"))];
+    EXPECT_EQ(v.kind(), Variant::Kind::Date) << "read as the column is declared now";
+    EXPECT_EQ(v.toText(), "2026-03-04 00:00:00");
+    EXPECT_EQ(cell(c, 0, "Name"), "Owner 1");
 }
 
 // Another session changes the result between two reads of keys: no row is handed out

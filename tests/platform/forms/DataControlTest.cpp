@@ -92,7 +92,8 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     EXPECT_EQ(f.grdList->Row(), 0);
     EXPECT_EQ(f.grdList->ColumnText(2), "Airport");  // no columns given: every field
     f.grdList->setRow(1);
-    EXPECT_EQ(f.grdList->ColumnText(5), "3/4/2026");  // a date without a format of its own
+    EXPECT_EQ(f.grdList->ColumnText(5), "3/4/2026");                         // a date without a format of its own
+    EXPECT_EQ(f.grdList->ColumnValue(5), CellValue("2026-03-04 00:00:00"));  // its value as stored
 
     // A re-query of the recordset followed by the grid's own Refresh, as the grid
     // services do, shows the change too.
@@ -116,6 +117,28 @@ TEST_F(DataControls, RefreshRunsTheRecordSourceAgainAndShowsRowsAddedElsewhere) 
     other->execute("DROP TABLE Vehicles");
     EXPECT_THROW(f.grdList->Refresh(), fu::sys::RuntimeError);
     EXPECT_EQ(f.grdList->RowCount(), 0);
+}
+
+// A Refresh that brings other fields binds the grid's columns again, also when they
+// have the names of the fields before but come from another table.
+TEST_F(DataControls, AGridBindsItsColumnsAgainWhenARefreshBringsOtherFields) {
+    other->execute("CREATE TABLE Makers (Code TEXT(4), Name TEXT(20))");
+    other->execute("CREATE TABLE Models (Code TEXT(4), Name TEXT(20))");
+    other->execute("INSERT INTO Makers (Code, Name) VALUES ('M1', 'Maker One')");
+    other->execute("INSERT INTO Models (Code, Name) VALUES ('X1', 'Model One')");
+    auto& f = list("SELECT * FROM Makers");
+    f.grdList->setColumns({{"Maker", "Makers.Name", "", 1200, true}, {"Code", "Code", "", 600, true}});
+    ASSERT_TRUE(f.adoList->Refresh());
+    EXPECT_EQ(f.grdList->ColumnText(0), "Maker One");
+    EXPECT_EQ(f.grdList->ColumnText(1), "M1");
+    f.adoList->setRecordSource("SELECT * FROM Models");
+    ASSERT_TRUE(f.adoList->Refresh());
+    EXPECT_EQ(f.grdList->ColumnText(0), "") << "the models have no Makers.Name";
+    EXPECT_EQ(f.grdList->ColumnText(1), "X1");
+    f.adoList->setRecordSource("SELECT Name, Code FROM Makers");  // the same fields in another order
+    ASSERT_TRUE(f.adoList->Refresh());
+    EXPECT_EQ(f.grdList->ColumnText(0), "Maker One");
+    EXPECT_EQ(f.grdList->ColumnText(1), "M1");
 }
 
 TEST_F(DataControls, ErrorEventCarriesNumberAndDescriptionAndMaySuppressTheBox) {

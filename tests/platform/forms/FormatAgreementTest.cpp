@@ -1,7 +1,8 @@
 // One table of Format cases, each run through every caller of the one Format: a
 // masked box and a grid column of the window kit (which get the value as the text a
-// row holds) and the SQL Format function run by the engine on a test database (which
-// gets it as the engine binds it: a double, an exact currency, a date, a text).
+// row holds), a grid column over a data control's rows (which gets the value typed, as
+// the engine read it) and the SQL Format function run by the engine on a test database
+// (which gets it as the engine binds it: a double, an exact currency, a date, a text).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -178,6 +179,30 @@ const Case kCases[] = {
     T("12.25", "", "12.25"),
 };
 
+// One row of one typed value, as a data control's record source hands its rows to a
+// grid: a date stays a date, an amount an exact currency.
+class TypedRow : public RowSource {
+public:
+    void setValue(Variant v) { value_ = std::move(v); }
+    std::vector<std::string> columnNames() const override { return {"Value"}; }
+    bool columnIsDate(int) const override { return value_.kind() == Variant::Kind::Date; }
+    int rowCount() const override { return 1; }
+    void refresh() override {}
+
+protected:
+    std::vector<RowValues> fetchRows(int first, int count) override {
+        if (first > 0 || count < 1) return {};
+        return {RowValues{value_.isNull() ? CellValue() : CellValue(value_.toText())}};
+    }
+    std::vector<ValueRow> fetchValueRows(int first, int count) override {
+        if (first > 0 || count < 1) return {};
+        return {ValueRow{value_}};
+    }
+
+private:
+    Variant value_;
+};
+
 class frmFormat : public Form {
 public:
     frmFormat() : Form("frmFormat") { box = add<MaskedBox>("mskValue"); }
@@ -195,6 +220,9 @@ TEST_F(FormatAgreement, TheWindowKitAndTheSqlFunctionFormatEveryCaseAlike) {
     auto rows = std::make_shared<MemoryRowSource>(std::vector<std::string>{"Value"});
     RowSourceModel grid;
     grid.setSource(rows);
+    auto typedRow = std::make_shared<TypedRow>();
+    RowSourceModel typedGrid;
+    typedGrid.setSource(typedRow);
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label());
@@ -207,6 +235,11 @@ TEST_F(FormatAgreement, TheWindowKitAndTheSqlFunctionFormatEveryCaseAlike) {
         grid.setColumns({GridColumn{"Value", "Value", c.format}});
         grid.refresh();
         EXPECT_EQ(grid.text(0, 0), c.shown) << "grid column";
+        typedRow->setValue(value);
+        typedGrid.setColumns({GridColumn{"Value", "Value", c.format}});
+        typedGrid.refresh();
+        EXPECT_EQ(typedGrid.text(0, 0), c.shown) << "grid column over typed values";
+        EXPECT_EQ(typedGrid.value(0, 0), CellValue(value.toText())) << "grid column over typed values";
         // The SQL function, through the engine.
         auto cursor =
             session->query("SELECT Format(?, ?) AS Shown", {value, Variant(c.format)}, fu::db::CursorKind::Snapshot);

@@ -139,7 +139,10 @@ void Recordset::reload() {
     deletedCount_ = 0;
     editMode_ = adEditNone;
     lockTaken_ = false;
-    pos_ = liveFrom(0, 1);
+    // A keyed cursor's keys have just been read: its first row was there a moment ago,
+    // and asking again would be one more read of the file for each list shown. A row
+    // deleted since is found deleted when its values are read, as any row is.
+    pos_ = server() ? 0 : liveFrom(0, 1);
 }
 
 std::size_t Recordset::size() const { return server() ? cursor_.size() : rows_.size(); }
