@@ -17,81 +17,14 @@ using fu::db::Session;
 using fu::db::Values;
 using fu::db::Variant;
 
-// A row's edit lock for the length of a step. A row the session holds already (the
-// caller's own edit of the transaction) stays held when the step is done; a row the
-// step changed stays locked until its transaction ends, as every write inside one does.
-class RowHold {
-public:
-    RowHold(Session& session, std::string table, std::int64_t key)
-        : session_(session), table_(std::move(table)), key_(key) {
-        if (session_.holdsRowLock(table_, key_)) return;
-        session_.lockRow(table_, key_);
-        taken_ = true;
-    }
-    ~RowHold() {
-        if (!taken_) return;
-        try {
-            session_.unlockRow(table_, key_);
-        } catch (...) {
-            // The session was closed under us: it released every lock itself.
-        }
-    }
-    RowHold(const RowHold&) = delete;
-    RowHold& operator=(const RowHold&) = delete;
-
-private:
-    Session& session_;
-    std::string table_;
-    std::int64_t key_;
-    bool taken_ = false;
-};
-
-// The transaction row with this ID, locked and read again under the lock, so that
-// what the step decides on (`When Posted` above all) is what no one else can change
-// before the step commits.
-class LockedTransaction {
-public:
-    LockedTransaction(Session& session, std::int64_t id) {
-        // `ID` is the table's AutoNumber, the row's key: locked, then read.
-        key_ = id;
-        hold_.emplace(session, kTransactionsTable, key_);
-        const std::optional<fu::db::Row> row = session.readRow(kTransactionsTable, key_);
-        if (!row) return;  // none, or deleted before the lock was ours
-        values_ = fu::db::namedValues(session.columns(kTransactionsTable), *row);
-        found_ = true;
-    }
-
-    bool found() const { return found_; }
-    bool posted() const { return !fu::db::valueOf(values_, "When Posted").isNull(); }
-    std::int64_t key() const { return key_; }
-    Values& values() { return values_; }
-
-private:
-    std::int64_t key_ = 0;
-    std::optional<RowHold> hold_;
-    Values values_;
-    bool found_ = false;
-};
-
-// The transaction's asset: the first `Vehicles` row with its `Asset ID` (by `ID`, so
-// the same row whichever way the engine reads); nullopt when there is none.
-std::optional<Values> assetOf(Session& session, const Values& transaction) {
-    const Variant assetId = fu::db::valueOf(transaction, "Asset ID");
-    if (assetId.isNull()) return std::nullopt;
-    fu::db::Cursor assets =
-        session.query(std::string("SELECT [Fuel Type] FROM [") + kAssetsTable + "] WHERE [Asset ID] = ? ORDER BY [ID]",
-                      {assetId}, fu::db::CursorKind::Snapshot);
-    if (assets.size() == 0) return std::nullopt;
-    const std::optional<fu::db::Row> row = assets.row(0);
-    if (!row) return std::nullopt;
-    return Values{{"Fuel Type", (*row)[0]}};
-}
-
-// The edit locks of a step's roll-up rows, taken together (one round of the lock file
-// for all of them) and given up when the step is done, as RowHold does for one.
+// Edit locks for the length of a step, taken together (one round of the lock file for
+// all of them). A row the session holds already (the caller's own edit of the
+// transaction) stays held when the step is done; a row the step changed stays locked
+// until its transaction ends, as every write inside one does.
 class RowHolds {
 public:
-    RowHolds(Session& session, const std::vector<std::pair<std::string, std::int64_t>>& rows) : session_(session) {
+    using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+    RowHolds(Session& session, const Rows& rows) : session_(session) {
         for (const auto& row : rows) {
             if (!session_.holdsRowLock(row.first, row.second)) taken_.push_back(row);
         }
@@ -111,8 +44,49 @@ public:
 
 private:
     Session& session_;
-    std::vector<std::pair<std::string, std::int64_t>> taken_;
+    Rows taken_;
 };
+
+// The transaction row with this ID, locked and read again under the lock, so that
+// what the step decides on (`When Posted` above all) is what no one else can change
+// before the step commits.
+class LockedTransaction {
+public:
+    LockedTransaction(Session& session, std::int64_t id) {
+        // `ID` is the table's AutoNumber, the row's key: locked, then read.
+        key_ = id;
+        hold_.emplace(session, RowHolds::Rows{{kTransactionsTable, key_}});
+        const std::optional<fu::db::Row> row = session.readRow(kTransactionsTable, key_);
+        if (!row) return;  // none, or deleted before the lock was ours
+        values_ = fu::db::namedValues(session.columns(kTransactionsTable), *row);
+        found_ = true;
+    }
+
+    bool found() const { return found_; }
+    bool posted() const { return !fu::db::valueOf(values_, "When Posted").isNull(); }
+    std::int64_t key() const { return key_; }
+    Values& values() { return values_; }
+
+private:
+    std::int64_t key_ = 0;
+    std::optional<RowHolds> hold_;
+    Values values_;
+    bool found_ = false;
+};
+
+// The transaction's asset: the first `Vehicles` row with its `Asset ID` (by `ID`, so
+// the same row whichever way the engine reads); nullopt when there is none.
+std::optional<Values> assetOf(Session& session, const Values& transaction) {
+    const Variant assetId = fu::db::valueOf(transaction, "Asset ID");
+    if (assetId.isNull()) return std::nullopt;
+    fu::db::Cursor assets =
+        session.query(std::string("SELECT [Fuel Type] FROM [") + kAssetsTable + "] WHERE [Asset ID] = ? ORDER BY [ID]",
+                      {assetId}, fu::db::CursorKind::Snapshot);
+    if (assets.size() == 0) return std::nullopt;
+    const std::optional<fu::db::Row> row = assets.row(0);
+    if (!row) return std::nullopt;
+    return Values{{"Fuel Type", (*row)[0]}};
+}
 
 // The roll-up changes of one transaction, all decided before any is written: each row
 // is found, locked and read first, so the step's reads never wait behind its own
@@ -183,7 +157,7 @@ private:
             for (const Found& f : found) {
                 if (!f.key) continue;
                 if (failure_) failure_->rollUp = f.table;
-                holds_.emplace_back(session, f.table->table, *f.key);
+                holds_.emplace_back(session, RowHolds::Rows{{f.table->table, *f.key}});
             }
         }
     }
@@ -195,7 +169,7 @@ private:
     };
     StepFailure* failure_;
     std::optional<RowHolds> together_;
-    std::deque<RowHold> holds_;
+    std::deque<RowHolds> holds_;
     std::vector<Change> changes_;
     std::vector<const RollUpTable*> missing_;
 };
