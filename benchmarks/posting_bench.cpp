@@ -175,11 +175,16 @@ void rawReplay(const std::string& path) {
                         outCost = money(12), parts = money(13), outOil = money(14);
         const long long totalIn = fuelCost + oilCost + timeCost + parts;
         const long long totalOut = outOil + outFuelCost + outCost;
+        // Each read ends once its row is read, as the engine's do: a statement left
+        // standing on a row would keep the file's read lock past the commit, which no
+        // workstation sharing the file may do, and spare the next BEGIN its checks.
+        sqlite3_reset(r);
         sqlite3_stmt* a = asset.reset();
         sqlite3_bind_text(a, 1, assetId.c_str(), -1, SQLITE_TRANSIENT);
         long long fuelType = 0;
         if (sqlite3_step(a) == SQLITE_ROW && sqlite3_column_type(a, 0) != SQLITE_NULL)
             fuelType = sqlite3_column_int64(a, 0);
+        sqlite3_reset(a);
         const double assetAmounts[] = {units[0],          fuelCost / 10000.0, units[1],          oilCost / 10000.0,
                                        units[2],          timeCost / 10000.0, units[3],          outFuelCost / 10000.0,
                                        outCost / 10000.0, parts / 10000.0,    totalIn / 10000.0, totalOut / 10000.0};
