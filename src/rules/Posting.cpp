@@ -102,14 +102,12 @@ public:
         const RollUpKeys keys = RollUpKeys::of(transaction, fuelType);
         // Every row found first, then all locked at once, then each read under its lock.
         std::vector<Found> found;
-        std::vector<std::pair<std::string, std::int64_t>> rows;
         for (const RollUpTable& table : rollUpTables()) {
             if (!keys.applies(table)) continue;
             if (failure_) failure_->rollUp = &table;
             found.push_back(Found{&table, session.seek(table.table, table.index, keys.valuesFor(table))});
-            if (found.back().key) rows.emplace_back(table.table, *found.back().key);
         }
-        lock(session, found, rows);
+        lock(session, found);
         for (const Found& f : found) {
             const RollUpTable& table = *f.table;
             if (failure_) failure_->rollUp = &table;
@@ -147,8 +145,11 @@ private:
         const RollUpTable* table;
         std::optional<std::int64_t> key;  // none: the table has no row for the keys
     };
-    void lock(Session& session, const std::vector<Found>& found,
-              const std::vector<std::pair<std::string, std::int64_t>>& rows) {
+    void lock(Session& session, const std::vector<Found>& found) {
+        RowHolds::Rows rows;
+        for (const Found& f : found) {
+            if (f.key) rows.emplace_back(f.table->table, *f.key);
+        }
         try {
             together_.emplace(session, rows);
         } catch (const fu::db::EngineError&) {

@@ -62,28 +62,15 @@ fu::forms::TextBox* AddNotesFrame(fu::forms::Form& form, const std::string& fram
                                   const std::string& boxName, int row, int maxLength = 0,
                                   fu::forms::Frame** frame = nullptr);
 
-// Where OK and Cancel go; both have the same size.
-struct ButtonPlaces {
-    int left;
-    int top;
-    int width;
-    int height;
-    int cancelLeft;
-    int cancelTop;
-};
-// To the right of the fields, Cancel under OK.
-inline constexpr ButtonPlaces kButtonsRightOfFields{6000, kTop, 1100, 375, 6000, kTop + 480};
 // OKButton ("&OK") and CancelButton ("Cancel"), placed by the window's layout table.
 void CreateButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel);
-// The layout table's rows of OK and Cancel to the right of the fields, with their tab
-// stops when given.
+// The layout table's rows of OK and Cancel to the right of the fields, Cancel under OK
+// and of the same size, with their tab stops when given.
 constexpr fu::forms::Place OKButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
-    const ButtonPlaces& p = kButtonsRightOfFields;
-    return {"OKButton", p.left, p.top, p.width, p.height, tabIndex};
+    return {"OKButton", 6000, kTop, 1100, 375, tabIndex};
 }
 constexpr fu::forms::Place CancelButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
-    const ButtonPlaces& p = kButtonsRightOfFields;
-    return {"CancelButton", p.cancelLeft, p.cancelTop, p.width, p.height, tabIndex};
+    return {"CancelButton", 6000, kTop + 480, 1100, 375, tabIndex};
 }
 
 // The order of a window's Label4 elements.

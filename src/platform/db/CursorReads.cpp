@@ -142,13 +142,12 @@ std::vector<Row> CursorReads::fetchAll(const std::string& sql, const std::vector
     return rows;
 }
 
-std::string CursorReads::rowsByKeySql(const std::string& table, const std::vector<std::string>& columns,
+std::string CursorReads::rowsByKeySql(const SchemaCache::TableInfo& info, const std::vector<std::string>& columns,
                                       std::size_t keyCount, std::vector<std::optional<JetType>>& types) {
     // The declared type of each column asked for (none for a name the table lacks).
     types.clear();
     types.reserve(columns.size());
     std::string sql = "SELECT rowid";
-    const SchemaCache::TableInfo& info = schema_.tableInfo(table);
     for (const auto& name : columns) {
         auto at = info.positions.find(lower(name));
         types.push_back(at == info.positions.end()
@@ -156,7 +155,7 @@ std::string CursorReads::rowsByKeySql(const std::string& table, const std::vecto
                             : std::optional<JetType>(info.columns[static_cast<std::size_t>(at->second)].type));
         sql += ", " + quoteIdent(name);
     }
-    sql += " FROM " + quoteIdent(table) + " WHERE rowid IN (";
+    sql += " FROM " + quoteIdent(info.name) + " WHERE rowid IN (";
     for (std::size_t i = 0; i < keyCount; ++i) sql += i ? ",?" : "?";
     sql += ")";
     return sql;
@@ -167,7 +166,7 @@ std::map<std::int64_t, Row> CursorReads::fetchRows(const std::string& table, con
     std::map<std::int64_t, Row> out;
     if (keys.empty()) return out;
     std::vector<std::optional<JetType>> types;
-    const std::string sql = rowsByKeySql(table, columns, keys.size(), types);
+    const std::string sql = rowsByKeySql(schema_.tableInfo(table), columns, keys.size(), types);
     tx_.read([&] {
         Stmt st(conn_.db(), conn_.prepared(sql), Stmt::Borrowed{});
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -200,7 +199,7 @@ void CursorReads::readRowsInto(const std::string& table, const std::vector<std::
                 info.pageSqlCount = 0;
             }
             SchemaCache::TableInfo::PageSql made;
-            made.sql.text = rowsByKeySql(table, columns, keys.size(), made.types);
+            made.sql.text = rowsByKeySql(info, columns, keys.size(), made.types);
             kept = info.pageSql[keys.size()].emplace(columns, std::move(made)).first;
             ++info.pageSqlCount;
         }

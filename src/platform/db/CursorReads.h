@@ -27,7 +27,7 @@ public:
     // Runs fn inside one read of the file, so the reads it makes see one state of it.
     void readTogether(const std::function<void()>& fn) { tx_.readOnce(fn); }
 
-    // Rows by key of one table, columns given (all when empty).
+    // Rows by key of one table, columns given (none when empty: which keys are there).
     std::map<std::int64_t, Row> fetchRows(const std::string& table, const std::vector<std::string>& columns,
                                           const std::vector<std::int64_t>& keys);
     // The same, each row's values written straight into the row `place` gives for its
@@ -52,8 +52,8 @@ public:
 
 private:
     // SELECT rowid and the columns by key; `types` gets each column's declared type.
-    std::string rowsByKeySql(const std::string& table, const std::vector<std::string>& columns, std::size_t keyCount,
-                             std::vector<std::optional<JetType>>& types);
+    std::string rowsByKeySql(const SchemaCache::TableInfo& info, const std::vector<std::string>& columns,
+                             std::size_t keyCount, std::vector<std::optional<JetType>>& types);
     FileConnection& conn_;
     SchemaCache& schema_;
     Transactions& tx_;

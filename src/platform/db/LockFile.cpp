@@ -106,6 +106,7 @@ std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t
 }
 
 struct SlotRecord {
+    bool blank = true;  // no text written (a slot never used, or its record not yet written)
     bool valid = false;
     bool exclusive = false;
     std::string token, computer, user;
@@ -125,6 +126,7 @@ SlotRecord readRecord(int fd, int slot) {
         r.closedCleanly = closed == 1;
     }
     std::string text(buf, strnlen(buf, std::min(static_cast<std::size_t>(n), kSlotTextSize)));
+    r.blank = text.empty();
     std::vector<std::string> parts;
     std::size_t pos = 0;
     for (;;) {
@@ -148,13 +150,19 @@ SlotRecord readRecord(int fd, int slot) {
 // Whether the live session of slot s lays out its locks as this build does. A session
 // that has just taken its slot writes its record a moment later: until then the slot
 // shows its last session's record (or none), so a record of another layout is looked
-// at again for a while before it counts.
+// at again for a while before it counts, and a slot with no record at all for longer
+// (every layout writes one at once: none means it is still on its way, unless its
+// process stopped right there).
 bool ofThisLayout(int fd, int slot) {
-    for (int look = 0; look < 20; ++look) {
-        if (readRecord(fd, slot).valid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    constexpr auto kLook = std::chrono::milliseconds(5);
+    constexpr int kLooksAtAnother = 20;   // 0.1 s
+    constexpr int kLooksAtNothing = 400;  // 2 s
+    for (int look = 0;; ++look) {
+        const SlotRecord r = readRecord(fd, slot);
+        if (r.valid) return true;
+        if (look >= (r.blank ? kLooksAtNothing : kLooksAtAnother)) return false;
+        std::this_thread::sleep_for(kLook);
     }
-    return false;
 }
 
 LockHolder toHolder(const SlotRecord& r) {
@@ -578,7 +586,7 @@ void LockFile::unlockTable(const std::string& table) {
         unlock(rowMarks(t) + slot_ + 1, 255 - slot_);
         unlock(tableLockMarks(t) + slot_, 1);
     } else {
-        it->second.exclusive = 1;  // so that leaving lets go of the table lock's mark
+        unlock(tableLockMarks(t) + slot_, 1);
         leaveTable(t);
     }
 }

@@ -75,8 +75,9 @@ public:
     // not be written free is tried again at the next release and at the close.
     std::optional<LockHolder> tryLockRow(const std::string& table, std::int64_t key);
     // Several rows (of one table or several) at once, all or none: the new ones under one
-    // hold of the row-lock table's latch. On conflict the holder of the first row in
-    // their order another session holds.
+    // hold of the row-lock table's latch. On conflict the holder of the lock on one of
+    // their tables that keeps it from them, or else of the first row in their order
+    // another session holds.
     std::optional<LockHolder> tryLockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows);
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRow(const std::string& table, std::int64_t key) const;

@@ -18,8 +18,7 @@ RowLocks::Taken RowLocks::lockForWrite(const std::string& table, const std::vect
     LockFile& locks = conn_.locks();
     const std::string t = lower(table);
     Taken taken;
-    const bool inTx = inTransaction;
-    Held* held = inTx ? &txLocks_[t] : nullptr;
+    Held* held = inTransaction ? &txLocks_[t] : nullptr;
     if (held && held->table) return taken;
     std::vector<std::int64_t> wanted;
     for (auto k : keys) {
@@ -71,7 +70,7 @@ RowLocks::Taken RowLocks::lockForWrite(const std::string& table, const std::vect
         if (held) held->rows.insert(k);
     }
     // Inside a transaction the locks stay until it ends; nothing to release.
-    if (inTx) return Taken{};
+    if (inTransaction) return Taken{};
     return taken;
 }
 

@@ -302,9 +302,7 @@ void Session::dropIndex(const std::string& tableName, const std::string& indexNa
             if (st.step() && !st.columnIsNull(0)) sqliteName = st.columnText(0);
         }
         if (!sqliteName.empty()) {
-            execSql(s.conn.db(), "DROP INDEX IF EXISTS " + quoteIdent(sqliteName));
-            execSql(s.conn.db(), "DROP TRIGGER IF EXISTS " + quoteIdent(sqliteName + ":INSERT"));
-            execSql(s.conn.db(), "DROP TRIGGER IF EXISTS " + quoteIdent(sqliteName + ":UPDATE"));
+            for (const auto& sql : dropIndexStatements(sqliteName)) execSql(s.conn.db(), sql);
         }
         Stmt del(s.conn.db(), "DELETE FROM __fu_indexes WHERE tbl = ? AND name = ?");
         del.bindAll({Variant(table), Variant(indexName)});
@@ -356,9 +354,7 @@ void Session::dropRelation(const std::string& name) {
     }
     if (!found) raise(ErrorCode::NoSuchField);
     s.withTableLock(found->table, [&] {
-        for (const char* k : {"ci", "cu", "pd", "pu"}) {
-            execSql(s.conn.db(), "DROP TRIGGER IF EXISTS " + quoteIdent("fu_rel:" + found->name + ":" + k));
-        }
+        for (const auto& sql : dropRelationTriggers(found->name)) execSql(s.conn.db(), sql);
         Stmt st(s.conn.db(), "DELETE FROM __fu_relations WHERE name = ?");
         st.bind(1, Variant(found->name));
         st.step();

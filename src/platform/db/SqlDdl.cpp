@@ -177,6 +177,14 @@ std::vector<std::pair<std::size_t, std::size_t>> parts(const std::vector<Tok>& t
     }
     return out;
 }
+
+// The names of the objects a named index and a relation add besides the index: each
+// made and dropped by the functions below.
+constexpr const char* kNullCheckEvents[] = {"INSERT", "UPDATE"};
+std::string nullCheckTrigger(const std::string& sqliteName, const char* event) { return sqliteName + ":" + event; }
+constexpr const char* kRelationTriggerKinds[] = {"ci", "cu", "pd", "pu"};
+std::string relationTrigger(const std::string& relation, const char* kind) { return "fu_rel:" + relation + ":" + kind; }
+
 }  // namespace
 
 CreateTableStatement parseCreateTable(const std::string& sql) {
@@ -273,11 +281,19 @@ std::vector<std::string> indexStatements(const std::string& table, const IndexDe
         for (std::size_t i = 0; i < ix.fields.size(); ++i) {
             anyNull += (i ? " OR " : "") + std::string("NEW.") + quoteIdent(ix.fields[i].name) + " IS NULL";
         }
-        for (const char* when : {"INSERT", "UPDATE"}) {
-            out.push_back("CREATE TRIGGER " + quoteIdent(sqliteName + ":" + when) + " BEFORE " + when + " ON " +
-                          quoteIdent(table) + " WHEN " + anyNull + " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
+        for (const char* when : kNullCheckEvents) {
+            out.push_back("CREATE TRIGGER " + quoteIdent(nullCheckTrigger(sqliteName, when)) + " BEFORE " + when +
+                          " ON " + quoteIdent(table) + " WHEN " + anyNull +
+                          " BEGIN SELECT RAISE(ABORT, 'fu_nullidx'); END");
         }
     }
+    return out;
+}
+
+std::vector<std::string> dropIndexStatements(const std::string& sqliteName) {
+    std::vector<std::string> out{"DROP INDEX IF EXISTS " + quoteIdent(sqliteName)};
+    for (const char* when : kNullCheckEvents)
+        out.push_back("DROP TRIGGER IF EXISTS " + quoteIdent(nullCheckTrigger(sqliteName, when)));
     return out;
 }
 
@@ -306,34 +322,41 @@ std::vector<std::string> relationTriggers(const RelationDef& rel) {
         parentCols += (i ? ", " : "") + quoteIdent(pf[i]);
         keyChanged += (i ? " OR " : "") + std::string("OLD.") + quoteIdent(pf[i]) + " IS NOT NEW." + quoteIdent(pf[i]);
     }
-    const std::string base = "fu_rel:" + rel.name + ":";
     const std::string required = quoteText("fu_relreq:" + rel.table);
     const std::string exists = quoteText("fu_relex:" + rel.foreignTable);
-    out.push_back("CREATE TRIGGER " + quoteIdent(base + "ci") + " BEFORE INSERT ON " + C + " WHEN " + childHasKey +
-                  " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
-    out.push_back("CREATE TRIGGER " + quoteIdent(base + "cu") + " BEFORE UPDATE OF " + childCols + " ON " + C +
+    out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "ci")) + " BEFORE INSERT ON " + C +
                   " WHEN " + childHasKey + " AND NOT EXISTS (" + parentExists + ") BEGIN SELECT RAISE(ABORT, " +
                   required + "); END");
+    out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "cu")) + " BEFORE UPDATE OF " + childCols +
+                  " ON " + C + " WHEN " + childHasKey + " AND NOT EXISTS (" + parentExists +
+                  ") BEGIN SELECT RAISE(ABORT, " + required + "); END");
     const std::string children = "SELECT 1 FROM " + C + " WHERE " + match("OLD.");
     if (rel.attributes & 4096) {
-        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pd") + " AFTER DELETE ON " + P + " BEGIN DELETE FROM " +
-                      C + " WHERE " + match("OLD.") + "; END");
+        out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "pd")) + " AFTER DELETE ON " + P +
+                      " BEGIN DELETE FROM " + C + " WHERE " + match("OLD.") + "; END");
     } else {
-        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pd") + " BEFORE DELETE ON " + P + " WHEN EXISTS (" +
-                      children + ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
+        out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "pd")) + " BEFORE DELETE ON " + P +
+                      " WHEN EXISTS (" + children + ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
     }
     if (rel.attributes & 256) {
         std::string set;
         for (std::size_t i = 0; i < pf.size(); ++i)
             set += (i ? ", " : "") + quoteIdent(cf[i]) + " = NEW." + quoteIdent(pf[i]);
-        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pu") + " AFTER UPDATE OF " + parentCols + " ON " + P +
-                      " WHEN " + keyChanged + " BEGIN UPDATE " + C + " SET " + set + " WHERE " + match("OLD.") +
-                      "; END");
+        out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "pu")) + " AFTER UPDATE OF " +
+                      parentCols + " ON " + P + " WHEN " + keyChanged + " BEGIN UPDATE " + C + " SET " + set +
+                      " WHERE " + match("OLD.") + "; END");
     } else {
-        out.push_back("CREATE TRIGGER " + quoteIdent(base + "pu") + " BEFORE UPDATE OF " + parentCols + " ON " + P +
-                      " WHEN (" + keyChanged + ") AND EXISTS (" + children + ") BEGIN SELECT RAISE(ABORT, " + exists +
-                      "); END");
+        out.push_back("CREATE TRIGGER " + quoteIdent(relationTrigger(rel.name, "pu")) + " BEFORE UPDATE OF " +
+                      parentCols + " ON " + P + " WHEN (" + keyChanged + ") AND EXISTS (" + children +
+                      ") BEGIN SELECT RAISE(ABORT, " + exists + "); END");
     }
+    return out;
+}
+
+std::vector<std::string> dropRelationTriggers(const std::string& relation) {
+    std::vector<std::string> out;
+    for (const char* kind : kRelationTriggerKinds)
+        out.push_back("DROP TRIGGER IF EXISTS " + quoteIdent(relationTrigger(relation, kind)));
     return out;
 }
 

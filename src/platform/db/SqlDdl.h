@@ -30,9 +30,13 @@ CreateIndexStatement parseCreateIndex(const std::string& translatedSql, const st
 // index's field names are the table's own.
 std::vector<std::string> indexStatements(const std::string& table, const IndexDef& index,
                                          const std::string& sqliteName);
+// The statements that drop what indexStatements makes under that SQLite name.
+std::vector<std::string> dropIndexStatements(const std::string& sqliteName);
 // The triggers that enforce a relation (none when it is not enforced): a child row
 // needs its parent; a parent row with children is not deleted or rekeyed unless the
 // relation cascades. The relation's table and field names are the file's own.
 std::vector<std::string> relationTriggers(const RelationDef& relation);
+// The statements that drop a relation's triggers, whichever of them it has.
+std::vector<std::string> dropRelationTriggers(const std::string& relation);
 
 }  // namespace fu::db

@@ -144,7 +144,6 @@ void Transactions::commit() {
     if (direct_) raise(ErrorCode::Internal, {"a step's transaction ended inside it"});
     std::optional<std::int64_t> schemaVersion;
     if (conn_.overlay().hasWrites() || keys_.anyGiven()) {
-        FileConnection::Deadline none(conn_, 0);
         try {
             conn_.beginImmediate();
             conn_.overlay().apply();

@@ -18,17 +18,6 @@ AdoDataControl::~AdoDataControl() {
     connection_.reset();  // a transaction still held rolls back when the last reference goes
 }
 
-const std::string& AdoDataControl::connectText() {
-    // A list refreshes on the same connection string over and over: it is read apart
-    // again only when it or the mode has changed.
-    if (connectTextMade_ && connectTextFrom_ == connectionString_ && connectTextMode_ == mode_) return connectText_;
-    connectText_ = makeConnectText();
-    connectTextFrom_ = connectionString_;
-    connectTextMode_ = mode_;
-    connectTextMade_ = true;
-    return connectText_;
-}
-
 std::string AdoDataControl::makeConnectText() const {
     fu::ado::ConnectionString cs(connectionString_);
     if (!cs.has("Mode")) {
@@ -43,15 +32,18 @@ std::string AdoDataControl::makeConnectText() const {
 }
 
 void AdoDataControl::openRecordset() {
-    const std::string& text = connectText();
-    if (!connection_ || connection_->State() != fu::ado::adStateOpen || text != openedWith_) {
+    // A list refreshes on the same connection string over and over: its connection stays
+    // while neither the string nor the mode has changed.
+    if (!connection_ || connection_->State() != fu::ado::adStateOpen || connectionString_ != openedFrom_ ||
+        mode_ != openedMode_) {
         recordset_.reset();
         auto c = std::make_shared<fu::ado::Connection>();
         c->setConnectionTimeout(connectionTimeout_);
         c->setCommandTimeout(commandTimeout_);
-        c->Open(text);
+        c->Open(makeConnectText());
         connection_ = std::move(c);
-        openedWith_ = text;
+        openedFrom_ = connectionString_;
+        openedMode_ = mode_;
     } else {
         connection_->setCommandTimeout(commandTimeout_);
     }

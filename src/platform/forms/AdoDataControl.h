@@ -69,8 +69,7 @@ protected:
     bool editing(const fu::ado::Recordset& rs) const override;
 
 private:
-    // The connection text of the connection string and mode (kept while neither changes).
-    const std::string& connectText();
+    // The connection text of the connection string and mode.
     std::string makeConnectText() const;
 
     long cacheSize_ = 50;
@@ -82,10 +81,9 @@ private:
     int connectionTimeout_ = 15;
     int mode_ = adModeUnknown;
     std::string connectionString_;
-    std::string openedWith_;  // the connection text the open connection was made from
-    std::string connectText_, connectTextFrom_;
-    int connectTextMode_ = adModeUnknown;
-    bool connectTextMade_ = false;
+    // The connection string and mode the open connection was made from.
+    std::string openedFrom_;
+    int openedMode_ = adModeUnknown;
     std::shared_ptr<fu::ado::Connection> connection_;
 };
 

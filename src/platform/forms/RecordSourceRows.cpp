@@ -117,41 +117,16 @@ void RecordSourceRows::refresh() {
     narrow();
 }
 
-template <class Cells, class MakeCell>
-std::vector<Cells> RecordSourceRows::readCells(int first, int count, MakeCell makeCell) {
-    std::vector<Cells> out;
-    if (!open_ || first < 0) return out;
-    const auto& columns = cursor_.columns();
-    const std::size_t width = columns.size();
-    const std::size_t end =
-        std::min(cursor_.knownSize(), static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
-    // A keyed cursor's page may hold a row's large values (read whole for a bound box):
-    // the grid never shows them.
-    std::vector<bool> shown(width, true);
-    if (cursor_.kind() != fu::db::CursorKind::Snapshot) {
-        for (std::size_t c = 0; c < width; ++c) shown[c] = columns[c].type != fu::db::JetType::LongBinary;
-    }
-    out.reserve(end > static_cast<std::size_t>(first) ? end - static_cast<std::size_t>(first) : 0);
-    for (std::size_t i = static_cast<std::size_t>(first); i < end; ++i) {
-        Cells values(width);
-        try {
-            // The cells are made from the row where the cursor's page holds it, no copy
-            // of the row on the way. A row deleted since the keys were read shows empty
-            // until the next refresh.
-            if (const fu::db::Row* row = cursor_.rowInPage(i)) {
-                for (std::size_t c = 0; c < width && c < row->size(); ++c)
-                    if (shown[c]) values[c] = makeCell((*row)[c]);
-            }
-        } catch (const fu::db::EngineError& e) {
-            reportOnce(e);
-        }
-        out.push_back(std::move(values));
+std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
+    // The same rows as a grid reads them, as texts.
+    std::vector<RowValues> out;
+    for (const ValueRow& values : fetchValueRows(first, count)) {
+        RowValues row;
+        row.reserve(values.size());
+        for (const auto& v : values) row.push_back(cellOf(v));
+        out.push_back(std::move(row));
     }
     return out;
-}
-
-std::vector<RowValues> RecordSourceRows::fetchRows(int first, int count) {
-    return readCells<RowValues>(first, count, cellOf);
 }
 
 std::vector<ValueRow> RecordSourceRows::fetchValueRows(int first, int count) {

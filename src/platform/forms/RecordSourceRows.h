@@ -44,10 +44,6 @@ protected:
 
 private:
     void reportOnce(const fu::db::EngineError& e);
-    // Rows first .. first+count-1 of the cursor's pages, each shown column's value made
-    // a cell by makeCell.
-    template <class Cells, class MakeCell>
-    std::vector<Cells> readCells(int first, int count, MakeCell makeCell);
     QPointer<DataControl> control_;
     std::string sql_;
     fu::db::Cursor cursor_;

@@ -25,23 +25,12 @@ void RowSourceModel::setSource(std::shared_ptr<RowSource> source) {
 void RowSourceModel::setColumns(std::vector<GridColumn> columns) {
     beginResetModel();
     columns_ = std::move(columns);
-    bound_ = false;
     bindColumns();
     endResetModel();
 }
 
 void RowSourceModel::bindColumns() {
-    auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
-    // A source refreshed with the same columns binds as it did.
-    if (bound_ && boundSource_ == source_.get() && boundNames_ == names &&
-        (!boundQualified_ || (source_ && *boundQualified_ == source_->qualifiedNames()))) {
-        if (source_) source_->needColumns(sourceColumn_);
-        return;
-    }
-    bound_ = true;
-    boundSource_ = source_.get();
-    boundNames_ = names;
-    boundQualified_.reset();
+    const auto names = source_ ? source_->columnNames() : std::vector<std::string>{};
     sourceColumn_.clear();
     if (columns_.empty()) {
         for (std::size_t i = 0; i < names.size(); ++i) sourceColumn_.push_back(static_cast<int>(i));
@@ -64,7 +53,6 @@ void RowSourceModel::bindColumns() {
                 found = static_cast<int>(i);
         sourceColumn_.push_back(found);
     }
-    boundQualified_ = std::move(qualifiedNames);
     if (source_) source_->needColumns(sourceColumn_);
 }
 

@@ -66,13 +66,6 @@ private:
     std::shared_ptr<RowSource> source_;
     std::vector<GridColumn> columns_;
     std::vector<int> sourceColumn_;  // per grid column; -1 when the field is not in the source
-    // What sourceColumn_ was bound for: the source, its column names and, where a field
-    // was looked for among them, its qualified names; the grid's columns unchanged since
-    // (bound_).
-    bool bound_ = false;
-    const RowSource* boundSource_ = nullptr;
-    std::vector<std::string> boundNames_;
-    std::optional<std::vector<std::string>> boundQualified_;
     int rows_ = 0;
     mutable std::map<int, std::vector<ValueRow>> pages_;
     mutable std::vector<int> pageOrder_;  // least recently read first

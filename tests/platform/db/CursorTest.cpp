@@ -66,11 +66,15 @@ TEST_F(CursorTest, RowsTakenFromAKeysetAreReadAgainWhenNextAskedForASnapshotsAre
     const auto first = keyset.takeRows(0, 4);
     ASSERT_EQ(first.size(), 4u);
     EXPECT_FALSE(first[2].has_value()) << "deleted since the keys were read";
+    ASSERT_TRUE(first[3].has_value());
     EXPECT_EQ((*first[3])[at].toText(), "Vehicle 4");
     other->updateRow("Vehicles", 4, {{"Description", Variant("changed")}});
     EXPECT_EQ(text(keyset, 3), "changed") << "its page was read again";
     EXPECT_EQ(text(snapshot, 3), "Vehicle 4");
-    EXPECT_EQ((*snapshot.takeRows(3, 1).front())[at].toText(), "Vehicle 4");
+    const auto copied = snapshot.takeRows(3, 1);
+    ASSERT_EQ(copied.size(), 1u);
+    ASSERT_TRUE(copied.front().has_value());
+    EXPECT_EQ((*copied.front())[at].toText(), "Vehicle 4");
     EXPECT_EQ(text(snapshot, 3), "Vehicle 4") << "a snapshot keeps its rows";
 }
 

@@ -159,6 +159,21 @@ TEST_F(RowLockTest, RowsLockedTogetherAreAllTakenOrNoneNamingTheHolder) {
     ASSERT_EQ(b.call("unlock Vehicles 1"), "ok");
     ASSERT_EQ(b.call("unlock Vehicles 3"), "ok");
 
+    // Undone as a whole too where the set holds a row the session's transaction holds
+    // already and a row of another table: the transaction's hold stays one hold, which
+    // ends with it (beside an edit, row by row), and the other table's row is free.
+    s->lockRow("Vehicles", 1);
+    s->beginTrans();
+    s->updateRow("Vehicles", 3, {{"Description", Variant("held by the transaction")}});
+    EXPECT_TRUE(errorOf([&] { s->lockRows({{"Vehicles", 3}, {"Trips", 1}, {"Vehicles", 2}}); }));
+    EXPECT_FALSE(s->holdsRowLock("Trips", 1));
+    s->rollback();
+    EXPECT_EQ(b.call("lock Vehicles 3"), "ok");
+    EXPECT_EQ(b.call("lock Trips 1"), "ok");
+    ASSERT_EQ(b.call("unlock Vehicles 3"), "ok");
+    ASSERT_EQ(b.call("unlock Trips 1"), "ok");
+    s->unlockRow("Vehicles", 1);
+
     a.kill();
     ASSERT_NO_THROW(s->lockRows(rows));
     for (std::int64_t key : {1, 2, 3}) {
@@ -242,29 +257,44 @@ TEST_F(RowLockTest, SessionsRacingForTheSameRowsNeverHoldOneTogetherAndAKilledOn
     for (int key = 101; key <= 140; ++key) EXPECT_NO_THROW(s->lockRow("Vehicles", key)) << key;
 }
 
-// A workstation of an earlier build lays out its locks differently: neither would see
-// the other's row locks, so a session never joins a file such a session holds open.
-// Here the earlier build's session is its slot held (an open file description of its
-// own, as another process's) with the record that build writes.
-TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoined) {
-    auto first = Session::open(path);
-    const std::string lockPath = lockFilePath(path);
+// A roster slot of the lock file held as another process's session holds it (an open
+// file description of its own): the descriptor, or -1.
+int holdSlot(const std::string& lockPath, int slot) {
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const int slot = 200;
+    if (fd < 0) return -1;
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 1024 + slot;
     fl.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
-    const std::string old = std::string(
-        "FU1\x1f"
-        "S\x1f"
-        "token\x1f"
-        "OLDPC\x1f"
-        "clerk");
-    ASSERT_EQ(::pwrite(fd, old.c_str(), old.size() + 1, 4096 + slot * 256), static_cast<ssize_t>(old.size() + 1));
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes a slot's record as a session of the given layout mark writes it.
+bool writeSlotRecord(int fd, int slot, const std::string& mark) {
+    const std::string record = mark +
+                               "\x1f"
+                               "S\x1f"
+                               "token\x1f"
+                               "OTHERPC\x1f"
+                               "clerk";
+    return ::pwrite(fd, record.c_str(), record.size() + 1, 4096 + slot * 256) ==
+           static_cast<ssize_t>(record.size() + 1);
+}
+
+// A workstation of an earlier build lays out its locks differently: neither would see
+// the other's row locks, so a session never joins a file such a session holds open.
+// Here the earlier build's session is its slot held with the record that build writes.
+TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoined) {
+    auto first = Session::open(path);
+    const int slot = 200;
+    const int fd = holdSlot(lockFilePath(path), slot);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeSlotRecord(fd, slot, "FU1"));
     auto e = errorOf([&] { Session::open(path); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), 3051);
@@ -272,6 +302,24 @@ TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoined) {
     EXPECT_NE(first->readRow("Vehicles", 1), std::nullopt) << "the session already in goes on";
     ::close(fd);  // that workstation leaves: the file is joined again
     EXPECT_FALSE(errorOf([&] { Session::open(path); }));
+}
+
+// A session of this build that has taken its slot but not yet written its record (its
+// process held up for a moment, as under load) is waited for, not taken for another
+// layout.
+TEST_F(RowLockTest, ASessionWhoseRecordIsStillOnItsWayIsWaitedFor) {
+    auto first = Session::open(path);
+    const int slot = 201;
+    const int fd = holdSlot(lockFilePath(path), slot);
+    ASSERT_GE(fd, 0);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        writeSlotRecord(fd, slot, "FU2");
+    });
+    const auto e = errorOf([&] { Session::open(path); });
+    late.join();
+    EXPECT_FALSE(e) << e->description();
+    ::close(fd);
 }
 
 TEST_F(RowLockTest, TheRosterListsEveryLiveSessionWithItsComputerAndUser) {

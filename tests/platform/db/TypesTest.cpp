@@ -166,7 +166,9 @@ TEST_F(TypesTest, TheEnginesGlobAnswersAsSqlitesOwn) {
         EXPECT_EQ(e->number(), 3421) << inTransaction;
         s->execute("UPDATE Vehicles SET Bought = ? WHERE ID = ?", {Variant(good), Variant(id)});
         if (inTransaction) s->commitTrans();
-        EXPECT_EQ((*s->query("SELECT Bought FROM Vehicles WHERE ID = ?", {Variant(id)}).row(0))[0].toText(), good);
+        const auto row = s->query("SELECT Bought FROM Vehicles WHERE ID = ?", {Variant(id)}).row(0);
+        ASSERT_TRUE(row) << inTransaction;
+        EXPECT_EQ((*row)[0].toText(), good);
     }
 }
 

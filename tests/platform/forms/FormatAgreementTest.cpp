@@ -190,9 +190,10 @@ public:
     void refresh() override {}
 
 protected:
-    std::vector<RowValues> fetchRows(int first, int count) override {
-        if (first > 0 || count < 1) return {};
-        return {RowValues{value_.isNull() ? CellValue() : CellValue(value_.toText())}};
+    // A grid reads its cells as values: its texts are never asked for here.
+    std::vector<RowValues> fetchRows(int, int) override {
+        ADD_FAILURE() << "the grid read the row as texts";
+        return {};
     }
     std::vector<ValueRow> fetchValueRows(int first, int count) override {
         if (first > 0 || count < 1) return {};
