@@ -27,7 +27,11 @@ std::int64_t KeyBlocks::fileHigh(const std::string& table) {
     return st.step() ? st.columnInt(0) : 0;
 }
 
-void KeyBlocks::noteFileHigh(const std::string& table) { blocks_[table].fileHigh = fileHigh(table); }
+std::int64_t KeyBlocks::fileHighOnce(const std::string& table, Block& b) {
+    // A read later in the transaction finds at least as high a key: the first serves.
+    if (!b.fileHigh) b.fileHigh = fileHigh(table);
+    return *b.fileHigh;
+}
 
 std::int64_t KeyBlocks::reserve(const std::string& table) {
     Block& b = blocks_[table];
@@ -36,12 +40,12 @@ std::int64_t KeyBlocks::reserve(const std::string& table) {
         // sessions take turns; a transaction adding many rows takes ever larger blocks.
         b.size = b.size == 0 ? 1 : std::min<std::int64_t>(b.size * 8, 512);
         std::int64_t first = 0;
+        const std::int64_t inFile = fileHighOnce(table, b);
         conn_.locks().withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
             // The file too: a row another program added is never given its key again.
-            // Its highest key as the transaction's first read of the table found it
-            // serves (no read of the file while the counter is held): every key this
+            // Its highest key as this transaction first read it serves: every key this
             // program gives out since is above the counter.
-            const std::int64_t base = std::max(high.value_or(0), b.fileHigh ? *b.fileHigh : fileHigh(table));
+            const std::int64_t base = std::max(high.value_or(0), inFile);
             first = base + 1;
             high = base + b.size;
         });
@@ -59,8 +63,9 @@ bool KeyBlocks::claim(const std::string& table, std::int64_t key) {
     for (const auto& [from, to] : b.taken) {
         if (key >= from && key <= to) return true;  // given to this session in this transaction
     }
+    const std::int64_t inFile = fileHighOnce(table, b);
     conn_.locks().withKeyCounter(table, [&](std::optional<std::int64_t>& high) {
-        const std::int64_t base = high ? *high : b.fileHigh ? *b.fileHigh : fileHigh(table);
+        const std::int64_t base = high ? *high : inFile;
         if (key > base)
             high = key;
         else if (!high)

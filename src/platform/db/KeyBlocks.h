@@ -29,6 +29,9 @@ public:
     explicit KeyBlocks(FileConnection& conn) : conn_(conn) {}
 
     // --- inside a transaction
+    // The table's first keys will be wanted: the file's highest key is read now, inside
+    // the caller's read of the file, rather than on its own at the first key.
+    void noteFileHigh(const std::string& table) { fileHighOnce(table, blocks_[table]); }
     // A key for a new row, from a block the session took from the lock file's counter
     // (no write to the file until the commit).
     std::int64_t reserve(const std::string& table);
@@ -37,9 +40,6 @@ public:
     bool claim(const std::string& table, std::int64_t key);
     // A number of the session's own for a new row of a table without an AutoNumber.
     std::int64_t ownKey() { return nextOwnKey_++; }
-    // The transaction reads the table's pending rows from now on: its blocks start above
-    // the file's highest key as it is now (no read of the file while the counter is held).
-    void noteFileHigh(const std::string& table);
     bool anyGiven() const;
     // The sequences made to cover every key the transaction gave out (inside the
     // caller's write transaction).
@@ -67,6 +67,10 @@ public:
 
 private:
     std::int64_t fileHigh(const std::string& table);
+    struct Block;
+    // The file's highest key of the table, read once a transaction (before its counter
+    // is taken, never while it is held).
+    std::int64_t fileHighOnce(const std::string& table, Block& b);
     // Raises the file's sequence of the table to key (inside the caller's write).
     void bumpSequence(const std::string& table, std::int64_t key);
 
@@ -76,7 +80,7 @@ private:
         std::int64_t next = 1, end = 0;                            // the block's keys not given out yet
         std::int64_t given = 0;                                    // highest key given out this transaction
         std::int64_t size = 0;
-        std::optional<std::int64_t> fileHigh;  // the file's highest key at the transaction's first read of the table
+        std::optional<std::int64_t> fileHigh;  // the file's highest key when this transaction first read it
     };
     std::map<std::string, Block> blocks_;
     std::int64_t nextOwnKey_ = kOwnKeyBase;

@@ -115,6 +115,7 @@ Overlay::Table& Overlay::table(const std::string& name) {
 }
 
 const Overlay::Table& Overlay::table(const std::string& name) const {
+    if (last_ && name == lastName_) return *last_;
     auto it = tables_.find(lower(name));
     if (it == tables_.end()) raise(ErrorCode::Internal, {"no pending rows of " + name});
     return it->second;
@@ -304,7 +305,7 @@ std::int64_t Overlay::insert(const std::string& name, std::int64_t key,
     st.bind(1, number(key));
     int p = 2;
     for (const auto& [i, v] : values) {
-        if (i != t.shape.keyColumn) st.bind(p++, v);
+        if (i != t.shape.keyColumn) st.bindUncopied(p++, v);
     }
     st.step();
     return written(t, key, sqlite3_last_insert_rowid(db_), false);
@@ -404,7 +405,7 @@ std::int64_t Overlay::update(const std::string& name, std::int64_t key,
         st.bind(1, number(key));
         st.bind(2, number(mask));
         int p = 3;
-        for (const auto& [i, v] : given) st.bind(p++, *v);
+        for (const auto& [i, v] : given) st.bindUncopied(p++, *v);
         st.step();
         return sqlite3_changes(db_) > 0;
     };

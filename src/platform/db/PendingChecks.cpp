@@ -67,18 +67,10 @@ void PendingChecks::openTables(const std::string& tableName) {
             shape.name = schema_.tableInfo(table).name;
             shape.columns = schema_.tableInfo(table).columns;
             shape.indexes = schema_.indexesKept(table);
-            {
-                Stmt st(conn_.db(),
-                        conn_.prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
-                        Stmt::Borrowed{});
-                st.bind(1, Variant(shape.name));
-                if (st.step()) shape.fileSql = st.columnText(0);
-            }
+            shape.fileSql = schema_.definition(table);
             for (std::size_t i = 0; i < shape.columns.size(); ++i) {
                 if (shape.columns[i].autoIncrement) shape.keyColumn = static_cast<int>(i);
             }
-            // The keys of the rows it may add come from blocks above this.
-            if (shape.keyColumn >= 0) keys_.noteFileHigh(shape.name);
             conn_.overlay().open(shape);
         }
         // A write here may cascade to the rows of these tables.

@@ -64,6 +64,7 @@ void SchemaCache::forget() {
     queryShapes_.clear();
     relations_.reset();
     indexes_.clear();
+    indexTable_.reset();
 }
 
 void SchemaCache::forgetIndexes() { indexes_.clear(); }
@@ -171,11 +172,16 @@ const std::vector<IndexDef>& SchemaCache::indexesKept(const std::string& tableNa
             kept = &it->second;
             return;
         }
-        const std::string table = realTableName(tableName);
+        // Names and whether the table of indexes exists are the schema's: another
+        // session's commit of rows alone leaves them as they were.
+        const std::string table = tableInfo(tableName).name;
+        if (!indexTable_) {
+            indexTable_ = Stmt(conn_.db(), conn_.prepared("SELECT 1 FROM sqlite_master WHERE name = '__fu_indexes'"),
+                               Stmt::Borrowed{})
+                              .step();
+        }
         std::vector<IndexDef> out;
-        if (Stmt(conn_.db(), conn_.prepared("SELECT 1 FROM sqlite_master WHERE name = '__fu_indexes'"),
-                 Stmt::Borrowed{})
-                .step()) {
+        if (*indexTable_) {
             Stmt st(conn_.db(),
                     conn_.prepared(
                         "SELECT name, fields, is_primary, is_unique, is_required, ignore_nulls FROM __fu_indexes "
@@ -196,6 +202,17 @@ const std::vector<IndexDef>& SchemaCache::indexesKept(const std::string& tableNa
         kept = &indexes_.emplace(k, std::move(out)).first->second;
     });
     return *kept;
+}
+
+const std::string& SchemaCache::definition(const std::string& tableName) {
+    const TableInfo& info = tableInfo(tableName);
+    if (!info.definition) {
+        Stmt st(conn_.db(), conn_.prepared("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                Stmt::Borrowed{});
+        st.bind(1, Variant(info.name));
+        info.definition = st.step() ? st.columnText(0) : std::string();
+    }
+    return *info.definition;
 }
 
 std::vector<RelationDef> SchemaCache::readRelations() {

@@ -53,6 +53,7 @@ public:
         };
         mutable std::map<std::size_t, std::map<std::vector<std::string>, PageSql>> pageSql;
         mutable std::size_t pageSqlCount = 0;
+        mutable std::optional<std::string> definition;  // its CREATE text, read when first wanted
     };
     // What a query's result looks like (its columns, whether its rows have keys).
     struct QueryShape {
@@ -68,6 +69,8 @@ public:
     const TableInfo& tableInfo(const std::string& table);
     std::string realTableName(const std::string& table);  // NoSuchTable when missing
     const std::vector<IndexDef>& indexesKept(const std::string& table);
+    // The table's CREATE text as the file holds it ("" for none).
+    const std::string& definition(const std::string& table);
     const std::vector<RelationDef>& relationsKept();
     // The relations as the file holds them now.
     std::vector<RelationDef> readRelations();
@@ -99,6 +102,7 @@ private:
     // nor its data version changes. The session's own schema writes forget them.
     std::map<std::string, std::vector<IndexDef>> indexes_;
     std::int64_t indexesFor_ = -1;
+    std::optional<bool> indexTable_;  // whether the file has the engine's table of indexes
     std::int64_t schemaVersion_ = -1;
     // The held read (FileConnection::heldRead) in which the schema and the data version
     // were looked at last; 0: none.

@@ -93,7 +93,7 @@ std::int64_t Session::insertRow(const std::string& tableName, const Values& valu
     s.conn.checkWritable();
     // Inside a transaction the table's pending rows are opened first: their columns are
     // then the ones the write uses, read with the rest of what opening reads.
-    if (s.tx.pending()) s.tx.openOverlay(tableName);
+    if (s.tx.pending()) s.tx.openOverlay(tableName, true);
     const SchemaCache::TableInfo& info = s.schema.tableInfo(tableName);
     const std::string table = info.name;
     const auto& cols = info.columns;  // used before anything may read the schema again

@@ -27,7 +27,11 @@ Stmt::~Stmt() {
     }
 }
 
-void Stmt::bind(int index, const Variant& v) {
+void Stmt::bind(int index, const Variant& v) { bind(index, v, SQLITE_TRANSIENT); }
+
+void Stmt::bindUncopied(int index, const Variant& v) { bind(index, v, SQLITE_STATIC); }
+
+void Stmt::bind(int index, const Variant& v, sqlite3_destructor_type keep) {
     int rc = SQLITE_OK;
     switch (v.kind()) {
         case Variant::Kind::Null:
@@ -52,7 +56,7 @@ void Stmt::bind(int index, const Variant& v) {
         }
         case Variant::Kind::Text: {
             const std::string& t = *v.heldText();
-            rc = sqlite3_bind_text(st_, index, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(st_, index, t.c_str(), static_cast<int>(t.size()), keep);
             break;
         }
         case Variant::Kind::Date: {
@@ -62,7 +66,7 @@ void Stmt::bind(int index, const Variant& v) {
         }
         case Variant::Kind::Binary: {
             const auto& b = v.bytes();
-            rc = sqlite3_bind_blob(st_, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(st_, index, b.data(), static_cast<int>(b.size()), keep);
             break;
         }
     }

@@ -26,6 +26,9 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     void bind(int index, const Variant& value);  // index from 1
+    // The same without copying a text or bytes: only for a value that outlives this
+    // statement (its end clears the bindings).
+    void bindUncopied(int index, const Variant& value);
     void bindAll(const std::vector<Variant>& values, std::size_t from = 0, std::size_t count = SIZE_MAX);
     // true while a row is ready
     bool step();
@@ -39,6 +42,8 @@ public:
     sqlite3_stmt* get() const { return st_; }
 
 private:
+    void bind(int index, const Variant& value, sqlite3_destructor_type keep);
+
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
     bool borrowed_ = false;

@@ -52,8 +52,9 @@ public:
     void readOnce(const std::function<void()>& fn);
     // Makes the table's pending writes (and those of the tables its relations cascade
     // to) show in the session; done before a write starts, so the temporary schema's
-    // changes are never inside one that is undone.
-    void openOverlay(const std::string& table);
+    // changes are never inside one that is undone. adding: the write adds rows, whose
+    // keys come from above the file's highest key, read with the rest.
+    void openOverlay(const std::string& table, bool adding = false);
 
     // The rows the last seeks inside a held read found, until the session writes: a
     // readRow of one of them is answered from here (a step may find its rows first and

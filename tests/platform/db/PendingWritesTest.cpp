@@ -2,6 +2,7 @@
 // session's see, the checks each write meets when it is made, a transaction of many
 // writes undone, and the locks and numbers the writes take.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -574,6 +575,20 @@ TEST_F(PendingWritesTest, AutoNumbersGivenInsideATransactionAreNeverGivenAgain) 
     EXPECT_NE(inside, outside);
     EXPECT_FALSE(errorOf([&] { first->commitTrans(); }));
     EXPECT_EQ(rowsOf(second->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "28");
+
+    // The same by another program, which counts no numbers in the lock file: the
+    // transaction's first number is above the row it added.
+    first->beginTrans();
+    first->updateRow("Vehicles", 1, {{"Description", Variant("read first again")}});
+    sqlite3* program = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &program), SQLITE_OK);
+    const int added = sqlite3_exec(program, "INSERT INTO Vehicles (Code) VALUES ('P')", nullptr, nullptr, nullptr);
+    const std::int64_t theirsInFile = sqlite3_last_insert_rowid(program);
+    sqlite3_close(program);
+    ASSERT_EQ(added, SQLITE_OK);
+    EXPECT_GT(first->insertRow("Vehicles", {{"Code", Variant("Z")}}), theirsInFile);
+    EXPECT_FALSE(errorOf([&] { first->commitTrans(); }));
+    EXPECT_EQ(rowsOf(second->query("SELECT Count(*) FROM Vehicles", {}, CursorKind::Snapshot)), "30");
 }
 
 TEST_F(PendingWritesTest, ASchemaChangeOfATableWithPendingWritesIsRefusedAndOthersGoThrough) {
