@@ -548,10 +548,15 @@ void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updat
     state.counters["times_raw_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
+// A round of 10 or 100 writes lasts a fraction of a millisecond, so one preempted round
+// moves a median of few: those sizes run more rounds.
 #define FU_DELIVERED_WRITES(name, transactions, updates)                 \
     BENCHMARK_CAPTURE(DeliveredTableWrites, name, transactions, updates) \
         ->Arg(10)                                                        \
         ->Arg(100)                                                       \
+        ->Iterations(51)                                                 \
+        ->Unit(benchmark::kMillisecond);                                 \
+    BENCHMARK_CAPTURE(DeliveredTableWrites, name, transactions, updates) \
         ->Arg(1000)                                                      \
         ->Arg(10000)                                                     \
         ->Iterations(9)                                                  \
