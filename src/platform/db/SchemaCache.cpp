@@ -67,7 +67,10 @@ void SchemaCache::forget() {
     indexTable_.reset();
 }
 
-void SchemaCache::forgetIndexes() { indexes_.clear(); }
+void SchemaCache::forgetIndexes() {
+    indexes_.clear();
+    indexTable_.reset();
+}
 
 void SchemaCache::forgetSeen() { schemaSeenIn_ = indexesSeenIn_ = 0; }
 
