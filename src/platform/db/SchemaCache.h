@@ -15,10 +15,11 @@
 namespace fu::db {
 
 // What a session keeps between calls that only a schema change alters: each table's
-// columns (with the statements made for it), translations of statement texts, result
-// shapes, relations, and each table's named indexes (those also until another session
-// commits: an index on the key alone is a row of the engine's own table, which changes
-// no schema). Within a read the session holds, the schema is looked at once.
+// name, columns and definition (with the statements made for it), translations of
+// statement texts, result shapes, relations, and each table's named indexes (those also
+// until another session commits: an index on the key alone is a row of the engine's own
+// table, which changes no schema). Within a read the session holds, the schema is looked
+// at once.
 class SchemaCache {
 public:
     // inTransaction: whether the session is inside a transaction, where a table with
