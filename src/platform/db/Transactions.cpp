@@ -92,13 +92,15 @@ void Transactions::resumeKept() {
 
 void Transactions::openOverlay(const std::string& tableName, bool adding) {
     // A table is opened with every table its writes cascade to; what that reads of the
-    // file (columns, indexes, relations, whether the kept views still fit) is one read.
+    // file (columns, indexes, relations, whether the kept views still fit, and for a write
+    // that adds rows the highest key) is one read.
     if (conn_.overlay().covers(tableName)) return;
     conn_.oneRead([&] {
         resumeKept();
         checks_.openTables(tableName);
+        if (!adding || !conn_.overlay().covers(tableName)) return;
         const OverlayTable& shape = conn_.overlay().shape(tableName);
-        if (adding && shape.keyColumn >= 0) keys_.noteFileHigh(shape.name);
+        if (shape.keyColumn >= 0) keys_.noteFileHigh(shape.name);
     });
 }
 
