@@ -549,12 +549,14 @@ void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updat
     state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 // A round of 10 or 100 writes lasts a fraction of a millisecond, so one preempted round
-// moves a median of few: those sizes run more rounds. 64 is the most rows a transaction
-// holds one by one before it takes the table lock.
+// moves a median of few: those sizes run more rounds. 16 is the most rows a transaction
+// holds one by one before it takes the table lock; around 50, raw SQLite's rows share
+// pages and cost it least, so the ratio is highest there.
 #define FU_DELIVERED_WRITES(name, transactions, updates)                 \
     BENCHMARK_CAPTURE(DeliveredTableWrites, name, transactions, updates) \
         ->Arg(10)                                                        \
-        ->Arg(64)                                                        \
+        ->Arg(16)                                                        \
+        ->Arg(50)                                                        \
         ->Arg(100)                                                       \
         ->Iterations(51)                                                 \
         ->Unit(benchmark::kMillisecond);                                 \
