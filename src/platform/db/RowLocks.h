@@ -22,9 +22,9 @@ public:
     // lock then stands for many: no lock call per row, and no room taken in the lock
     // file's table of row locks (a row lock itself costs the same however many are held).
     // The windows keep one record in their long transactions; more rows of a table are
-    // written by steps of one call (a rename, a removal), which hold the table for
-    // milliseconds and would otherwise pay six lock-file calls a row (a round trip each
-    // on a network share) while other workstations wait to commit.
+    // written by steps of one call (a rename, a removal), which so hold the table for
+    // milliseconds instead of paying six lock-file calls a row (a round trip each on a
+    // network share).
     static constexpr std::size_t kStatementRows = 1000;
     static constexpr std::size_t kHeldRows = 16;
 
