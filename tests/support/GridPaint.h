@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSet>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/forms/DataGrid.h"
@@ -28,7 +29,7 @@ inline std::string sliverFaults(fu::forms::DataGrid& grid, int column) {
         if (row == grid.Row()) continue;
         const int y0 = grid.rowViewportPosition(row);
         QSet<QRgb> colours;
-        for (int y = y0; y < y0 + grid.rowHeight(row) - line && y < image.height(); ++y)
+        for (int y = std::max(y0, 0); y < y0 + grid.rowHeight(row) - line && y < image.height(); ++y)
             for (int x = x0; x < x0 + width - line; ++x) colours.insert(image.pixel(x, y));
         if (colours.size() > 1)
             faults += " row " + std::to_string(row) + " shows \"" + grid.tableModel()->text(row, column) + "\";";
