@@ -88,7 +88,7 @@ long frmOdometerList::RecordsUpTo(long limit) const { return adoOdometers->Recor
 
 Form& frmOdometerList::DetailWindow() { return Forms::get<frmOdometerMaint>(); }
 
-bool frmOdometerList::AssetsOnFile() {
+bool frmOdometerList::DetailPreconditionsMet(bool /*adding*/) {
     bool any = false;
     {
         GenericTools::AdoObjects objects;
@@ -104,7 +104,6 @@ bool frmOdometerList::AssetsOnFile() {
 }
 
 void frmOdometerList::OpenDetail(bool addMode, long id, bool hasRecords) {
-    if (!AssetsOnFile()) return;
     // An existing reading stays with its asset; a new one may be given any.
     const std::string assetId = addMode ? std::string() : grdOdometers->ColumnText(1);
     GenericTools::ShowAssetDetailForm(*grdOdometers, DetailWindow(), addMode, id, assetId, RowOfGrid, hasRecords);

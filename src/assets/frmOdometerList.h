@@ -9,8 +9,8 @@ class AdoDataControl;
 }
 
 // Every odometer reading of every asset, by Asset ID and rising mileage. A reading whose
-// asset is gone still shows, with the asset's columns empty. Readings are opened, added
-// and deleted here only while at least one asset is on file.
+// asset is gone still shows, with the asset's columns empty. Readings are opened and
+// added here only while at least one asset is on file; deleting one needs none.
 class frmOdometerList : public ListFormBase {
 public:
     frmOdometerList();
@@ -25,6 +25,8 @@ protected:
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
     long RecordsUpTo(long limit) const override;
+    // False (after its message) when no asset is on file.
+    bool DetailPreconditionsMet(bool adding) override;
     void OpenDetail(bool addMode, long id, bool hasRecords) override;
     fu::forms::Form& DetailWindow() override;
     std::string DeleteTable() const override { return "Odometer Entries"; }
@@ -32,6 +34,4 @@ protected:
 
 private:
     void SetEmptySource();
-    // False (after its message) when no asset is on file.
-    bool AssetsOnFile();
 };

@@ -112,7 +112,7 @@ long frmTransactionList::RecordsUpTo(long limit) const { return adoTransactions-
 
 Form& frmTransactionList::DetailWindow() { return Forms::get<frmTransactionMaint>(); }
 
-bool frmTransactionList::AssetsOnFile(bool adding) {
+bool frmTransactionList::DetailPreconditionsMet(bool adding) {
     bool any = false;
     {
         GenericTools::AdoObjects objects;
@@ -128,14 +128,7 @@ bool frmTransactionList::AssetsOnFile(bool adding) {
     return any;
 }
 
-void frmTransactionList::Edit() {
-    if (!AssetsOnFile(false)) return;
-    ListFormBase::Edit();
-}
-
 void frmTransactionList::OpenDetail(bool addMode, long id, bool hasRecords) {
-    // Editing has checked the assets already.
-    if (addMode && !AssetsOnFile(true)) return;
     // An existing transaction stays with its asset; a new one is given its asset in the
     // transaction window.
     const std::string assetId = addMode ? std::string() : grdTransactions->ColumnText(1);

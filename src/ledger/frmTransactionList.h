@@ -15,8 +15,6 @@ class AdoDataControl;
 class frmTransactionList : public ListFormBase {
 public:
     frmTransactionList();
-    // The asset check comes first, also on an empty list.
-    void Edit() override;
 
     fu::forms::DataGrid* grdTransactions;
     fu::forms::AdoDataControl* adoTransactions;
@@ -26,6 +24,8 @@ protected:
     std::string ListQuery() const override;
     void RequeryList(const std::string& sql) override;
     long RecordsUpTo(long limit) const override;
+    // False (after its message) when no asset is on file.
+    bool DetailPreconditionsMet(bool adding) override;
     void OpenDetail(bool addMode, long id, bool hasRecords) override;
     fu::forms::Form& DetailWindow() override;
     bool DeleteRecord(long id) override;
@@ -33,6 +33,4 @@ protected:
 
 private:
     void SetEmptySource();
-    // False (after its message) when no asset is on file.
-    bool AssetsOnFile(bool adding);
 };

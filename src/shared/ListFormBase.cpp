@@ -82,11 +82,13 @@ long ListFormBase::CurrentKey() const {
 }
 
 void ListFormBase::Add() {
+    if (!DetailPreconditionsMet(true)) return;
     OpenDetail(true, -1, HasRecords());
     returnToRow_ = true;
 }
 
 void ListFormBase::Edit() {
+    if (!DetailPreconditionsMet(false)) return;
     if (!HasRecords()) {
         GenericTools::ShowNoRecordsMessage();
         return;

@@ -22,9 +22,10 @@ class ListFormBase : public PatternForm {
 public:
     explicit ListFormBase(const std::string& name) : PatternForm(name) {}
 
+    // Add and Edit run the window's own precondition first (DetailPreconditionsMet), then
+    // the list's; Delete has none of the window's.
     void Add();
-    // A window whose own checks come before the list's may run them first.
-    virtual void Edit();
+    void Edit();
     void Delete();
 
     // Where a list window's controls start, in twips: Close at the top right and the grid
@@ -50,6 +51,11 @@ protected:
     // keys than that.
     virtual long RecordsUpTo(long limit) const = 0;
     bool HasRecords() const { return RecordsUpTo(1) > 0; }
+    // What a window's detail needs on file before it can be opened (the readings' and the
+    // transactions' assets): false, after the window's own message, opens nothing. Asked
+    // before the list's own check, so on an empty list the window's message is the one
+    // given.
+    virtual bool DetailPreconditionsMet(bool /*adding*/) { return true; }
     // Opens the detail window in add mode (id -1) or for the row id (default: the
     // window of DetailWindow through ShowDetailForm).
     virtual void OpenDetail(bool addMode, long id, bool hasRecords);

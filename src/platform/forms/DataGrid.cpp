@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,8 +15,32 @@
 
 namespace fu::forms {
 
+namespace {
+
+// A sliver's cell: its background, selection and focus as any cell's, without its text.
+class SliverDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->icon = QIcon();
+        option->features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    }
+};
+
+// A column's width in pixels: a sliver keeps at least one, so that it is there.
+int columnPixels(int twips) { return std::max(1, Screen::toPixelsX(twips)); }
+
+}  // namespace
+
 DataGrid::DataGrid(QWidget* parent, const std::string& name)
-    : QTableView(parent), Control(this, ControlKind::DataGrid, name), model_(new RowSourceModel(this)) {
+    : QTableView(parent),
+      Control(this, ControlKind::DataGrid, name),
+      model_(new RowSourceModel(this)),
+      sliverDelegate_(new SliverDelegate(this)) {
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -24,6 +49,9 @@ DataGrid::DataGrid(QWidget* parent, const std::string& name)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A column keeps the width its window gives it, a sliver's pixel included (the
+    // header would widen it to its style's smallest section).
+    horizontalHeader()->setMinimumSectionSize(1);
     setWordWrap(false);
     setTabKeyNavigation(false);  // Tab leaves the grid for the next control
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowColChange(); });
@@ -75,8 +103,8 @@ void DataGrid::applyColumnLayout() {
         if (col && isColumnHidden(c) == col->visible) setColumnHidden(c, !col->visible);
         // A column of the default width is widened to its caption, which the default
         // would cut off.
-        const int width = col && col->width >= 0 ? Screen::toPixelsX(col->width)
-                                                 : std::max(header->defaultSectionSize(), captionWidth(c));
+        const int width =
+            col && col->width >= 0 ? columnPixels(col->width) : std::max(header->defaultSectionSize(), captionWidth(c));
         if (columnWidth(c) != width) QTableView::setColumnWidth(c, width);
     }
 }
@@ -104,9 +132,20 @@ void DataGrid::setColumnVisible(int index, bool visible) {
     if (row >= 0) setRow(row);
 }
 
-void DataGrid::setColumnWidth(int index, int twips) { QTableView::setColumnWidth(index, Screen::toPixelsX(twips)); }
+void DataGrid::setColumnWidth(int index, int twips) { QTableView::setColumnWidth(index, columnPixels(twips)); }
 
 int DataGrid::ColumnWidth(int index) const { return Screen::toTwipsX(columnWidth(index)); }
+
+bool DataGrid::IsSliver(int index) const {
+    return index >= 0 && index < model_->columnCount() && !isColumnHidden(index) && ColumnWidth(index) < kSliverTwips;
+}
+
+QAbstractItemDelegate* DataGrid::itemDelegateForIndex(const QModelIndex& index) const {
+    // Decided by the width the column is drawn at, so a sliver the user widens shows its
+    // values again.
+    if (index.isValid() && IsSliver(index.column())) return sliverDelegate_;
+    return QTableView::itemDelegateForIndex(index);
+}
 
 std::string DataGrid::ColumnText(int index) const {
     const int r = Row();

@@ -20,6 +20,11 @@ namespace fu::forms {
 // grid's own current row, counted from 0 over the whole list; it does not move the
 // data control's recordset, so window code reads the chosen row through the grid
 // (ColumnText, ColumnValue).
+//
+// A column narrower than kSliverTwips (a row's key the window reads, kept out of sight in
+// a column of a pixel or a few) is drawn at that width and paints no text at all, so no
+// value shows half of it, however many digits it has; its text and value stay what the
+// window reads.
 class DataGrid : public QTableView, public Control {
     Q_OBJECT
 public:
@@ -42,6 +47,11 @@ public:
     void setColumnVisible(int index, bool visible);
     void setColumnWidth(int index, int twips);
     int ColumnWidth(int index) const;
+    // Narrower than this a column shows nothing: its cells could hold no digit whole
+    // within their margins.
+    static constexpr int kSliverTwips = 120;
+    // Whether the column is shown, as a sliver that paints no text.
+    bool IsSliver(int index) const;
     // The text (in the column's format) and the value of a column in the current row.
     std::string ColumnText(int index) const;
     CellValue ColumnValue(int index) const;
@@ -62,6 +72,8 @@ public:
     void Refresh();
     bool HeadFontBold() const;
     void setHeadFontBold(bool bold);
+    // The sliver columns' cells are painted without their text.
+    QAbstractItemDelegate* itemDelegateForIndex(const QModelIndex& index) const override;
 
 signals:
     void KeyDown(int& keyCode, int shift);
@@ -91,6 +103,7 @@ private:
     };
     std::vector<CaptionWidth> captionWidths_;
     RowSourceModel* model_;
+    QAbstractItemDelegate* sliverDelegate_;
     QPointer<DataControl> dataSource_;
     QMetaObject::Connection sourceConnection_;
 };

@@ -6,9 +6,11 @@
 
 #include "EventLoop.h"
 #include "FormsTestSupport.h"
+#include "GridPaint.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MemoryRowSource.h"
+#include "platform/forms/Screen.h"
 
 namespace fu::forms::test {
 namespace {
@@ -121,6 +123,36 @@ TEST_F(DataGrids, AColumnOfTheDefaultWidthIsWidenedToItsCaptionAndASetWidthIsKep
     ASSERT_EQ(g->ColumnCount(), 2);
     EXPECT_GE(header->sectionSize(0), fm.horizontalAdvance(QString::fromStdString(wide)));
     EXPECT_EQ(header->sectionSize(1), standard);
+}
+
+TEST_F(DataGrids, ASliverColumnPaintsNoValueAndKeepsItsKeys) {
+    // Keys of 1 to 7 digits among rows of a list; the current row is one without them.
+    const std::vector<std::string> ids{"7", "42", "913", "4071", "123456", "1000000", "5"};
+    std::vector<RowValues> rows;
+    for (const std::string& id : ids) rows.push_back({id, "A" + id});
+    auto& f = Forms::get<frmAssetList>();
+    DataGrid* g = f.grdAssets;
+    f.Show();
+    settle();
+    for (int twips : {15, 30, 45, 60, 75}) {
+        g->setColumns({{"ID", "ID", "", twips, true}, {"Asset ID", "Asset ID", "", 1200, true}});
+        g->setRowSource(std::make_shared<MemoryRowSource>(std::vector<std::string>{"ID", "Asset ID"}, rows));
+        g->setRow(static_cast<int>(ids.size()) - 1);
+        EXPECT_TRUE(g->IsSliver(0)) << twips;
+        EXPECT_FALSE(g->IsSliver(1)) << twips;
+        EXPECT_LE(g->columnWidth(0), Screen::toPixelsX(twips) + 1) << twips;  // not widened
+        EXPECT_EQ(fu::test::sliverFaults(*g, 0), "") << twips;
+        // The window still reads each row's key there.
+        for (int r = 0; r < static_cast<int>(ids.size()); ++r) {
+            g->setRow(r);
+            EXPECT_EQ(g->ColumnText(0), ids[static_cast<std::size_t>(r)]) << twips;
+        }
+    }
+    // Widened by the user, the column shows its values again, and the check sees them.
+    g->setRow(static_cast<int>(ids.size()) - 1);
+    g->setColumnWidth(0, 1200);
+    EXPECT_FALSE(g->IsSliver(0));
+    EXPECT_NE(fu::test::sliverFaults(*g, 0).find("shows \"123456\""), std::string::npos);
 }
 
 TEST_F(DataGrids, RefreshRunsTheQueryAgain) {
