@@ -83,8 +83,12 @@ protected:
                 if (c.name == kAssetId.column) referring.push_back(table);
         const int idWidth = declaredWidth(*s, kAssetId);
         EXPECT_GT(idWidth, 1);
+        // The row kept for the history of removed assets comes last: the reports leave it out.
         std::vector<std::string> assets;
-        auto c = s->query("SELECT [Asset ID] FROM Vehicles ORDER BY ID", {}, fu::db::CursorKind::Snapshot);
+        auto c = s->query(
+            "SELECT V.[Asset ID] FROM Vehicles AS V LEFT JOIN Parameters AS P ON V.ID = P.[Deleted Inventory ID] "
+            "ORDER BY P.[Deleted Inventory ID], V.ID",
+            {}, fu::db::CursorKind::Snapshot);
         for (std::size_t i = 0; i < c.size(); ++i) assets.push_back(c.row(i)->at(0).toText());
         EXPECT_LE(assets.size(), chars.size());
         s->beginTrans();
