@@ -2,6 +2,7 @@
 // group footers with their totals, the summary), placed on pages one after another.
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -108,6 +109,7 @@ struct ReportDocument::Pager {
     int contentW = 0;
     std::vector<QFontMetricsF> metrics;
     std::vector<int> lineH;
+    double widestAsciiBody = 0;  // the widest printable ASCII character in the body font
     std::vector<int> columnX, columnW;
     int levels = 0;
     std::vector<LayoutItem> header, footer;
@@ -232,6 +234,9 @@ ReportDocument::Pager::Pager(std::shared_ptr<const ReportRun> r, const fu::sys::
         metrics.push_back(m);
         lineH.push_back(static_cast<int>(std::ceil(m.height() * 1.15)));
     }
+    for (char c = ' '; c <= '~'; ++c)
+        widestAsciiBody = std::max(widestAsciiBody,
+                                   metrics[static_cast<std::size_t>(FontRole::Body)].horizontalAdvance(QLatin1Char(c)));
     int x = marginLeft;
     for (const auto& c : def.columns) {
         const int w = static_cast<int>(std::lround(c.width * kUnitsPerInch));
@@ -449,6 +454,10 @@ std::pair<int, int> ReportDocument::Pager::totalPlace(std::size_t t) const {
 
 std::vector<std::string> ReportDocument::Pager::wrapLines(const std::string& text, int width) const {
     const auto& m = metrics[static_cast<std::size_t>(FontRole::Body)];
+    // Most values (an Asset ID in a column made for the longest) fit at a glance, without
+    // measuring the text: measuring every row's value would cost as much as laying it out.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    if (ascii && static_cast<double>(text.size()) * widestAsciiBody <= width) return {text};
     QString rest = QString::fromStdString(text);
     if (width <= 0 || m.horizontalAdvance(rest) <= width) return {text};
     const int most = std::max(1, (bodyBottom - bodyTop) / lh(FontRole::Body) / 2);
@@ -466,7 +475,8 @@ std::vector<std::string> ReportDocument::Pager::wrapLines(const std::string& tex
         qsizetype cut = n;
         if (n < rest.size() && rest.at(n) != QLatin1Char(' '))
             for (qsizetype i = n - 1; i > 0; --i)
-                if (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('-')) {
+                if ((rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('-')) &&
+                    !rest.left(i).trimmed().isEmpty()) {
                     cut = i + 1;
                     break;
                 }
