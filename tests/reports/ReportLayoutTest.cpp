@@ -1,9 +1,14 @@
-// Every shipped report definition laid out on the demonstration data, as the program
-// asks for it, over a date range that takes in all of the data: every column lies on
-// the page, and on every page each heading, value, total and label is printed whole
-// (never cut short) and apart from every other text on its line, so no two columns run
-// together.
+// Every shipped report definition laid out, as the program asks for it, over a date
+// range that takes in all of the data: every column lies on the page, and on every page
+// each heading, value, total and label is printed whole (never cut short) and apart from
+// every other text on its line, so no two columns run together. Each report is laid out
+// on the demonstration data and again with the identity columns (Asset ID, VIN/Serial
+// Number, Work Order Number) holding the longest values the delivered schema allows, in
+// the widest characters they hold; every count says what it counts and has room for
+// millions.
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "ReportWindowTestSupport.h"
@@ -13,9 +18,97 @@ namespace reports_test {
 namespace {
 
 using namespace fu::forms;
+using fu::print::FontRole;
 using fu::print::LayoutItem;
 
-class ShippedReportLayout : public ReportWindowTest, public ::testing::WithParamInterface<ReportCase> {};
+enum class Data { Demonstration, LongestIdentities };
+
+struct LayoutCase {
+    ReportCase report;
+    Data data;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "report " << c.report.report << (c.data == Data::Demonstration ? "" : " with the longest identities");
+}
+std::string layoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info) {
+    return "kdr" + std::to_string(info.param.report.report) +
+           (info.param.data == Data::Demonstration ? "_demonstration" : "_longestIdentities");
+}
+
+// The identity columns of the delivered schema, as the definitions name them.
+struct Identity {
+    const char* table;   // where its declared width is read
+    const char* column;  // the field
+};
+const Identity kAssetId{"Vehicles", "Asset ID"};
+const Identity kVin{"Vehicles", "VIN/Serial Number"};
+const Identity kWorkOrder{"Maintenance Transactions", "Work Order Number"};
+
+// The characters identities hold (letters are upper-cased as they are typed), widest
+// first in the report's body font.
+std::vector<char> identityCharactersWidestFirst() {
+    std::vector<char> chars;
+    for (char c = 'A'; c <= 'Z'; ++c) chars.push_back(c);
+    for (char c = '0'; c <= '9'; ++c) chars.push_back(c);
+    std::stable_sort(chars.begin(), chars.end(), [](char a, char b) {
+        return fu::print::reportTextWidth(std::string(1, a), FontRole::Body) >
+               fu::print::reportTextWidth(std::string(1, b), FontRole::Body);
+    });
+    return chars;
+}
+
+int declaredWidth(fu::db::Session& s, const Identity& identity) {
+    for (const auto& c : s.columns(identity.table))
+        if (c.name == identity.column) return c.size == 0 ? 255 : c.size;
+    ADD_FAILURE() << identity.table << " has no column " << identity.column;
+    return 0;
+}
+
+class ShippedReportLayout : public ReportWindowTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    // Gives every asset an Asset ID as long as the schema allows, of the widest
+    // character but for a last one that keeps them apart (the first asset's is the widest
+    // character throughout), in every table that refers to assets; every VIN and work
+    // order the longest value of the widest character. The values a report must show
+    // whole, by field.
+    std::map<std::string, std::vector<std::string>> giveIdentitiesTheirLongestValues() {
+        EXPECT_TRUE(fu::print::loadReportFonts());
+        const auto chars = identityCharactersWidestFirst();
+        const char widest = chars.front();
+        auto s = fu::db::Session::open(TollbrakenGlobals::MainDBPath, fu::db::OpenOptions{});
+        std::map<std::string, std::vector<std::string>> longest;
+        std::vector<std::string> referring;
+        for (const auto& table : s->tables())
+            for (const auto& c : s->columns(table))
+                if (c.name == kAssetId.column) referring.push_back(table);
+        const int idWidth = declaredWidth(*s, kAssetId);
+        EXPECT_GT(idWidth, 1);
+        // The row kept for the history of removed assets comes last: the reports leave it out.
+        std::vector<std::string> assets;
+        auto c = s->query(
+            "SELECT V.[Asset ID] FROM Vehicles AS V LEFT JOIN Parameters AS P ON V.ID = P.[Deleted Inventory ID] "
+            "ORDER BY P.[Deleted Inventory ID], V.ID",
+            {}, fu::db::CursorKind::Snapshot);
+        for (std::size_t i = 0; i < c.size(); ++i) assets.push_back(c.row(i)->at(0).toText());
+        EXPECT_LE(assets.size(), chars.size());
+        s->beginTrans();
+        for (std::size_t i = 0; i < assets.size() && i < chars.size(); ++i) {
+            const std::string id = std::string(static_cast<std::size_t>(idWidth - 1), widest) + chars[i];
+            for (const auto& table : referring)
+                s->execute("UPDATE [" + table + "] SET [Asset ID] = ? WHERE [Asset ID] = ?",
+                           {fu::db::Variant(id), fu::db::Variant(assets[i])});
+            longest[kAssetId.column].push_back(id);
+        }
+        for (const Identity* identity : {&kVin, &kWorkOrder}) {
+            const std::string value(static_cast<std::size_t>(declaredWidth(*s, *identity)), widest);
+            s->execute(std::string("UPDATE [") + identity->table + "] SET [" + identity->column + "] = ?",
+                       {fu::db::Variant(value)});
+            longest[identity->column] = {value};
+        }
+        s->commitTrans();
+        return longest;
+    }
+};
 
 // Where the ink of a text lies across the page.
 struct Ink {
@@ -33,18 +126,58 @@ Ink inkOf(const fu::print::ReportDocument& doc, const LayoutItem& item, int page
     return Ink{left, left + w, item.y, item.y + item.h, text};
 }
 
+// The texts of a page as they read, a value that goes on over further lines of its
+// column joined into one.
+std::vector<std::string> valuesOf(const fu::print::LayoutPage& page) {
+    std::vector<std::string> out;
+    const LayoutItem* previous = nullptr;
+    for (const auto& item : page.items) {
+        if (item.kind != LayoutItem::Text) continue;
+        const bool goesOn = previous && item.x == previous->x && item.w == previous->w &&
+                            item.y == previous->y + previous->h && !out.empty();
+        if (goesOn)
+            out.back() += item.text;
+        else
+            out.push_back(item.text);
+        previous = &item;
+    }
+    return out;
+}
+
 TEST_P(ShippedReportLayout, EveryHeadingAndValueFitsItsColumnAndNoTwoColumnsOverlap) {
-    const ReportCase c = GetParam();
+    const ReportCase c = GetParam().report;
     const auto def = fu::print::readDefinition((shippedDefinitions() / definitionName(c.report)).string());
     const double content = def.landscape ? 10.0 : 7.5;
     double widths = 0;
     for (const auto& column : def.columns) widths += column.width;
     EXPECT_LE(widths, content + 1e-9) << "the columns are wider than the page";
 
+    // The identities the report shows, in a column or a group heading.
+    std::map<std::string, std::vector<std::string>> longest;
+    if (GetParam().data == Data::LongestIdentities) longest = giveIdentitiesTheirLongestValues();
+    std::vector<std::string> shown;
+    for (const auto& [field, values] : longest) {
+        const std::string braced = "." + field + "}";
+        bool shows = false;
+        for (const auto& column : def.columns) shows = shows || column.formula.find(braced) != std::string::npos;
+        for (const auto& group : def.groups) shows = shows || group.header.find(braced) != std::string::npos;
+        if (shows) shown.push_back(field);
+    }
+
+    // Every count says what it counts.
+    std::vector<std::string> countLabels;
+    for (const auto& total : def.totals)
+        if (total.kind == fu::print::TotalKind::Count) {
+            EXPECT_FALSE(total.label.empty())
+                << "the count of '" << def.columns[total.column].heading << "' does not say what it counts";
+            countLabels.push_back(total.label);
+        }
+
     ReportForm* w = request(c);
     ASSERT_NE(w, nullptr);
     w->Option1->setValue(true);
-    int pages = 0, texts = 0;
+    int pages = 0, texts = 0, counts = 0;
+    std::map<std::string, int> wholeValues;
     onPreview([&](fu::print::PreviewWindow& p) {
         const auto& doc = p.document();
         doc.layOutAll();
@@ -63,6 +196,16 @@ TEST_P(ShippedReportLayout, EveryHeadingAndValueFitsItsColumnAndNoTwoColumnsOver
                 EXPECT_GE(ink.left, doc.marginLeft - 0.5) << ink.text;
                 EXPECT_LE(ink.right, doc.pageWidth - doc.marginLeft + 0.5) << ink.text;
                 inks.push_back(ink);
+                // A count reads "Fills: 1,234", with room for "Fills: 9,999,999".
+                for (const auto& label : countLabels) {
+                    if (ink.text.rfind(label + ": ", 0) != 0) continue;
+                    ++counts;
+                    EXPECT_TRUE(
+                        std::regex_match(ink.text.substr(label.size() + 2), std::regex("[1-9]\\d{0,2}(,\\d{3})*|0")))
+                        << ink.text;
+                    EXPECT_LE(fu::print::reportTextWidth(label + ": 9,999,999", item.font), item.w + 0.5)
+                        << "page " << i + 1 << ": '" << ink.text << "' has no room for millions";
+                }
             }
             for (std::size_t a = 0; a < inks.size(); ++a)
                 for (std::size_t b = a + 1; b < inks.size(); ++b) {
@@ -72,28 +215,49 @@ TEST_P(ShippedReportLayout, EveryHeadingAndValueFitsItsColumnAndNoTwoColumnsOver
                     EXPECT_GE(gap, 2.0 * fu::print::kColumnMargin - 0.5)
                         << "page " << i + 1 << ": '" << x.text << "' and '" << y.text << "' run together";
                 }
+            for (const auto& text : valuesOf(page))
+                for (const auto& field : shown)
+                    for (const auto& value : longest[field])
+                        if (text.find(value) != std::string::npos) ++wholeValues[field];
         }
     });
     w->ProceedButton_Click();
     settle();
     EXPECT_GT(pages, 0);
     EXPECT_GT(texts, 0);
+    if (!countLabels.empty()) {
+        EXPECT_GT(counts, 0) << "no count found on the pages";
+    }
+    for (const auto& field : shown) EXPECT_GT(wholeValues[field], 0) << "no " << field << " is shown whole";
 }
 
 // The whole of the demonstration data: every transaction, reading and posting.
-INSTANTIATE_TEST_SUITE_P(
-    EveryShippedReport, ShippedReportLayout,
-    ::testing::Values(
-        ReportCase{1, "KD_RptDivisionCodes", "", "", ""}, ReportCase{2, "KD_RptAssetClasses", "", "", ""},
-        ReportCase{3, "KD_RptInventory", "", "", ""}, ReportCase{4, "", "frmRptKDR004", "1/1/2000", "12/31/2030"},
-        ReportCase{6, "", "frmRptKDR006", "1/1/2000", "12/31/2030"}, ReportCase{8, "KD_RptInventoryClass", "", "", ""},
-        ReportCase{9, "", "frmRptKDR009", "1/1/2000", "12/31/2030"}, ReportCase{10, "KD_RptCostPTD", "", "", ""},
-        ReportCase{11, "Rpt_OdometerEntry", "", "", ""}, ReportCase{12, "KD_RptCostLTD", "", "", ""},
-        ReportCase{13, "", "frmRptKDR013", "1/1/2000", "12/31/2030"},
-        ReportCase{14, "Rpt_MaintenanceTypes", "", "", ""}, ReportCase{15, "Rpt_MaintenanceSchedule", "", "", ""},
-        ReportCase{16, "", "frmRptKDR016", "1/1/2000", "12/31/2030"},
-        ReportCase{17, "", "frmRptKDR017", "1/1/2000", "12/31/2030"}),
-    reportCaseName);
+const ReportCase kEveryShippedReport[] = {
+    ReportCase{1, "KD_RptDivisionCodes", "", "", ""},
+    ReportCase{2, "KD_RptAssetClasses", "", "", ""},
+    ReportCase{3, "KD_RptInventory", "", "", ""},
+    ReportCase{4, "", "frmRptKDR004", "1/1/2000", "12/31/2030"},
+    ReportCase{6, "", "frmRptKDR006", "1/1/2000", "12/31/2030"},
+    ReportCase{8, "KD_RptInventoryClass", "", "", ""},
+    ReportCase{9, "", "frmRptKDR009", "1/1/2000", "12/31/2030"},
+    ReportCase{10, "KD_RptCostPTD", "", "", ""},
+    ReportCase{11, "Rpt_OdometerEntry", "", "", ""},
+    ReportCase{12, "KD_RptCostLTD", "", "", ""},
+    ReportCase{13, "", "frmRptKDR013", "1/1/2000", "12/31/2030"},
+    ReportCase{14, "Rpt_MaintenanceTypes", "", "", ""},
+    ReportCase{15, "Rpt_MaintenanceSchedule", "", "", ""},
+    ReportCase{16, "", "frmRptKDR016", "1/1/2000", "12/31/2030"},
+    ReportCase{17, "", "frmRptKDR017", "1/1/2000", "12/31/2030"},
+};
+
+std::vector<LayoutCase> everyCase() {
+    std::vector<LayoutCase> out;
+    for (Data data : {Data::Demonstration, Data::LongestIdentities})
+        for (const auto& report : kEveryShippedReport) out.push_back(LayoutCase{report, data});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShippedReport, ShippedReportLayout, ::testing::ValuesIn(everyCase()), layoutCaseName);
 
 }  // namespace
 }  // namespace reports_test

@@ -195,6 +195,8 @@ void readColumn(ReportDefinition& d, LineReader& r, int line) {
             c.format = r.quoted("the format");
         } else if (r.takeWord("TOTALONLY")) {
             c.totalOnly = true;
+        } else if (r.takeWord("WRAP")) {
+            c.wrap = true;
         } else {
             break;
         }
@@ -277,6 +279,11 @@ void readTotal(ReportDefinition& d, LineReader& r, int line) {
         }
     } else if (d.columns[static_cast<std::size_t>(t.column)].formula.empty()) {
         r.fail("the column '" + heading + "' has no formula to total");
+    }
+    if (r.takeWord("LABEL")) {
+        if (t.kind != TotalKind::Count) r.fail("only a COUNT total takes a LABEL");
+        t.label = r.quoted("the count's label");
+        if (fu::sys::trim(t.label, kSpaces).empty()) r.fail("the count's label is empty");
     }
     r.expectEnd();
     d.totals.push_back(t);

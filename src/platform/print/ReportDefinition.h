@@ -25,10 +25,14 @@
 //   GROUP {Vehicles.Class ID} [ASCENDING|DESCENDING]
 //   GROUPHEADER "Class " & {Vehicles.Class ID}  the text of the last group's header
 //   GROUPFOOTER "Total for " & {Vehicles.Class ID}
-//   COLUMN "Heading" WIDTH 1.25 [LEFT|RIGHT|CENTER] [FORMAT "###0.00"] [TOTALONLY] = <formula>
+//   COLUMN "Heading" WIDTH 1.25 [LEFT|RIGHT|CENTER] [FORMAT "###0.00"] [TOTALONLY] [WRAP] = <formula>
 //                                               a detail column; width in inches; a
 //                                               TOTALONLY column prints its totals only
-//                                               (its formula may then be left out)
+//                                               (its formula may then be left out); in a
+//                                               WRAP column a value wider than the column
+//                                               goes on over further lines of its row
+//                                               (broken after a blank or '-' where it can
+//                                               be) instead of being cut short
 //   TOTAL SUM|COUNT|MIN|MAX|DISTANCE "Heading" a total of a column, in every group
 //                                               footer and in the report's summary;
 //                                               DISTANCE: the highest value less the
@@ -37,6 +41,11 @@
 //                                               innermost level (the whole report
 //                                               without groups), added up at the outer
 //                                               levels and in the summary
+//   TOTAL COUNT "Heading" [LABEL "Fills"]      the number of the column's values, grouped
+//                                               in thousands ("90,900"); with a LABEL it
+//                                               says what it counts ("Fills: 12") and
+//                                               reads from the column's left edge on over
+//                                               the next columns that have no total
 //   TOTAL QUOTIENT "Heading" = "Over" / "Under"
 //                                               the total of the column "Over" divided
 //                                               by that of "Under" at the same level,
@@ -108,6 +117,7 @@ struct ColumnSpec {
     Align align = Align::Left;
     std::string format;
     bool totalOnly = false;  // the details leave the column empty
+    bool wrap = false;       // a value wider than the column goes on over further lines
     int line = 0;
 };
 
@@ -115,6 +125,7 @@ struct TotalSpec {
     TotalKind kind = TotalKind::Sum;
     int column = 0;
     int over = -1, under = -1;  // Quotient: the columns whose totals are divided
+    std::string label;          // Count: what is counted ("Fills"), printed before the number
     int line = 0;
 };
 

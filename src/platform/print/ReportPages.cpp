@@ -2,6 +2,7 @@
 // group footers with their totals, the summary), placed on pages one after another.
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -108,6 +109,7 @@ struct ReportDocument::Pager {
     int contentW = 0;
     std::vector<QFontMetricsF> metrics;
     std::vector<int> lineH;
+    double widestAsciiBody = 0;  // the widest printable ASCII character in the body font
     std::vector<int> columnX, columnW;
     int levels = 0;
     std::vector<LayoutItem> header, footer;
@@ -159,6 +161,14 @@ struct ReportDocument::Pager {
         it.text = it.w <= 0 ? std::string() : m.elidedText(q, Qt::ElideRight, it.w).toStdString();
         it.clipped = true;
     }
+    // The lines a text takes in a place `width` wide: as much of it on each line as the
+    // line holds, broken after a blank or '-' where the line has one. At most half a
+    // page of lines, so a row always fits on a page; the last then takes the rest (and
+    // is cut short as any text too wide for its place).
+    std::vector<std::string> wrapLines(const std::string& text, int width) const;
+    // The place of a total's text on a totals line, as x and width: its column's, or for a
+    // labelled count its column's and the next columns' that carry no total.
+    std::pair<int, int> totalPlace(std::size_t t) const;
     LayoutItem rule(int y) const {
         LayoutItem it;
         it.kind = LayoutItem::Rule;
@@ -224,6 +234,9 @@ ReportDocument::Pager::Pager(std::shared_ptr<const ReportRun> r, const fu::sys::
         metrics.push_back(m);
         lineH.push_back(static_cast<int>(std::ceil(m.height() * 1.15)));
     }
+    for (char c = ' '; c <= '~'; ++c)
+        widestAsciiBody = std::max(widestAsciiBody,
+                                   metrics[static_cast<std::size_t>(FontRole::Body)].horizontalAdvance(QLatin1Char(c)));
     int x = marginLeft;
     for (const auto& c : def.columns) {
         const int w = static_cast<int>(std::lround(c.width * kUnitsPerInch));
@@ -395,25 +408,83 @@ void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::str
             const auto& total = R().totals[t];
             const auto c = static_cast<std::size_t>(total.column);
             std::string shown;
+            Align align = def.columns[c].align;
             if (values[t].isNull() && total.kind == TotalKind::Sum && R().columns[c].type() == ValueType::Currency &&
-                s.acc[static_cast<std::size_t>(level)][t].currencyOverflow)
+                s.acc[static_cast<std::size_t>(level)][t].currencyOverflow) {
                 shown = "#Overflow";
-            else if (total.kind == TotalKind::Count)
-                shown = values[t].isNull() ? "" : values[t].toText();
-            else
+            } else if (total.kind == TotalKind::Count) {
+                // A count reads as one: "Fills: 90,900", not a bare number among the sums.
+                shown = reportValueText(values[t], ValueType::Number, "#,##0");
+                if (const std::string& label = def.totals[t].label; !label.empty()) {
+                    shown = label + ": " + shown;
+                    align = Align::Left;
+                }
+            } else {
                 shown = reportValueText(values[t],
                                         total.kind == TotalKind::Distance || total.kind == TotalKind::Quotient
                                             ? ValueType::Number
                                             : R().columns[c].type(),
                                         def.columns[c].format);
-            b.items.push_back(
-                textItem(shown, columnInnerX(c), y, columnInnerW(c), def.columns[c].align, FontRole::Bold));
+            }
+            const auto [x, w] = totalPlace(t);
+            b.items.push_back(textItem(shown, x, y, w, align, FontRole::Bold));
         }
         y += lh(FontRole::Bold);
     }
     if (b.items.empty()) return;
     b.height = y + lh(FontRole::Body) / 3;
     s.queue.push_back(std::move(b));
+}
+
+std::pair<int, int> ReportDocument::Pager::totalPlace(std::size_t t) const {
+    const auto& def = *R().definition;
+    const auto c = static_cast<std::size_t>(R().totals[t].column);
+    std::size_t last = c;
+    if (R().totals[t].kind == TotalKind::Count && !def.totals[t].label.empty()) {
+        auto hasTotal = [&](std::size_t column) {
+            for (const auto& other : R().totals)
+                if (static_cast<std::size_t>(other.column) == column) return true;
+            return false;
+        };
+        while (last + 1 < columnX.size() && !hasTotal(last + 1)) ++last;
+    }
+    const int x = columnInnerX(c);
+    return {x, std::max(0, columnInnerX(last) + columnInnerW(last) - x)};
+}
+
+std::vector<std::string> ReportDocument::Pager::wrapLines(const std::string& text, int width) const {
+    const auto& m = metrics[static_cast<std::size_t>(FontRole::Body)];
+    // Most values (an Asset ID in a column made for the longest) fit at a glance, without
+    // measuring the text: measuring every row's value would cost as much as laying it out.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    if (ascii && static_cast<double>(text.size()) * widestAsciiBody <= width) return {text};
+    QString rest = QString::fromStdString(text);
+    if (width <= 0 || m.horizontalAdvance(rest) <= width) return {text};
+    const int most = std::max(1, (bodyBottom - bodyTop) / lh(FontRole::Body) / 2);
+    std::vector<std::string> lines;
+    while (!rest.isEmpty()) {
+        if (static_cast<int>(lines.size()) + 1 == most || m.horizontalAdvance(rest) <= width) {
+            lines.push_back(rest.toStdString());
+            break;
+        }
+        // The most characters that fit (at least one, so the text always moves on),
+        // never splitting a character written as two code units.
+        qsizetype n = 1;
+        while (n < rest.size() && m.horizontalAdvance(rest.left(n + 1)) <= width) ++n;
+        if (n < rest.size() && rest.at(n - 1).isHighSurrogate()) n = n > 1 ? n - 1 : n + 1;
+        qsizetype cut = n;
+        if (n < rest.size() && rest.at(n) != QLatin1Char(' '))
+            for (qsizetype i = n - 1; i > 0; --i)
+                if ((rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('-')) &&
+                    !rest.left(i).trimmed().isEmpty()) {
+                    cut = i + 1;
+                    break;
+                }
+        lines.push_back(rest.left(cut).trimmed().toStdString());
+        rest = rest.mid(cut);
+        while (rest.startsWith(QLatin1Char(' '))) rest.remove(0, 1);
+    }
+    return lines;
 }
 
 void ReportDocument::Pager::groupFooter(State& s, int level, const Row& row) const {
@@ -446,12 +517,17 @@ void ReportDocument::Pager::detail(State& s, const Row& row) const {
     if (!R().section(kSectionDetails).visible) return;
     Band b;
     const auto& def = *R().definition;
+    std::size_t lines = 1;
     for (std::size_t c = 0; c < values.size(); ++c) {
         if (def.columns[c].totalOnly) continue;
-        b.items.push_back(textItem(reportValueText(values[c], R().columns[c].type(), def.columns[c].format),
-                                   columnInnerX(c), 0, columnInnerW(c), def.columns[c].align, FontRole::Body));
+        const std::string shown = reportValueText(values[c], R().columns[c].type(), def.columns[c].format);
+        const auto parts = def.columns[c].wrap ? wrapLines(shown, columnInnerW(c)) : std::vector<std::string>{shown};
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            b.items.push_back(textItem(parts[i], columnInnerX(c), static_cast<int>(i) * lh(FontRole::Body),
+                                       columnInnerW(c), def.columns[c].align, FontRole::Body));
+        lines = std::max(lines, parts.size());
     }
-    b.height = lh(FontRole::Body);
+    b.height = lh(FontRole::Body) * static_cast<int>(lines);
     s.queue.push_back(std::move(b));
 }
 

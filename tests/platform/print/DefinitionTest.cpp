@@ -36,6 +36,23 @@ TEST(DefinitionReader, ReadsTheTestDefinitionWhole) {
     EXPECT_EQ(d.grandTotalLabel, "Fleet total");
 }
 
+// A count says what it counts; a column may go on over further lines instead of being cut.
+TEST(DefinitionReader, ReadsACountsLabelAndAWrappingColumn) {
+    const ReportDefinition d = parseDefinition(
+        "FLEET-REPORT 1\nTABLE \"Vehicles\"\n"
+        "COLUMN \"Asset ID\" WIDTH 1.5 WRAP = {Vehicles.Asset ID}\n"
+        "COLUMN \"Price\" WIDTH 1 RIGHT = {Vehicles.Purchase Price}\n"
+        "TOTAL COUNT \"Asset ID\" label \"Assets \"\"in service\"\"\"\n"
+        "TOTAL COUNT \"Price\"\n",
+        "counts.rpt");
+    ASSERT_EQ(d.columns.size(), 2u);
+    EXPECT_TRUE(d.columns[0].wrap);
+    EXPECT_FALSE(d.columns[1].wrap);
+    ASSERT_EQ(d.totals.size(), 2u);
+    EXPECT_EQ(d.totals[0].label, "Assets \"in service\"");
+    EXPECT_EQ(d.totals[1].label, "");
+}
+
 struct Malformed {
     std::string text;
     std::string error;  // after "The report definition 'bad.rpt' cannot be read: "
@@ -86,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{kHead + "COLUMN \"Q\" WIDTH 1 TOTALONLY\nTOTAL SUM \"Q\"\n",
                   "line 4: the column 'Q' has no formula to total."},
         Malformed{kHead + kColumn + kColumn, "line 4: the heading 'A' is given to two columns."},
+        Malformed{kHead + kColumn + "TOTAL SUM \"A\" LABEL \"Assets\"\n", "line 4: only a COUNT total takes a LABEL."},
+        Malformed{kHead + kColumn + "TOTAL COUNT \"A\" LABEL \" \"\n", "line 4: the count's label is empty."},
+        Malformed{kHead + kColumn + "TOTAL COUNT \"A\" LABEL Assets\n",
+                  "line 4: the count's label must be written in double quotes."},
+        Malformed{kHead + kColumn + "TOTAL COUNT \"A\" \"Assets\"\n", "line 4: '\"Assets\"' is not understood here."},
         Malformed{kHead + "EXTRA \"Odometer\" SET {Vehicles.Mileage} = {Readings.Mileage}\n",
                   "line 3: {Readings.Mileage} is not a field of the table 'Odometer'."},
         Malformed{kHead + "EXTRA \"Odometer\" {Vehicles.Mileage} = {Odometer.Mileage}\n", "line 3: 'SET' is missing."},

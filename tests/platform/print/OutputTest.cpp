@@ -114,7 +114,7 @@ TEST_F(OutputTest, CurrencyTotalsAreExactToFourDecimals) {
     }
     const auto job = openJob("exact.rpt");
     const auto text = rtfText(readFile(exportTo(job, "crxf_rtf", "exact.rtf")));
-    EXPECT_NE(text.find("Report Total\n\t12,345,678,901.3000\t1000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Report Total\n\t12,345,678,901.3000\t1,000\n"), std::string::npos) << text;
 }
 
 }  // namespace
