@@ -27,7 +27,21 @@ const std::string kWrongPassword =
     "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
 const std::string kNotAllowed = "Access not allowed.\nSee your System Administrator.";
 
-class LoginWindow : public LoginWindowTest {};
+class LoginWindow : public LoginWindowTest {
+protected:
+    // OK on a login whose users database does not open: the connection is named, and the
+    // program ends once, nobody logged on, with a failure exit status.
+    void okEndsTheProgramNamingTheConnection(TBLogon& logon) {
+        dialogs->expectMsgBox("There is a problem with the registry entry for opening the connection '" +
+                                  G::UsersConnect + "'.\nApplication is being terminated.",
+                              MbCritical, IdOK);
+        clickOK(logon);
+        EXPECT_EQ(Forms::loadedCount(), 0);
+        EXPECT_FALSE(G::LoggedIn);
+        EXPECT_EQ(programEnds, 1);
+        EXPECT_EQ(Forms::exitStatus(), EXIT_FAILURE);
+    }
+};
 
 TEST_F(LoginWindow, TheWindowAsItOpens) {
     TBLogon* logon = start();
@@ -215,12 +229,7 @@ TEST_F(LoginWindow, AMissingUsersDatabaseEndsTheProgramWithItsConnectionShown) {
     std::filesystem::remove(data->usersDb);
     TBLogon* logon = start();
     type(*logon, "Admin", "");
-    dialogs->expectMsgBox("There is a problem with the registry entry for opening the connection '" + G::UsersConnect +
-                              "'.\nApplication is being terminated.",
-                          MbCritical, IdOK);
-    clickOK(*logon);
-    EXPECT_EQ(Forms::loadedCount(), 0);
-    EXPECT_FALSE(G::LoggedIn);
+    okEndsTheProgramNamingTheConnection(*logon);
 }
 
 TEST_F(LoginWindow, AUsersDatabaseTheEngineRefusesEndsTheProgramOnceWithAFailureStatus) {
@@ -251,14 +260,7 @@ TEST_F(LoginWindow, AUsersDatabaseTheEngineRefusesEndsTheProgramOnceWithAFailure
     dialogs->expectMsgBox("Unknown error #" + std::to_string(native) + " trying to open connection.\n\n" + description +
                               "\n\nContact your System Administrator if this continues.",
                           MbCritical, IdOK);
-    dialogs->expectMsgBox("There is a problem with the registry entry for opening the connection '" + G::UsersConnect +
-                              "'.\nApplication is being terminated.",
-                          MbCritical, IdOK);
-    clickOK(*logon);
-    EXPECT_EQ(Forms::loadedCount(), 0);
-    EXPECT_FALSE(G::LoggedIn);
-    EXPECT_EQ(programEnds, 1);
-    EXPECT_EQ(Forms::exitStatus(), EXIT_FAILURE);
+    okEndsTheProgramNamingTheConnection(*logon);
 }
 
 TEST_F(LoginWindow, CancellingTheDataLocationEndsTheProgramSilently) {

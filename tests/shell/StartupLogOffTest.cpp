@@ -123,6 +123,7 @@ TEST_F(StartupLogOffTest, AFatalErrorOpeningTheMainDatabaseEndsTheProgramOnceWit
     Forms::setNoWindowLoadedHandler([&] { ++programEnds; });
 
     ShownWindows shown;
+    const long long sleptBefore = fakeClock().sleptMilliseconds();
     Forms::get<Startup>().Show(fu::forms::Modeless);
     settle();
     // The two messages once, then every window gone: not the main window, nor the
@@ -132,8 +133,10 @@ TEST_F(StartupLogOffTest, AFatalErrorOpeningTheMainDatabaseEndsTheProgramOnceWit
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(Forms::exitStatus(), EXIT_FAILURE);
     EXPECT_EQ(ends, 0);
-    // The user is logged off all the same: the log-on row has its time out.
+    // The user is logged off all the same (the log-on row has its time out), without
+    // the pause for reading a message that is not shown.
     EXPECT_FALSE(timeOut().isNull());
+    EXPECT_LT(fakeClock().sleptMilliseconds() - sleptBefore, 2000);
     EXPECT_FALSE(TollbrakenGlobals::LoggedIn);
     Forms::setNoWindowLoadedHandler({});
 }
