@@ -99,7 +99,9 @@ void LogOff() {
             GenericTools::ReportError(e);
         }
         objects.Close();
-        if (pause) {
+        // The pause is for reading the message; a program closing down after a failure
+        // opens no window, so there is none to read.
+        if (pause && !Forms::closingDown()) {
             const long long spent = fu::sys::clock().steadyMilliseconds() - started;
             Sleep(static_cast<int>(std::clamp(2000 - spent, 0LL, 2000LL)));
         }

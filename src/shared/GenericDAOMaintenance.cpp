@@ -81,7 +81,7 @@ Outcome compactInPlace(const std::string& dbPath, const std::string& prefix, int
             return Outcome::NoRoom;
         }
         MsgBox("Error #" + std::to_string(n) + ".\n" + e.description() + "\nApplication terminated.", MbCritical);
-        GenericTools::UnloadAllForms();
+        GenericTools::TerminateApplication();
         return Outcome::Terminated;
     }
 }
@@ -114,7 +114,7 @@ void RepairDb(const std::string& DbPath) {
             } else {
                 MsgBox("Error #" + std::to_string(e.number()) + ".\n" + e.description() + "\nApplication terminated.",
                        MbCritical);
-                GenericTools::UnloadAllForms();
+                GenericTools::TerminateApplication();
                 return;
             }
         }

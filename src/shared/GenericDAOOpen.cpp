@@ -3,6 +3,7 @@
 #include "platform/db/dao/Database.h"
 #include "platform/db/dao/Workspace.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/ProgramFolder.h"
@@ -50,6 +51,9 @@ std::string RebuiltDataFilePath(const std::string& fileName) {
 bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& UserName, const std::string& Password,
                        std::shared_ptr<fu::dao::Workspace>& Ws, std::shared_ptr<fu::dao::Database>& Db,
                        bool Exclusive) {
+    // The program is ending after a fatal failure: a caller that carries on opens
+    // nothing and reports nothing more.
+    if (fu::forms::Forms::closingDown()) return false;
     ++WorkspaceCounter;
     try {
         Ws = fu::dao::DBEngine().CreateWorkspace(fu::sys::programName() + std::to_string(WorkspaceCounter), UserName,
@@ -57,7 +61,7 @@ bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& Us
     } catch (const fu::sys::RuntimeError& e) {
         reportOpenFailure(DbPath, e.number(), e.description());
         GenericTools::CloseObject(Ws);
-        GenericTools::UnloadAllForms();
+        GenericTools::TerminateApplication();
         return false;
     }
 
@@ -96,6 +100,11 @@ bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& Us
             }
             // One repair per open: a file that is still unreadable ends as any other error.
             repaired = true;
+            // A repair that failed has ended the program itself.
+            if (fu::forms::Forms::closingDown()) {
+                GenericTools::CloseObject(Ws);
+                return false;
+            }
             continue;
         }
         if (err == 3045 || err == 3050 || err == 3356) {
@@ -118,7 +127,7 @@ bool OpenDatabaseRetry(std::string& DbPath, bool ReadOnly, const std::string& Us
         }
         reportOpenFailure(DbPath, err, description);
         GenericTools::CloseObject(Ws);
-        GenericTools::UnloadAllForms();
+        GenericTools::TerminateApplication();
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "shared/GenericToolsWindows.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/forms/Control.h"
 #include "platform/forms/DataGrid.h"
@@ -98,6 +99,11 @@ void FitTextBoxToFrame(fu::forms::TextBox& Box, fu::forms::Frame& Frame, fu::for
 void UnloadAllForms() {
     fu::forms::Sleep(100);
     fu::forms::Forms::unloadAll();
+}
+
+void TerminateApplication() {
+    fu::forms::Forms::closeDown(EXIT_FAILURE);
+    UnloadAllForms();
 }
 
 void ActivatePrevInstance(const std::string& key) {

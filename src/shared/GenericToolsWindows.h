@@ -44,6 +44,13 @@ int TabRows(int visibleTabs, int tabsPerRow);
 // Pauses a moment, then unloads every loaded window, one after the other.
 void UnloadAllForms();
 
+// Ends the program after an error it cannot go on from, once its message has said so
+// ("... Application terminated."): no window opens from here on (not the next window of
+// an Unload, not the main window), every window is unloaded (UnloadAllForms, each through
+// its Unload, the log-off's included) and the program ends with a failure exit status.
+// The caller stops its work; OpenDatabaseRetry opens nothing any more.
+void TerminateApplication();
+
 // Hands over to a copy of the program that is already running: when one holds the
 // program's key, it is asked to come to the front (restored when minimised) and this
 // copy ends at once, without unloading its windows. Otherwise this copy now holds the

@@ -185,7 +185,7 @@ void TBLogon::OKButton_Click() {
             MsgBox("There is a problem with the registry entry for opening the connection '" +
                        LogOn::WithoutPassword(G::UsersConnect) + "'.\nApplication is being terminated.",
                    MbCritical);
-            Unload();
+            GenericTools::TerminateApplication();
             return;
         case LogOn::Verdict::UnknownUser:
         case LogOn::Verdict::WrongPassword:

@@ -16,6 +16,7 @@
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
+#include "shared/GenericToolsWindows.h"
 #include "shared/KDGlobals.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
@@ -194,7 +195,7 @@ void mnuKD::Form_Load() {
         RefreshMenuStates();
     } catch (const fu::sys::RuntimeError& e) {
         fu::forms::MsgBox(LoadErrorText(e.number(), e.description()), fu::forms::MbCritical);
-        Unload();
+        GenericTools::TerminateApplication();
     }
 }
 

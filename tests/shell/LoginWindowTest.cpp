@@ -4,8 +4,15 @@
 
 #include <QLineEdit>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "DatabaseProbe.h"
 #include "LoginTestSupport.h"
+#include "platform/db/ado/Ado.h"
 #include "platform/system/Settings.h"
+#include "shared/GenericADO.h"
 
 namespace login_test {
 namespace {
@@ -20,7 +27,21 @@ const std::string kWrongPassword =
     "Your User Name/Password combination is not authorized.\nSee your System Administrator.";
 const std::string kNotAllowed = "Access not allowed.\nSee your System Administrator.";
 
-class LoginWindow : public LoginWindowTest {};
+class LoginWindow : public LoginWindowTest {
+protected:
+    // OK on a login whose users database does not open: the connection is named, and the
+    // program ends once, nobody logged on, with a failure exit status.
+    void okEndsTheProgramNamingTheConnection(TBLogon& logon) {
+        dialogs->expectMsgBox("There is a problem with the registry entry for opening the connection '" +
+                                  G::UsersConnect + "'.\nApplication is being terminated.",
+                              MbCritical, IdOK);
+        clickOK(logon);
+        EXPECT_EQ(Forms::loadedCount(), 0);
+        EXPECT_FALSE(G::LoggedIn);
+        EXPECT_EQ(programEnds, 1);
+        EXPECT_EQ(Forms::exitStatus(), EXIT_FAILURE);
+    }
+};
 
 TEST_F(LoginWindow, TheWindowAsItOpens) {
     TBLogon* logon = start();
@@ -208,12 +229,38 @@ TEST_F(LoginWindow, AMissingUsersDatabaseEndsTheProgramWithItsConnectionShown) {
     std::filesystem::remove(data->usersDb);
     TBLogon* logon = start();
     type(*logon, "Admin", "");
-    dialogs->expectMsgBox("There is a problem with the registry entry for opening the connection '" + G::UsersConnect +
-                              "'.\nApplication is being terminated.",
+    okEndsTheProgramNamingTheConnection(*logon);
+}
+
+TEST_F(LoginWindow, AUsersDatabaseTheEngineRefusesEndsTheProgramOnceWithAFailureStatus) {
+    // A second name of another file planted at the users database's lock file.
+    const std::filesystem::path usersDb(data->usersDb);
+    { std::ofstream(dataDir() / "other.txt") << "another file"; }
+    std::filesystem::remove(usersDb.parent_path() / "KD_USERS.ldb");
+    std::filesystem::create_hard_link(dataDir() / "other.txt", usersDb.parent_path() / "KD_USERS.ldb");
+    const auto refusal = fu::test::openRefusal(data->usersDb);
+    ASSERT_TRUE(refusal);
+    ASSERT_EQ(refusal->number(), 3051);
+    TBLogon* logon = start();
+    // The users connection's own words for it (the login has built the connection
+    // string): its native code and description.
+    long native = 0;
+    std::string description;
+    {
+        fu::ado::Connection conn;
+        try {
+            conn.Open(G::UsersConnect, "", "");
+            ADD_FAILURE() << "the users database opened";
+        } catch (const fu::sys::RuntimeError& e) {
+            native = GenericADO::GetAdoNativeError(conn);
+            description = e.description();
+        }
+    }
+    type(*logon, "Admin", "");
+    dialogs->expectMsgBox("Unknown error #" + std::to_string(native) + " trying to open connection.\n\n" + description +
+                              "\n\nContact your System Administrator if this continues.",
                           MbCritical, IdOK);
-    clickOK(*logon);
-    EXPECT_EQ(Forms::loadedCount(), 0);
-    EXPECT_FALSE(G::LoggedIn);
+    okEndsTheProgramNamingTheConnection(*logon);
 }
 
 TEST_F(LoginWindow, CancellingTheDataLocationEndsTheProgramSilently) {

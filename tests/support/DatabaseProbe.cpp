@@ -52,4 +52,13 @@ std::string rows(const std::string& path, const std::string& sql) {
     return out;
 }
 
+std::optional<fu::sys::RuntimeError> openRefusal(const std::string& path) {
+    try {
+        ProbeSession session(path);
+    } catch (const fu::sys::RuntimeError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 }  // namespace fu::test

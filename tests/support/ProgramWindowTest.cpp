@@ -20,6 +20,7 @@ void ProgramWindowTest::SetUp() {
     fu::forms::installTerminator([this] { ++ends; });
     fu::forms::Forms::setUnloadHook({});
     fu::forms::Forms::setNoWindowLoadedHandler({});
+    fu::forms::Forms::resumeAfterCloseDown();
     fu::forms::setScreenPointer(fu::forms::PointerDefault);
     TollbrakenGlobals::ResetLoginState();
     SharedHooks::installLocateDataFile({});
@@ -30,6 +31,7 @@ void ProgramWindowTest::TearDown() {
     dialogs->verifyAllShown();
     fu::forms::Forms::setUnloadHook({});
     fu::forms::Forms::unloadAll();
+    fu::forms::Forms::resumeAfterCloseDown();
     settle();
     fu::forms::installDialogResponder(nullptr);
     fu::forms::installTerminator({});

@@ -15,6 +15,12 @@
 //                     contents painted (not an empty black area), within a second of its
 //                     showing
 //   ended             waits for the program to end and prints "ended status <status>"
+//   watch             from here on prints each window that comes onto the screen as it
+//                     comes, "window <title>", or "box <title>" for a dialog box (a message
+//                     or input box); while watching, a window that comes up during "ended"
+//                     fails that step at once
+//   box=<title>       until a dialog box titled so, not the one of the last box step, is
+//                     the active window
 // Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
 // done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
 // the display or its test extension is missing, 2 on a usage error.
@@ -32,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +53,10 @@ FakeKeyEvent fakeKey = nullptr;
 pid_t program = 0;
 int programStatus = -1;
 constexpr auto kStepTimeout = std::chrono::seconds(60);
+// The watch: the windows on the screen when it began and those that came since.
+bool watching = false;
+std::set<Window> known;
+bool newWindowCame = false;
 
 Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
@@ -108,6 +119,24 @@ Window activeWindow() {
     return active.empty() ? None : active.front();
 }
 
+// A dialog box (a message or input box) rather than a window of the program's own.
+bool isDialog(Window w) {
+    for (unsigned long type : longs(w, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+        if (type == atom("_NET_WM_WINDOW_TYPE_DIALOG")) return true;
+    return false;
+}
+
+// While watching: prints each window that came onto the screen since the last look.
+void look() {
+    if (!watching) return;
+    for (Window w : clients()) {
+        if (!known.insert(w).second) continue;
+        std::printf("%s %s\n", isDialog(w) ? "box" : "window", title(w).c_str());
+        std::fflush(stdout);
+        newWindowCame = true;
+    }
+}
+
 void sayWindows() {
     std::fprintf(stderr, "windows on the screen:");
     for (Window w : clients()) std::fprintf(stderr, " \"%s\"%s", title(w).c_str(), w == activeWindow() ? "*" : "");
@@ -127,6 +156,7 @@ bool programEnded() {
 std::vector<Window> waitFor(const std::string& name, std::size_t count) {
     const auto until = Clock::now() + kStepTimeout;
     while (Clock::now() < until && !programEnded()) {
+        look();
         std::vector<Window> found;
         bool active = false;
         for (Window w : clients())
@@ -255,6 +285,7 @@ int main(int argc, char** argv) {
         std::_Exit(127);
     }
     int rc = 0;
+    Window lastBox = None;
     for (int i = 2; i < argc && rc == 0; ++i) {
         const std::string step = argv[i];
         const auto eq = step.find('=');
@@ -265,6 +296,27 @@ int main(int argc, char** argv) {
             const std::string name = hash == std::string::npos ? arg : arg.substr(0, hash);
             const std::size_t count = hash == std::string::npos ? 1 : std::strtoul(arg.c_str() + hash + 1, nullptr, 10);
             if (waitFor(name, count).empty()) rc = fail(step);
+        } else if (verb == "watch") {
+            for (Window w : clients()) known.insert(w);
+            watching = true;
+        } else if (verb == "box") {
+            const auto until = Clock::now() + kStepTimeout;
+            Window found = None;
+            while (found == None && Clock::now() < until && !programEnded()) {
+                look();
+                const Window active = activeWindow();
+                if (active != None && active != lastBox && isDialog(active) && title(active) == arg)
+                    found = active;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (found == None) {
+                rc = fail(step);
+                continue;
+            }
+            lastBox = found;
+            // As after a wait: the box has the focus; give it a moment to put it on its button.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         } else if (verb == "type") {
             for (char c : arg) press(keyOf(c));
         } else if (verb == "key") {
@@ -306,7 +358,11 @@ int main(int argc, char** argv) {
             if (!ok) rc = fail(step);
         } else if (verb == "ended") {
             const auto until = Clock::now() + kStepTimeout;
-            while (!programEnded() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            newWindowCame = false;
+            while (!programEnded() && !newWindowCame && Clock::now() < until) {
+                look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             if (!programEnded()) {
                 rc = fail(step);
                 continue;

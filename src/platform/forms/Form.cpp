@@ -50,7 +50,8 @@ Form::~Form() {
 }
 
 void Form::Load() {
-    if (loaded_ || unloading_) return;
+    // A program closing down after a failure opens no window any more.
+    if (loaded_ || unloading_ || Forms::closingDown()) return;
     loaded_ = true;
     Forms::markLoaded(this);
     Form_Load();

@@ -18,6 +18,8 @@ struct State {
     std::function<void()> noWindowLoaded;
     int unloadDepth = 0;  // unloads running their hook (one nests in another's)
     QPointer<Form> lastActive;
+    bool closingDown = false;
+    int exitStatus = 0;
 };
 
 State& state() {
@@ -81,6 +83,7 @@ void Forms::unloadAll() {
 
 void Forms::releaseAll() {
     unloadAll();
+    resumeAfterCloseDown();
     auto& s = state();
     std::vector<Form*> rest;
     for (const auto& [key, form] : s.instances) rest.push_back(form);
@@ -97,7 +100,26 @@ void Forms::setNoWindowLoadedHandler(std::function<void()> handler) { state().no
 
 void Forms::quitWhenNoWindowLoaded() {
     QApplication::setQuitOnLastWindowClosed(false);
-    setNoWindowLoadedHandler([] { QCoreApplication::quit(); });
+    // exit, not quit: the status of a close-down reaches the end of the process, and
+    // every event loop still running (a modal window's) ends with the main one.
+    setNoWindowLoadedHandler([] { QCoreApplication::exit(exitStatus()); });
+}
+
+void Forms::closeDown(int exitStatus) {
+    auto& s = state();
+    s.closingDown = true;
+    s.exitStatus = exitStatus;
+    // Nothing left to unload: no unload will find the program without windows.
+    if (s.unloadDepth == 0 && s.loaded.empty() && s.noWindowLoaded) s.noWindowLoaded();
+}
+
+bool Forms::closingDown() { return state().closingDown; }
+
+int Forms::exitStatus() { return state().exitStatus; }
+
+void Forms::resumeAfterCloseDown() {
+    state().closingDown = false;
+    state().exitStatus = 0;
 }
 
 Form* Forms::lastActive() { return state().lastActive.data(); }

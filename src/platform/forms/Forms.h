@@ -55,8 +55,19 @@ public:
     // Called when the last loaded window has unloaded.
     static void setNoWindowLoadedHandler(std::function<void()> handler);
     // Production: the program ends when no window is loaded, not when the last
-    // visible one closes.
+    // visible one closes, with exitStatus().
     static void quitWhenNoWindowLoaded();
+
+    // The program ends after a failure it cannot go on from, with exitStatus: from here
+    // on no window loads (Load and Show of a window not loaded do nothing, so no
+    // window's Unload opens the next one), and the program ends once no window is
+    // loaded (at once when none is). The caller unloads the loaded ones.
+    static void closeDown(int exitStatus);
+    static bool closingDown();
+    // What the program ends with: 0, or what closeDown was given.
+    static int exitStatus();
+    // A program that goes on again (tests, between scenarios).
+    static void resumeAfterCloseDown();
 
     // The window of the program that was active last (message boxes not counted).
     static Form* lastActive();

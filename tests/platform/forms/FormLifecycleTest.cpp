@@ -232,6 +232,52 @@ TEST_F(FormLifecycle, ProductionEndsWhenNoWindowIsLoadedNotWhenTheLastIsHidden) 
     Forms::setNoWindowLoadedHandler({});
 }
 
+TEST_F(FormLifecycle, AProgramClosingDownOpensNoWindowAndEndsOnceWithItsStatus) {
+    // After a failure the program cannot go on from: the Unload that opens the next
+    // window (as the start-up window opens the main one) opens nothing, and the program
+    // ends once, when its last window has gone, with the close-down's status.
+    std::vector<std::string> events;
+    Forms::setNoWindowLoadedHandler([&] { events.push_back("ended " + std::to_string(Forms::exitStatus())); });
+    Forms::setUnloadHook([&](Form& f) {
+        events.push_back("unloaded " + f.Name());
+        if (f.Name() == "frmProbe") Forms::get<frmOther>().Show();
+    });
+    Forms::get<frmProbe>().Show();
+    settle();
+    EXPECT_EQ(Forms::exitStatus(), 0);
+    Forms::closeDown(3);
+    EXPECT_TRUE(Forms::closingDown());
+    EXPECT_TRUE(events.empty()) << "a window is still loaded";
+    Forms::unloadAll();
+    settle();
+    EXPECT_EQ(events, (std::vector<std::string>{"unloaded frmProbe", "ended 3"}));
+    EXPECT_EQ(Forms::loadedCount(), 0);
+    EXPECT_FALSE(Forms::get<frmOther>().isVisible());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frmProbe.Initialize", "frmProbe.Load DataID=0", "frmProbe.Activate",
+                                               "frmProbe.QueryUnload 1", "frmProbe.Unload"}))
+        << "nothing runs in a window that would have opened";
+
+    // Closed down with no window loaded, the program ends at once.
+    events.clear();
+    Forms::resumeAfterCloseDown();
+    EXPECT_EQ(Forms::exitStatus(), 0);
+    Forms::closeDown(4);
+    EXPECT_EQ(events, (std::vector<std::string>{"ended 4"}));
+    Forms::setUnloadHook({});
+    Forms::setNoWindowLoadedHandler({});
+}
+
+TEST_F(FormLifecycle, TheProgramEndsWithTheCloseDownsStatus) {
+    Forms::quitWhenNoWindowLoaded();
+    Forms::get<frmProbe>().Show();
+    QTimer::singleShot(0, [] {
+        Forms::closeDown(3);
+        Forms::unloadAll();
+    });
+    EXPECT_EQ(QApplication::exec(), 3);
+    Forms::setNoWindowLoadedHandler({});
+}
+
 TEST_F(FormLifecycle, ActivateFiresOnlyWhenComingFromAnotherWindowOfTheProgram) {
     auto& a = Forms::get<frmProbe>();
     a.Show();
