@@ -61,8 +61,9 @@ fs::path PrivateDesktop::registerHandler(const std::string& mimeType, const std:
     const fs::path program = folder_ / (name + ".sh");
     const fs::path record = folder_ / (name + ".args");
     const fs::path released = folder_ / "release";
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string()
-                           << ".part'\nmv '" << record.string() << ".part' '" << record.string() << "'\n"
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << record.string() << ".pid'\n"
+                           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << ".part'\nmv '"
+                           << record.string() << ".part' '" << record.string() << "'\n"
                            << "n=0\nwhile [ $n -lt " << answerAfter.count() << " ] && [ ! -e '" << released.string()
                            << "' ] && [ -e '" << program.string() << "' ]; do sleep 1; n=$((n+1)); done\nexit "
                            << exitCode << "\n";

@@ -317,28 +317,28 @@ std::optional<JobEnd> followToEnd(int job, FollowStop& stop) {
 // Tells the user how a job that did not print ended: the report and the printer named,
 // with the print system's reason. A completed job says nothing.
 void tellEnd(const FollowedJob& job, const JobEnd& end) {
-    if (end.kind == JobEnd::Kind::Completed) return;
-    const std::string what = job.title.empty() ? "The print job" : "'" + job.title + "'";
-    const std::string printer = "the printer '" + job.printer + "'";
-    std::string text;
+    const char* how = nullptr;
     switch (end.kind) {
+        case JobEnd::Kind::Completed:
+            return;
         case JobEnd::Kind::Stopped:
-            text = "has not been printed on " + printer + ": " + withDetail("the print system stopped the job", end.detail);
+            how = "the print system stopped the job";
             break;
         case JobEnd::Kind::Cancelled:
-            text = "has not been printed on " + printer + ": " + withDetail("the job was cancelled", end.detail);
+            how = "the job was cancelled";
             break;
         case JobEnd::Kind::Aborted:
-            text = "has not been printed on " + printer + ": " + withDetail("the print system aborted the job", end.detail);
+            how = "the print system aborted the job";
             break;
         case JobEnd::Kind::Forgotten:
-            text = "may not have been printed on " + printer +
-                   ": the print system no longer knows the job, so what became of it is not known.";
-            break;
-        case JobEnd::Kind::Completed:
             break;
     }
-    fu::forms::MsgBox(what + " " + text, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+    const std::string what = job.title.empty() ? "The print job" : "'" + job.title + "'";
+    const std::string printer = "the printer '" + job.printer + "'";
+    const std::string text = how ? what + " has not been printed on " + printer + ": " + withDetail(how, end.detail)
+                                 : what + " may not have been printed on " + printer +
+                                       ": the print system no longer knows the job, so what became of it is not known.";
+    fu::forms::MsgBox(text, fu::forms::MbOKOnly | fu::forms::MbExclamation);
 }
 
 // The jobs being followed, each by a thread of its own that asks the print system; the

@@ -217,11 +217,11 @@ void showTextFile(const std::string& pathIn) {
         waiting.reset();
         if (result == OpenResult::Opened) return;
         if (result == OpenResult::NotAnswered) {
-            const int answer = fu::forms::MsgBox(
-                "The desktop's program for text files has not answered in " + fu::sys::handOffAnswerLimitText() +
-                    ", so it is not known whether it shows \"" + path +
-                    "\".\r\n\r\nDo you want to see the file in this program's own window?",
-                fu::forms::MbYesNo | fu::forms::MbQuestion);
+            const int answer =
+                fu::forms::MsgBox("The desktop's program for text files has not answered in " +
+                                      fu::sys::handOffAnswerLimitText() + ", so it is not known whether it shows \"" +
+                                      path + "\".\r\n\r\nDo you want to see the file in this program's own window?",
+                                  fu::forms::MbYesNo | fu::forms::MbQuestion);
             if (answer != fu::forms::IdYes) return;
         }
         // The desktop has no program for it, or that program failed: shown here instead.

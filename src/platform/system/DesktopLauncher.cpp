@@ -139,7 +139,7 @@ public:
     void openTextFile(const std::string& path, std::function<void(OpenResult)> answered) override {
         const std::string file = resolveFileName(nativePath(path));
         runCommand("xdg-open", {file}, [answered = std::move(answered)](int status) {
-            answered(status == 0           ? OpenResult::Opened
+            answered(status == 0              ? OpenResult::Opened
                      : status == kNotAnswered ? OpenResult::NotAnswered
                                               : OpenResult::NotOpened);
         });

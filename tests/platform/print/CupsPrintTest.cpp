@@ -260,19 +260,20 @@ protected:
 
     // A queue description whose one filter is the program given.
     static void writePpd(const fs::path& ppd, const std::string& filter) {
-        std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-                           << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FUPDF.PPD\"\n*Manufacturer: \"Fleet Upkeep\"\n"
-                           << "*Product: \"(Test PDF)\"\n*ModelName: \"Test PDF file\"\n*ShortNickName: \"Test PDF file\"\n"
-                           << "*NickName: \"Test PDF file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                           << "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           << "*cupsFilter: \"application/pdf 0 " << filter << "\"\n"
-                           << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
-                           << "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
-                           << "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           << "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
-                           << "*ImageableArea A4: \"0 0 595 842\"\n"
-                           << "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n"
-                           << "*PaperDimension A4: \"595 842\"\n";
+        std::ofstream(ppd)
+            << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+            << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FUPDF.PPD\"\n*Manufacturer: \"Fleet Upkeep\"\n"
+            << "*Product: \"(Test PDF)\"\n*ModelName: \"Test PDF file\"\n*ShortNickName: \"Test PDF file\"\n"
+            << "*NickName: \"Test PDF file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+            << "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+            << "*cupsFilter: \"application/pdf 0 " << filter << "\"\n"
+            << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
+            << "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+            << "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+            << "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+            << "*ImageableArea A4: \"0 0 595 842\"\n"
+            << "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n"
+            << "*PaperDimension A4: \"595 842\"\n";
     }
 
     // A further queue, made the default, whose filter is the shell script given and whose
@@ -512,6 +513,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the job was cancelled "
                     "(job-canceled-by-user)."}),
     [](const ::testing::TestParamInfo<LateFailure>& info) { return std::string(info.param.name); });
+
+// The program may end while a job is followed: it ends at once and in order, and the job
+// is left to the print system, neither cancelled nor waited for.
+TEST_F(CupsPrintTest, TheProgramEndsWhileAJobIsFollowedAndLeavesTheJobToThePrintSystem) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate",
+                       "touch \"$(dirname \"$0\")/../out/filter-running\"\nn=0\nwhile [ $n -lt 600 ]; "
+                       "do sleep 1; n=$((n+1)); done\nexit 1\n"),
+              "");
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestLate");
+    EXPECT_EQ(helper.call("start", 120000), "ok");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(root_ / "out" / "filter-running"); }))
+        << "the filter never ran";
+    EXPECT_EQ(helper.wait(), 0);
+    EXPECT_NE(admin("lpstat", {"-o", "FleetTestLate"}).find("FleetTestLate-"), std::string::npos)
+        << "the job is no longer in the queue";
+}
 
 // The text window's Print is followed the same way.
 TEST_F(CupsPrintTest, TheTextWindowsJobIsFollowedToItsEndToo) {

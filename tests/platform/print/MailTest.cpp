@@ -113,8 +113,8 @@ class MailLateAnswerTest : public MailTest, public ::testing::WithParamInterface
 
 TEST_P(MailLateAnswerTest, TheMailProgramsLastWordDecidesHoweverLateItComes) {
     const auto answerAfter = std::chrono::seconds(20);
-    const auto args = desktop->registerHandler("x-scheme-handler/mailto", "fu-slow-mail", GetParam().exitCode,
-                                               answerAfter);
+    const auto args =
+        desktop->registerHandler("x-scheme-handler/mailto", "fu-slow-mail", GetParam().exitCode, answerAfter);
     const bool fails = GetParam().exitCode != 0;
     if (fails) {
         dialogs_->expectMsgBox(

@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <signal.h>
+
 #include "EventLoop.h"
+#include "HelperProcess.h"
 #include "PrintTestSupport.h"
 #include "PrivateDesktop.h"
 #include "platform/forms/Services.h"
@@ -130,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Editors, TextFileLateAnswerTest,
 TEST_F(TextFileWindowTest, AnOpenerThatDoesNotAnswerIsNeverTakenForDone) {
     fu::sys::setHandOffAnswerLimit(std::chrono::seconds(2));
     desktop->registerHandler("text/plain", "fu-silent-editor", 0, std::chrono::hours(1));
-    dialogs_->expectMsgBox("The desktop's program for text files has not answered in 2 seconds, so it is not known "
-                           "whether it shows \"" +
-                               dataPath("Maintenance Report.Log") +
-                               "\".\r\n\r\nDo you want to see the file in this program's own window?",
-                           fu::forms::MbYesNo | fu::forms::MbQuestion, fu::forms::IdYes);
+    dialogs_->expectMsgBox(
+        "The desktop's program for text files has not answered in 2 seconds, so it is not known "
+        "whether it shows \"" +
+            dataPath("Maintenance Report.Log") + "\".\r\n\r\nDo you want to see the file in this program's own window?",
+        fu::forms::MbYesNo | fu::forms::MbQuestion, fu::forms::IdYes);
     show(dataPath("Maintenance Report.Log"));
     ASSERT_EQ(TextFileWindow::openWindows().size(), 1u);
     EXPECT_EQ(TextFileWindow::openWindows().front()->path(), dataPath("Maintenance Report.Log"));
@@ -183,6 +186,29 @@ TEST_F(TextFileWindowTest, SaveAsWritesTheFileAsItIsAndAFailedSaveIsReported) {
                            fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
     w.saveAs();
     EXPECT_FALSE(fs::exists(dataPath("no-such-folder")));
+}
+
+// A program that hands a text file to the desktop: "show <file>" -> how many hand-offs
+// wait for their answer then.
+const bool registered = fu::test::registerHelperMode("text-hand-off", [](fu::test::HelperIO& io) {
+    return fu::test::serveLines(io, [](const std::string& line) -> std::string {
+        if (line.rfind("show ", 0) != 0) return "bad command";
+        showTextFile(line.substr(5));
+        return std::to_string(fu::sys::handOffsWaiting());
+    });
+});
+
+// The program may end while the desktop has not answered: it ends at once and in order,
+// and the desktop's program (perhaps the user's editor, in the opener's foreground) is
+// left running, not killed with it.
+TEST_F(TextFileWindowTest, TheProgramEndsWhileTheDesktopHasNotAnsweredAndLeavesItsProgramRunning) {
+    const auto args = desktop->registerHandler("text/plain", "fu-slow-editor", 0, std::chrono::minutes(10));
+    fu::test::HelperProcess program("text-hand-off");
+    EXPECT_EQ(program.call("show " + dataPath("Maintenance Report.Log")), "1");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(args); })) << "the editor was never started";
+    EXPECT_EQ(program.wait(), 0);
+    const pid_t editor = std::stoi(readFile(args.string() + ".pid"));
+    EXPECT_EQ(::kill(editor, 0), 0) << "the editor was ended with the program";
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(DesktopLauncherTest, ACommandThatHasNotEndedWithinTheLimitIsNotAnsweredNe
     EXPECT_EQ(fu::sys::handOffAnswerLimitText(), "2 seconds");
     std::ofstream(dataDir() / "list.log") << "due list\r\n";
     const fs::path editor = desktop->registerHandler("text/plain", "fu-silent-editor", 0, std::chrono::hours(1));
-    const fs::path mail = desktop->registerHandler("x-scheme-handler/mailto", "fu-silent-mail", 0, std::chrono::hours(1));
+    const fs::path mail =
+        desktop->registerHandler("x-scheme-handler/mailto", "fu-silent-mail", 0, std::chrono::hours(1));
     EXPECT_EQ(opened(dataPath("list.log")), OpenResult::NotAnswered);
     EXPECT_EQ(mailed("", "Report", "", dataPath("list.log")), MailResult::NotAnswered);
     EXPECT_EQ(fu::sys::handOffsWaiting(), 0);
