@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,18 +71,25 @@ struct QueueState {
     std::string reasons;  // the state's keywords, "none" when there are none
 };
 
+// Asks the print system for the attributes named of a queue ("printer-uri",
+// "/printers/Office") or a job ("job-uri", "/jobs/12"); its answer (cupsLastError() says
+// how it went).
+ipp_t* askAbout(http_t* http, ipp_op_t operation, const char* target, const std::string& path,
+                std::initializer_list<const char*> wanted) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), path.c_str());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, target, nullptr, uri);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(wanted.size()),
+                  nullptr, wanted.begin());
+    return cupsDoRequest(http, request, "/");
+}
+
 // Asks the print system about the queue; false with the reason when it cannot say (no
 // such queue, no print system).
 bool askQueue(const std::string& queue, QueueState& state, std::string& reason) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* response = askAbout(CUPS_HTTP_DEFAULT, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + queue,
+                               {"printer-state", "printer-state-message", "printer-state-reasons"});
     const ipp_status_t status = cupsLastError();
     if (!response || failed(status)) {
         // Where the scheduler cannot be reached the library's text is only the last
@@ -243,14 +251,8 @@ bool askJobEnd(http_t*& http, int job, JobEnd& end) {
     if (!http) return false;
     httpSetTimeout(
         http, 5.0, [](http_t*, void*) { return 0; }, nullptr);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = askAbout(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/" + std::to_string(job),
+                               {"job-state", "job-state-reasons", "job-printer-state-message"});
     const ipp_status_t status = cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         ippDelete(response);

@@ -18,6 +18,9 @@
 namespace fu::print::test {
 namespace {
 
+constexpr const char* kMailFailed =
+    "The e-mail program could not start a message with the report, so the report has not been sent.";
+
 class MailTest : public PrintTest {
 protected:
     void SetUp() override {
@@ -32,6 +35,17 @@ protected:
     // The mail program's answer, and what the program then does with it.
     static void waitForTheAnswer() {
         EXPECT_TRUE(fu::test::waitUntil([] { return fu::sys::handOffsWaiting() == 0; })) << "no answer";
+    }
+    // The message saying why the report was not sent, with the offer to save it taken and
+    // the file named.
+    void expectTheOfferToSave(const std::string& why, const std::string& file) {
+        dialogs_->expectMsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
+                               fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
+        printers_->expectSaveFile(dataPath(file));
+    }
+    // The report the file holds, as the attachment had it.
+    void expectTheReportIn(const std::string& file) {
+        EXPECT_NE(rtfText(readFile(dataPath(file))).find("Fleet total"), std::string::npos) << file;
     }
     std::int16_t mailJob() {
         const auto job = openJob("grouped.rpt");
@@ -87,16 +101,12 @@ TEST_F(MailTest, WithoutAMailProgramItSaysSoAndOffersToSaveTheFile) {
 
 TEST_F(MailTest, AMailProgramThatFailsIsReportedAndTheFileCanBeSaved) {
     const auto args = desktop->registerHandler("x-scheme-handler/mailto", "fu-broken-mail", 1);
-    dialogs_->expectMsgBox(
-        "The e-mail program could not start a message with the report, so the report has not been sent.\r\n\r\n"
-        "Do you want to save the report as a file instead?",
-        fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
-    printers_->expectSaveFile(dataPath("kept.rtf"));
+    expectTheOfferToSave(kMailFailed, "kept.rtf");
     auto job = mailJob();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
     waitForTheAnswer();
     EXPECT_EQ(linkGiven(args).scheme(), "mailto") << "the mail program was asked";
-    EXPECT_NE(rtfText(readFile(dataPath("kept.rtf"))).find("Fleet total"), std::string::npos);
+    expectTheReportIn("kept.rtf");
 }
 
 // The mail program answers only after 20 seconds, through the real xdg-email: a late
@@ -116,13 +126,7 @@ TEST_P(MailLateAnswerTest, TheMailProgramsLastWordDecidesHoweverLateItComes) {
     const auto args =
         desktop->registerHandler("x-scheme-handler/mailto", "fu-slow-mail", GetParam().exitCode, answerAfter);
     const bool fails = GetParam().exitCode != 0;
-    if (fails) {
-        dialogs_->expectMsgBox(
-            "The e-mail program could not start a message with the report, so the report has not been sent.\r\n\r\n"
-            "Do you want to save the report as a file instead?",
-            fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
-        printers_->expectSaveFile(dataPath("kept.rtf"));
-    }
+    if (fails) expectTheOfferToSave(kMailFailed, "kept.rtf");
     auto job = mailJob();
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
@@ -134,9 +138,7 @@ TEST_P(MailLateAnswerTest, TheMailProgramsLastWordDecidesHoweverLateItComes) {
     EXPECT_GE(std::chrono::steady_clock::now() - asked, answerAfter) << "the answer did not come late";
     EXPECT_EQ(dialogs_->shown().size(), fails ? 1u : 0u);
     EXPECT_EQ(std::filesystem::exists(dataPath("kept.rtf")), fails);
-    if (fails) {
-        EXPECT_NE(rtfText(readFile(dataPath("kept.rtf"))).find("Fleet total"), std::string::npos);
-    }
+    if (fails) expectTheReportIn("kept.rtf");
 }
 
 INSTANTIATE_TEST_SUITE_P(MailPrograms, MailLateAnswerTest,
@@ -147,15 +149,14 @@ INSTANTIATE_TEST_SUITE_P(MailPrograms, MailLateAnswerTest,
 TEST_F(MailTest, AMailProgramThatDoesNotAnswerIsNeverTakenForDone) {
     fu::sys::setHandOffAnswerLimit(std::chrono::seconds(2));
     desktop->registerHandler("x-scheme-handler/mailto", "fu-silent-mail", 0, std::chrono::hours(1));
-    dialogs_->expectMsgBox(
+    expectTheOfferToSave(
         "The e-mail program has not answered in 2 seconds, so it is not known whether it has the message with the "
-        "report.\r\n\r\nDo you want to save the report as a file instead?",
-        fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
-    printers_->expectSaveFile(dataPath("kept.rtf"));
+        "report.",
+        "kept.rtf");
     auto job = mailJob();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
     waitForTheAnswer();
-    EXPECT_NE(rtfText(readFile(dataPath("kept.rtf"))).find("Fleet total"), std::string::npos);
+    expectTheReportIn("kept.rtf");
 }
 
 }  // namespace
