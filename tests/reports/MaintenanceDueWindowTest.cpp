@@ -24,6 +24,10 @@ using namespace fu::forms;
 
 class MaintenanceDueWindow : public ReportsTest {
 protected:
+    // The desktop's answer to the hand-off of the list, and what the program does then.
+    static bool waitForTheDesktop() {
+        return fu::test::waitUntil([] { return fu::sys::handOffsWaiting() == 0; });
+    }
     frmMaintenanceDueReport& open() {
         auto& f = Forms::get<frmMaintenanceDueReport>();
         f.Show();
@@ -212,7 +216,7 @@ TEST_F(MaintenanceDueWindow, TheListReachesTheDesktopsTextEditor) {
     fu::sys::installDesktopLauncher(nullptr);
     auto& f = open();
     f.cmdProceed_Click();
-    settle();
+    ASSERT_TRUE(waitForTheDesktop());
     std::ifstream given(args);
     std::string file;
     std::getline(given, file);
@@ -231,7 +235,7 @@ TEST_F(MaintenanceDueWindow, WithoutAnEditorTheListIsShownInTheProgramsOwnWindow
         if (editorFails) desktop.registerHandler("text/plain", "fu-broken-editor", 1);
         auto& f = open();
         f.cmdProceed_Click();
-        settle();
+        ASSERT_TRUE(waitForTheDesktop());
         const auto windows = fu::print::TextFileWindow::openWindows();
         ASSERT_EQ(windows.size(), 1u);
         fu::print::TextFileWindow* w = windows.front();

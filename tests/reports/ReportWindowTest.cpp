@@ -191,7 +191,9 @@ TEST_F(ReportWindow, EMailSendsTheReportAsAnRtfAttachment) {
     ASSERT_NE(w, nullptr);
     w->Option3->setValue(true);
     w->ProceedButton_Click();
-    settle();
+    // The window closes as soon as the report is handed over; the mail program answers
+    // after it.
+    EXPECT_TRUE(fu::test::waitUntil([] { return fu::sys::handOffsWaiting() == 0; }));
     std::string link;
     std::getline(std::ifstream(args), link);
     const QUrlQuery query(QUrl(QString::fromStdString(link)));

@@ -5,6 +5,7 @@
 // recording text-editor launcher and the report windows registered.
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,17 +43,19 @@ inline fu::sys::DateTime runMoment() { return fu::sys::DateTime::fromParts(2026,
 // the windows do around the hand-off. The hand-off itself is tested through the real
 // xdg-utils (fu::test::PrivateDesktop).
 struct RecordingLauncher final : fu::sys::DesktopLauncher {
-    bool openTextFile(const std::string& path) override {
+    void openTextFile(const std::string& path, std::function<void(OpenResult)> answered) override {
         opened.push_back(path);
         if (onOpen) onOpen();
-        return opens;
+        const OpenResult result = opens ? OpenResult::Opened : OpenResult::NotOpened;
+        QTimer::singleShot(0, [answered, result] { answered(result); });
     }
-    MailResult composeMail(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return MailResult::NoMailProgram;
+    void composeMail(const std::string&, const std::string&, const std::string&, const std::string&,
+                     std::function<void(MailResult)> answered) override {
+        QTimer::singleShot(0, [answered] { answered(MailResult::NoMailProgram); });
     }
     std::vector<std::string> opened;
     bool opens = true;
-    std::function<void()> onOpen;  // runs while the program waits for the editor to start
+    std::function<void()> onOpen;  // runs while the program hands the file over
 };
 
 inline std::string readFile(const std::filesystem::path& path) {

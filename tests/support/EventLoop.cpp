@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +25,24 @@ void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    // The loop sleeps until an event comes; the look at `done` every twentieth of a
+    // second only wakes it for conditions no event announces (a file another process
+    // writes).
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start(50);
+    while (!done()) {
+        if (clock.elapsed() >= limit.count()) return false;
+        loop.exec();
+    }
+    settle();
+    return true;
 }
 
 void typeKey(QWidget* box, char c) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <Qt>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -12,6 +14,11 @@ namespace fu::test {
 
 // Lets queued window-system events (activation, focus, deferred deletes) run.
 void settle();
+
+// Runs the event loop (every event, input included) until `done` says so, then settles;
+// false when it has not within `limit`, a bound for a test that would otherwise hang and
+// never a time the test relies on.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(5));
 
 // Types one character into a box as the keyboard would (a text box takes its keys in
 // the line editor inside it).

@@ -14,6 +14,7 @@ PrivateDesktop::PrivateDesktop(const fs::path& folder) : folder_(folder) {
         throw std::invalid_argument("a private desktop's folder may hold no blank: " + folder.string());
     for (const char* sub : {"data/applications", "config", "system-data", "system-config"})
         fs::create_directories(folder / sub);
+    fs::remove(folder / "release");
     set("XDG_DATA_HOME", (folder / "data").string());
     set("XDG_CONFIG_HOME", (folder / "config").string());
     set("XDG_DATA_DIRS", (folder / "system-data").string());
@@ -28,6 +29,7 @@ PrivateDesktop::PrivateDesktop(const fs::path& folder) : folder_(folder) {
 }
 
 PrivateDesktop::~PrivateDesktop() {
+    release();
     for (const auto& [name, value] : saved_) {
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
@@ -52,11 +54,18 @@ void PrivateDesktop::unset(const std::string& name) {
     unsetenv(name.c_str());
 }
 
-fs::path PrivateDesktop::registerHandler(const std::string& mimeType, const std::string& name, int exitCode) {
+void PrivateDesktop::release() { std::ofstream(folder_ / "release") << "go\n"; }
+
+fs::path PrivateDesktop::registerHandler(const std::string& mimeType, const std::string& name, int exitCode,
+                                         std::chrono::seconds answerAfter) {
     const fs::path program = folder_ / (name + ".sh");
     const fs::path record = folder_ / (name + ".args");
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string()
-                           << ".part'\nmv '" << record.string() << ".part' '" << record.string() << "'\nexit "
+    const fs::path released = folder_ / "release";
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << record.string() << ".pid'\n"
+                           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << ".part'\nmv '"
+                           << record.string() << ".part' '" << record.string() << "'\n"
+                           << "n=0\nwhile [ $n -lt " << answerAfter.count() << " ] && [ ! -e '" << released.string()
+                           << "' ] && [ -e '" << program.string() << "' ]; do sleep 1; n=$((n+1)); done\nexit "
                            << exitCode << "\n";
     fs::permissions(program, fs::perms::owner_all);
     // %u: a link (mailto:) as given; %f: a file's path.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,9 +22,15 @@ public:
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
 
     // Registers a stand-in program as the desktop's default for a MIME type
-    // ("x-scheme-handler/mailto", "text/plain"). It writes its arguments, one a line, to
-    // the file returned and ends with exitCode. A later one for the same type replaces it.
-    std::filesystem::path registerHandler(const std::string& mimeType, const std::string& name, int exitCode = 0);
+    // ("x-scheme-handler/mailto", "text/plain"). It writes its process id to the file
+    // returned with ".pid" added and its arguments, one a line, to the file returned, then
+    // takes `answerAfter` (really: it sleeps that long, or until release()) and ends with
+    // exitCode. A later one for the same type replaces it.
+    std::filesystem::path registerHandler(const std::string& mimeType, const std::string& name, int exitCode = 0,
+                                          std::chrono::seconds answerAfter = std::chrono::seconds(0));
+    // Lets every stand-in still taking its time end now (each within a second); the
+    // desktop does so as it goes, so no stand-in outlives the test.
+    void release();
 
 private:
     void set(const std::string& name, const std::string& value);

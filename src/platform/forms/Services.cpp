@@ -14,6 +14,7 @@ namespace {
 std::string g_title;
 MousePointer g_pointer = PointerDefault;
 bool g_overrideSet = false;
+int g_backgroundWaits = 0;
 int g_beeps = 0;
 int g_ends = 0;
 std::function<void()> g_terminator;
@@ -27,17 +28,32 @@ std::string programTitle() {
     return QCoreApplication::applicationName().toStdString();
 }
 
+namespace {
+
+// The pointer the screen's setting and the background waits call for. At most one entry
+// of Qt's override stack is ours, whatever the calling order.
+void showPointer() {
+    if (!QCoreApplication::instance()) return;
+    const bool busy = g_pointer == PointerHourglass;
+    const bool waiting = g_backgroundWaits > 0;
+    if (!busy && !waiting) {
+        if (g_overrideSet) QApplication::restoreOverrideCursor();
+        g_overrideSet = false;
+        return;
+    }
+    const Qt::CursorShape shape = busy ? Qt::WaitCursor : Qt::BusyCursor;
+    if (g_overrideSet)
+        QApplication::changeOverrideCursor(shape);
+    else
+        QApplication::setOverrideCursor(shape);
+    g_overrideSet = true;
+}
+
+}  // namespace
+
 void setScreenPointer(MousePointer pointer) {
     g_pointer = pointer;
-    const bool busy = pointer == PointerHourglass;
-    // At most one entry of Qt's override stack is ours, whatever the calling order.
-    if (busy && !g_overrideSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        g_overrideSet = true;
-    } else if (!busy && g_overrideSet) {
-        QApplication::restoreOverrideCursor();
-        g_overrideSet = false;
-    }
+    showPointer();
 }
 
 MousePointer screenPointer() { return g_pointer; }
@@ -56,6 +72,18 @@ HourglassScope::~HourglassScope() {
     else if (form_)
         form_->setMousePointer(previous_);
 }
+
+BackgroundWaitScope::BackgroundWaitScope() {
+    ++g_backgroundWaits;
+    showPointer();
+}
+
+BackgroundWaitScope::~BackgroundWaitScope() {
+    --g_backgroundWaits;
+    showPointer();
+}
+
+int backgroundWaits() { return g_backgroundWaits; }
 
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

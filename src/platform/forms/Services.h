@@ -40,6 +40,20 @@ private:
     MousePointer previous_ = PointerDefault;
 };
 
+// While the program waits in the background for another program's answer (the
+// desktop's text or mail program taking a hand-off), the pointer over its windows shows
+// the arrow with the hourglass: the windows work meanwhile. Waits may overlap; the
+// screen's hourglass, where set, wins. A wait that ends after the application object is
+// gone changes nothing.
+class BackgroundWaitScope {
+public:
+    BackgroundWaitScope();
+    ~BackgroundWaitScope();
+    BackgroundWaitScope(const BackgroundWaitScope&) = delete;
+    BackgroundWaitScope& operator=(const BackgroundWaitScope&) = delete;
+};
+int backgroundWaits();
+
 // Lets pending window messages run.
 void DoEvents();
 // Pauses through the installed clock of the system layer (tests never really sleep),

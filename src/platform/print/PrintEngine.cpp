@@ -173,32 +173,50 @@ bool writeExport(const ReportDocument& doc, bool pdf, const std::string& path, s
     return pdf ? writePdf(doc, path, error) : writeRtf(doc, path, error);
 }
 
-// Hands the report to the desktop's mail program as an RTF attachment; where there is
-// none, or it fails, says so and offers to save the file instead.
+// Hands the report to the desktop's mail program as an RTF attachment. The mail
+// program's answer comes later, while the windows go on working: where there is none,
+// it fails (however late) or it does not answer, the user is told so and offered to save
+// the file that was to be attached.
 bool mailOut(JobState& s, const ReportDocument& doc, bool pdf, std::string& error) {
     static QTemporaryDir* folder = nullptr;
     if (!folder) folder = new QTemporaryDir(QDir::tempPath() + "/fleet-upkeep-mail-XXXXXX");
-    if (!folder->isValid()) {
+    // Each message's attachment in a folder of its own, under the report's name: a later
+    // mail of the same report never changes the file an earlier one hands over.
+    static int mails = 0;
+    const QString own = QString::number(++mails);
+    if (!folder->isValid() || !QDir(folder->path()).mkpath(own)) {
         error = "No temporary folder can be made for the e-mail attachment.";
         return false;
     }
     const std::string ext = pdf ? ".pdf" : ".rtf";
-    const std::string path = folder->filePath(QString::fromStdString(attachmentName(s) + ext)).toStdString();
+    const std::string name = attachmentName(s) + ext;
+    const std::string path = QDir(folder->filePath(own)).filePath(QString::fromStdString(name)).toStdString();
     if (!writeExport(doc, pdf, path, error)) return false;
     using MailResult = fu::sys::DesktopLauncher::MailResult;
-    const MailResult sent = fu::sys::desktopLauncher().composeMail("", doc.title, "", path);
-    if (sent == MailResult::Started) return true;
-    const std::string why =
-        sent == MailResult::NoMailProgram
-            ? "No e-mail program is set up on this computer, so the report cannot be sent by e-mail."
-            : "The e-mail program could not start a message with the report, so the report has not been sent.";
-    const int answer = fu::forms::MsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
-                                         fu::forms::MbYesNo | fu::forms::MbExclamation);
-    if (answer != fu::forms::IdYes) return true;
-    const std::string target = printerDialogs().saveFileName(
-        {"Save Report As", attachmentName(s) + ext, pdf ? "PDF files (*.pdf)" : "RTF files (*.rtf)"});
-    if (target.empty()) return true;
-    return writeExport(doc, pdf, target, error);
+    auto waiting = std::make_shared<fu::forms::BackgroundWaitScope>();
+    fu::sys::desktopLauncher().composeMail(
+        "", doc.title, "", path, [path, name, pdf, waiting](MailResult sent) mutable {
+            waiting.reset();
+            if (sent == MailResult::Started) return;
+            const std::string why =
+                sent == MailResult::NoMailProgram
+                    ? "No e-mail program is set up on this computer, so the report cannot be sent by e-mail."
+                : sent == MailResult::NotAnswered
+                    ? "The e-mail program has not answered in " + fu::sys::handOffAnswerLimitText() +
+                          ", so it is not known whether it has the message with the report."
+                    : "The e-mail program could not start a message with the report, so the report has not been "
+                      "sent.";
+            const int answer = fu::forms::MsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
+                                                 fu::forms::MbYesNo | fu::forms::MbExclamation);
+            if (answer != fu::forms::IdYes) return;
+            const std::string target = printerDialogs().saveFileName(
+                {"Save Report As", name, pdf ? "PDF files (*.pdf)" : "RTF files (*.rtf)"});
+            if (target.empty()) return;
+            std::string failure;
+            if (!copyExport(path, target, failure))
+                fu::forms::MsgBox(failure, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+        });
+    return true;
 }
 
 void exportFromPreview(std::int16_t job) {

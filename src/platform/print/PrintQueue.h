@@ -5,8 +5,10 @@
 // system's own answer. A printer that is not there (any more), a queue that is stopped
 // or refuses jobs, a print system that does not answer: each is reported with the
 // printer's name and the print system's reason, and nothing is taken for a printout.
-// (Qt's print support hands its pages over the same way but keeps the answer to
-// itself.)
+// A job the print system took is followed to its end in the background: one it stops,
+// cancels or aborts (a filter that fails, say) is reported then, in a message naming the
+// job and the printer with the print system's reason. (Qt's print support hands its
+// pages over the same way but keeps the answer to itself.)
 #include <functional>
 #include <string>
 
@@ -26,7 +28,10 @@ struct PrintSettings {
 // Hands the PDF file to the printer's queue as one job named `title`. True once the
 // print system has taken the whole job; otherwise false with `error`
 // ("The printer 'Office' did not take the job: <the print system's reason>"), and no
-// job is left in the queue.
+// job is left in the queue. A job taken is followed from then on, while the windows
+// stay free, until the print system says it completed (nothing is shown) or stopped,
+// cancelled or aborted it: "'Inventory' has not been printed on the printer 'Office':
+// the print system stopped the job (Filter failed; job-completed-with-errors)."
 bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, const std::string& title,
                    std::string& error);
 
@@ -36,5 +41,8 @@ bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, co
 bool printThroughPdf(const PrintSettings& settings, const std::string& title,
                      const std::function<bool(const std::string& pdfFile, std::string& error)>& write,
                      std::string& error);
+
+// How many jobs taken by the print system are being followed now.
+int printJobsFollowed();
 
 }  // namespace fu::print

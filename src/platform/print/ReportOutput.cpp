@@ -1,5 +1,8 @@
 #include "platform/print/ReportOutput.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,7 +10,9 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <vector>
 
 #include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
@@ -204,6 +209,26 @@ std::string documentToRtf(const ReportDocument& doc) {
 bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& error) {
     fu::sys::ReplacementFile file(fu::sys::resolveFileName(fu::sys::nativePath(path)));
     if (!rtfOf(doc, [&](const std::string& part) { return file.write(part); }) || !file.commit()) {
+        error = reportNotWritten(path, file.error());
+        return false;
+    }
+    return true;
+}
+
+bool copyExport(const std::string& source, const std::string& path, std::string& error) {
+    const fu::sys::FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const int openError = errno;
+    fu::sys::ReplacementFile file(fu::sys::resolveFileName(fu::sys::nativePath(path)));
+    if (!in.valid()) file.fail(openError);
+    std::vector<char> buffer(1 << 16);
+    while (file.ok()) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) file.fail(errno);
+        if (n <= 0) break;
+        file.write(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (!file.commit()) {
         error = reportNotWritten(path, file.error());
         return false;
     }

@@ -38,6 +38,10 @@ bool writePdf(const ReportDocument& doc, const std::string& path, std::string& e
 std::string documentToRtf(const ReportDocument& doc);
 bool writeRtf(const ReportDocument& doc, const std::string& path, std::string& error);
 
+// A file written before (an e-mail attachment) written again under the name chosen, as
+// every export is.
+bool copyExport(const std::string& source, const std::string& path, std::string& error);
+
 // Prints the pages of `range` on the printer of `settings` (its copies, collation, paper
 // and sides; the orientation is the report's), through a PDF work file handed to the
 // print system (PrintQueue.h); false with the reason when the print system did not take

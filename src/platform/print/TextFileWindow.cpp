@@ -188,21 +188,45 @@ std::vector<TextFileWindow*> TextFileWindow::openWindows() {
     return found;
 }
 
-bool showTextFile(const std::string& pathIn) {
-    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
-    if (fu::sys::desktopLauncher().openTextFile(path)) return true;
-    // The desktop has no program for it, or that program failed: shown here instead.
+namespace {
+
+// The file in the program's own window; a file that cannot be read is reported.
+void showInOwnWindow(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         warn("Unable to show \"" + path + "\": the file cannot be read.");
-        return false;
+        return;
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto* window = new TextFileWindow(path, std::move(bytes));
     window->show();
     window->raise();
     window->activateWindow();
-    return true;
+}
+
+}  // namespace
+
+void showTextFile(const std::string& pathIn) {
+    const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
+    using OpenResult = fu::sys::DesktopLauncher::OpenResult;
+    // The desktop's answer may take its time (a loaded machine, a handler in the
+    // opener's foreground): the windows go on working, the pointer says the program is
+    // waiting, and the file is read only once the answer is known.
+    auto waiting = std::make_shared<fu::forms::BackgroundWaitScope>();
+    fu::sys::desktopLauncher().openTextFile(path, [path, waiting](OpenResult result) mutable {
+        waiting.reset();
+        if (result == OpenResult::Opened) return;
+        if (result == OpenResult::NotAnswered) {
+            const int answer =
+                fu::forms::MsgBox("The desktop's program for text files has not answered in " +
+                                      fu::sys::handOffAnswerLimitText() + ", so it is not known whether it shows \"" +
+                                      path + "\".\r\n\r\nDo you want to see the file in this program's own window?",
+                                  fu::forms::MbYesNo | fu::forms::MbQuestion);
+            if (answer != fu::forms::IdYes) return;
+        }
+        // The desktop has no program for it, or that program failed: shown here instead.
+        showInOwnWindow(path);
+    });
 }
 
 }  // namespace fu::print

@@ -3,8 +3,10 @@
 // test program that talks to that scheduler only, and reads what arrived: the pages, and
 // the copies and options the queue's filter was given. A queue that refuses the job, is
 // stopped or has gone, and a scheduler that does not answer, are each reported with the
-// print system's reason and nothing is taken for a printout. Where cupsd cannot start,
-// the tests are skipped and say why.
+// print system's reason and nothing is taken for a printout. A job the scheduler took is
+// followed to its end: one whose filter fails, or that is cancelled in the queue, is
+// reported then; one that completes is not. Where cupsd cannot start, the tests are
+// skipped and say why.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -15,11 +17,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "EventLoop.h"
 #include "HelperProcess.h"
 #include "PrintTestSupport.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/PrintEngineErrors.h"
+#include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
 #include "platform/print/ReportPrinters.h"
 #include "platform/print/TextFileWindow.h"
@@ -80,6 +84,8 @@ std::shared_ptr<ScriptedPrinterDialogs> scriptedDialogs(const std::string& print
 //   "open <database>|<definition>|<from>-<to>|<choices>" -> "ok <printer>"
 //   "start" -> "ok", or "failed: " and the engine's text for the job
 //   "text <file>|<printer>|<choices>" -> "ok", or the message boxes the window showed
+//   "followed" -> once no job is followed any more: the message boxes shown meanwhile,
+//                 or "done" when there were none (the scheduler said the job completed)
 const bool registered = fu::test::registerHelperMode("cups-print", [](fu::test::HelperIO& io) {
     std::int16_t job = 0;
     std::string failures;
@@ -113,6 +119,7 @@ const bool registered = fu::test::registerHelperMode("cups-print", [](fu::test::
             return failures.empty() ? "ok " + printers.deviceName() : failures;
         }
         if (line == "start") {
+            boxes->shown.clear();
             const bool printed = PEStartPrintJob(job, 1) != 0;
             // The engine's text as the report window shows it, without the blank its
             // buffer ends in.
@@ -129,7 +136,13 @@ const bool registered = fu::test::registerHelperMode("cups-print", [](fu::test::
             window->print();
             delete window;
             if (!failures.empty()) return failures;
-            return boxes->shown.empty() ? "ok" : joined(boxes->shown);
+            const std::string shown = boxes->shown.empty() ? "ok" : joined(boxes->shown);
+            boxes->shown.clear();
+            return shown;
+        }
+        if (line == "followed") {
+            if (!fu::test::waitUntil([] { return printJobsFollowed() == 0; })) return "still followed";
+            return boxes->shown.empty() ? "done" : joined(boxes->shown);
         }
         return "bad command";
     });
@@ -227,20 +240,7 @@ protected:
         fs::permissions(root_ / "bin" / "passpdf", fs::perms::owner_all | fs::perms::group_read |
                                                        fs::perms::group_exec | fs::perms::others_read |
                                                        fs::perms::others_exec);
-        std::ofstream(root_ / "pdf.ppd")
-            << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-            << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FUPDF.PPD\"\n*Manufacturer: \"Fleet Upkeep\"\n"
-            << "*Product: \"(Test PDF)\"\n*ModelName: \"Test PDF file\"\n*ShortNickName: \"Test PDF file\"\n"
-            << "*NickName: \"Test PDF file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-            << "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-            << "*cupsFilter: \"application/pdf 0 " << r << "/bin/passpdf\"\n"
-            << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
-            << "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
-            << "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-            << "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
-            << "*ImageableArea A4: \"0 0 595 842\"\n"
-            << "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n"
-            << "*PaperDimension A4: \"595 842\"\n";
+        writePpd(root_ / "pdf.ppd", r + "/bin/passpdf");
         cupsd_.setProcessChannelMode(QProcess::MergedChannels);
         cupsd_.start(cupsd, {"-f", "-c", QString::fromStdString(r + "/cupsd.conf"), "-s",
                              QString::fromStdString(r + "/cups-files.conf")});
@@ -256,6 +256,42 @@ protected:
         admin("lpadmin", {"-d", "FleetTestPdf"}, &failure);
         if (!failure.empty()) return "the default could not be set: " + failure;
         return "";
+    }
+
+    // A queue description whose one filter is the program given.
+    static void writePpd(const fs::path& ppd, const std::string& filter) {
+        std::ofstream(ppd)
+            << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+            << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FUPDF.PPD\"\n*Manufacturer: \"Fleet Upkeep\"\n"
+            << "*Product: \"(Test PDF)\"\n*ModelName: \"Test PDF file\"\n*ShortNickName: \"Test PDF file\"\n"
+            << "*NickName: \"Test PDF file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+            << "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+            << "*cupsFilter: \"application/pdf 0 " << filter << "\"\n"
+            << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
+            << "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+            << "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+            << "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+            << "*ImageableArea A4: \"0 0 595 842\"\n"
+            << "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n"
+            << "*PaperDimension A4: \"595 842\"\n";
+    }
+
+    // A further queue, made the default, whose filter is the shell script given and whose
+    // device is the file `<name>.out`; the reason it could not be made, or "".
+    std::string addQueue(const std::string& name, const std::string& script) {
+        const fs::path filter = root_ / "bin" / name;
+        std::ofstream(filter) << "#!/bin/sh\n" << script;
+        fs::permissions(filter, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        writePpd(root_ / (name + ".ppd"), filter.string());
+        std::string failure;
+        admin("lpadmin",
+              {"-p", QString::fromStdString(name), "-E", "-v",
+               QString::fromStdString("file://" + (root_ / "out" / (name + ".out")).string()), "-P",
+               QString::fromStdString((root_ / (name + ".ppd")).string())},
+              &failure);
+        if (failure.empty()) admin("lpadmin", {"-d", QString::fromStdString(name)}, &failure);
+        return failure;
     }
 
     fs::path printed() const { return root_ / "out" / "printed.out"; }
@@ -308,6 +344,8 @@ TEST_F(CupsPrintTest, AReportPrintedOnTheDefaultQueueArrivesWithItsPages) {
     fu::test::HelperProcess helper("cups-print");
     ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestPdf");
     EXPECT_EQ(helper.call("start", 120000), "ok");
+    // Followed to its end: the scheduler says it completed, and nothing is shown.
+    EXPECT_EQ(helper.call("followed", 300000), "done");
     const auto text = waitForPrintout("Page 3 of 3");
     ASSERT_TRUE(text.has_value()) << "the queue's file never came";
     EXPECT_EQ(pages(*text), 3);
@@ -417,6 +455,7 @@ TEST_F(CupsPrintTest, TheTextWindowPrintsOnAQueueAndReportsAPrinterThatIsNotTher
                   "not exist.");
     EXPECT_EQ(jobsOnRecord(), "");
     EXPECT_EQ(helper.call("text " + file + "|FleetTestPdf|landscape=1 paper=9", 120000), "ok");
+    EXPECT_EQ(helper.call("followed", 300000), "done");
     const auto text = waitForPrintout("Oil change due on 1/5/2027");
     ASSERT_TRUE(text.has_value()) << "the queue's file never came";
     EXPECT_NE(text->find("Asset ID: PU-101"), std::string::npos) << *text;
@@ -424,6 +463,90 @@ TEST_F(CupsPrintTest, TheTextWindowPrintsOnAQueueAndReportsAPrinterThatIsNotTher
     EXPECT_EQ(copies, "1");
     EXPECT_NE(options.find(" orientation-requested=4 "), std::string::npos) << options;
     EXPECT_NE(options.find(" media=A4 "), std::string::npos) << options;
+}
+
+// A job the scheduler took but did not print: the report's run has ended (the job was
+// handed over), the job is followed in the background, and its end is reported then,
+// naming the report and the printer, with the scheduler's reason.
+struct LateFailure {
+    const char* name;
+    const char* filter;    // the queue's filter, a shell script
+    bool cancel;           // the job is cancelled in the queue once its filter runs
+    const char* expected;  // the message shown
+};
+
+void PrintTo(const LateFailure& f, std::ostream* os) { *os << f.name; }
+
+class CupsLateFailureTest : public CupsPrintTest, public ::testing::WithParamInterface<LateFailure> {};
+
+TEST_P(CupsLateFailureTest, AJobTakenButNotPrintedIsReportedWithItsReason) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate", GetParam().filter), "");
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestLate");
+    EXPECT_EQ(helper.call("start", 120000), "ok");
+    if (GetParam().cancel) {
+        const fs::path running = root_ / "out" / "filter-running";
+        ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(running); })) << "the filter never ran";
+        std::string failure;
+        admin("cancel", {"-a", "FleetTestLate"}, &failure);
+        ASSERT_EQ(failure, "");
+    }
+    EXPECT_EQ(helper.call("followed", 300000), GetParam().expected);
+    // Nothing reached the printer (its device file is made empty when the job starts).
+    const fs::path device = root_ / "out" / "FleetTestLate.out";
+    EXPECT_TRUE(!fs::exists(device) || fs::file_size(device) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CupsLateFailureTest,
+    ::testing::Values(
+        LateFailure{"FilterFails", "cat \"${6:--}\" > /dev/null\nexit 1\n", false,
+                    "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the print system stopped "
+                    "the job (Filter failed; job-completed-with-errors)."},
+        LateFailure{"CancelledInTheQueue",
+                    "touch \"$(dirname \"$0\")/../out/filter-running\"\nn=0\nwhile [ $n -lt 600 ]; do sleep 1; "
+                    "n=$((n+1)); done\nexit 1\n",
+                    true,
+                    "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the job was cancelled "
+                    "(job-canceled-by-user)."}),
+    [](const ::testing::TestParamInfo<LateFailure>& info) { return std::string(info.param.name); });
+
+// The program may end while a job is followed: it ends at once and in order, and the job
+// is left to the print system, neither cancelled nor waited for.
+TEST_F(CupsPrintTest, TheProgramEndsWhileAJobIsFollowedAndLeavesTheJobToThePrintSystem) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate",
+                       "touch \"$(dirname \"$0\")/../out/filter-running\"\nn=0\nwhile [ $n -lt 600 ]; "
+                       "do sleep 1; n=$((n+1)); done\nexit 1\n"),
+              "");
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestLate");
+    EXPECT_EQ(helper.call("start", 120000), "ok");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(root_ / "out" / "filter-running"); }))
+        << "the filter never ran";
+    EXPECT_EQ(helper.wait(), 0);
+    EXPECT_NE(admin("lpstat", {"-o", "FleetTestLate"}).find("FleetTestLate-"), std::string::npos)
+        << "the job is no longer in the queue";
+}
+
+// The text window's Print is followed the same way.
+TEST_F(CupsPrintTest, TheTextWindowsJobIsFollowedToItsEndToo) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate", "cat \"${6:--}\" > /dev/null\nexit 1\n"), "");
+    const std::string file = (dataDir() / "Maintenance Report.Log").string();
+    std::ofstream(file) << "Maintenance due by 1/5/2027\n\nAsset ID: PU-101\n";
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    EXPECT_EQ(helper.call("text " + file + "|FleetTestLate|", 120000), "ok");
+    EXPECT_EQ(helper.call("followed", 300000),
+              "'Maintenance Report.Log' has not been printed on the printer 'FleetTestLate': the print system stopped "
+              "the job (Filter failed; job-completed-with-errors).");
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 // E-mail: the report as an RTF attachment handed to the desktop's mail program through
-// the real xdg-email, and the offer to save it where no mail program takes it.
+// the real xdg-email, and the offer to save it where no mail program takes it. The mail
+// program's last word decides, however late it comes.
 #include <gtest/gtest.h>
 
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <fstream>
 
+#include "EventLoop.h"
 #include "PrintTestSupport.h"
 #include "PrivateDesktop.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/system/DesktopLauncher.h"
 
 namespace fu::print::test {
 namespace {
+
+constexpr const char* kMailFailed =
+    "The e-mail program could not start a message with the report, so the report has not been sent.";
 
 class MailTest : public PrintTest {
 protected:
@@ -22,7 +29,23 @@ protected:
     }
     void TearDown() override {
         desktop.reset();
+        fu::sys::setHandOffAnswerLimit(std::chrono::minutes(5));
         PrintTest::TearDown();
+    }
+    // The mail program's answer, and what the program then does with it.
+    static void waitForTheAnswer() {
+        EXPECT_TRUE(fu::test::waitUntil([] { return fu::sys::handOffsWaiting() == 0; })) << "no answer";
+    }
+    // The message saying why the report was not sent, with the offer to save it taken and
+    // the file named.
+    void expectTheOfferToSave(const std::string& why, const std::string& file) {
+        dialogs_->expectMsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
+                               fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
+        printers_->expectSaveFile(dataPath(file));
+    }
+    // The report the file holds, as the attachment had it.
+    void expectTheReportIn(const std::string& file) {
+        EXPECT_NE(rtfText(readFile(dataPath(file))).find("Fleet total"), std::string::npos) << file;
     }
     std::int16_t mailJob() {
         const auto job = openJob("grouped.rpt");
@@ -46,6 +69,7 @@ TEST_F(MailTest, TheMailProgramReceivesTheRtfAttachmentThroughXdgEmail) {
     const auto args = desktop->registerHandler("x-scheme-handler/mailto", "fu-mail");
     const auto job = mailJob();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
     const QUrl link = linkGiven(args);
     ASSERT_EQ(link.scheme(), "mailto") << "the mail program was not started";
     const QUrlQuery query(link);
@@ -66,24 +90,73 @@ TEST_F(MailTest, WithoutAMailProgramItSaysSoAndOffersToSaveTheFile) {
     printers_->expectSaveFile(dataPath("saved.rtf"));
     auto job = mailJob();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
     EXPECT_NE(rtfText(readFile(dataPath("saved.rtf"))).find("Fleet total"), std::string::npos);
     // Declined: nothing saved, and the run still counts as done.
     dialogs_->expectMsgBox(question, style, fu::forms::IdNo);
     EXPECT_EQ(PEStartPrintJob(job, 1), 1);
+    waitForTheAnswer();
     EXPECT_EQ(printers_->saveRequests().size(), 1u);
 }
 
 TEST_F(MailTest, AMailProgramThatFailsIsReportedAndTheFileCanBeSaved) {
     const auto args = desktop->registerHandler("x-scheme-handler/mailto", "fu-broken-mail", 1);
-    dialogs_->expectMsgBox(
-        "The e-mail program could not start a message with the report, so the report has not been sent.\r\n\r\n"
-        "Do you want to save the report as a file instead?",
-        fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdYes);
-    printers_->expectSaveFile(dataPath("kept.rtf"));
+    expectTheOfferToSave(kMailFailed, "kept.rtf");
     auto job = mailJob();
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
     EXPECT_EQ(linkGiven(args).scheme(), "mailto") << "the mail program was asked";
-    EXPECT_NE(rtfText(readFile(dataPath("kept.rtf"))).find("Fleet total"), std::string::npos);
+    expectTheReportIn("kept.rtf");
+}
+
+// The mail program answers only after 20 seconds, through the real xdg-email: a late
+// failure is a failure (the message and the offer to save), a late success a success,
+// whatever the machine's speed. The run itself ends at once.
+struct LateMail {
+    const char* name;
+    int exitCode;  // the mail program's last word
+};
+
+void PrintTo(const LateMail& m, std::ostream* os) { *os << m.name; }
+
+class MailLateAnswerTest : public MailTest, public ::testing::WithParamInterface<LateMail> {};
+
+TEST_P(MailLateAnswerTest, TheMailProgramsLastWordDecidesHoweverLateItComes) {
+    const auto answerAfter = std::chrono::seconds(20);
+    const auto args =
+        desktop->registerHandler("x-scheme-handler/mailto", "fu-slow-mail", GetParam().exitCode, answerAfter);
+    const bool fails = GetParam().exitCode != 0;
+    if (fails) expectTheOfferToSave(kMailFailed, "kept.rtf");
+    auto job = mailJob();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    // The mail program has the message and is still taking its time: nothing is decided.
+    ASSERT_TRUE(fu::test::waitUntil([&] { return std::filesystem::exists(args); }));
+    EXPECT_EQ(fu::sys::handOffsWaiting(), 1);
+    EXPECT_TRUE(dialogs_->shown().empty());
+    waitForTheAnswer();
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, answerAfter) << "the answer did not come late";
+    EXPECT_EQ(dialogs_->shown().size(), fails ? 1u : 0u);
+    EXPECT_EQ(std::filesystem::exists(dataPath("kept.rtf")), fails);
+    if (fails) expectTheReportIn("kept.rtf");
+}
+
+INSTANTIATE_TEST_SUITE_P(MailPrograms, MailLateAnswerTest,
+                         ::testing::Values(LateMail{"SendsAfter20Seconds", 0}, LateMail{"FailsAfter20Seconds", 1}),
+                         [](const ::testing::TestParamInfo<LateMail>& info) { return std::string(info.param.name); });
+
+// A mail program that never answers is not taken for one that has the message.
+TEST_F(MailTest, AMailProgramThatDoesNotAnswerIsNeverTakenForDone) {
+    fu::sys::setHandOffAnswerLimit(std::chrono::seconds(2));
+    desktop->registerHandler("x-scheme-handler/mailto", "fu-silent-mail", 0, std::chrono::hours(1));
+    expectTheOfferToSave(
+        "The e-mail program has not answered in 2 seconds, so it is not known whether it has the message with the "
+        "report.",
+        "kept.rtf");
+    auto job = mailJob();
+    ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
+    expectTheReportIn("kept.rtf");
 }
 
 }  // namespace
