@@ -302,7 +302,9 @@ void frmInventoryMaint::createTabs() {
 void frmInventoryMaint::createButtons() {
     DetailControls::CreateButtons(*this, OKButton, CancelButton);
     cmdUnpost = add<CommandButton>("cmdUnpost");
-    cmdUnpost->setCaption("Un&post");
+    // No access key: Print's Alt+P would be Unpost's too, and Unpost takes every posted
+    // transaction of the asset out of the roll-ups at once, without a question.
+    cmdUnpost->setCaption("Unpost");
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);

@@ -44,6 +44,10 @@ void CommandButton::keyPressEvent(QKeyEvent* e) {
         click();
         return;
     }
+    if (isArrowKey(e->key())) {
+        e->ignore();
+        return;
+    }
     QPushButton::keyPressEvent(e);
 }
 

@@ -11,7 +11,9 @@ namespace fu::forms {
 // A command button. Default: Enter anywhere in the window (outside a multi-line box)
 // clicks it. Cancel: Escape clicks it, and it takes the focus by Tab only, so a click
 // on it does not move the focus and the field being left runs no focus-loss check.
-// Both roles can change at run time, and one button may hold both.
+// Both roles can change at run time, and one button may hold both. Enter on the button
+// that has the focus presses it; the arrow keys leave the focus where it is, so they
+// never bring it to a button the user did not choose.
 class CommandButton : public QPushButton, public Control {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/MenuItem.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/WindowFont.h"
 
@@ -264,7 +265,11 @@ bool Form::focusStopAfter(QWidget* from, bool next) {
     const auto stopWidget = [this](Control* c) -> QWidget* {
         if (!c->TabStop()) return nullptr;
         QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
-        return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() ? w : nullptr;
+        if (!w->isVisibleTo(this) || !w->isEnabled()) return nullptr;
+        // An option group is one stop, whichever of its options Qt last left the Tab
+        // focus to.
+        if (auto* option = qobject_cast<OptionButton*>(w)) return option->isGroupStop() ? w : nullptr;
+        return (w->focusPolicy() & Qt::TabFocus) ? w : nullptr;
     };
     const int n = static_cast<int>(cs.size());
     const Control* place = controlAround(from, this);
