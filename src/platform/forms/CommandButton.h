@@ -26,6 +26,10 @@ public:
     void setDefault(bool on);  // the window's only default button while on
     bool Cancel() const { return cancel_; }
     void setCancel(bool on);  // the window's only cancel button while on
+    // Whether Enter presses this button now: it has the focus, or it is the window's
+    // default button and no button has the focus. It is drawn as the default button then,
+    // and only then, so the button Enter presses is the one that looks it.
+    bool PressedByEnter() const;
 
 signals:
     void Click();
@@ -35,12 +39,15 @@ signals:
     void LostFocus();
 
 protected:
+    void initStyleOption(QStyleOptionButton* option) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The window's buttons are drawn again when the button with the focus changes.
+    void redrawButtons() const;
     bool cancel_ = false;
 };
 

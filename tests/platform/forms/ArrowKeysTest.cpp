@@ -2,7 +2,8 @@
 // one Tab stop, its chosen option, also when the program chose it before the user ever
 // reached the group; Down and Right, Up and Left go round the group choosing as they go;
 // and on a check box or a button they leave the focus where it is, so Down never brings
-// it from OK to Cancel.
+// it from OK to Cancel. Enter presses the button that has the focus, which alone is drawn
+// as the default button meanwhile.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,8 @@ public:
         OKButton->setDefault(true);
         CancelButton = add<CommandButton>("CancelButton");
         CancelButton->setCancel(true);
+        connect(OKButton, &CommandButton::Click, this, [this] { pressed.push_back("OKButton"); });
+        connect(CancelButton, &CommandButton::Click, this, [this] { pressed.push_back("CancelButton"); });
         // clang-format off
         static constexpr Place kPlaces[] = {
             {"Text1",          120,  120, 2000,  315},
@@ -64,6 +67,7 @@ public:
     CheckBox* chkFlag;
     CommandButton* OKButton;
     CommandButton* CancelButton;
+    std::vector<std::string> pressed;
 };
 
 class ArrowKeys : public FormsTest {
@@ -140,6 +144,25 @@ TEST_F(ArrowKeys, OnACheckBoxOrAButtonTheArrowsLeaveTheFocusWhereItIs) {
         }
     }
     EXPECT_EQ(f.chkFlag->Value(), Unchecked);
+    f.Unload();
+}
+
+TEST_F(ArrowKeys, EnterPressesTheButtonThatHasTheFocusAndOnlyThatOneLooksIt) {
+    frmChoice& f = shown();
+    struct Case {
+        QWidget* focus;
+        const char* pressed;
+    } cases[] = {{f.Text1, "OKButton"}, {f.CancelButton, "CancelButton"}, {f.OKButton, "OKButton"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        asControl(c.focus)->SetFocus();
+        settle();
+        EXPECT_EQ(f.OKButton->PressedByEnter(), std::string(c.pressed) == "OKButton");
+        EXPECT_EQ(f.CancelButton->PressedByEnter(), std::string(c.pressed) == "CancelButton");
+        f.pressed.clear();
+        press(f, Qt::Key_Return);
+        EXPECT_EQ(f.pressed, std::vector<std::string>{c.pressed});
+    }
     f.Unload();
 }
 
