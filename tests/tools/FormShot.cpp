@@ -447,25 +447,33 @@ int main(int argc, char** argv) {
     int tries = 0;
     int waited = 0;
     QTimer poll;
+    const auto giveUp = [&](const char* why) {
+        poll.stop();
+        std::fprintf(stderr, "gave up: %s\n", why);
+        app.exit(3);
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!target && find) target = find();
         if (!target) {
-            if (++waited > 1000) app.exit(3);
+            if (++waited > 1000) giveUp("the window was never shown");
             return;
         }
         QWindow* w = target->windowHandle();
         // Exposed (and framed, where a window manager frames it: it does so a moment after
         // the window is mapped), then a few more turns of the event loop so the first
         // paint is done.
-        const bool framed = target->frameGeometry().height() > target->geometry().height();
+        // The window system's own word on the frame (the widget's copy of it is brought up to
+        // date only when the window next moves or changes size).
+        const bool framed = w && w->frameGeometry().height() > w->geometry().height();
         if (!w || !w->isExposed() || (framedByManager && !framed) || ++tries < 25) {
-            if (++waited > 1000) app.exit(3);
+            if (++waited > 1000)
+                giveUp(!w || !w->isExposed() ? "the window never reached the screen" : "the window was never framed");
             return;
         }
         poll.stop();
         target->repaint();
         QCoreApplication::processEvents();
-        const QRect frame = target->frameGeometry();
+        const QRect frame = w->frameGeometry();
         QPixmap shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         if (shot.isNull() || !shot.save(QString::fromStdString(out), "PNG")) {
             std::fprintf(stderr, "could not save %s\n", out.c_str());
@@ -479,7 +487,7 @@ int main(int argc, char** argv) {
             return;
         }
         const QRect area = w->screen()->availableGeometry();
-        const QRect client = target->geometry();
+        const QRect client = w->geometry();
         std::printf("frame %d %d %d %d client %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
                     frame.height(), client.x(), client.y(), client.width(), client.height(), area.x(), area.y(),
                     area.width(), area.height());

@@ -150,12 +150,18 @@ TEST_F(WindowManagerPlacement, EveryWindowTheProgramMakesOpensWithItsWholeFrameO
     cases.push_back({"QuestionBox", "--box message"});
     cases.push_back({"InputBox", "--box input"});
 
-    // Four scripts, each opening its share of the windows in its own X session.
+    // Four scripts, each opening its share of the windows in its own X session. Each window
+    // has a runtime folder of its own: the login window would otherwise find another
+    // copy's single-instance socket and end at once.
     constexpr std::size_t kSessions = 4;
     std::vector<std::string> scripts(kSessions);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        scripts[i % kSessions] += "echo " + fu::test::shellQuoted("case " + c.name) + "\n" +
+        const fs::path runtime = dataDir() / ("runtime-" + c.name);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        scripts[i % kSessions] += "echo " + fu::test::shellQuoted("case " + c.name) +
+                                  "\nXDG_RUNTIME_DIR=" + fu::test::shellQuoted(runtime.string()) + " " +
                                   fu::test::shellQuoted(formshot) + " --framed " + c.args + " --data " +
                                   fu::test::shellQuoted(dataFolder(c.name).string()) + " --out " +
                                   fu::test::shellQuoted(dataPath(c.name + ".png")) + " 2>&1\necho \"status $?\"\n";
