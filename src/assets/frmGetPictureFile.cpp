@@ -44,8 +44,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // The preview's place depends on the scan size chosen (SizePreview).
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left   top  width  height  tab
-    {"cmdScan",          120, 5400,  1100,   375,    0},
+    // control          left   top  width  height
+    {"cmdScan",          120, 5400,  1100,   375},
     {"cmdSelect",       1320, 5400,  1100,   375},
     {"cmdRemove",       2520, 5400,  1100,   375},
     {"cmdCancel",       3720, 5400,  1100,   375},

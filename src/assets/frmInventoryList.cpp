@@ -38,10 +38,10 @@ constexpr const char* kMoney = "\"$\"#,##0.00";
 // window and keeps Close at its right edge.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control        left   top  width height  tab
-    {"chkInService",   120,  120,  2400,   300,   0},
-    {"InventoryGrid",  120,  540,  9240,  3900,   1},
-    {"CloseButton",   8280,   60,  1080,   360,   2},
+    // control        left   top  width height
+    {"chkInService",   120,  120,  2400,   300},
+    {"InventoryGrid",  120,  540,  9240,  3900},
+    {"CloseButton",   8280,   60,  1080,   360},
 };
 // clang-format on
 

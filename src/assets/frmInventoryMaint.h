@@ -214,7 +214,6 @@ private:
     std::shared_ptr<fu::ado::Recordset> assetRecord() const;
     std::string assetKey() const;
     void dateBoxLostFocus(fu::forms::TextBox* box);
-    fu::forms::Control* controlAtTab(int tabIndex) const;
 
     bool loadDone_ = false;
     bool recordReady_ = false;

@@ -11,6 +11,7 @@
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TabControl.h"
 #include "platform/forms/TextBox.h"
@@ -112,16 +113,8 @@ void frmInventoryMaint::dateBoxLostFocus(TextBox* box) {
     if (!GenericTools::ValidateDate(box->Text(), false)) box->SetFocus();
 }
 
-Control* frmInventoryMaint::controlAtTab(int tabIndex) const {
-    for (Control* c : controlsOf(client()))
-        if (c->TabIndex() == tabIndex && c->kind() != ControlKind::Label && c->kind() != ControlKind::Frame &&
-            c->kind() != ControlKind::DataControl && c->kind() != ControlKind::ImageBox)
-            return c;
-    return nullptr;
-}
-
 int frmInventoryMaint::PageOfTabIndex(int tabIndex) const {
-    const Control* c = controlAtTab(tabIndex);
+    const Control* c = tabStopAt(*this, tabIndex);
     if (!c) return -1;
     for (int tab = 0; tab < SSIndexTab1->Tabs(); ++tab)
         if (SSIndexTab1->TabVisible(tab) && SSIndexTab1->page(tab)->isAncestorOf(c->widget())) return tab;
@@ -129,7 +122,7 @@ int frmInventoryMaint::PageOfTabIndex(int tabIndex) const {
 }
 
 void frmInventoryMaint::RestoreFocus() {
-    Control* target = controlAtTab(focusTabIndex_);
+    Control* target = tabStopAt(*this, focusTabIndex_);
     if (focusTabIndex_ == 0) target = AssetText->isEnabled() ? static_cast<Control*>(AssetText) : Text3;
     if (focusTabIndex_ == 1 && !AssetText->isEnabled()) target = Text3;
     if (focusTabIndex_ == 2 && cmdRename->isHidden()) target = Text3;

@@ -67,40 +67,43 @@ constexpr FieldLine kAssetFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control              left      top        width  height  tab
+    // In the window's Tab order, which is not its reading order: the fields, the tab
+    // control and its pages' controls, the buttons, the photo's buttons, and the
+    // maintenance grid last.
+    // control              left      top        width  height
     {"lblID",              kPrompt1, prompt(0),  1200,  kH},
-    {"IDText",             kBox1,    row(0),     1000,  kH,       0},
-    {"lblReplaceDate",     kPrompt2, prompt(0),  1040,  kH},
-    {"Text17",             kBox2,    row(0),     1250,  kH,      10},
+    {"IDText",             kBox1,    row(0),     1000,  kH},
     {"lblAssetID",         kPrompt1, prompt(1),  1200,  kH},
-    {"AssetText",          kBox1,    row(1),     1500,  kH,       1},
-    {"cmdRename",          2940,     row(1),      900,  kH,       2},
-    {"chkNotInService",    3900,     row(1),     2550,  kH,      11},   // beside Rename, clear of it
-    {"lblDescription",     kPrompt1, prompt(2),  1200,  kH},
-    {"Text9",              kBox1,    row(2),     5150,  kH,      15},
-    {"lblVIN",             kPrompt1, prompt(3),  1200,  kH},
-    {"Text12",             kBox1,    row(3),     5150,  kH,      16},
+    {"AssetText",          kBox1,    row(1),     1500,  kH},
+    {"cmdRename",          2940,     row(1),      900,  kH},
     {"lblEntryDate",       kPrompt1, prompt(4),  1200,  kH},
-    {"Text3",              kBox1,    row(4),     1500,  kH,       3},
+    {"Text3",              kBox1,    row(4),     1500,  kH},
+    {"lblDivision",        kPrompt1, prompt(5),  1200,  kH},
+    {"dcDivisions",        kBox1,    row(5),     2250,  kH},
+    {"lblLocation",        kPrompt1, prompt(7),  1200,  kH},
+    {"Text13",             kBox1,    row(7),      800,  kH},
+    {"lblClass",           kPrompt1, prompt(6),  1200,  kH},
+    {"dcClasses",          kBox1,    row(6),     2250,  kH},
+    {"lblType",            kPrompt2, prompt(7),  1040,  kH},
+    {"Text15",             kBox2,    row(7),      800,  kH},
+    {"lblPurchaseDate",    kPrompt1, prompt(8),  1250,  kH},
+    {"Text16",             kBox1,    row(8),     1500,  kH},
+    {"lblPrice",           kPrompt2, prompt(8),  1040,  kH},
+    {"Text1",              kBox2,    row(8),     1250,  kH},
+    {"lblReplaceDate",     kPrompt2, prompt(0),  1040,  kH},
+    {"Text17",             kBox2,    row(0),     1250,  kH},
+    {"chkNotInService",    3900,     row(1),     2550,  kH},   // beside Rename, clear of it
     {"lblFuelType",        kPrompt2, prompt(4),  1040,  kH},
     // Wide enough for the longest fuel type of the delivered data, "Unleaded Gasoline".
-    {"dcFuelTypes",        kBox2,    row(4),     1850,  kH,      12},
-    {"lblDivision",        kPrompt1, prompt(5),  1200,  kH},
-    {"dcDivisions",        kBox1,    row(5),     2250,  kH,       4},
+    {"dcFuelTypes",        kBox2,    row(4),     1850,  kH},
     {"lblMeterType",       kPrompt2, prompt(5),  1040,  kH},
-    {"Text20",             kBox2,    row(5),      400,  kH,      13},
-    {"lblClass",           kPrompt1, prompt(6),  1200,  kH},
-    {"dcClasses",          kBox1,    row(6),     2250,  kH,       6},
+    {"Text20",             kBox2,    row(5),      400,  kH},
     {"lblModelYear",       kPrompt2, prompt(6),  1040,  kH},
-    {"Text14",             kBox2,    row(6),      700,  kH,      14},
-    {"lblLocation",        kPrompt1, prompt(7),  1200,  kH},
-    {"Text13",             kBox1,    row(7),      800,  kH,       5},
-    {"lblType",            kPrompt2, prompt(7),  1040,  kH},
-    {"Text15",             kBox2,    row(7),      800,  kH,       7},
-    {"lblPurchaseDate",    kPrompt1, prompt(8),  1250,  kH},
-    {"Text16",             kBox1,    row(8),     1500,  kH,       8},
-    {"lblPrice",           kPrompt2, prompt(8),  1040,  kH},
-    {"Text1",              kBox2,    row(8),     1250,  kH,       9},
+    {"Text14",             kBox2,    row(6),      700,  kH},
+    {"lblDescription",     kPrompt1, prompt(2),  1200,  kH},
+    {"Text9",              kBox1,    row(2),     5150,  kH},
+    {"lblVIN",             kPrompt1, prompt(3),  1200,  kH},
+    {"Text12",             kBox1,    row(3),     5150,  kH},
     // Audit stamps beside the OK and Cancel buttons.
     {"lblCreated",         6600,      630,       1800,  kStampH},
     {"Label4(1)",          6600,      855,       1800,  kStampH},
@@ -109,24 +112,24 @@ constexpr Place kPlaces[] = {
     {"Label4(3)",          6600,     1530,       1800,  kStampH},
     {"Label4(2)",          6600,     1755,       1800,  kStampH},
     // The tab control and the controls of its pages, which their frames' layouts place.
-    {"SSIndexTab1",         120,     3360,       8205,  2925,    17},
-    TabStop("txtUsage",                                          18),
-    TabStop("txtDueBy",                                          19),
-    TabStop("cmdDue",                                            20),
-    TabStop("txtDue",                                            21),
-    TabStop("chkNonFuelOnly",                                    22),
-    TabStop("cmdPrint",                                          23),
-    TabStop("Text8",                                             24),
-    TabStop("grdSchedule",                                       25),
-    TabStop("OdometerGrid",                                      26),
-    {"OKButton",           6600,      120,        900,   300,    27},
-    {"CancelButton",       7500,      120,        900,   300,    28},
+    {"SSIndexTab1",         120,     3360,       8205,  2925},
+    TabStop("txtUsage"),
+    TabStop("txtDueBy"),
+    TabStop("cmdDue"),
+    TabStop("txtDue"),
+    TabStop("chkNonFuelOnly"),
+    TabStop("cmdPrint"),
+    TabStop("Text8"),
+    TabStop("grdSchedule"),
+    TabStop("OdometerGrid"),
+    {"OKButton",           6600,      120,        900,   300},
+    {"CancelButton",       7500,      120,        900,   300},
     // Beside View Photo; Add Photo has the line below to itself, room for "Update Photo".
-    {"cmdUnpost",          7575,     2580,        825,   300,    29},
+    {"cmdUnpost",          7575,     2580,        825,   300},
     {"imgAsset",           6600,     1980,       1800,   540},
-    {"cmdPicture(0)",      6600,     2580,        945,   300,    30},
-    {"cmdPicture(1)",      6600,     2940,       1800,   300,    31},
-    TabStop("grdMaintenance",                                    32),
+    {"cmdPicture(0)",      6600,     2580,        945,   300},
+    {"cmdPicture(1)",      6600,     2940,       1800,   300},
+    TabStop("grdMaintenance"),
 };
 // clang-format on
 
@@ -299,7 +302,9 @@ void frmInventoryMaint::createTabs() {
 void frmInventoryMaint::createButtons() {
     DetailControls::CreateButtons(*this, OKButton, CancelButton);
     cmdUnpost = add<CommandButton>("cmdUnpost");
-    cmdUnpost->setCaption("Un&post");
+    // No access key: Print's Alt+P would be Unpost's too, and Unpost takes every posted
+    // transaction of the asset out of the roll-ups at once, without a question.
+    cmdUnpost->setCaption("Unpost");
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);

@@ -25,9 +25,9 @@ constexpr int kButtonTop = ListFormBase::kCloseTop;
 // window and keeps Close at its right edge.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left        top          width         height  tab
-    {"grdOdometers",   kLeft,      kTop, 10000 - kLeft,  4800 - kTop,    1},
-    {"CloseButton",     9000, kButtonTop,         1000,          375,    2},
+    // control          left        top          width         height
+    {"grdOdometers",   kLeft,      kTop, 10000 - kLeft,  4800 - kTop},
+    {"CloseButton",     9000, kButtonTop,         1000,          375},
 };
 // clang-format on
 

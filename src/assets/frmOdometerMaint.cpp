@@ -39,14 +39,14 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control         left        top        width  height      tab
-    TabStop("Text1",                                               0),
-    {"AssetCombo",   kBoxLeft, RowTop(1),   3600,  kBoxHeight,   1},
-    {"MaskedEdit1",  kBoxLeft, RowTop(2),   1500,  kBoxHeight,   2},
-    TabStop("Text8",                                               3),
-    TabStop("Text3",                                               4),
-    OKButtonPlace(5),
-    CancelButtonPlace(6),
+    // control         left        top        width  height
+    TabStop("Text1"),
+    {"AssetCombo",   kBoxLeft, RowTop(1),   3600,  kBoxHeight},
+    {"MaskedEdit1",  kBoxLeft, RowTop(2),   1500,  kBoxHeight},
+    TabStop("Text8"),
+    TabStop("Text3"),
+    OKButtonPlace(),
+    CancelButtonPlace(),
 };
 // clang-format on
 

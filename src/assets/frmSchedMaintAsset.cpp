@@ -59,15 +59,15 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control       left      top         width  height      tab
-    TabStop("Text1",                                           0),
-    TabStop("Text8",                                           1),
-    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight,  2},
-    TabStop("Text2",                                           3),
-    TabStop("Text11",                                          4),
-    TabStop("Text10",                                          5),
-    {"MaskEdBox1",   kBoxLeft, RowTop(6),  1500,  kBoxHeight,  6},
-    TabStop("Text9",                                           7),
+    // control       left      top         width  height
+    TabStop("Text1"),
+    TabStop("Text8"),
+    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight},
+    TabStop("Text2"),
+    TabStop("Text11"),
+    TabStop("Text10"),
+    {"MaskEdBox1",   kBoxLeft, RowTop(6),  1500,  kBoxHeight},
+    TabStop("Text9"),
     OKButtonPlace(),
     CancelButtonPlace(),
 };

@@ -29,14 +29,14 @@ bool allDigits(const std::string& text) {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control       left   top  width height  tab
+    // control       left   top  width height
     {"Label1",        120,   150,  1700,   300},
-    {"Text1",        1900,   120,   800,   315,   0},
+    {"Text1",        1900,   120,   800,   315},
     {"Label2",        120,   570,  1700,   300},
-    {"Text2",        1900,   540,  1500,   315,   1},
+    {"Text2",        1900,   540,  1500,   315},
     {"Label3",        120,  1020,  4200,  1250},
-    {"cmdProceed",   4900,   120,  1300,   375,   2},
-    {"cmdCancel",    4900,   570,  1300,   375,   3},
+    {"cmdProceed",   4900,   120,  1300,   375},
+    {"cmdCancel",    4900,   570,  1300,   375},
 };
 // clang-format on
 

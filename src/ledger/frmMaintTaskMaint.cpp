@@ -37,13 +37,13 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control       left      top         width  height      tab
-    TabStop("Text3",                                           0),
-    TabStop("Text1",                                           1),
-    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight,  2},
-    {"mskCost",      kBoxLeft, RowTop(3),  1500,  kBoxHeight,  3},
-    OKButtonPlace(4),
-    CancelButtonPlace(5),
+    // control       left      top         width  height
+    TabStop("Text3"),
+    TabStop("Text1"),
+    {"DBCombo1",     kBoxLeft, RowTop(2),  3600,  kBoxHeight},
+    {"mskCost",      kBoxLeft, RowTop(3),  1500,  kBoxHeight},
+    OKButtonPlace(),
+    CancelButtonPlace(),
 };
 // clang-format on
 

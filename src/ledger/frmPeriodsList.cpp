@@ -25,10 +25,10 @@ constexpr int kButtonTop = ListFormBase::kCloseTop;
 // window and keeps Close at its right edge.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control        left        top         width        height  tab
-    {"grdPeriods",   kLeft,      kTop, 9000 - kLeft,  4500 - kTop,    1},
-    {"SSCommand1",    6800, kButtonTop,        1100,          375,    2},
-    {"CloseButton",   8000, kButtonTop,        1000,          375,    3},
+    // control        left        top         width        height
+    {"grdPeriods",   kLeft,      kTop, 9000 - kLeft,  4500 - kTop},
+    {"SSCommand1",    6800, kButtonTop,        1100,          375},
+    {"CloseButton",   8000, kButtonTop,        1000,          375},
 };
 // clang-format on
 

@@ -47,13 +47,13 @@ const FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    TabStop("IDText", 0),
-    TabStop("Text3",  1),
-    TabStop("Text8",  2),
-    TabStop("Text1",  3),
-    TabStop("Text2",  4),
-    OKButtonPlace(5),
-    CancelButtonPlace(6),
+    TabStop("IDText"),
+    TabStop("Text3"),
+    TabStop("Text8"),
+    TabStop("Text1"),
+    TabStop("Text2"),
+    OKButtonPlace(),
+    CancelButtonPlace(),
 };
 // clang-format on
 

@@ -31,11 +31,11 @@ struct RunDatabase : GenericTools::DaoObjects {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control        left   top  width height  tab
+    // control        left   top  width height
     {"Label1",         240,   120,  4800,   600},
-    {"chkClear",       240,   840,  2400,   300,   0},
-    {"cmdProceed",    1320,  1320,  1215,   375,   1},
-    {"cmdCancel",     2760,  1320,  1215,   375,   2},
+    {"chkClear",       240,   840,  2400,   300},
+    {"cmdProceed",    1320,  1320,  1215,   375},
+    {"cmdCancel",     2760,  1320,  1215,   375},
     {"lblStatus",      240,  1860,  4800,   255},
     {"pnlProgress",    240,  2220,  4800,   300},
 };

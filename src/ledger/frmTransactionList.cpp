@@ -65,9 +65,9 @@ constexpr int kTop = ListFormBase::kGridTop;
 // the window's design size; the list's resize fits them to the window).
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control              left                       top          width         height  tab
-    {"grdTransactions",    kLeft,                     kTop, 11160 - kLeft,  5760 - kTop,    1},
-    {"CloseButton",        10160, ListFormBase::kCloseTop,          1000,          375,    2},
+    // control              left                       top          width         height
+    {"grdTransactions",    kLeft,                     kTop, 11160 - kLeft,  5760 - kTop},
+    {"CloseButton",        10160, ListFormBase::kCloseTop,          1000,          375},
 };
 // clang-format on
 

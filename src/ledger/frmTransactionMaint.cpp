@@ -13,6 +13,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Layout.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
@@ -271,7 +272,7 @@ void frmTransactionMaint::RestoreFocus() {
             target = txtAssetID->isEnabled() ? static_cast<QWidget*>(txtAssetID) : static_cast<QWidget*>(Text8);
             break;
         default:
-            target = TabStopAt(rememberedTab_);
+            if (Control* c = tabStopAt(*this, rememberedTab_)) target = c->widget();
     }
     // A control that cannot take the focus now leaves it where it is.
     if (target && target->isEnabled() && target->isVisibleTo(this)) target->setFocus();

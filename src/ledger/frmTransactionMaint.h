@@ -122,8 +122,6 @@ private:
     void ShowAssetSerial();
     void SetPostedState();
     void PlaceCostFrames(bool internalPricing);
-    // The control of that tab index in the layout table, or nullptr.
-    QWidget* TabStopAt(int tabIndex) const;
     void RememberTab(int tabIndex) { rememberedTab_ = tabIndex; }
     void RestoreFocus();
 

@@ -39,17 +39,17 @@ constexpr int FrameRow(int row) { return kFrameRow0 + row * kFrameRowHeight; }
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control                left                top                width            height           tab
-    TabStop("Text1",                                                                                    0),
-    TabStop("txtAssetID",                                                                               1),
+    // control                left                top                width            height
+    TabStop("Text1"),
+    TabStop("txtAssetID"),
     {"lblAssetSerial",        kBoxLeft + 1920,    RowTop(1),         4200,            300},
-    TabStop("Text8",                                                                                    2),
-    TabStop("Text11",                                                                                   3),
-    {"Text10",                kBoxLeft + 900,     RowTop(3),         500,             kBoxHeight,       4},
-    TabStop("Text9",                                                                                    5),
+    TabStop("Text8"),
+    TabStop("Text11"),
+    {"Text10",                kBoxLeft + 900,     RowTop(3),         500,             kBoxHeight},
+    TabStop("Text9"),
     {"lblWhenPostedPrompt",   kBoxLeft + 1920,    RowTop(4),         1500,            300},
     {"lblWhenPosted",         kBoxLeft + 3480,    RowTop(4),         3000,            300},
-    {"MaskEdBox3",            kBoxLeft,           RowTop(5),         1200,            kBoxHeight,       6},
+    {"MaskEdBox3",            kBoxLeft,           RowTop(5),         1200,            kBoxHeight},
 
     {"fraTab(1)",             kInternalLeft,      kFrameTop,         kFrameWidth,     kInternalHeight},
     {"lblInternals(0)",       kQuantityLeft,      240,               1150,            300},
@@ -58,13 +58,13 @@ constexpr Place kPlaces[] = {
     {"lblInternals(3)",       120,                FrameRow(1),       1150,            300},
     {"lblInternals(4)",       120,                FrameRow(2),       1150,            300},
     {"lblInternals(5)",       120,                FrameRow(3),       1150,            300},
-    {"MaskedEdit5",           kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight,       7},
-    {"edtUnleadedCost",       kCostLeft,          FrameRow(0),       1450,            kBoxHeight,       8},
-    {"txtOilUnits",           kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight,       9},
-    {"MaskedEdit9",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight,      10},
-    {"MaskEdBox2",            kQuantityLeft,      FrameRow(2),       1250,            kBoxHeight,      11},
-    {"MaskEdBox1",            kCostLeft,          FrameRow(2),       1450,            kBoxHeight,      12},
-    {"MaskedEdit3",           kCostLeft,          FrameRow(3),       1450,            kBoxHeight,      13},
+    {"MaskedEdit5",           kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight},
+    {"edtUnleadedCost",       kCostLeft,          FrameRow(0),       1450,            kBoxHeight},
+    {"txtOilUnits",           kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight},
+    {"MaskedEdit9",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight},
+    {"MaskEdBox2",            kQuantityLeft,      FrameRow(2),       1250,            kBoxHeight},
+    {"MaskEdBox1",            kCostLeft,          FrameRow(2),       1450,            kBoxHeight},
+    {"MaskedEdit3",           kCostLeft,          FrameRow(3),       1450,            kBoxHeight},
 
     {"fraTab(0)",             kExternalLeft,      kFrameTop,         kFrameWidth,     kExternalHeight},
     {"lblExternals(0)",       kQuantityLeft,      240,               1150,            300},
@@ -72,19 +72,19 @@ constexpr Place kPlaces[] = {
     {"lblExternals(2)",       120,                FrameRow(0),       1150,            300},
     {"lblExternals(3)",       120,                FrameRow(1),       1150,            300},
     {"lblExternals(4)",       120,                FrameRow(2),       1150,            300},
-    {"MaskedEdit16",          kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight,      14},
-    {"MaskedEdit1",           kCostLeft,          FrameRow(0),       1450,            kBoxHeight,      15},
-    {"txtOutsideOil",         kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight,      16},
-    {"MaskedEdit2",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight,      17},
-    {"MaskedEdit18",          kCostLeft,          FrameRow(2),       1450,            kBoxHeight,      18},
+    {"MaskedEdit16",          kQuantityLeft,      FrameRow(0),       1250,            kBoxHeight},
+    {"MaskedEdit1",           kCostLeft,          FrameRow(0),       1450,            kBoxHeight},
+    {"txtOutsideOil",         kQuantityLeft,      FrameRow(1),       1250,            kBoxHeight},
+    {"MaskedEdit2",           kCostLeft,          FrameRow(1),       1450,            kBoxHeight},
+    {"MaskedEdit18",          kCostLeft,          FrameRow(2),       1450,            kBoxHeight},
 
     {"Frame1",                kExternalLeft,      kNotesTop,         kFrameWidth,     1380},
-    {"Text2",                 120,                260,               kFrameWidth - 240, 1000,          19},
+    {"Text2",                 120,                260,               kFrameWidth - 240, 1000},
     {"lblTasks",              kPromptLeft,        6850,              4000,            300},
-    {"grdTasks",              kPromptLeft,        7150,              10000,           2200,            20},
-    {"OKButton",              kButtonsLeft,       kTop,              1100,            375,             21},
-    {"CancelButton",          kButtonsLeft,       kTop + 480,        1100,            375,             22},
-    {"cmdUnpost",             kButtonsLeft,       kTop + 960,        1100,            375,             23},
+    {"grdTasks",              kPromptLeft,        7150,              10000,           2200},
+    {"OKButton",              kButtonsLeft,       kTop,              1100,            375},
+    {"CancelButton",          kButtonsLeft,       kTop + 480,        1100,            375},
+    {"cmdUnpost",             kButtonsLeft,       kTop + 960,        1100,            375},
 };
 // clang-format on
 
@@ -182,13 +182,6 @@ void frmTransactionMaint::CreateCostFrames() {
     txtOutsideOil = textIn(*this, external, "txtOutsideOil", 4);
     MaskedEdit2 = add<MaskedBox>("MaskedEdit2", external);
     MaskedEdit18 = add<MaskedBox>("MaskedEdit18", external);
-}
-
-QWidget* frmTransactionMaint::TabStopAt(int tabIndex) const {
-    for (const Place& p : kPlaces)
-        if (p.tabIndex == tabIndex)
-            if (Control* c = findControl(this, p.control)) return c->widget();
-    return nullptr;
 }
 
 void frmTransactionMaint::ConnectBoxes() {

@@ -45,12 +45,12 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    DetailControls::OKButtonPlace(0),
-    DetailControls::CancelButtonPlace(1),
-    TabStop("Text1",        2),
-    TabStop("Text2",        3),
-    TabStop("Text3",        4),
-    TabStop("Text4",        5),
+    DetailControls::OKButtonPlace(),
+    DetailControls::CancelButtonPlace(),
+    TabStop("Text1"),
+    TabStop("Text2"),
+    TabStop("Text3"),
+    TabStop("Text4"),
 };
 // clang-format on
 

@@ -21,9 +21,9 @@ namespace {
 // window and keeps Close at its right edge.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control                 left   top  width height  tab
-    {"ApplicationListGrid",       0,    0,  9000,  4500,   1},
-    {"CloseButton",            8000, 4700,  1000,   375,   2},
+    // control                 left   top  width height
+    {"ApplicationListGrid",       0,    0,  9000,  4500},
+    {"CloseButton",            8000, 4700,  1000,   375},
 };
 // clang-format on
 

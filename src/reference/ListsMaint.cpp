@@ -29,9 +29,9 @@ constexpr int kPositionColumn = 4;
 // window and keeps Close at its right edge.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control                 left   top  width height  tab
-    {"ListEntriesGrid",           0,    0,  9000,  4500,   1},
-    {"CloseButton",            8000, 4700,  1000,   375,   2},
+    // control                 left   top  width height
+    {"ListEntriesGrid",           0,    0,  9000,  4500},
+    {"CloseButton",            8000, 4700,  1000,   375},
 };
 // clang-format on
 }  // namespace

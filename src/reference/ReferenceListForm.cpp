@@ -32,9 +32,9 @@ ReferenceListForm::ReferenceListForm(const std::string& name, const std::string&
     // way); the list's resize fits the grid to the window and keeps Close at its right edge.
     // clang-format off
     const Place places[] = {
-        // control       left       top               width             height  tab
-        {gridName,  kGridLeft,  kGridTop, 9000 - kGridLeft,  4500 - kGridTop,    1},
-        {closeName,      8000, kCloseTop,             1000,              375,    2},
+        // control       left       top               width             height
+        {gridName,  kGridLeft,  kGridTop, 9000 - kGridLeft,  4500 - kGridTop},
+        {closeName,      8000, kCloseTop,             1000,              375},
     };
     // clang-format on
     placeControls(*this, places);

@@ -28,14 +28,14 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control         left   top  width height  tab
-    TabStop("Text1",                                0),
-    TabStop("Text2",                                1),
-    TabStop("Text3",                                2),
-    TabStop("Text8",                                3),
-    {"grdInventory",    120, 3480,  7000,  1320},      // below the audit labels' two rows
+    // control         left   top  width height
+    TabStop("Text1"),
+    TabStop("Text2"),
+    TabStop("Text3"),
+    TabStop("Text8"),
     DetailControls::OKButtonPlace(),
     DetailControls::CancelButtonPlace(),
+    {"grdInventory",    120, 3480,  7000,  1320},      // below the audit labels' two rows
 };
 // clang-format on
 

@@ -37,14 +37,14 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control         left        top        width  height      tab
-    {"DBCombo1",     kBoxLeft, RowTop(0),  3600,  kBoxHeight,   0},
-    TabStop("Text1",                                              1),
-    {"MaskEdBox2",   kBoxLeft, RowTop(2),  1500,  kBoxHeight,   2},
-    TabStop("Text2",                                              3),
-    DetailControls::OKButtonPlace(4),
-    DetailControls::CancelButtonPlace(5),
-    TabStop("Text3",                                              6),
+    // control         left        top        width  height
+    {"DBCombo1",     kBoxLeft, RowTop(0),  3600,  kBoxHeight},
+    TabStop("Text1"),
+    {"MaskEdBox2",   kBoxLeft, RowTop(2),  1500,  kBoxHeight},
+    TabStop("Text2"),
+    DetailControls::OKButtonPlace(),
+    DetailControls::CancelButtonPlace(),
+    TabStop("Text3"),
 };
 // clang-format on
 

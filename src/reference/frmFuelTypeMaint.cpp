@@ -24,9 +24,9 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    TabStop("IDText", 0),
-    TabStop("Text1",  1),
-    TabStop("Text3",  2),
+    TabStop("IDText"),
+    TabStop("Text1"),
+    TabStop("Text3"),
     DetailControls::OKButtonPlace(),
     DetailControls::CancelButtonPlace(),
 };

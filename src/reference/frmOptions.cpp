@@ -45,19 +45,19 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
+    // control            left   top  width height
     {"lblDBLocation",      120,   120,  2000,   300},
-    {"txtDBLocation",      120,   420,  5400,   315,   0},
-    {"Drive1",             120,   840,  2600,   315,   1},
-    {"Dir1",               120,  1260,  2600,  1800,   2},
-    {"File1",             2900,   840,  2600,  2200,   3},
+    {"txtDBLocation",      120,   420,  5400,   315},
+    {"Drive1",             120,   840,  2600,   315},
+    {"Dir1",               120,  1260,  2600,  1800},
+    {"File1",             2900,   840,  2600,  2200},
     {"lblEarliest",        120,  3300,  2000,   300},
-    {"Text1",             2200,  3300,  1600,   315,   4},
+    {"Text1",             2200,  3300,  1600,   315},
     {"lblDeletedAsset",    120,  3720,  2000,   300},
-    {"DBCombo1",          2200,  3720,  1600,   315,   5},
-    {"Check1",             120,  4140,  3000,   300,   6},
-    {"OKButton",          5800,   420,  1100,   375,   7},
-    {"CancelButton",      5800,   900,  1100,   375,   8},
+    {"DBCombo1",          2200,  3720,  1600,   315},
+    {"Check1",             120,  4140,  3000,   300},
+    {"OKButton",          5800,   420,  1100,   375},
+    {"CancelButton",      5800,   900,  1100,   375},
 };
 // clang-format on
 

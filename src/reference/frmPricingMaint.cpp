@@ -31,17 +31,17 @@ constexpr FieldLine kFields[] = {
 
 // The two prices sit in a frame of their own, placed within it.
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
-    TabStop("Text2",                                 0),
+    // control            left   top  width height
+    TabStop("Text2"),
     {"Frame2",             120,  540,  5500,  1000},
     {"lblOil",             120,  260,  1200,   300},
-    {"MaskEdBox6",        1400,  240,  1500,   315,  1},
+    {"MaskEdBox6",        1400,  240,  1500,   315},
     {"lblHourlyLabor",     120,  620,  1200,   300},
-    {"MaskEdBox1",        1400,  600,  1500,   315,  2},
-    TabStop("Text3",                                 3),
-    DetailControls::OKButtonPlace(4),
-    DetailControls::CancelButtonPlace(5),
-    TabStop("IDText",                                6),
+    {"MaskEdBox1",        1400,  600,  1500,   315},
+    TabStop("Text3"),
+    DetailControls::OKButtonPlace(),
+    DetailControls::CancelButtonPlace(),
+    TabStop("IDText"),
 };
 // clang-format on
 

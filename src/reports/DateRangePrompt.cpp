@@ -19,13 +19,13 @@ std::string dateCall(const fu::sys::DateTime& d) {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left   top  width height  tab
+    // control          left   top  width height
     {"lblPrompts(0)",    120,   180,  1000,   285},
-    {"txtStartDate",    1200,   150,  1500,   315,   0},
+    {"txtStartDate",    1200,   150,  1500,   315},
     {"lblPrompts(1)",    120,   600,  1000,   285},
-    {"txtEndDate",      1200,   570,  1500,   315,   1},
-    {"cmdProceed",      3000,   150,  1100,   375,   2},
-    {"cmdCancel",       3000,   570,  1100,   375,   3},
+    {"txtEndDate",      1200,   570,  1500,   315},
+    {"cmdProceed",      3000,   150,  1100,   375},
+    {"cmdCancel",       3000,   570,  1100,   375},
 };
 // clang-format on
 

@@ -49,20 +49,21 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
-    {"Check1",             360,   180,  1725,   300,  10},
-    {"SelectButton",      2640,   180,  1350,   300,   5},
-    {"ProceedButton",     4560,   180,   900,   300,   3},
-    {"CancelButton",      5610,   180,   900,   300,   4},
-    {"Frame1",             360,   840,  3975,  1695},
-    {"Text1(0)",           120,   240,  3675,   315,   6},   // the title lines, in Frame1
-    {"Text1(1)",           120,   555,  3675,   315,   7},
-    {"Text1(2)",           120,   870,  3675,   315,   8},
-    {"Text1(3)",           120,  1185,  3675,   315,   9},
+    // In the Tab order: the outputs, the buttons, the title lines, Summary Only.
+    // control            left   top  width height
     {"Frame2",            4920,   840,  1575,  1695},
-    {"Option1",            120,   360,  1215,   255,   0},   // the outputs, in Frame2
-    {"Option2",            120,   720,  1215,   255,   1},
-    {"Option3",            120,  1080,  1215,   255,   2},
+    {"Option1",            120,   360,  1215,   255},   // the outputs, in Frame2
+    {"Option2",            120,   720,  1215,   255},
+    {"Option3",            120,  1080,  1215,   255},
+    {"ProceedButton",     4560,   180,   900,   300},
+    {"CancelButton",      5610,   180,   900,   300},
+    {"SelectButton",      2640,   180,  1350,   300},
+    {"Frame1",             360,   840,  3975,  1695},
+    {"Text1(0)",           120,   240,  3675,   315},   // the title lines, in Frame1
+    {"Text1(1)",           120,   555,  3675,   315},
+    {"Text1(2)",           120,   870,  3675,   315},
+    {"Text1(3)",           120,  1185,  3675,   315},
+    {"Check1",             360,   180,  1725,   300},
 };
 // clang-format on
 

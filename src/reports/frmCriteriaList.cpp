@@ -38,10 +38,10 @@ constexpr int kButtonTop = ListFormBase::kCloseTop;
 // window and keeps Close at its right edge. Tab starts in the grid.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control         left        top          width         height  tab
-    {"QueryGrid",     kLeft,      kTop, 10000 - kLeft,  4500 - kTop,    0},
-    {"UseButton",     kLeft, kButtonTop,         1000,          375,    1},
-    {"CloseButton",    9000, kButtonTop,         1000,          375,    2},
+    // control         left        top          width         height
+    {"QueryGrid",     kLeft,      kTop, 10000 - kLeft,  4500 - kTop},
+    {"UseButton",     kLeft, kButtonTop,         1000,          375},
+    {"CloseButton",    9000, kButtonTop,         1000,          375},
 };
 // clang-format on
 

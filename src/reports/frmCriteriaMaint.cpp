@@ -53,16 +53,16 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control           left      top               width  height  tab
-    TabStop("Text2",                                                  0),
-    TabStop("Text1",                                                  1),
-    {"Check1",         kBoxLeft, RowTop(2),           3600,   300,    2},
-    {"OKButton",       9000,     kTop,                1100,   375,    3},
-    {"CancelButton",   9000,     kTop + 480,          1100,   375,    4},
+    // control           left      top               width  height
+    TabStop("Text2"),
+    TabStop("Text1"),
+    {"Check1",         kBoxLeft, RowTop(2),           3600,   300},
+    {"OKButton",       9000,     kTop,                1100,   375},
+    {"CancelButton",   9000,     kTop + 480,          1100,   375},
     {"lblSelectGrid",  120,      kSelectTop,          3000,   280},
-    {"SelectGrid",     120,      kSelectTop + 300,   11000,  2100,    5},
+    {"SelectGrid",     120,      kSelectTop + 300,   11000,  2100},
     {"lblSortGrid",    120,      kSortTop,            3000,   280},
-    {"SortGrid",       120,      kSortTop + 300,     11000,  1800,    6},
+    {"SortGrid",       120,      kSortTop + 300,     11000,  1800},
 };
 // clang-format on
 

@@ -39,13 +39,13 @@ bool WriteListFile(const std::string& path, const std::string& text) {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left   top  width height  tab
+    // control          left   top  width height
     {"lblPrompts(0)",    120,   180,   700,   285},
-    {"txtUsage",         900,   150,  1500,   315,   0},
+    {"txtUsage",         900,   150,  1500,   315},
     {"lblPrompts(1)",    120,   600,   700,   285},
-    {"Text1",            900,   570,  1500,   315,   1},
-    {"cmdProceed",      2640,   150,  1100,   375,   2},
-    {"cmdCancel",       2640,   570,  1100,   375,   3},
+    {"Text1",            900,   570,  1500,   315},
+    {"cmdProceed",      2640,   150,  1100,   375},
+    {"cmdCancel",       2640,   570,  1100,   375},
 };
 // clang-format on
 

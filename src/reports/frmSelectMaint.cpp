@@ -57,20 +57,20 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control         left      top         width  height      tab
-    TabStop("Text4",                                               0),
-    TabStop("Text2",                                               1),
-    {"Combo4",        kBoxLeft, RowTop(2),   3600,  kBoxHeight,   2},
-    {"Combo1",        kBoxLeft, RowTop(3),   3600,  kBoxHeight,   3},
-    {"Combo2",        kBoxLeft, RowTop(4),   1200,  kBoxHeight,   4},
-    TabStop("Text1",                                               5),
-    {"Check1",        kBoxLeft, RowTop(6),   1800,  300,          6},
-    TabStop("Text5",                                               7),
-    TabStop("Text3",                                               8),
-    {"Combo3",        kBoxLeft, RowTop(9),   1200,  kBoxHeight,   9},
-    OKButtonPlace(10),
-    CancelButtonPlace(11),
-    {"Combo5",        kBoxLeft, RowTop(10),  3600,  kBoxHeight,  12},
+    // control         left      top         width  height
+    TabStop("Text4"),
+    TabStop("Text2"),
+    {"Combo4",        kBoxLeft, RowTop(2),   3600,  kBoxHeight},
+    {"Combo1",        kBoxLeft, RowTop(3),   3600,  kBoxHeight},
+    {"Combo2",        kBoxLeft, RowTop(4),   1200,  kBoxHeight},
+    TabStop("Text1"),
+    {"Check1",        kBoxLeft, RowTop(6),   1800,  300},
+    TabStop("Text5"),
+    TabStop("Text3"),
+    {"Combo3",        kBoxLeft, RowTop(9),   1200,  kBoxHeight},
+    OKButtonPlace(),
+    CancelButtonPlace(),
+    {"Combo5",        kBoxLeft, RowTop(10),  3600,  kBoxHeight},
 };
 // clang-format on
 

@@ -31,15 +31,16 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control           left      top        width  height      tab
-    TabStop("Text1",                                                0),
-    {"TableCombo",     kBoxLeft, RowTop(1),   3600,  kBoxHeight,   1},
-    {"FieldCombo",     kBoxLeft, RowTop(2),   3600,  kBoxHeight,   2},
-    {"Frame1",         kBoxLeft, RowTop(3),   2400,  900,          3},
+    // control           left      top        width  height
+    TabStop("Text1"),
+    {"TableCombo",     kBoxLeft, RowTop(1),   3600,  kBoxHeight},
+    {"FieldCombo",     kBoxLeft, RowTop(2),   3600,  kBoxHeight},
+    // The direction after the field: one tab stop, its chosen option.
+    {"Frame1",         kBoxLeft, RowTop(3),   2400,  900},
     {"Option1",        120,      240,         2000,  255},
     {"Option2",        120,      540,         2000,  255},
-    OKButtonPlace(4),
-    CancelButtonPlace(5),
+    OKButtonPlace(),
+    CancelButtonPlace(),
 };
 // clang-format on
 

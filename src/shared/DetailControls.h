@@ -24,9 +24,9 @@ class ControlArray;
 // with their boxes, a notes frame, OK and Cancel, the four audit labels (the control
 // array Label4) and number boxes that take only the keys of a number. Geometry is in
 // twips. These pieces place themselves on the rows of the grid below; every other
-// control's place (OK and Cancel included) and every tab stop's TabIndex are in the
-// window's layout table (fu::forms::placeControls), which may use the grid's constants
-// and the rows of OK and Cancel given here.
+// control's place (OK and Cancel included) and the Tab order (the order of its rows) are
+// in the window's layout table (fu::forms::placeControls), which may use the grid's
+// constants and the rows of OK and Cancel given here.
 namespace DetailControls {
 
 // The rows of a window's fields: a prompt at the left, its box beside it.
@@ -52,12 +52,12 @@ struct PromptName {
     int index = -1;
 };
 // A text box at its row with its prompt to the left; maxLength 0 sets no limit. Its
-// TabIndex is the window's layout table's.
+// place in the Tab order is its row's in the window's layout table.
 fu::forms::TextBox* AddRowBox(fu::forms::Form& form, const std::string& name, const std::string& prompt, int row,
                               int maxLength = 0, int width = 3600, const PromptName& promptName = {});
 
 // A notes frame at the row holding a multi-line box that scrolls vertically. The box's
-// TabIndex is the window's layout table's.
+// place in the Tab order is its row's in the window's layout table.
 fu::forms::TextBox* AddNotesFrame(fu::forms::Form& form, const std::string& frameName, const std::string& caption,
                                   const std::string& boxName, int row, int maxLength = 0,
                                   fu::forms::Frame** frame = nullptr);
@@ -65,13 +65,9 @@ fu::forms::TextBox* AddNotesFrame(fu::forms::Form& form, const std::string& fram
 // OKButton ("&OK") and CancelButton ("Cancel"), placed by the window's layout table.
 void CreateButtons(fu::forms::Form& form, fu::forms::CommandButton*& ok, fu::forms::CommandButton*& cancel);
 // The layout table's rows of OK and Cancel to the right of the fields, Cancel under OK
-// and of the same size, with their tab stops when given.
-constexpr fu::forms::Place OKButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
-    return {"OKButton", 6000, kTop, 1100, 375, tabIndex};
-}
-constexpr fu::forms::Place CancelButtonPlace(int tabIndex = fu::forms::Place::kKeep) {
-    return {"CancelButton", 6000, kTop + 480, 1100, 375, tabIndex};
-}
+// and of the same size.
+constexpr fu::forms::Place OKButtonPlace() { return {"OKButton", 6000, kTop, 1100, 375}; }
+constexpr fu::forms::Place CancelButtonPlace() { return {"CancelButton", 6000, kTop + 480, 1100, 375}; }
 
 // The order of a window's Label4 elements.
 enum class AuditOrder {

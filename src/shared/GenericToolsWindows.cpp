@@ -40,7 +40,9 @@ void PlaceFormBottomRight(fu::forms::Form& Form) {
     fu::forms::Screen::placeByFrame(Form, [&Form] {
         const QPoint p = BottomRightPosition(fu::forms::Screen::workArea(), Form.Width(), Form.Height(),
                                              twipsPerPixelX(), twipsPerPixelY());
-        Form.Move(p.x(), p.y());
+        // The frame's corner, moved here rather than through Move, which would keep this
+        // corner instead of the bottom right once the frame changes.
+        Form.move(fu::forms::Screen::toPixelsX(p.x()), fu::forms::Screen::toPixelsY(p.y()));
     });
 }
 

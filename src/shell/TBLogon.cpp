@@ -33,15 +33,15 @@ const char* const kAccessNotAllowed = "Access not allowed.\nSee your System Admi
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control             left   top  width height  tab
-    {"Text1",              1600,   200,  2700,   330,   0},
-    {"Text2",              1600,   640,  2700,   330,   1},
-    {"OKButton",           1600,  1620,  1215,   375,   2},
-    {"Cancel",             3085,  1620,  1215,   375,   3},
-    {"lblPrompt(0)",        240,   240,  1300,   300,   4},
-    {"lblPrompt(1)",        240,   680,  1300,   300,   5},
-    {"lblPrompt(2)",        240,  1120,  1300,   300,   6},
-    {"WorkstationLabel",   1600,  1120,  2700,   300,   7},
+    // control             left   top  width height
+    {"Text1",              1600,   200,  2700,   330},
+    {"Text2",              1600,   640,  2700,   330},
+    {"OKButton",           1600,  1620,  1215,   375},
+    {"Cancel",             3085,  1620,  1215,   375},
+    {"lblPrompt(0)",        240,   240,  1300,   300},
+    {"lblPrompt(1)",        240,   680,  1300,   300},
+    {"lblPrompt(2)",        240,  1120,  1300,   300},
+    {"WorkstationLabel",   1600,  1120,  2700,   300},
 };
 // clang-format on
 

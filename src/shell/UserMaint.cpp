@@ -37,15 +37,15 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
+    // control            left   top  width height
     {"lblPrompts(0)",      120,  150,  1500,   300},
     {"lblPrompts(1)",      120,  570,  1500,   300},
     {"lblPrompts(2)",      120,  990,  1500,   300},
-    {"Text1",             1700,  120,  1200,   330,  0},
-    {"Text2",             1700,  540,  3000,   330,  1},
-    {"Text3",             1700,  960,  1600,   330,  2},
-    {"Check1",            1700, 1380,  2400,   300,  3},
-    {"Check2",            1700, 1740,  2400,   300,  4},
+    {"Text1",             1700,  120,  1200,   330},
+    {"Text2",             1700,  540,  3000,   330},
+    {"Text3",             1700,  960,  1600,   330},
+    {"Check1",            1700, 1380,  2400,   300},
+    {"Check2",            1700, 1740,  2400,   300},
     // The stamps, their prompts ending short of them, and OK and Cancel below them.
     {"lblPrompts(3)",     4900,  150,  1270,   300},
     {"lblPrompts(4)",     4900,  960,  1270,   300},
@@ -53,10 +53,10 @@ constexpr Place kPlaces[] = {
     {"Label4(1)",         6200,  555,  2000,   300},
     {"Label4(2)",         6200,  960,  2000,   300},
     {"Label4(3)",         6200, 1365,  2000,   300},
-    {"OKButton",          6200, 1740,  1000,   360,  5},
-    {"CancelButton",      7300, 1740,  1000,   360,  6},
+    {"OKButton",          6200, 1740,  1000,   360},
+    {"CancelButton",      7300, 1740,  1000,   360},
     {"lblAccessLog",       120, 2200,  3000,   280},
-    {"grdAccessLog",       120, 2500,  8200,  4250,  7},
+    {"grdAccessLog",       120, 2500,  8200,  4250},
 };
 // clang-format on
 

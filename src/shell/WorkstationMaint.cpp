@@ -38,15 +38,15 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
+    // control            left   top  width height
     {"lblPrompts(0)",      120,  150,  1500,   300},
     {"lblPrompts(1)",      120,  570,  1500,   300},
-    {"Text1",             1700,  120,  1200,   330,  0},
-    {"Text2",             1700,  540,  3000,   330,  1},
-    {"Check1",            1700,  960,  2400,   300,  2},
-    {"Check2",            1700, 1320,  2400,   300,  3},
+    {"Text1",             1700,  120,  1200,   330},
+    {"Text2",             1700,  540,  3000,   330},
+    {"Check1",            1700,  960,  2400,   300},
+    {"Check2",            1700, 1320,  2400,   300},
     {"Frame1",             120, 1700,  4700,  1500},
-    {"Text3",              120,  300,  4450,  1080,  4},   // within Frame1
+    {"Text3",              120,  300,  4450,  1080},   // within Frame1
     // The stamps, their prompts ending short of them, and OK and Cancel below them.
     {"lblPrompts(2)",     5000,  150,  1270,   300},
     {"lblPrompts(3)",     5000,  960,  1270,   300},
@@ -54,10 +54,10 @@ constexpr Place kPlaces[] = {
     {"Label4(1)",         6300,  555,  2300,   300},
     {"Label4(2)",         6300,  960,  2300,   300},
     {"Label4(3)",         6300, 1365,  2300,   300},
-    {"OKButton",          6300, 2800,  1000,   360,  5},
-    {"CancelButton",      7400, 2800,  1000,   360,  6},
+    {"OKButton",          6300, 2800,  1000,   360},
+    {"CancelButton",      7400, 2800,  1000,   360},
     {"lblActivityLog",     120, 3300,  3000,   280},
-    {"grdActivity",        120, 3600,  8500,  3950,  7},
+    {"grdActivity",        120, 3600,  8500,  3950},
 };
 // clang-format on
 

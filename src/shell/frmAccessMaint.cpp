@@ -35,21 +35,21 @@ constexpr FieldLine kFields[] = {
 };
 
 constexpr Place kPlaces[] = {
-    // control            left   top  width height  tab
+    // control            left   top  width height
     {"lblPrompts(0)",      120,  150,  1500,   300},
     {"lblPrompts(1)",      120,  570,  1500,   300},
     {"lblPrompts(2)",      120,  990,  1500,   300},
     {"lblPrompts(3)",      120, 1410,  1500,   300},
-    {"DBCombo1",          1700,  120,  3000,   330,  0},
-    {"DBCombo2",          1700,  540,  3000,   330,  1},
-    {"Text2",             1700,  960,  2400,   330,  2},
-    {"Text3",             1700, 1380,  2400,   330,  3},
-    {"Check1",            1700, 1800,  2400,   300,  4},
+    {"DBCombo1",          1700,  120,  3000,   330},
+    {"DBCombo2",          1700,  540,  3000,   330},
+    {"Text2",             1700,  960,  2400,   330},
+    {"Text3",             1700, 1380,  2400,   330},
+    {"Check1",            1700, 1800,  2400,   300},
     {"lblLastUpdated",    4900,  150,  1300,   300},
     {"Label1",            4900,  450,  2000,   300},
     {"Label2",            4900,  750,  2000,   300},
-    {"OKButton",          4900, 1380,  1000,   360,  5},
-    {"CancelButton",      5950, 1380,  1000,   360,  6},
+    {"OKButton",          4900, 1380,  1000,   360},
+    {"CancelButton",      5950, 1380,  1000,   360},
 };
 // clang-format on
 

@@ -22,15 +22,15 @@ namespace {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left   top  width height  tab
+    // control          left   top  width height
     {"lblPrompts(0)",    120,   150,  2300,   300},
-    {"Text1",           2500,   120,  1500,   330,   0},
+    {"Text1",           2500,   120,  1500,   330},
     {"lblPrompts(1)",    120,   570,  2300,   300},
-    {"Text2",           2500,   540,  1500,   330,   1},
+    {"Text2",           2500,   540,  1500,   330},
     {"lblPrompts(2)",    120,   990,  2300,   300},
-    {"Text3",           2500,   960,  1500,   330,   2},
-    {"cmdOK",           4300,   120,  1000,   360,   3},
-    {"cmdCancel",       4300,   540,  1000,   360,   4},
+    {"Text3",           2500,   960,  1500,   330},
+    {"cmdOK",           4300,   120,  1000,   360},
+    {"cmdCancel",       4300,   540,  1000,   360},
 };
 // clang-format on
 

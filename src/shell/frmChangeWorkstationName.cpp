@@ -22,11 +22,11 @@ namespace {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control           left   top  width height  tab
+    // control           left   top  width height
     {"Label1",            120,   150,  1800,   300},
-    {"txtWorkstation",   2000,   120,  3000,   330,   0},
-    {"cmdOK",            2000,   600,  1000,   360,   1},
-    {"cmdCancel",        3100,   600,  1000,   360,   2},
+    {"txtWorkstation",   2000,   120,  3000,   330},
+    {"cmdOK",            2000,   600,  1000,   360},
+    {"cmdCancel",        3100,   600,  1000,   360},
 };
 // clang-format on
 

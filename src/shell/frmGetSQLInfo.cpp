@@ -31,20 +31,20 @@ Label* promptLabel(Label* label, int index, const std::string& caption) {
 
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control           left   top  width height  tab
+    // control           left   top  width height
     {"lblPrompts(0)",     120,   120,  5400,   900},
     {"lblPrompts(1)",     120,  1140,  2000,   255},
-    {"Text1",            2200,  1110,  3300,   315,   0},
-    {"chkTrusted",       2200,  1530,  3300,   255,   1},
+    {"Text1",            2200,  1110,  3300,   315},
+    {"chkTrusted",       2200,  1530,  3300,   255},
     {"lblPrompts(2)",     120,  1920,  2000,   255},
-    {"Text2",            2200,  1890,  3300,   315,   2},
+    {"Text2",            2200,  1890,  3300,   315},
     {"lblPrompts(3)",     120,  2340,  2000,   255},
-    {"Text3",            2200,  2310,  3300,   315,   3},
+    {"Text3",            2200,  2310,  3300,   315},
     {"lblPrompts(4)",     120,  2760,  2000,   255},
-    {"Text4",            2200,  2730,  3300,   315,   4},
-    {"TestButton",        120,  3300,  1800,   375,   5},
-    {"OKButton",         2700,  3300,  1335,   375,   6},
-    {"CancelButton",     4170,  3300,  1335,   375,   7},
+    {"Text4",            2200,  2730,  3300,   315},
+    {"TestButton",        120,  3300,  1800,   375},
+    {"OKButton",         2700,  3300,  1335,   375},
+    {"CancelButton",     4170,  3300,  1335,   375},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "EventLoop.h"
 #include "HelperProcess.h"
 #include "ReportWindowTestSupport.h"
 #include "platform/db/ado/Ado.h"
@@ -403,6 +404,73 @@ TEST_F(QueryWindows, TheParenthesisBoxesTakeOnlyTheirCharacterAndNamesAreChecked
     EXPECT_EQ(countOf("Select and Sort Queries", 1), 1u);
     s.CancelButton_Click();
     settle();
+    q.CancelButton_Click();
+    settle();
+}
+
+// A sort line from the keyboard alone, keys as the window system gives them: Tab goes
+// from the field to the direction (one stop, the chosen one), Down chooses Descending,
+// Tab goes on to OK, Down there leaves the focus on OK (it used to move to Cancel, where
+// Enter threw the typed line away), and Enter stores the line. Opened again, Tab from the
+// field lands on the stored direction, Up chooses Ascending, and Enter stores that.
+TEST_F(QueryWindows, ASortLineIsTypedAndItsDirectionChosenFromTheKeyboard) {
+    ReportForm& w = openInventory();
+    frmCriteriaList& list = openList(w);
+    frmCriteriaMaint& q = editQuery(list, 1);
+    const auto focusedName = [] {
+        for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+            if (Control* c = asControl(f)) return c->Name();
+        return std::string("(nowhere)");
+    };
+    const auto press = [](QWidget& window, int key) {
+        fu::test::pressWindowKey(&window, key);
+        settle();
+    };
+    const auto direction = [](long id) {
+        return rows("SELECT [Table Name], [Field Name], [Ascending or Descending] FROM [Sort Criteria] WHERE [ID] = ?",
+                    {Variant(id)});
+    };
+
+    q.AddSort();
+    settle();
+    frmSortMaint* s = Forms::existing<frmSortMaint>();
+    ASSERT_NE(s, nullptr);
+    const long id = s->DataID;
+    ASSERT_EQ(focusedName(), "Text1");
+    press(*s, Qt::Key_Tab);
+    fu::test::typeFocused("Vehicles");
+    press(*s, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "FieldCombo");
+    fu::test::typeFocused("Asset ID");
+    press(*s, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Option1");
+    press(*s, Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "Option2");
+    EXPECT_TRUE(s->Option2->Value());
+    press(*s, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "OKButton");
+    press(*s, Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "OKButton");
+    press(*s, Qt::Key_Return);
+    EXPECT_EQ(Forms::existing<frmSortMaint>(), nullptr);
+    EXPECT_EQ(direction(id), (std::vector<std::vector<std::string>>{{"Vehicles", "Asset ID", "D"}}));
+
+    activate(q);
+    selectRow(*q.SortGrid, id);
+    q.UpdateSort();
+    settle();
+    s = Forms::existing<frmSortMaint>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->Option2->Value());
+    for (int i = 0; i < 3; ++i) press(*s, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Option2") << "the stored direction takes the group's stop";
+    press(*s, Qt::Key_Up);
+    EXPECT_EQ(focusedName(), "Option1");
+    press(*s, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "OKButton");
+    press(*s, Qt::Key_Return);
+    EXPECT_EQ(Forms::existing<frmSortMaint>(), nullptr);
+    EXPECT_EQ(direction(id), (std::vector<std::vector<std::string>>{{"Vehicles", "Asset ID", "A"}}));
     q.CancelButton_Click();
     settle();
 }

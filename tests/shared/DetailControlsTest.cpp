@@ -169,11 +169,12 @@ TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
     CommandButton* ok = nullptr;
     CommandButton* cancel = nullptr;
     DetailControls::CreateButtons(form, ok, cancel);
+    // The notes before the box: Tab follows the table, not the order they were made in.
     const fu::forms::Place places[] = {
-        fu::forms::TabStop("Text2", 3),
-        fu::forms::TabStop("Text8", 5),
+        fu::forms::TabStop("Text8"),
+        fu::forms::TabStop("Text2"),
         DetailControls::OKButtonPlace(),
-        DetailControls::CancelButtonPlace(7),
+        DetailControls::CancelButtonPlace(),
     };
     fu::forms::placeControls(form, places);
 
@@ -183,11 +184,11 @@ TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
     EXPECT_EQ(std::make_pair(prompt->Left(), prompt->Top()), shown(120, 540));
     EXPECT_EQ(std::make_pair(box->Left(), box->Top()), shown(2000, 540));
     EXPECT_EQ(box->MaxLength(), 4);
-    EXPECT_EQ(box->TabIndex(), 3);
+    EXPECT_EQ(box->TabIndex(), 1);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(notes->parentWidget(), static_cast<QWidget*>(frame));
     EXPECT_TRUE(notes->isMultiLine());
-    EXPECT_EQ(notes->TabIndex(), 5);
+    EXPECT_EQ(notes->TabIndex(), 0);
     EXPECT_EQ(std::make_pair(frame->Left(), frame->Top()), shown(120, 1380));
     EXPECT_EQ(ok->objectName().toStdString(), "OKButton");
     EXPECT_EQ(ok->Caption(), "&OK");
@@ -195,7 +196,8 @@ TEST_F(DetailControlsTest, BoxesNotesAndButtonsKeepTheirNamesAndPlaces) {
     EXPECT_EQ(cancel->Caption(), "Cancel");
     EXPECT_EQ(std::make_pair(ok->Left(), ok->Top()), shown(6000, 120));
     EXPECT_EQ(std::make_pair(cancel->Left(), cancel->Top()), shown(6000, 600));
-    EXPECT_EQ(cancel->TabIndex(), 7);
+    EXPECT_EQ(ok->TabIndex(), 2);
+    EXPECT_EQ(cancel->TabIndex(), 3);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace fu::test {
 
@@ -83,6 +85,13 @@ void typeText(QWidget* target, const QString& text) {
         const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
         pressKey(target, key, QString(c));
     }
+}
+
+void pressWindowKey(QWidget* window, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWindow* w = window->window()->windowHandle();
+    if (!w) return;
+    qt_handleKeyEvent(w, QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(w, QEvent::KeyRelease, key, mods, text, false, 1);
 }
 
 void mouseClickAt(QWidget* target, const QPoint& at) {

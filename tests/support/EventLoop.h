@@ -34,6 +34,11 @@ void typeFocused(const std::string& text);
 void pressKey(QWidget* target, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeText(QWidget* target, const QString& text);
 
+// A key pressed and released as the window system gives it to a shown, active window:
+// access keys and shortcuts first, then the widget that has the focus.
+void pressWindowKey(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                    const QString& text = QString());
+
 // A click of the left button at a point of a widget of a shown window, or in its
 // middle. The click comes in as the window system's, so Qt's focus-on-click rules apply.
 void mouseClickAt(QWidget* target, const QPoint& at);

@@ -19,6 +19,16 @@
 //   fu-formshot --report <definition.rpt> --data <folder> --out preview.png
 //     (the report engine's preview window of that definition on the folder's KD.MDB,
 //     opened as the report window opens it: 75% of the screen's width, 90% of its height)
+//   fu-formshot --wait "Compacting Fleet Upkeep Data Base" --data <folder> --out wait.png
+//     (the wait window, shown as long work shows it: its caption and text, painted at once)
+//   fu-formshot --progress --data <folder> --out copy.png
+//     (the file copy's progress window, as the CD install shows it)
+//   fu-formshot --box message --out box.png, fu-formshot --box input --out box.png
+//     (a question box and an input box of the program)
+//   fu-formshot --list
+//     (prints the name of every window class the program registers, one a line)
+// With --framed (tests/tools/wm-shot.sh gives it), a window manager frames the window:
+// the picture is taken once the frame is there.
 // With --controls <file>, every control of the window is also written to that file, one
 // line each in creation order (name, kind, container, place and size in twips, TabIndex,
 // whether Tab stops there, enabled and shown, maximum length, format, value, a combo's
@@ -34,6 +44,7 @@
 // "frame x y width height client x y width height area x y width height", in pixels.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -44,7 +55,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "KitShowcase.h"
@@ -56,6 +69,8 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
@@ -66,6 +81,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/TextFileWindow.h"
+#include "platform/system/FileOperationUi.h"
 #include "platform/system/Settings.h"
 #include "platform/system/SettingsCatalog.h"
 #include "reference/ListsList.h"
@@ -74,6 +90,7 @@
 #include "shared/DetailProperties.h"
 #include "shared/KDGlobals.h"
 #include "shared/ListFormBase.h"
+#include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
 #include "shell/Help.h"
 
@@ -171,6 +188,13 @@ bool writeControls(QWidget* window, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+// The shown top-level window of that object name, or nullptr.
+QWidget* visibleTopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
 // Lets the program run until the condition holds, for at most 20 seconds.
 template <class Condition>
 void waitFor(Condition done) {
@@ -220,8 +244,18 @@ int main(int argc, char** argv) {
     std::string via;
     std::string textFile;
     std::string controls;
+    std::string wait;
+    std::string box;
+    bool progress = false;
+    bool list = false;
+    bool framedByManager = false;
     int row = 0;
     long id = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--progress") progress = true;
+        if (std::string(argv[i]) == "--list") list = true;
+        if (std::string(argv[i]) == "--framed") framedByManager = true;
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--form")
@@ -242,6 +276,10 @@ int main(int argc, char** argv) {
             controls = argv[++i];
         else if (a == "--id")
             id = std::stol(argv[++i]);
+        else if (a == "--wait")
+            wait = argv[++i];
+        else if (a == "--box")
+            box = argv[++i];
     }
     fu::forms::setProgramTitle("Fleet Upkeep");
     // A tool run by tests never waits for ever: a message box nobody answers (one the
@@ -261,12 +299,41 @@ int main(int argc, char** argv) {
     });
     watchdog.start(45000);
     registerWindows();
+    if (list) {
+        for (const std::string& name : fu::forms::Forms::registeredNames())
+            if (name != "frmKitShowcase") std::printf("%s\n", name.c_str());
+        return 0;
+    }
     if (!data.empty() && !logOnTo(data)) {
         std::fprintf(stderr, "no databases in %s\n", data.c_str());
         return 2;
     }
     QWidget* target = nullptr;
-    if (!textFile.empty()) {
+    // A window that opens a moment after the start (a box, the progress window) is found
+    // by the poll below.
+    std::function<QWidget*()> find;
+    std::unique_ptr<fu::sys::ProgressWindow> copying;
+    if (progress) {
+        // The file copy's progress window, as the CD install shows it.
+        fu::forms::installFileOperationDialogs();
+        copying = fu::sys::fileOperationUi().openProgress(
+            "Copying...", "From '/media/cdrom/KD Initialized Data Files' to '" + data + "'\nKD.MDB");
+        find = [] { return visibleTopLevel("FileOperationProgress"); };
+    } else if (!box.empty()) {
+        // A message box or an input box of the program, over no window.
+        QTimer::singleShot(0, [box] {
+            if (box == "input")
+                fu::forms::InputBox("Enter the new Asset ID:", "Rename Asset");
+            else
+                fu::forms::MsgBox("Are you sure you want to delete this record?",
+                                  fu::forms::MbYesNo | fu::forms::MbQuestion);
+        });
+        find = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (qobject_cast<QMessageBox*>(w) || qobject_cast<QInputDialog*>(w))) return w;
+            return static_cast<QWidget*>(nullptr);
+        };
+    } else if (!textFile.empty()) {
         std::ifstream in(textFile, std::ios::binary);
         auto* window = new fu::print::TextFileWindow(
             textFile, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
@@ -295,14 +362,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the report could not run\n");
             return 2;
         }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "ReportPreview" && w->isVisible()) target = w;
+        target = visibleTopLevel("ReportPreview");
+        if (!target) return 2;
+    } else if (!wait.empty()) {
+        // The wait window, as long work shows it: with its caption and text, painted at once.
+        SharedHooks::waitWindow().show(wait, "Please wait...");
+        target = fu::forms::Forms::loadedByName("frmMessage");
         if (!target) return 2;
     } else if (formName == "HelpViewer") {
         ShellHelp::InitHelp(0);
         ShellHelp::ShowHelpContents();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "HelpViewer" && w->isVisible()) target = w;
+        target = visibleTopLevel("HelpViewer");
         if (!target) {
             std::fprintf(stderr, "the help window did not open\n");
             return 2;
@@ -375,18 +445,35 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     int tries = 0;
+    int waited = 0;
     QTimer poll;
+    const auto giveUp = [&](const char* why) {
+        poll.stop();
+        std::fprintf(stderr, "gave up: %s\n", why);
+        app.exit(3);
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!target && find) target = find();
+        if (!target) {
+            if (++waited > 1000) giveUp("the window was never shown");
+            return;
+        }
         QWindow* w = target->windowHandle();
-        // Exposed, then a few more turns of the event loop so the first paint is done.
-        if (!w || !w->isExposed() || ++tries < 25) {
-            if (tries > 300) app.exit(3);
+        // Exposed (and framed, where a window manager frames it: it does so a moment after
+        // the window is mapped), then a few more turns of the event loop so the first
+        // paint is done.
+        // The window system's own word on the frame (the widget's copy of it is brought up to
+        // date only when the window next moves or changes size).
+        const bool framed = w && w->frameGeometry().height() > w->geometry().height();
+        if (!w || !w->isExposed() || (framedByManager && !framed) || ++tries < 25) {
+            if (++waited > 1000)
+                giveUp(!w || !w->isExposed() ? "the window never reached the screen" : "the window was never framed");
             return;
         }
         poll.stop();
         target->repaint();
         QCoreApplication::processEvents();
-        const QRect frame = target->frameGeometry();
+        const QRect frame = w->frameGeometry();
         QPixmap shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         if (shot.isNull() || !shot.save(QString::fromStdString(out), "PNG")) {
             std::fprintf(stderr, "could not save %s\n", out.c_str());
@@ -400,7 +487,7 @@ int main(int argc, char** argv) {
             return;
         }
         const QRect area = w->screen()->availableGeometry();
-        const QRect client = target->geometry();
+        const QRect client = w->geometry();
         std::printf("frame %d %d %d %d client %d %d %d %d area %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
                     frame.height(), client.x(), client.y(), client.width(), client.height(), area.x(), area.y(),
                     area.width(), area.height());

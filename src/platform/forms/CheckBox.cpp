@@ -1,7 +1,10 @@
 #include "platform/forms/CheckBox.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
+
+#include "platform/forms/KeyCodes.h"
 
 namespace fu::forms {
 
@@ -29,6 +32,14 @@ void CheckBox::setValue(CheckValue value) {
 void CheckBox::nextCheckState() {
     // The user only ever ticks or clears.
     setValue(checkState() == Qt::Checked ? Unchecked : Checked);
+}
+
+void CheckBox::keyPressEvent(QKeyEvent* e) {
+    if (isArrowKey(e->key())) {
+        e->ignore();
+        return;
+    }
+    QCheckBox::keyPressEvent(e);
 }
 
 void CheckBox::focusInEvent(QFocusEvent* e) {

@@ -9,7 +9,8 @@
 namespace fu::forms {
 
 // A check box: unchecked, checked, or grey (set by code only; a click on a grey box
-// checks it). Click follows every change of Value, by the user or by code.
+// checks it). Click follows every change of Value, by the user or by code. The arrow
+// keys leave the focus where it is.
 class CheckBox : public QCheckBox, public Control {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ signals:
 
 protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };

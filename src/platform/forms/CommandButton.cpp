@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
 
 #include "platform/forms/KeyCodes.h"
 
@@ -30,6 +31,26 @@ void CommandButton::setCancel(bool on) {
     setFocusPolicy(on ? Qt::TabFocus : Qt::StrongFocus);
 }
 
+bool CommandButton::PressedByEnter() const {
+    if (!isVisible() || !isEnabled()) return false;
+    if (hasFocus()) return true;
+    if (!isDefault()) return false;
+    const QWidget* focused = window()->focusWidget();
+    return !(focused && qobject_cast<const CommandButton*>(focused) && focused->hasFocus());
+}
+
+void CommandButton::initStyleOption(QStyleOptionButton* option) const {
+    QPushButton::initStyleOption(option);
+    if (PressedByEnter())
+        option->features |= QStyleOptionButton::DefaultButton;
+    else
+        option->features &= ~QStyleOptionButton::DefaultButton;
+}
+
+void CommandButton::redrawButtons() const {
+    for (auto* b : window()->findChildren<CommandButton*>()) b->update();
+}
+
 void CommandButton::mousePressEvent(QMouseEvent* e) {
     emit MouseDown(mouseButtonCode(e->button()), shiftState(e->modifiers()), e->position().toPoint().x(),
                    e->position().toPoint().y());
@@ -44,16 +65,22 @@ void CommandButton::keyPressEvent(QKeyEvent* e) {
         click();
         return;
     }
+    if (isArrowKey(e->key())) {
+        e->ignore();
+        return;
+    }
     QPushButton::keyPressEvent(e);
 }
 
 void CommandButton::focusInEvent(QFocusEvent* e) {
     QPushButton::focusInEvent(e);
+    redrawButtons();
     emit GotFocus();
 }
 
 void CommandButton::focusOutEvent(QFocusEvent* e) {
     QPushButton::focusOutEvent(e);
+    redrawButtons();
     emit LostFocus();
 }
 

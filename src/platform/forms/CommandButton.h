@@ -11,7 +11,9 @@ namespace fu::forms {
 // A command button. Default: Enter anywhere in the window (outside a multi-line box)
 // clicks it. Cancel: Escape clicks it, and it takes the focus by Tab only, so a click
 // on it does not move the focus and the field being left runs no focus-loss check.
-// Both roles can change at run time, and one button may hold both.
+// Both roles can change at run time, and one button may hold both. Enter on the button
+// that has the focus presses it; the arrow keys leave the focus where it is, so they
+// never bring it to a button the user did not choose.
 class CommandButton : public QPushButton, public Control {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     void setDefault(bool on);  // the window's only default button while on
     bool Cancel() const { return cancel_; }
     void setCancel(bool on);  // the window's only cancel button while on
+    // Whether Enter presses this button now: it has the focus, or it is the window's
+    // default button and no button has the focus. It is drawn as the default button then,
+    // and only then, so the button Enter presses is the one that looks it.
+    bool PressedByEnter() const;
 
 signals:
     void Click();
@@ -33,12 +39,15 @@ signals:
     void LostFocus();
 
 protected:
+    void initStyleOption(QStyleOptionButton* option) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The window's buttons are drawn again when the button with the focus changes.
+    void redrawButtons() const;
     bool cancel_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/MenuItem.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/WindowFont.h"
 
@@ -133,13 +134,21 @@ bool Form::Unload(UnloadMode mode) {
 }
 
 void Form::Move(int left, int top, int width, int height) {
-    if (width >= 0 || height >= 0) {
-        const int extraW = frameGeometry().width() - geometry().width();
-        const int extraH = frameGeometry().height() - geometry().height();
-        resize(width >= 0 ? Screen::toPixelsX(width) - extraW : QWidget::width(),
-               height >= 0 ? Screen::toPixelsY(height) - extraH : QWidget::height());
-    }
-    move(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    resizeOuter(width, height);
+    // The frame's corner, title bar included, goes there, also when the window manager
+    // frames the window only later: until then Qt can place only the client area, and a
+    // window resized meanwhile (a caption set after Show widens it) would keep its title
+    // bar above the screen.
+    const QPoint corner(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    Screen::placeByFrame(*this, [this, corner] { move(corner); });
+}
+
+void Form::resizeOuter(int width, int height) {
+    if (width < 0 && height < 0) return;
+    const int extraW = frameGeometry().width() - geometry().width();
+    const int extraH = frameGeometry().height() - geometry().height();
+    resize(width >= 0 ? Screen::toPixelsX(width) - extraW : QWidget::width(),
+           height >= 0 ? Screen::toPixelsY(height) - extraH : QWidget::height());
 }
 
 void Form::Refresh() {
@@ -190,8 +199,8 @@ int Form::Width() const { return Screen::toTwipsX(frameGeometry().width()); }
 int Form::Height() const { return Screen::toTwipsY(frameGeometry().height()); }
 int Form::Left() const { return Screen::toTwipsX(frameGeometry().x()); }
 int Form::Top() const { return Screen::toTwipsY(frameGeometry().y()); }
-void Form::setWidth(int twips) { Move(Left(), Top(), twips, -1); }
-void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+void Form::setWidth(int twips) { resizeOuter(twips, -1); }
+void Form::setHeight(int twips) { resizeOuter(-1, twips); }
 int Form::ScaleWidth() const { return Screen::toTwipsX(client_->width()); }
 int Form::ScaleHeight() const { return Screen::toTwipsY(client_->height()); }
 
@@ -265,7 +274,11 @@ bool Form::focusStopAfter(QWidget* from, bool next) {
     const auto stopWidget = [this](Control* c) -> QWidget* {
         if (!c->TabStop()) return nullptr;
         QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
-        return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() ? w : nullptr;
+        if (!w->isVisibleTo(this) || !w->isEnabled()) return nullptr;
+        // An option group is one stop, whichever of its options Qt last left the Tab
+        // focus to.
+        if (auto* option = qobject_cast<OptionButton*>(w)) return option->isGroupStop() ? w : nullptr;
+        return (w->focusPolicy() & Qt::TabFocus) ? w : nullptr;
     };
     const int n = static_cast<int>(cs.size());
     const Control* place = controlAround(from, this);

@@ -74,7 +74,10 @@ public:
     void Hide();
     // False when QueryUnload or Unload cancelled it.
     bool Unload(UnloadMode mode = UnloadFromCode);
-    // Twips; a negative width or height keeps the present one.
+    // Twips, the outer size and the frame's corner, title bar and borders included; a
+    // negative width or height keeps the present one. The corner stays there once the
+    // window manager has framed the window (Screen::placeByFrame), until the window is
+    // placed again.
     void Move(int left, int top, int width = -1, int height = -1);
     // Paints the window now, once it is on the screen (a window just shown is waited for).
     void Refresh();
@@ -89,6 +92,7 @@ public:
     int Height() const;
     int Left() const;
     int Top() const;
+    // The outer size; the window stays where it is.
     void setWidth(int twips);
     void setHeight(int twips);
     // Client area in twips.
@@ -158,6 +162,8 @@ private:
     friend class Forms;
     void activatedByQt();
     void leaveModalLoop();
+    // The outer size in twips, a negative width or height kept.
+    void resizeOuter(int width, int height);
     // The focus was in control w, which has been disabled or hidden: on to the next stop.
     void focusLeftControl(QWidget* w);
     // Gives the focus to the next (or previous) stop after from's place; false when

@@ -56,6 +56,10 @@ int keyCodeOf(const QKeyEvent* e) {
     return 0;
 }
 
+bool isArrowKey(int qtKey) {
+    return qtKey == Qt::Key_Up || qtKey == Qt::Key_Down || qtKey == Qt::Key_Left || qtKey == Qt::Key_Right;
+}
+
 int keyAsciiOf(const QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Backspace:

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
@@ -30,6 +32,12 @@ Control* findControl(const QWidget* root, std::string_view name) {
 }
 
 namespace {
+
+// Whether Tab can stop at the control (its TabStop and its being shown and enabled apart).
+bool takesFocus(const Control* c) {
+    const QWidget* w = c->widget()->focusProxy() ? c->widget()->focusProxy() : c->widget();
+    return w->focusPolicy() != Qt::NoFocus;
+}
 
 // Qt gives a window that opens the first widget of its focus chain that takes Tab, so
 // the chain is made to start, behind the client area, with the first tab stop by
@@ -62,21 +70,31 @@ void startFocusChainAtFirstStop(Form& form) {
 
 }  // namespace
 
+Control* tabStopAt(const Form& form, int tabIndex) {
+    for (Control* c : controlsOf(&form))
+        if (c->TabIndex() == tabIndex && takesFocus(c)) return c;
+    return nullptr;
+}
+
 void placeControls(Form& form, std::span<const Place> places) {
     std::set<Control*> placed;
-    std::set<int> tabIndexes;
+    int next = 0;
     for (const Place& p : places) {
         Control* c = findControl(&form, p.control);
         const std::string where = form.Name() + "." + std::string(p.control);
         if (!c) throw std::logic_error("No control " + where + " to place");
         if (!placed.insert(c).second) throw std::logic_error(where + " is placed twice");
         if (p.left != Place::kLaidOut) c->Move(p.left, p.top, p.width, p.height);
-        if (p.tabIndex != Place::kKeep) {
-            if (!tabIndexes.insert(p.tabIndex).second)
-                throw std::logic_error(where + " has a tab index given before: " + std::to_string(p.tabIndex));
-            c->assignTabIndex(p.tabIndex);
-        }
+        if (takesFocus(c)) c->assignTabIndex(next++);
     }
+    // The window's other stops follow, in the order they were made (their TabIndex as
+    // made numbers them so).
+    std::vector<Control*> others;
+    for (Control* c : controlsOf(&form))
+        if (!placed.contains(c) && takesFocus(c)) others.push_back(c);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (Control* c : others) c->assignTabIndex(next++);
     form.applyTabOrder();
     startFocusChainAtFirstStop(form);
 }

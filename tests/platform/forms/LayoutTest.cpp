@@ -46,16 +46,17 @@ std::pair<int, int> shown(int left, int top) {
 
 class Layout : public FormsTest {};
 
+// The rows in the Tab order, which is not the order the controls were made in.
 // clang-format off
 constexpr Place kPlaces[] = {
-    // control          left   top  width height  tab
-    {"lblPrompts(0)",    120,  150,  1500,   300},
-    {"Text1",           1700,  120,  3000,   315,  2},
+    // control          left   top  width height
     {"lblPrompts(1)",    120,  570,  1500,   300},
-    {"Text2",           1700,  540,  1000,   315,  0},
+    {"Text2",           1700,  540,  1000,   315},
     {"Frame1",           120, 1000,  4000,  1200},
-    {"Text3",            120,  300,  3600,   315,  1},   // within Frame1
-    TabStop("OKButton",                              3),
+    {"Text3",            120,  300,  3600,   315},   // within Frame1
+    {"lblPrompts(0)",    120,  150,  1500,   300},
+    {"Text1",           1700,  120,  3000,   315},
+    TabStop("OKButton"),
 };
 // clang-format on
 
@@ -71,6 +72,7 @@ TEST_F(Layout, TheTablePlacesEveryControlAndGivesTabItsOrder) {
     EXPECT_EQ(f.Text3->parentWidget(), static_cast<QWidget*>(f.Frame1));
     // A tab stop only keeps its place.
     EXPECT_EQ(f.OKButton->Top(), okTop);
+    // The rows of controls that take the focus are the stops, in the table's order.
     EXPECT_EQ(f.Text2->TabIndex(), 0);
     EXPECT_EQ(f.Text3->TabIndex(), 1);
     EXPECT_EQ(f.Text1->TabIndex(), 2);
@@ -94,6 +96,22 @@ TEST_F(Layout, TheTablePlacesEveryControlAndGivesTabItsOrder) {
     EXPECT_EQ(visited, "Text2 Text3 Text1 OKButton Text2 ");
 }
 
+// Controls that take the focus and have no row follow the table's stops, in the order
+// they were made (Text1 was made first, OK last); a label takes no stop of the table.
+TEST_F(Layout, AControlWithoutARowFollowsTheTablesStops) {
+    auto& f = Forms::get<frmLaidOut>();
+    const int labelIndex = f.lblPrompts(0)->TabIndex();
+    const Place places[] = {TabStop("Text2"), {"lblPrompts(0)", 120, 150, 1500, 300}, TabStop("Text3")};
+    placeControls(f, places);
+    EXPECT_EQ(f.Text2->TabIndex(), 0);
+    EXPECT_EQ(f.Text3->TabIndex(), 1);
+    EXPECT_EQ(f.Text1->TabIndex(), 2);
+    EXPECT_EQ(f.OKButton->TabIndex(), 3);
+    EXPECT_EQ(f.lblPrompts(0)->TabIndex(), labelIndex);
+    EXPECT_EQ(tabStopAt(f, 2), static_cast<Control*>(f.Text1));
+    EXPECT_EQ(tabStopAt(f, 4), nullptr);
+}
+
 // A window opens with the focus in its first tab stop by TabIndex, wherever it was made
 // among the others (Text2 is made after Text1 but has the first stop).
 TEST_F(Layout, TheWindowOpensWithTheFocusInItsFirstTabStop) {
@@ -108,8 +126,8 @@ TEST_F(Layout, TheWindowOpensWithTheFocusInItsFirstTabStop) {
     EXPECT_EQ(c->Name(), "Text2");
 }
 
-// A table that names a control the window lacks, names one twice or gives two controls
-// one tab stop is the window's own fault, found when the window is made.
+// A table that names a control the window lacks or names one twice is the window's own
+// fault, found when the window is made.
 TEST_F(Layout, AMistakeInTheTableIsRefusedByName) {
     struct Case {
         std::vector<Place> places;
@@ -119,8 +137,7 @@ TEST_F(Layout, AMistakeInTheTableIsRefusedByName) {
         {{{"Text9", 0, 0, 100, 100}}, "No control frmLaidOut.Text9 to place"},
         {{{"lblPrompts(2)", 0, 0, 100, 100}}, "No control frmLaidOut.lblPrompts(2) to place"},
         {{{"lblPrompts(x)", 0, 0, 100, 100}}, "No control frmLaidOut.lblPrompts(x) to place"},
-        {{{"Text1", 0, 0, 100, 100}, TabStop("Text1", 1)}, "frmLaidOut.Text1 is placed twice"},
-        {{TabStop("Text1", 1), TabStop("Text2", 1)}, "frmLaidOut.Text2 has a tab index given before: 1"},
+        {{{"Text1", 0, 0, 100, 100}, TabStop("Text1")}, "frmLaidOut.Text1 is placed twice"},
     };
     for (const auto& c : cases) {
         auto& f = Forms::get<frmLaidOut>();
