@@ -141,9 +141,8 @@ bool layoutMark(const std::string& field) {
            std::all_of(field.begin() + 2, field.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-SlotRecord readRecord(int fd, int slot) {
-    char buf[kSlotRecordSize] = {};
-    const ssize_t n = pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize);
+// A record from its bytes, n of them read (fewer where the file ends inside it).
+SlotRecord parseRecord(const char* buf, ssize_t n) {
     SlotRecord r;
     if (n <= 0) return r;
     if (n != kSlotRecordSize) {
@@ -176,6 +175,11 @@ SlotRecord readRecord(int fd, int slot) {
     r.computer = parts[3];
     r.user = parts[4];
     return r;
+}
+
+SlotRecord readRecord(int fd, int slot) {
+    char buf[kSlotRecordSize] = {};
+    return parseRecord(buf, pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize));
 }
 
 // The record of a live session's slot, once settled. A session that has just taken its
@@ -289,7 +293,7 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
             return;  // compaction takes no roster slot
         }
     }
-    const bool cleared = takePresence(databasePath);
+    const bool first = takePresence(databasePath);
     for (int s = 0; s < kSlots; ++s) {
         if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
@@ -316,11 +320,13 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
     // A session of the slot that did not close cleanly (its process killed) may have
     // left row locks behind: free already, they are cleared now so they do not lengthen
     // the searches of every session.
-    if (!cleared && before.generation > 0 && !before.closedCleanly) {
+    if (!first && before.generation > 0 && !before.closedCleanly) {
         try {
             table_->sweep([this](std::uint64_t o) { return liveOwner(o).has_value(); });
         } catch (const EngineError&) {
-            // What stays is taken over where a session meets it.
+            // What stays is taken over where a session meets it; this session leaves
+            // without its closed mark, so the table is cleared once nobody is in.
+            unswept_ = true;
         }
     }
     // Taken once in, and given up before the lock file (see DatabaseHold).
@@ -360,8 +366,9 @@ LockFile::~LockFile() {
     if (table_) {
         std::vector<RowLockTable::Held> held = unreleased_;
         for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
-        // Without the mark the slot's next session clears what is left.
-        if (table_->releaseHeld(held, owner()).empty()) {
+        // Without the mark the slot's next session clears what is left (and the first
+        // session into the file once nobody is in, the whole table).
+        if (table_->releaseHeld(held, owner()).empty() && !unswept_ && !table_->metDamage()) {
             const std::uint64_t closed = 1;
             pwriteAll(fd_, &closed, sizeof closed, kSlotRecordBase + slot_ * kSlotRecordSize + kSlotClosed);
         }
@@ -375,7 +382,7 @@ LockFile::~LockFile() {
 bool LockFile::takePresence(const std::string& databasePath) {
     if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK)) refuseFile(path_, errno);
     // Exclusive only when no other session has the file open: what the counters and
-    // the row-lock table hold then belongs to nobody, and is cleared.
+    // the row-lock table hold then belongs to nobody, and is cleared (makeWhole).
     if (!setLock(kPresenceByte, 1, F_WRLCK)) return false;  // others present: keep the shared hold
     // Sessions still in the database hold the lock file they came in by: this one was
     // put in its place (or made anew after it was removed), and their locks are not in it.
@@ -385,19 +392,42 @@ bool LockFile::takePresence(const std::string& databasePath) {
                    "it was removed or replaced while the database is open: sessions that came in by the earlier "
                    "lock file are still in, and their locks are not in this one");
     }
-    // When it cannot be cut, stale entries are taken over where met; the open goes on.
-    const bool cleared = ftruncate(fd_, kCounterBase) == 0;
+    makeWhole();
+    setLock(kPresenceByte, 1, F_RDLCK);
+    return true;
+}
+
+void LockFile::makeWhole() {
     // The file's whole room reserved at once: an honest file never ends inside its tables,
     // and no later write to them meets a full disk. On a full disk the open is refused
-    // with the disk-full error, and what was reserved is given back (should that fail,
-    // the next first session cuts the file again anyway).
-    if (const int err = posix_fallocate(fd_, 0, kFileEnd); err != 0) {
-        const int givenBack = cleared ? ftruncate(fd_, kCounterBase) : 0;
-        static_cast<void>(givenBack);
-        refuseFile(path_, err);
+    // with the disk-full error, and what was reserved is given back.
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
+    if (st.st_size < kFileEnd || st.st_blocks * 512 < kFileEnd) {
+        if (const int err = posix_fallocate(fd_, 0, kFileEnd); err != 0) {
+            const int givenBack = ftruncate(fd_, st.st_size);
+            static_cast<void>(givenBack);  // failing that, the next first session reserves it anyway
+            refuseFile(path_, err);
+        }
     }
-    setLock(kPresenceByte, 1, F_RDLCK);
-    return cleared;
+    // The counters count the keys given out since the file was last opened by nobody.
+    static const std::vector<char> zeros(kCounterRecords * 16);
+    if (!pwriteAll(fd_, zeros.data(), zeros.size(), kCounterBase)) refuseFile(path_, errno);
+    // Sessions that closed cleanly gave back every row they held, which leaves the table
+    // empty: it is cleared only when a session did not (its process killed, the file
+    // damaged, or made by another layout), and the records with it, whose generations
+    // only told the entries of earlier sessions from later ones.
+    std::vector<char> records(kSlots * kSlotRecordSize);
+    const ssize_t n = pread(fd_, records.data(), records.size(), kSlotRecordBase);
+    for (int s = 0; s < kSlots; ++s) {
+        const ssize_t at = s * kSlotRecordSize;
+        const SlotRecord r = parseRecord(records.data() + at, std::min<ssize_t>(kSlotRecordSize, n - at));
+        if (r.kind == SlotRecord::Kind::Blank || (r.valid && r.closedCleanly)) continue;
+        RowLockTable(fd_, kRowTableBase, kRowLatch, path_).clear();
+        std::fill(records.begin(), records.end(), '\0');
+        if (!pwriteAll(fd_, records.data(), records.size(), kSlotRecordBase)) refuseFile(path_, errno);
+        break;
+    }
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {

@@ -32,10 +32,10 @@ namespace fu::db {
 // with tens of thousands held by anyone. Nothing is written through a mapping: every
 // write is a checked pwrite, so a full disk is the disk-full error of the call.
 //
-// The first session to come into a file nobody holds clears it and makes it whole: its
-// full length (kFileEnd, 6 MiB) with every byte's room reserved, so no later write to its
-// tables meets a full disk (a full disk then refuses that open with 3026), and an honest
-// file never ends inside them. A file found shorter while sessions are in, a read that
+// The first session to come into a file nobody holds makes it whole: its full length
+// (kFileEnd, 6 MiB) with every byte's room reserved, so no later write to its tables meets
+// a full disk (a full disk then refuses that open with 3026), and an honest file never
+// ends inside them; and it clears what nobody holds any more (makeWhole). A file found shorter while sessions are in, a read that
 // ends inside its tables, records or entries no session wrote: damage, refused with 3051
 // naming it, never read as empty (which would free the rows the lost entries held). Every
 // session also holds the database file itself while it is in (DatabaseHold): a first
@@ -140,9 +140,10 @@ private:
     bool enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder);
     void leaveTable(std::uint64_t t);
     void join(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user);
-    // Joins the sessions present; the first clears what nobody holds any more and makes
-    // the file whole (true when it cleared).
+    // Joins the sessions present; true for the first, which makes the file whole.
     bool takePresence(const std::string& databasePath);
+    // Reserves the file's whole room and clears what nobody holds any more.
+    void makeWhole();
     // Refuses a file the sessions in hold that is damaged or laid out by another build.
     void refuseUnsound() const;
     void releaseRows(std::vector<RowLockTable::Held> held);
@@ -152,6 +153,7 @@ private:
     std::string path_;
     std::unique_ptr<RowLockTable> table_;
     std::unique_ptr<DatabaseHold> hold_;
+    bool unswept_ = false;  // a dead session's entries this open could not clear
     struct RowHold {
         int count = 0;     // the row is released when it drops to 0
         std::uint64_t at;  // its entry's place in the row-lock table

@@ -1,6 +1,7 @@
 #include "platform/db/RowLockTable.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/Errors.h"
 
@@ -75,7 +77,10 @@ RowLockTable::RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::s
 
 void RowLockTable::fail(int err) const { refuseFile(path_, err); }
 
-void RowLockTable::damaged(const char* what) const { refuseFile(path_, std::string("damaged: ") + what); }
+void RowLockTable::damaged(const char* what) const {
+    metDamage_ = true;
+    refuseFile(path_, std::string("damaged: ") + what);
+}
 
 namespace {
 std::uint64_t seal(std::uint64_t key, std::uint64_t value) {
@@ -359,6 +364,21 @@ void RowLockTable::sweep(const Alive& alive) {
             write(at, &empty, 1);
             e = empty;
         }
+    }
+}
+
+void RowLockTable::clear() {
+    const std::int64_t bytes = static_cast<std::int64_t>(entries_ * sizeof(Entry));
+    // Where the file system can, the range turns to zeros without being written.
+    if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, base_, bytes) == 0) return;
+    static const std::vector<char> zeros(std::size_t{256} << 10);
+    for (std::int64_t done = 0; done < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(bytes - done, zeros.size()));
+        const ssize_t w = pwrite(fd_, zeros.data(), n, base_ + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail(errno);
+        if (w == 0) fail(ENOSPC);
+        done += w;
     }
 }
 

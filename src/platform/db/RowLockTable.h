@@ -75,6 +75,10 @@ public:
     std::vector<Held> releaseHeld(const std::vector<Held>& held, std::uint64_t owner);
     // Frees every entry whose owner does not live any more (after a session died).
     void sweep(const Alive& alive);
+    // Empties every entry; only while no session is in.
+    void clear();
+    // Whether a read met the table damaged (cut short, or bytes no session wrote).
+    bool metDamage() const { return metDamage_; }
 
 private:
     struct Entry {
@@ -104,6 +108,7 @@ private:
     std::uint64_t window_;       // entries read at once
     std::uint64_t firstWindow_;  // entries a search reads first
     std::uint64_t maxProbe_;     // a search gives up after this many entries
+    mutable bool metDamage_ = false;
 };
 
 }  // namespace fu::db

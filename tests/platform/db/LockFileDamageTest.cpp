@@ -181,11 +181,18 @@ TEST_F(LockFileDamageTest, EveryRefusalNamesItsCauseAndOnlyAPermissionRefusalHin
         EXPECT_EQ(e->number(), 3051);
         EXPECT_NE(e->description().find(lock.string() + "' " + c.reason), std::string::npos) << e->description();
         EXPECT_EQ(e->description().find(kPermissionHint), std::string::npos) << e->description();
-        // Nobody in any more: the name is free again, and the next first session makes the
-        // file anew.
         a.reset();
-        fs::remove(lock);
-        fs::remove(victim);
+        if (c.underA) {
+            // Nobody in any more: the first session to come in clears what the damage left.
+            auto healed = Session::open(path);
+            EXPECT_NO_THROW(healed->lockRow("Vehicles", 2));
+            healed->beginTrans();
+            EXPECT_NO_THROW(healed->insertRow("Vehicles", {{"Code", Variant("C9")}}));
+            healed->rollback();
+        } else {
+            fs::remove(lock);
+            fs::remove(victim);
+        }
     }
     EXPECT_NO_THROW(Session::open(path)->lockRow("Vehicles", 2));
 }
