@@ -35,12 +35,13 @@ namespace fu::db {
 // The first session to come into a file nobody holds makes it whole: its full length
 // (kFileEnd, 6 MiB) with every byte's room reserved, so no later write to its tables meets
 // a full disk (a full disk then refuses that open with 3026), and an honest file never
-// ends inside them; and it clears what nobody holds any more (makeWhole). A file found shorter while sessions are in, a read that
-// ends inside its tables, records or entries no session wrote: damage, refused with 3051
-// naming it, never read as empty (which would free the rows the lost entries held). Every
-// session also holds the database file itself while it is in (DatabaseHold): a first
-// session that finds sessions in the database while nobody holds this lock file knows
-// the lock file was removed or replaced under them, and is refused.
+// ends inside them; and it clears what nobody holds any more (makeWhole). A file found
+// shorter while sessions are in, a read that ends inside its tables, records or entries
+// no session wrote: damage, refused with 3051 naming it, never read as empty (which would
+// free the rows the lost entries held). Every session also holds the database file itself
+// while it is in (DatabaseHold): a first session that finds sessions in the database
+// while nobody holds this lock file knows the lock file was removed or replaced under
+// them, and is refused.
 //
 // Layout:
 //   byte 0          open mode: shared sessions hold it shared, exclusive ones and
