@@ -15,6 +15,7 @@
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/EngineFiles.h"
 
 namespace fu::db::test {
 namespace {
@@ -221,36 +222,37 @@ TEST_F(LockFileDamageTest, ALockFileThisUserMayNotOpenIsRefusedWithThePermission
 
 // Every session holds the database file itself while it is in, through a descriptor kept
 // open: closing a descriptor of the file would drop every lock this process holds on it,
-// SQLite's write lock of another session included.
-TEST_F(LockFileDamageTest, ASessionComingAndGoingNeverDropsTheFileLockAnotherSessionOfTheProcessHolds) {
-    auto writer = Session::open(path);
-    // SQLite's lock bytes: the reserved byte is held by a write transaction.
-    constexpr off_t kReservedByte = 0x40000001;
-    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // closed once no lock is held
+// SQLite's included. Here a copy's read hold (SQLite's shared lock, which keeps writers
+// out while the file is read whole) must outlast sessions that come and go meanwhile.
+TEST_F(LockFileDamageTest, SessionsComingAndGoingNeverDropTheFileLocksSQLiteHoldsInTheProcess) {
+    // SQLite's shared-lock bytes, held by every reader.
+    constexpr off_t kSharedFirst = 0x40000002;
+    constexpr off_t kSharedSize = 510;
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // closed once SQLite holds nothing
     ASSERT_GE(probe, 0);
-    auto reservedHeld = [&] {
+    auto readHeld = [&] {
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
-        fl.l_start = kReservedByte;
-        fl.l_len = 1;
+        fl.l_start = kSharedFirst;
+        fl.l_len = kSharedSize;
         return ::fcntl(probe, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
     };
     bool before = false, after = false;
-    writer->writeStep([&] {
-        writer->updateRow("Vehicles", 1, {{"Description", Variant("In the step")}});
-        before = reservedHeld();
+    {
+        const std::shared_ptr<void> reading = files::holdToRead(path);
+        before = readHeld();
         for (int i = 0; i < 3; ++i) {
             auto passing = Session::open(path);
             passing->readRow("Vehicles", 2);
         }
-        after = reservedHeld();
-        return true;
-    });
+        after = readHeld();
+    }
+    const bool released = !readHeld();
     ::close(probe);
-    EXPECT_TRUE(before) << "the probe sees the step's write lock";
-    EXPECT_TRUE(after) << "a session of the process that came and went dropped the step's write lock";
-    EXPECT_EQ(writer->readRow("Vehicles", 1).value()[2].toText(), "In the step");
+    EXPECT_TRUE(before) << "the probe sees the read hold";
+    EXPECT_TRUE(after) << "a session that came and went dropped SQLite's lock of the read hold";
+    EXPECT_TRUE(released);
 }
 
 }  // namespace
