@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "platform/db/OfdLocks.h"
 
 namespace fu::db {
 
@@ -37,26 +38,10 @@ Registry& registry() {
     return r;
 }
 
-bool lockHoldByte(int fd, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kHoldByte;
-    fl.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool lockHoldByte(int fd, short type) { return ofd::lock(fd, kHoldByte, 1, type); }
 
 // Whether another open of the file (another process's, or another of this one's) holds it.
-bool heldThroughAnotherOpen(int fd) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kHoldByte;
-    fl.l_len = 1;
-    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-}
+bool heldThroughAnotherOpen(int fd) { return ofd::conflict(fd, kHoldByte, 1, F_WRLCK).has_value(); }
 
 // Under the registry's mutex. Closes the kept descriptors of files no session of ours is
 // in and whose name leads elsewhere now (replaced or removed): no SQLite connection of

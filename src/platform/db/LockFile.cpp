@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/db/DatabaseHold.h"
+#include "platform/db/OfdLocks.h"
 #include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
 
@@ -65,52 +66,6 @@ std::uint64_t rowTag(const std::string& table, std::int64_t key) {
     return h ? h : 1;
 }
 std::uint64_t tableHash(const std::string& table) { return fnv(table, "") & kTableMask; }
-
-bool ofdLock(int fd, std::int64_t start, std::int64_t len, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// Waits for the lock: only for the short holds of the counters' latch and of the
-// presence byte while the first session clears the file.
-bool ofdLockWait(int fd, std::int64_t start, std::int64_t len, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// A lock of another open file description that conflicts with `type` on the range, if
-// any: its start and length.
-std::optional<std::pair<std::int64_t, std::int64_t>> ofdConflictingLock(int fd, std::int64_t start, std::int64_t len,
-                                                                        short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return std::nullopt;
-    if (fl.l_type == F_UNLCK) return std::nullopt;
-    return std::make_pair(static_cast<std::int64_t>(fl.l_start), static_cast<std::int64_t>(fl.l_len));
-}
-
-// The start of such a lock.
-std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t len, short type) {
-    if (auto lock = ofdConflictingLock(fd, start, len, type)) return lock->first;
-    return std::nullopt;
-}
 
 struct SlotRecord {
     enum class Kind {
@@ -266,11 +221,11 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
         raise(code, args);
     };
     if (mode == Mode::Shared) {
-        if (!ofdLock(fd_, kModeByte, 1, F_RDLCK)) {
-            if (ofdConflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
+        if (!ofd::lock(fd_, kModeByte, 1, F_RDLCK)) {
+            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
             LockHolder holder;
             for (int s = 0; s < kSlots; ++s) {
-                if (!ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
+                if (!ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
                 const SlotRecord r = readRecord(fd_, s);
                 if (r.exclusive) {
                     holder = toHolder(r);
@@ -280,13 +235,13 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
             fail(ErrorCode::OpenedExclusively, {holder.computerName, holder.userName}, holder);
         }
     } else {
-        if (!ofdLock(fd_, kModeByte, 1, F_WRLCK)) {
+        if (!ofd::lock(fd_, kModeByte, 1, F_WRLCK)) {
             if (mode == Mode::Compaction) fail(ErrorCode::CompactInUse, {databasePath});
-            if (ofdConflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
+            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
             fail(ErrorCode::FileInUse, {databasePath});
         }
         if (mode == Mode::Compaction) {
-            if (!ofdLock(fd_, kCompactByte, 1, F_WRLCK)) fail(ErrorCode::CompactInUse, {databasePath});
+            if (!ofd::lock(fd_, kCompactByte, 1, F_WRLCK)) fail(ErrorCode::CompactInUse, {databasePath});
             // Nobody is in by this lock file; sessions in by one removed or replaced since
             // still have the file open.
             if (DatabaseHold::sessionsIn(databasePath)) fail(ErrorCode::CompactInUse, {databasePath});
@@ -295,7 +250,7 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
     }
     const bool first = takePresence(databasePath);
     for (int s = 0; s < kSlots; ++s) {
-        if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
+        if (ofd::lock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
             break;
         }
@@ -341,7 +296,7 @@ void LockFile::refuseUnsound() const {
     const bool cutShort = st.st_size < kFileEnd;
     bool unreadable = false, unrecorded = false;
     for (int s = 0; s < kSlots; ++s) {
-        if (s == slot_ || !ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
+        if (s == slot_ || !ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
         const SlotRecord r = settledRecord(fd_, s, !cutShort);
         if (r.kind == SlotRecord::Kind::OtherLayout) {
             refuseFile(path_, "it is open on workstation '" + r.computer +
@@ -380,7 +335,7 @@ LockFile::~LockFile() {
 }
 
 bool LockFile::takePresence(const std::string& databasePath) {
-    if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK)) refuseFile(path_, errno);
+    if (!ofd::lockWaiting(fd_, kPresenceByte, 1, F_RDLCK)) refuseFile(path_, errno);
     // Exclusive only when no other session has the file open: what the counters and
     // the row-lock table hold then belongs to nobody, and is cleared (makeWhole).
     if (!setLock(kPresenceByte, 1, F_WRLCK)) return false;  // others present: keep the shared hold
@@ -431,17 +386,17 @@ void LockFile::makeWhole() {
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
-    return ofdLock(fd_, start, len, type);
+    return ofd::lock(fd_, start, len, type);
 }
 
-void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofdLock(fd_, start, len, F_UNLCK); }
+void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofd::lock(fd_, start, len, F_UNLCK); }
 
 LockHolder LockFile::readSlot(int slot) const { return toHolder(readRecord(fd_, slot)); }
 
 std::optional<LockHolder> LockFile::holderOfSlotLockAt(std::int64_t start, std::int64_t len) const {
     // A slot's lock is one byte; a longer one (a table lock over every slot's mark) names
     // no slot.
-    if (auto lock = ofdConflictingLock(fd_, start, len, F_WRLCK); lock && lock->second == 1)
+    if (auto lock = ofd::conflictingLock(fd_, start, len, F_WRLCK); lock && lock->second == 1)
         return readSlot(static_cast<int>(lock->first - start));
     return std::nullopt;
 }
@@ -459,7 +414,7 @@ std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
     const std::uint64_t generation = ownerWord >> 8;
     if (s == slot_) {
         if (generation == generation_) return readSlot(s);
-    } else if (s >= 0 && s < kSlots && ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
+    } else if (s >= 0 && s < kSlots && ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
         // The slot's generation changes only when a new session takes a free slot, so
         // one that differs is an owner gone for good. A record that cannot be read names
         // no generation: its owner may live, so nothing is taken from it.
@@ -707,9 +662,9 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
     struct Latch {
         int fd;
         Latch(int f, const std::string& path) : fd(f) {
-            if (!ofdLockWait(fd, kCounterLatch, 1, F_WRLCK)) refuseFile(path, errno);
+            if (!ofd::lockWaiting(fd, kCounterLatch, 1, F_WRLCK)) refuseFile(path, errno);
         }
-        ~Latch() { ofdLock(fd, kCounterLatch, 1, F_UNLCK); }
+        ~Latch() { ofd::lock(fd, kCounterLatch, 1, F_UNLCK); }
     } latch(fd_, path_);
     // Open addressing from the table's home record; a table's record is never removed
     // while the file is open anywhere, so the first empty record ends the search.
@@ -756,7 +711,7 @@ std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
     const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return out;
     for (int s = 0; s < kSlots; ++s) {
-        if (!ofdConflict(fd, kSlotLockBase + s, 1, F_WRLCK)) continue;
+        if (!ofd::conflict(fd, kSlotLockBase + s, 1, F_WRLCK)) continue;
         const SlotRecord r = readRecord(fd, s);
         if (!r.valid) continue;
         out.push_back(RosterEntry{r.computer, r.user, true, false});
@@ -768,7 +723,7 @@ std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
 bool LockFile::inUse(const std::string& databasePath) {
     const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return false;
-    const bool used = ofdConflict(fd, kModeByte, 1, F_WRLCK).has_value();
+    const bool used = ofd::conflict(fd, kModeByte, 1, F_WRLCK).has_value();
     ::close(fd);
     return used;
 }

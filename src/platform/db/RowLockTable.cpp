@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/Errors.h"
+#include "platform/db/OfdLocks.h"
 
 namespace fu::db {
 
@@ -28,21 +29,12 @@ constexpr std::size_t kReleaseBatch = 256;  // releases under one hold of the la
 // never for ever, even when the holder's process is stopped or its host gone.
 constexpr std::chrono::seconds kLatchPatience{2};
 
-bool ofd(int fd, std::int64_t start, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
 }  // namespace
 
 class RowLockTable::Latch {
 public:
     explicit Latch(const RowLockTable& t) : t_(t) {
-        if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+        if (ofd::lock(t.fd_, t.latch_, 1, F_WRLCK)) return;
         const auto until = std::chrono::steady_clock::now() + kLatchPatience;
         for (int tries = 1;; ++tries) {
             if (errno != EAGAIN && errno != EACCES && errno != EINTR) t.fail(errno);
@@ -50,13 +42,13 @@ public:
                 sched_yield();
             else
                 std::this_thread::sleep_for(std::chrono::microseconds(tries < 256 ? 20 : 500));
-            if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+            if (ofd::lock(t.fd_, t.latch_, 1, F_WRLCK)) return;
             if (std::chrono::steady_clock::now() > until) {
                 throw EngineError(ErrorCode::FileBusy, describe(ErrorCode::FileBusy), LockHolder{});
             }
         }
     }
-    ~Latch() { ofd(t_.fd_, t_.latch_, F_UNLCK); }
+    ~Latch() { ofd::lock(t_.fd_, t_.latch_, 1, F_UNLCK); }
     Latch(const Latch&) = delete;
     Latch& operator=(const Latch&) = delete;
 
