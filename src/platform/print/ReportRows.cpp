@@ -318,56 +318,68 @@ void ReportRows::keepReadings(const Row& row) {
             return std::nullopt;
         }
     };
-    auto open = [&](const ReportRun::Extra& e, const std::string& where, const std::vector<Variant>& params,
-                    const std::string& order, const std::vector<bool>& answered) {
-        // The group's own conditions first, its values bound.
-        std::string sql;
-        std::vector<Variant> values;
-        for (std::size_t g = 0; g < run_.groups.size(); ++g) {
-            const auto s = static_cast<std::size_t>(run_.groups[g].slot);
-            std::string condition;
-            if (row[s].isNull()) {
-                condition = e.groupColumns[g] + " IS NULL";
-            } else if (run_.slotTypes[s] == ValueType::Text) {
-                // Every text the group's value folds as: NOCASE folds ASCII alone.
-                if (auto variants = fu::sys::foldedVariants(row[s].toText(), kMaxGroupVariants)) {
-                    std::string list;
-                    for (auto& v : *variants) {
-                        list += list.empty() ? "?" : ", ?";
-                        values.emplace_back(std::move(v));
-                    }
-                    condition = e.groupColumns[g] + " IN (" + list + ")";
-                }
-            } else {
-                condition = e.groupColumns[g] + " = ?";
-                values.push_back(row[s]);
+    // The group's values to look for, by level: a text by each of its spellings beyond
+    // ASCII case (NOCASE folds ASCII alone), one statement each so that each reads the
+    // index in order; Null as Null; a level with none is not looked for by value.
+    std::vector<std::vector<Variant>> values;
+    for (const auto& g : run_.groups) {
+        const auto s = static_cast<std::size_t>(g.slot);
+        std::vector<Variant> level;
+        if (row[s].isNull() || run_.slotTypes[s] != ValueType::Text) {
+            level.push_back(row[s]);
+        } else if (auto variants = fu::sys::foldedVariants(row[s].toText(), kMaxGroupVariants)) {
+            for (auto& v : *variants) level.emplace_back(std::move(v));
+        }
+        values.push_back(std::move(level));
+    }
+    std::vector<std::vector<const Variant*>> keys{{}};
+    for (const auto& level : values) {
+        std::vector<std::vector<const Variant*>> next;
+        for (const auto& key : keys) {
+            if (level.empty()) next.push_back(key);
+            for (const auto& v : level) {
+                next.push_back(key);
+                next.back().push_back(&v);
             }
-            if (!condition.empty()) sql += (sql.empty() ? "" : " AND ") + condition;
+        }
+        keys = std::move(next);
+    }
+    auto open = [&](const ReportRun::Extra& e, const std::vector<const Variant*>& key, const std::string& where,
+                    const std::vector<Variant>& params, const std::string& order, const std::vector<bool>& answered) {
+        std::string sql;
+        std::vector<Variant> bound;
+        for (std::size_t g = 0, k = 0; g < values.size(); ++g) {
+            if (values[g].empty()) continue;
+            const Variant& v = *key[k++];
+            sql += (sql.empty() ? "" : " AND ") + e.groupColumns[g] + (v.isNull() ? " IS NULL" : " = ?");
+            if (!v.isNull()) bound.push_back(v);
         }
         if (!where.empty()) sql += (sql.empty() ? "" : " AND ") + where;
-        values.insert(values.end(), params.begin(), params.end());
+        bound.insert(bound.end(), params.begin(), params.end());
         Reader r;
         r.extra = &e;
         r.answered = &answered;
-        r.cursor = source_->session->query(e.select + (sql.empty() ? "" : " WHERE " + sql) + order, values);
+        r.cursor = source_->session->query(e.select + (sql.empty() ? "" : " WHERE " + sql) + order, bound);
         return r;
     };
     const std::function<bool(const Row&)> group = inGroup;
     if (run_.readings->from) {
         std::optional<Row> last;
-        for (const auto& e : run_.extras) {
-            Reader r = open(e, e.beforeWhere, e.beforeParams, e.beforeOrder, e.beforeAnswered);
-            std::optional<Row> got = r.take(run_, group);
-            if (got && (!last || !before(*got, *last))) last = std::move(got);
-        }
+        for (const auto& e : run_.extras)
+            for (const auto& key : keys) {
+                Reader r = open(e, key, e.beforeWhere, e.beforeParams, e.beforeOrder, e.beforeAnswered);
+                std::optional<Row> got = r.take(run_, group);
+                if (got && (!last || !before(*got, *last))) last = std::move(got);
+            }
         if (last) keep(true, *last);
     }
     std::vector<Reader> readers;
     std::vector<std::optional<Row>> heads;
-    for (const auto& e : run_.extras) {
-        readers.push_back(open(e, e.where, e.params, e.order, e.answered));
-        heads.push_back(readers.back().take(run_, group));
-    }
+    for (const auto& e : run_.extras)
+        for (const auto& key : keys) {
+            readers.push_back(open(e, key, e.where, e.params, e.order, e.answered));
+            heads.push_back(readers.back().take(run_, group));
+        }
     for (;;) {
         std::size_t next = heads.size();
         for (std::size_t k = 0; k < heads.size(); ++k)
