@@ -16,10 +16,10 @@
 // transactions number 10,000 / 100,000 / 1,000,000 each: 500 assets, each read and
 // each with a transaction once a day up to the day the benchmark's clock shows
 // (12/14/2026), so the fortnight holds the same rows at every size while the history
-// grows (20 days to five and a half years); every third transaction a fill. The time
-// until the preview window holds the first page, from opening the job. The same at
-// 1,000,000 rows with an index on the two date columns added
-// (BM_DateRangeFirstPageWithADateIndex) shows why the delivered schema has none.
+// grows (20 days to five and a half years); every third transaction a fill. And over a
+// dozen assets with the same rows between them (histories about 40 times as long, as
+// copies of the demonstration fleet would give). The time until the preview window holds
+// the first page, from opening the job.
 //
 //   build/bin/report_bench
 //   build/bin/report_bench --benchmark_filter=/1000000    the peak memory of 1,000,000 rows
@@ -230,26 +230,14 @@ void BM_WholePdf(benchmark::State& state) {
 // ---------------------------------------------------------------------------------
 // The date-range reports as users run them.
 
-constexpr int kFleetAssets = 500;
-
-// The main database of `rows` readings and `rows` transactions (with indexes on their
-// dates when `dateIndex`), in the delivered schema.
-const std::string& fleetDatabase(int rows, bool dateIndex) {
-    static std::map<std::pair<int, bool>, std::string> made;
-    auto& path = made[{rows, dateIndex}];
+// The main database of `rows` readings and `rows` transactions of `assets` assets, in
+// the delivered schema.
+const std::string& fleetDatabase(int rows, int assets) {
+    static std::map<std::pair<int, int>, std::string> made;
+    auto& path = made[{rows, assets}];
     if (!path.empty()) return path;
-    path = g_folder->file("fleet-" + std::to_string(rows) + (dateIndex ? "-dated" : "") + ".MDB");
+    path = g_folder->file("fleet-" + std::to_string(rows) + "-" + std::to_string(assets) + ".MDB");
     fu::bench::createMainDatabase(path, {"Vehicles", "Odometer Entries", "Maintenance Transactions"});
-    if (dateIndex) {
-        auto s = fu::db::Session::open(path);
-        for (const auto& [table, column] :
-             {std::pair{"Odometer Entries", "Date"}, std::pair{"Maintenance Transactions", "Transaction Date"}}) {
-            fu::db::IndexDef ix;
-            ix.name = column;
-            ix.fields.push_back(fu::db::IndexField{column});
-            s->createIndex(table, ix);
-        }
-    }
     // Straight into the file in one transaction, as the engine stores the values.
     fu::bench::Raw raw(path);
     raw.exec("PRAGMA synchronous=OFF; BEGIN");
@@ -274,15 +262,15 @@ const std::string& fleetDatabase(int rows, bool dateIndex) {
         std::snprintf(text, sizeof text, "PK-%04d", asset);
         return std::string(text);
     };
-    for (int a = 0; a < kFleetAssets; ++a) {
+    for (int a = 0; a < assets; ++a) {
         sqlite3_bind_text(vehicle, 1, id(a).c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(vehicle);
         sqlite3_reset(vehicle);
     }
-    const int days = rows / kFleetAssets;
+    const int days = rows / assets;
     const auto today = fu::sys::DateTime::fromParts(2026, 12, 14);
     for (int i = 0; i < rows; ++i) {
-        const int a = i % kFleetAssets, k = i / kFleetAssets;
+        const int a = i % assets, k = i / assets;
         const auto when = today.addDays(k - (days - 1));
         const std::string asset = id(a), date = when.toIso(), readAt = when.addSeconds(9 * 3600).toIso(),
                           boughtAt = when.addSeconds(16 * 3600).toIso();
@@ -311,9 +299,9 @@ const std::string& fleetDatabase(int rows, bool dateIndex) {
 
 // 009 or 013 as their prompt windows ask for them: the default fortnight (11/30/2026 to
 // 12/14/2026), or the whole history (from 1/1/2000).
-void dateRangeFirstPage(benchmark::State& state, int report, bool history, bool dateIndex) {
+void dateRangeFirstPage(benchmark::State& state, int report, bool history) {
     const int rows = static_cast<int>(state.range(0));
-    const std::string& db = fleetDatabase(rows, dateIndex);
+    const std::string& db = fleetDatabase(rows, static_cast<int>(state.range(1)));
     const std::string range = std::string(" >= Date(") + (history ? "2000,1,1" : "2026,11,30") + ") AND ";
     std::string definition, selection;
     std::vector<std::string> sorts;
@@ -340,13 +328,11 @@ void dateRangeFirstPage(benchmark::State& state, int report, bool history, bool 
     });
 }
 
-void BM_DateRangeFirstPage009Fortnight(benchmark::State& state) { dateRangeFirstPage(state, 9, false, false); }
-void BM_DateRangeFirstPage009History(benchmark::State& state) { dateRangeFirstPage(state, 9, true, false); }
-void BM_DateRangeFirstPage013Default(benchmark::State& state) { dateRangeFirstPage(state, 13, false, false); }
-void BM_DateRangeFirstPage013History(benchmark::State& state) { dateRangeFirstPage(state, 13, true, false); }
-void BM_DateRangeFirstPageWithADateIndex(benchmark::State& state) {
-    dateRangeFirstPage(state, static_cast<int>(state.range(1)), state.range(2) != 0, true);
-}
+// Arguments: rows, assets.
+void BM_DateRangeFirstPage009Fortnight(benchmark::State& state) { dateRangeFirstPage(state, 9, false); }
+void BM_DateRangeFirstPage009History(benchmark::State& state) { dateRangeFirstPage(state, 9, true); }
+void BM_DateRangeFirstPage013Default(benchmark::State& state) { dateRangeFirstPage(state, 13, false); }
+void BM_DateRangeFirstPage013History(benchmark::State& state) { dateRangeFirstPage(state, 13, true); }
 
 const std::vector<std::int64_t> kSizes{10000, 100000, 1000000};
 
@@ -358,16 +344,30 @@ BENCHMARK(BM_FirstPreviewPageWithoutAnIndex)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK(BM_DateRangeFirstPage009Fortnight)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DateRangeFirstPage009History)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DateRangeFirstPage013Default)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DateRangeFirstPage013History)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond)->UseRealTime();
-// Arguments: rows, report, whole history.
-BENCHMARK(BM_DateRangeFirstPageWithADateIndex)
-    ->ArgsProduct({{1000000}, {9, 13}, {0, 1}})
+BENCHMARK(BM_DateRangeFirstPage009Fortnight)
+    ->ArgsProduct({kSizes, {500}})
+    ->Args({10000, 12})
+    ->Args({1000000, 12})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+    ->UseRealTime();
+BENCHMARK(BM_DateRangeFirstPage009History)
+    ->ArgsProduct({kSizes, {500}})
+    ->Args({10000, 12})
+    ->Args({1000000, 12})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DateRangeFirstPage013Default)
+    ->ArgsProduct({kSizes, {500}})
+    ->Args({10000, 12})
+    ->Args({1000000, 12})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DateRangeFirstPage013History)
+    ->ArgsProduct({kSizes, {500}})
+    ->Args({10000, 12})
+    ->Args({1000000, 12})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WholePdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WholePdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

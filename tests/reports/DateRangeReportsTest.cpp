@@ -9,6 +9,7 @@
 #include "ReportWindowTestSupport.h"
 #include "platform/db/sql/JetSql.h"
 #include "platform/print/ReportJob.h"
+#include "platform/print/ReportRows.h"
 
 namespace reports_test {
 namespace {
@@ -49,6 +50,15 @@ std::string queryPlan(const std::string& database, const std::string& sql, const
     }
     sqlite3_close(db);
     return plan;
+}
+
+// The number of rows a run gives (its extra rows left out).
+std::size_t rowsOf(const fu::print::ReportRun& run) {
+    std::size_t n = 0;
+    fu::print::ReportRows::Position pos = 0;
+    fu::print::ReportRows::Record record;
+    while (run.rows->read(pos, record)) n += record.extra ? 0 : 1;
+    return n;
 }
 
 class DateRangeReports : public ReportWindowTest {
@@ -136,43 +146,79 @@ bool endsWith(const std::string& line, const std::string& tail) {
 }
 
 TEST_F(DateRangeReports, APromptedReportsStatementCarriesItsDateRangeThroughAnIndex) {
+    // Years of one asset's readings and transactions, one a day from 2010: a range over
+    // them holds more rows than a statement should sort before its first.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(TollbrakenGlobals::MainDBPath.c_str(), &db);
+        for (const char* insert :
+             {"INSERT INTO \"Odometer Entries\" (\"Asset ID\", \"Date\", \"Mileage\") SELECT 'PK-101', "
+              "strftime('%Y-%m-%d 00:00:00', '2010-01-01', '+' || i || ' days'), 1000 + i FROM k",
+              "INSERT INTO \"Maintenance Transactions\" (\"Asset ID\", \"Transaction Date\", \"Mileage\", "
+              "\"Outside Fuel Units\", \"Outside Fuel Cost\", \"Internal Fuel Units\", \"Internal Fuel Cost\") "
+              "SELECT 'PK-101', strftime('%Y-%m-%d 00:00:00', '2010-01-01', '+' || i || ' days'), 1000 + i, 10, 30, 0, "
+              "0 FROM k"}) {
+            const std::string sql =
+                std::string("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 4199) ") + insert;
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+    }
+    const std::string oe = "[Odometer Entries].[Date]", mt = "[Maintenance Transactions].[Transaction Date]";
+    const std::string fuel =
+        "(([Maintenance Transactions].[Outside Fuel Cost] <> ? OR [Maintenance "
+        "Transactions].[Internal Fuel Cost] <> ?)) AND ";
     const struct {
         const char* prompt;
         int number;
+        const char* start;
         std::string where;  // the WHERE the statement has
-        bool sorts;         // SQLite sorts the rows whole (the report's groups are of a joined table)
+        const char* index;  // the report's table is read through this index
+        bool sorts;         // SQLite sorts the rows it finds whole before the first
     } cases[] = {
-        {"frmRptKDR009", 9, " WHERE ([Odometer Entries].[Date] >= ?) AND ([Odometer Entries].[Date] <= ?) ORDER BY",
-         false},
-        {"frmRptKDR013", 13,
-         " WHERE (([Maintenance Transactions].[Outside Fuel Cost] <> ? OR [Maintenance Transactions].[Internal Fuel "
-         "Cost] <> ?)) AND ([Maintenance Transactions].[Transaction Date] >= ?) AND ([Maintenance "
-         "Transactions].[Transaction Date] <= ?) ORDER BY",
-         false},
-        {"frmRptKDR004", 4,
-         " WHERE ([Maintenance Transactions].[Transaction Date] >= ?) AND ([Maintenance Transactions].[Transaction "
-         "Date] <= ?) ORDER BY",
+        // A month: SQLite finds it through the date's index and sorts its few rows.
+        {"frmRptKDR009", 9, "11/1/2026", " WHERE (" + oe + " >= ?) AND (" + oe + " <= ?) ORDER BY", "Date", true},
+        {"frmRptKDR013", 13, "11/1/2026", " WHERE " + fuel + "(" + mt + " >= ?) AND (" + mt + " <= ?) ORDER BY",
+         "Transaction Date", true},
+        // Years: through the index of the report's order, Asset ID and the date, the
+        // dates answered in that index ("+": not sought through their own).
+        {"frmRptKDR009", 9, "1/1/2000", " WHERE (+" + oe + " >= ?) AND (+" + oe + " <= ?) ORDER BY", "Asset ID", false},
+        {"frmRptKDR013", 13, "1/1/2000", " WHERE " + fuel + "(+" + mt + " >= ?) AND (+" + mt + " <= ?) ORDER BY",
+         "Asset ID", false},
+        // A report grouped by the division sorts its rows whatever the range: it is
+        // always sought through the date's index.
+        {"frmRptKDR004", 4, "1/1/2000", " WHERE (" + mt + " >= ?) AND (" + mt + " <= ?) ORDER BY", "Transaction Date",
          true},
     };
     for (const auto& c : cases) {
-        ASSERT_NE(request(ReportCase{c.number, "", c.prompt, "11/1/2026", "11/30/2026"}), nullptr);
+        SCOPED_TRACE(std::string(c.prompt) + " from " + c.start);
+        ASSERT_NE(request(ReportCase{c.number, "", c.prompt, c.start, "12/14/2026"}), nullptr);
         const auto run = requestedRun();
         EXPECT_NE(run->sql.find(c.where), std::string::npos) << run->sql;
         // The dates bound, as the dates are kept: the first day from its first moment,
         // the last to its last.
         ASSERT_GE(run->params.size(), 2u);
-        EXPECT_EQ(run->params[run->params.size() - 2].toText(), "2026-11-01");
-        EXPECT_EQ(run->params.back().toText(), "2026-11-30 99:99:99");
+        EXPECT_EQ(run->params[run->params.size() - 2].toText(),
+                  std::string(c.start) == "11/1/2026" ? "2026-11-01" : "2000-01-01");
+        EXPECT_EQ(run->params.back().toText(), "2026-12-14 99:99:99");
         // Every part answered by the statement: no row is tested again.
-        EXPECT_EQ(std::count(run->answered.begin(), run->answered.end(), true), static_cast<long>(run->answered.size()))
-            << c.prompt;
-        // SQLite reads the report's table through its index on Asset ID and the date,
-        // in the report's order (at most the rows of one asset and day sorted further),
-        // and the dates are answered in the index.
+        EXPECT_EQ(std::count(run->answered.begin(), run->answered.end(), true),
+                  static_cast<long>(run->answered.size()));
         const std::string plan = queryPlan(TollbrakenGlobals::MainDBPath, run->sql, run->params);
-        EXPECT_NE(plan.find("USING INDEX fu_ix:" + RR::PrimaryTable() + ":Asset ID"), std::string::npos)
-            << c.prompt << ": " << plan;
-        EXPECT_EQ(plan.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos, c.sorts) << c.prompt << ": " << plan;
+        const std::string index = "USING INDEX fu_ix:" + RR::PrimaryTable() + ":" + c.index;
+        const auto at = plan.find(index);
+        EXPECT_TRUE(at != std::string::npos && (plan[at + index.size()] == ' ' || plan[at + index.size()] == ';'))
+            << plan;
+        EXPECT_EQ(plan.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos, c.sorts) << plan;
+        // The report gives the rows of the range, whichever index reads them.
+        const std::string date = c.number == 9 ? "[Date]" : "[Transaction Date]";
+        const std::string count = queryTexts(
+            TollbrakenGlobals::MainDBPath, "SELECT COUNT(*) FROM [" + RR::PrimaryTable() + "] WHERE " + date + " >= #" +
+                                               c.start + "# AND " + date + " < #12/15/2026#" +
+                                               (c.number == 13 ? " AND ([Outside Fuel Cost] <> 0 OR [Internal "
+                                                                 "Fuel Cost] <> 0)"
+                                                               : ""))[0][0];
+        EXPECT_EQ(std::to_string(rowsOf(*run)), count);
         fu::forms::Forms::releaseAll();
         settle();
     }

@@ -80,6 +80,10 @@ struct SqlRequest {
     // whole, as selectsKnown passes over it, rather than put in as far as it goes.
     bool wholeParts = false;
     std::vector<bool> leaveOut;  // by part: parts not to put in
+    // By position: date fields whose comparisons SQLite is not to answer through an
+    // index of theirs (written "+column"), so that it reads the rows through the index
+    // that serves the statement's order instead of seeking the range and sorting it.
+    std::vector<bool> unsought;
 };
 
 // The earliest date a condition lets a field have (Formula::lowerDateBound).

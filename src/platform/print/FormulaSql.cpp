@@ -169,8 +169,11 @@ private:
             case Op::Compare: {
                 const auto c = fieldComparison(n);
                 if (!c) return {};
-                const auto column = request_.column(c->field->index);
+                auto column = request_.column(c->field->index);
                 if (!column) return {};
+                const auto at = static_cast<std::size_t>(c->field->index);
+                if (c->field->type == ValueType::Date && at < request_.unsought.size() && request_.unsought[at])
+                    column = "+" + *column;
                 return comparison(*column, c->field->type, wantTrue ? c->op : complement(c->op), c->constant,
                                   c->constantType);
             }

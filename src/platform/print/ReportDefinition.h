@@ -59,7 +59,7 @@
 //                                               reading to the next added up (the fall is
 //                                               not counted). Added up at the outer levels
 //                                               and in the summary, marked there when a
-//                                               group's is. One DISTANCE total a definition
+//                                               group's is. A definition has at most one
 //   TOTAL QUOTIENT "Heading" = "Over" / "Under"
 //                                               the total of the column "Over" divided
 //                                               by that of "Under" at the same level,

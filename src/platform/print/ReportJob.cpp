@@ -462,6 +462,7 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
         if (!b.plainTables[static_cast<std::size_t>(b.cols[static_cast<std::size_t>(slot)].table)]) return std::nullopt;
         return b.column(slot);
     };
+    request.unsought = wideDateRanges(r->selection, b, request, keys.empty() ? -1 : keys.front().first);
     ConditionSql statement = r->selection.toSql(request);
     r->params = std::move(statement.params);
     r->answered = std::move(statement.answered);
@@ -484,6 +485,51 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
     r->rows = std::make_shared<ReportRows>(*r);
     run_ = r;
     return run_;
+}
+
+// The primary table's date fields whose range the selection gives in many rows, where
+// an index of the table leads with the field and another with the first field of the
+// report's order. Given a range, SQLite always seeks it through the date's index and
+// sorts the rows it finds before the first is known: quick for a fortnight, slow for
+// years of a large table, whose rows come sooner, already in order, through the order's
+// index (their dates checked there). A range of fewer than kSoughtRangeRows rows
+// (counted through the date's index, no further) is left to SQLite; a wider one is read
+// through the order's index.
+std::vector<bool> ReportJob::wideDateRanges(const Formula& selection, Bound& b, const SqlRequest& request,
+                                            int orderSlot) {
+    constexpr std::size_t kSoughtRangeRows = 4096;
+    std::vector<bool> wide(b.cols.size(), false);
+    if (!b.plainTables.front() || orderSlot < 0 || b.cols[static_cast<std::size_t>(orderSlot)].table != 0) return wide;
+    try {
+        fu::db::OpenOptions options;
+        options.readOnly = true;
+        auto session = fu::db::Session::open(b.database, options);
+        const auto indexes = session->indexes(sources_.front());
+        auto leads = [&](const std::string& column) {
+            return std::any_of(indexes.begin(), indexes.end(), [&](const fu::db::IndexDef& ix) {
+                return !ix.fields.empty() && equalsIgnoringAsciiCase(ix.fields.front().name, column);
+            });
+        };
+        if (!leads(b.cols[static_cast<std::size_t>(orderSlot)].column)) return wide;
+        for (std::size_t slot = 0; slot < b.cols.size(); ++slot) {
+            if (b.cols[slot].table != 0 || b.cols[slot].type != ValueType::Date || !leads(b.cols[slot].column))
+                continue;
+            SqlRequest range;
+            range.wholeParts = true;
+            range.column = [&](int s) { return s == static_cast<int>(slot) ? request.column(s) : std::nullopt; };
+            const ConditionSql where = selection.toSql(range);
+            if (where.where.empty()) continue;
+            auto rows = session->query(
+                "SELECT " + b.column(static_cast<int>(slot)) + " FROM " + b.refs.front() + " WHERE " + where.where,
+                where.params);
+            wide[slot] = rows.has(kSoughtRangeRows);
+        }
+    } catch (const JobError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw JobError("The report's database '" + b.database + "' cannot be read: " + e.what());
+    }
+    return wide;
 }
 
 void ReportJob::compileExtras(ReportRun& r, Bound& b) {

@@ -159,6 +159,7 @@ private:
     Bound& bind();
     void unbind();
     void compileExtras(ReportRun& run, Bound& bound);
+    std::vector<bool> wideDateRanges(const Formula& selection, Bound& bound, const SqlRequest& request, int orderSlot);
 
     ReportDefinition def_;
     std::vector<std::string> databases_;
