@@ -174,7 +174,7 @@ TEST_F(DateRangeReports, APromptedReportsStatementCarriesItsDateRangeThroughAnIn
         const char* start;
         std::string where;  // the WHERE the statement has
         const char* index;  // the report's table is read through this index
-        bool sorts;         // SQLite sorts the rows it finds whole before the first
+        bool sorts;         // SQLite sorts the rows it finds (none of them otherwise)
     } cases[] = {
         // A month: SQLite finds it through the date's index and sorts its few rows.
         {"frmRptKDR009", 9, "11/1/2026", " WHERE (" + oe + " >= ?) AND (" + oe + " <= ?) ORDER BY", "Date", true},
@@ -209,7 +209,7 @@ TEST_F(DateRangeReports, APromptedReportsStatementCarriesItsDateRangeThroughAnIn
         const auto at = plan.find(index);
         EXPECT_TRUE(at != std::string::npos && (plan[at + index.size()] == ' ' || plan[at + index.size()] == ';'))
             << plan;
-        EXPECT_EQ(plan.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos, c.sorts) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE") != std::string::npos, c.sorts) << plan;
         // The report gives the rows of the range, whichever index reads them.
         const std::string date = c.number == 9 ? "[Date]" : "[Transaction Date]";
         const std::string count = queryTexts(

@@ -447,10 +447,17 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
             keys.emplace_back(slot, s.descending);
         }
     }
+    // A field ordered by already orders nothing further (the report window sorts 009 by
+    // its group's Asset ID once more), and named twice keeps SQLite from taking the
+    // order from an index: it would sort each asset's rows again.
     std::string order;
-    for (const auto& [slot, descending] : keys)
+    std::vector<int> ordered;
+    for (const auto& [slot, descending] : keys) {
+        if (std::find(ordered.begin(), ordered.end(), slot) != ordered.end()) continue;
+        ordered.push_back(slot);
         order += (order.empty() ? "" : ", ") +
                  b.orderTerm(b.column(slot), b.cols[static_cast<std::size_t>(slot)].type, descending);
+    }
     for (std::size_t t = 0; t < b.refs.size(); ++t)
         if (b.plainTables[t]) order += (order.empty() ? "" : ", ") + b.refs[t] + ".rowid";
     // The selection goes into the statement as far as the dialect answers it, so that
@@ -462,7 +469,16 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
         if (!b.plainTables[static_cast<std::size_t>(b.cols[static_cast<std::size_t>(slot)].table)]) return std::nullopt;
         return b.column(slot);
     };
-    request.unsought = wideDateRanges(r->selection, b, request, keys.empty() ? -1 : keys.front().first);
+    // The run's own reads (the ranges' sizes, the extra rows' tables) on one session.
+    std::unique_ptr<fu::db::Session> session;
+    try {
+        fu::db::OpenOptions options;
+        options.readOnly = true;
+        session = fu::db::Session::open(b.database, options);
+    } catch (const std::exception& e) {
+        throw JobError("The report's database '" + b.database + "' cannot be read: " + e.what());
+    }
+    request.unsought = wideDateRanges(*session, r->selection, b, request, keys.empty() ? -1 : keys.front().first);
     ConditionSql statement = r->selection.toSql(request);
     r->params = std::move(statement.params);
     r->answered = std::move(statement.answered);
@@ -481,7 +497,7 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
     }
     for (const auto& [slot, descending] : keys) r->usedSlots[static_cast<std::size_t>(slot)] = true;
     r->usedSlots.resize(b.cols.size());
-    compileExtras(*r, b);
+    compileExtras(*session, *r, b);
     r->rows = std::make_shared<ReportRows>(*r);
     run_ = r;
     return run_;
@@ -495,16 +511,13 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
 // index (their dates checked there). A range of fewer than kSoughtRangeRows rows
 // (counted through the date's index, no further) is left to SQLite; a wider one is read
 // through the order's index.
-std::vector<bool> ReportJob::wideDateRanges(const Formula& selection, Bound& b, const SqlRequest& request,
-                                            int orderSlot) {
+std::vector<bool> ReportJob::wideDateRanges(fu::db::Session& session, const Formula& selection, Bound& b,
+                                            const SqlRequest& request, int orderSlot) {
     constexpr std::size_t kSoughtRangeRows = 4096;
     std::vector<bool> wide(b.cols.size(), false);
     if (!b.plainTables.front() || orderSlot < 0 || b.cols[static_cast<std::size_t>(orderSlot)].table != 0) return wide;
     try {
-        fu::db::OpenOptions options;
-        options.readOnly = true;
-        auto session = fu::db::Session::open(b.database, options);
-        const auto indexes = session->indexes(sources_.front());
+        const auto indexes = session.indexes(sources_.front());
         auto leads = [&](const std::string& column) {
             return std::any_of(indexes.begin(), indexes.end(), [&](const fu::db::IndexDef& ix) {
                 return !ix.fields.empty() && equalsIgnoringAsciiCase(ix.fields.front().name, column);
@@ -519,7 +532,7 @@ std::vector<bool> ReportJob::wideDateRanges(const Formula& selection, Bound& b, 
             range.column = [&](int s) { return s == static_cast<int>(slot) ? request.column(s) : std::nullopt; };
             const ConditionSql where = selection.toSql(range);
             if (where.where.empty()) continue;
-            auto rows = session->query(
+            auto rows = session.query(
                 "SELECT " + b.column(static_cast<int>(slot)) + " FROM " + b.refs.front() + " WHERE " + where.where,
                 where.params);
             wide[slot] = rows.has(kSoughtRangeRows);
@@ -532,7 +545,7 @@ std::vector<bool> ReportJob::wideDateRanges(const Formula& selection, Bound& b, 
     return wide;
 }
 
-void ReportJob::compileExtras(ReportRun& r, Bound& b) {
+void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) {
     // Extra rows count towards the DISTANCE total alone.
     const TotalSpec* distance = nullptr;
     for (const auto& t : def_.totals)
@@ -561,12 +574,9 @@ void ReportJob::compileExtras(ReportRun& r, Bound& b) {
         extra.known.assign(b.cols.size(), false);
         std::vector<std::string> columns;
         try {
-            fu::db::OpenOptions options;
-            options.readOnly = true;
-            auto session = fu::db::Session::open(b.database, options);
-            if (!session->tableExists(e.source)) failExtra("the database has no table '" + e.source + "'.");
+            if (!session.tableExists(e.source)) failExtra("the database has no table '" + e.source + "'.");
             auto probe =
-                session->query("SELECT * FROM " + bracket(e.source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
+                session.query("SELECT * FROM " + bracket(e.source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
             for (const auto& c : probe.columns()) columns.push_back(c.name);
         } catch (const JobError&) {
             throw;

@@ -14,6 +14,10 @@
 #include "platform/print/Formula.h"
 #include "platform/print/ReportDefinition.h"
 
+namespace fu::db {
+class Session;
+}  // namespace fu::db
+
 namespace fu::print {
 
 // Section codes: report header, page header, group header n, details, group footer n,
@@ -158,8 +162,9 @@ private:
     struct Bound;
     Bound& bind();
     void unbind();
-    void compileExtras(ReportRun& run, Bound& bound);
-    std::vector<bool> wideDateRanges(const Formula& selection, Bound& bound, const SqlRequest& request, int orderSlot);
+    void compileExtras(fu::db::Session& session, ReportRun& run, Bound& bound);
+    std::vector<bool> wideDateRanges(fu::db::Session& session, const Formula& selection, Bound& bound,
+                                     const SqlRequest& request, int orderSlot);
 
     ReportDefinition def_;
     std::vector<std::string> databases_;
