@@ -21,20 +21,19 @@ Variant day(int m, int d, int y = 2026) { return Variant(fu::sys::DateTime::from
 
 // SQLite's plan for a statement of the dialect, its steps joined by "; ".
 std::string queryPlan(const std::string& database, const std::string& sql, const std::vector<Variant>& params) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto columns = [db](const std::string& table) -> std::optional<std::vector<std::string>> {
+    fu::db::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    auto session = fu::db::Session::open(database, readOnly);
+    const auto columns = [&session](const std::string& table) -> std::optional<std::vector<std::string>> {
+        if (!session->tableExists(table)) return std::nullopt;
         std::vector<std::string> names;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        if (names.empty()) return std::nullopt;
+        for (const auto& c : session->columns(table)) names.push_back(c.name);
         return names;
     };
     const std::string translated = fu::db::sql::translate(sql, columns).sql;
+    session.reset();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     std::string plan;
     if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + translated).c_str(), -1, &st, nullptr) != SQLITE_OK) {
