@@ -66,9 +66,9 @@ struct ReportRun {
         int reading = -1;
         std::optional<fu::sys::DateTime> from;
     };
-    // Rows of another table counted by DISTANCE totals, read group by group: the
-    // statements that read them (the group's conditions go first in their WHERE) and
-    // where their values go.
+    // Rows of a table (the report's own too) counted by the DISTANCE total, read group
+    // by group: the statements that read them (the group's conditions go first in their
+    // WHERE) and where their values go.
     struct Extra {
         std::string select;                     // SELECT ... FROM ...
         std::vector<std::string> groupColumns;  // by group level: the column that holds its value
