@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/db/EngineFiles.h"
 #include "platform/db/EngineRegistry.h"
@@ -27,6 +28,11 @@ namespace fs = std::filesystem;
 
 namespace registry {
 namespace {
+// A session may be opened and closed on any thread of the process.
+std::mutex& guard() {
+    static std::mutex m;
+    return m;
+}
 std::map<std::string, int>& open() {
     static std::map<std::string, int> m;
     return m;
@@ -37,13 +43,21 @@ std::string canonical(const std::string& path) {
     return ec ? path : p.string();
 }
 }  // namespace
-void add(const std::string& path) { ++open()[canonical(path)]; }
+void add(const std::string& path) {
+    const std::string name = canonical(path);
+    const std::lock_guard<std::mutex> hold(guard());
+    ++open()[name];
+}
 void remove(const std::string& path) {
-    auto it = open().find(canonical(path));
+    const std::string name = canonical(path);
+    const std::lock_guard<std::mutex> hold(guard());
+    auto it = open().find(name);
     if (it != open().end() && --it->second <= 0) open().erase(it);
 }
 int count(const std::string& path) {
-    auto it = open().find(canonical(path));
+    const std::string name = canonical(path);
+    const std::lock_guard<std::mutex> hold(guard());
+    auto it = open().find(name);
     return it == open().end() ? 0 : it->second;
 }
 }  // namespace registry
