@@ -121,8 +121,8 @@ TEST_F(KeyboardEntry, ADaysWorkTypedAheadFromTheKeyboardIsStoredAsTyped) {
     // (Alt+S); Insert a query, its description, kept permanently (Space), Tab past OK and
     // Cancel to the selection grid; Insert a line: Tab past the line number and the open
     // parenthesis, the table, the field, the operator, the value, Enter (OK). Tab to the
-    // sort grid; Insert a line: the table and the field (the order stays Ascending), Enter.
-    // OK (Enter), Use (Alt+U), and the report window's Cancel (Esc).
+    // sort grid; Insert a line: the table, the field, the order, Enter. OK (Enter), Use
+    // (Alt+U), and the report window's Cancel (Esc).
     add(steps, {"key=Alt_L+r", "key=i", "wait=Inventory Listing", "key=Alt_L+s", "wait=Select and Sort Definitions",
                 "key=Insert", "wait=Select and Sort Criteria", "focus=Text1", "type=pickups by class", "key=Tab",
                 "key=space"});
@@ -149,15 +149,15 @@ TEST_F(KeyboardEntry, ADaysWorkTypedAheadFromTheKeyboardIsStoredAsTyped) {
                 "key=Tab",
                 "type=Vehicles",
                 "key=Tab",
-                "type=Asset ID",
-                "key=Return",
-                "wait=Select and Sort Criteria",
-                "key=Return",
-                "wait=Select and Sort Definitions",
-                "key=Alt_L+u",
-                "wait=Inventory Listing",
-                "key=Escape",
-                "wait=Fleet Upkeep"});
+                "type=Asset ID"});
+    // The sort order stays at its default, Ascending, for now: the order's option buttons
+    // take no focus from the keyboard yet. Once they are one tab stop, Descending is chosen
+    // here with {"key=Tab", "key=Down"} and stored as "D".
+    const std::vector<std::string> sortOrder{};
+    const std::string storedOrder = "A";
+    add(steps, sortOrder);
+    add(steps, {"key=Return", "wait=Select and Sort Criteria", "key=Return", "wait=Select and Sort Definitions",
+                "key=Alt_L+u", "wait=Inventory Listing", "key=Escape", "wait=Fleet Upkeep"});
     // From the transaction list: Insert, then the asset typed, the date, Tab past the
     // fiscal year and period the date fills and locks.
     add(steps, {"key=Alt_L+f", "key=t", "wait=Transaction List", "key=Insert", "wait=Transaction Detail",
@@ -222,7 +222,7 @@ TEST_F(KeyboardEntry, ADaysWorkTypedAheadFromTheKeyboardIsStoredAsTyped) {
                    "SELECT [Line Number], [Table Name], [Field Name], [Ascending or Descending] FROM [Sort "
                    "Criteria] WHERE [Query ID] = " +
                        query),
-              "10|Vehicles|Asset ID|A;");
+              "10|Vehicles|Asset ID|" + storedOrder + ";");
 
     // The transactions, in the new year's first period; the first one's internal fuel
     // priced at the morning's price (10 units at 3.45).
