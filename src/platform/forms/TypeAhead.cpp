@@ -26,6 +26,8 @@ namespace {
 
 // How long a key may wait for a window of the program to take the focus.
 constexpr int kNoWindowLimitMs = 3000;
+// How long input waits for a window just shown to be given the focus.
+constexpr int kActivationLimitMs = 3000;
 
 bool isKeyEvent(QEvent::Type t) {
     return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
@@ -288,6 +290,37 @@ void InputOrder::drain() {
     if (held_.empty()) noWindow_.stop();
 }
 
+// A window just shown waits to be given the focus by the window manager; until then, what
+// is typed goes, as the window system sees it, to the window that had the focus before.
+// The wait ends when the window has the focus, another window takes it, the window is
+// hidden or gone, or after a few seconds.
+class ActivationWait : public QObject {
+public:
+    ActivationWait(InputOrder* order, QWindow* window) : QObject(window) {
+        order->busyBegins();
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now) finish();
+        });
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) finish();
+        });
+        QTimer::singleShot(kActivationLimitMs, this, [this] { finish(); });
+    }
+    ~ActivationWait() override { end(); }
+
+private:
+    void finish() {
+        end();
+        deleteLater();
+    }
+    void end() {
+        if (done_) return;
+        done_ = true;
+        if (InputOrder* o = InputOrder::existing()) o->busyEnds();
+    }
+    bool done_ = false;
+};
+
 // Ends a report's wait whether it ran or was dropped with its control.
 struct ReportTicket {
     bool started = false;
@@ -316,6 +349,13 @@ void afterFocusChange(QObject* control, std::function<void()> report) {
         } end{o};
         report();
     });
+}
+
+void awaitActivation(QWidget* window) {
+    InputOrder* order = InputOrder::get();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!order || !handle || !handle->isVisible() || QGuiApplication::focusWindow() == handle) return;
+    new ActivationWait(order, handle);
 }
 
 BusyScope::BusyScope() {

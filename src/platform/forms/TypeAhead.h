@@ -5,6 +5,7 @@
 
 class QEvent;
 class QObject;
+class QWidget;
 
 namespace fu::forms {
 
@@ -18,7 +19,9 @@ namespace fu::forms {
 //   every report posted so far has run, keys and the clicks that would move the focus wait;
 //   a click that moves no focus (on a Cancel button, which takes the focus by Tab only) goes
 //   through at once, so a Cancel's cancelling flag is set before the checks it stands aside.
-// - While the program waits (a lock wait, BusyScope), keys and clicks wait too.
+// - While the program waits (a lock wait, BusyScope), keys and clicks wait too, and so
+//   they do while a window just shown waits for the window manager to give it the focus
+//   (awaitActivation): what is typed after Insert in a list goes into the new window.
 // - A key the window system gave to a window that has gone (a box just answered, a detail
 //   window just closed) waits for the window that takes the focus next.
 //
@@ -33,6 +36,10 @@ namespace fu::forms {
 // Runs report (a control's GotFocus or LostFocus) once Qt has finished the present focus
 // change, before any key typed after it reaches a control. Dropped with control.
 void afterFocusChange(QObject* control, std::function<void()> report);
+
+// The window has just been shown: keys and clicks wait until it has the focus (or another
+// window has it, or it is hidden), a few seconds at the most.
+void awaitActivation(QWidget* window);
 
 // The program is busy for as long as the scope lives: keys and clicks wait for its end.
 class BusyScope {

@@ -261,6 +261,27 @@ TEST_F(TypeAhead, AKeyGivenToAWindowThatWentReachesTheWindowWithTheFocus) {
     question.Unload();
 }
 
+// What is typed after the key that opens a window (Insert in a list), before the window
+// manager has given the new window the focus, goes into the new window.
+TEST_F(TypeAhead, KeysTypedWhileAWindowOpensGoIntoIt) {
+    auto& f = openWithDate("6/20/2026");
+    f.txtWorkOrder->SetFocus();
+    settle();
+    QObject::connect(f.txtWorkOrder, &TextBox::KeyDown, &f, [](int& keyCode, int) {
+        if (keyCode == 45) Forms::get<frmQuestion>().Show();  // Insert
+    });
+    QWindow* w = windowOf(f);
+    systemKey(w, Qt::Key_Insert);
+    systemType(w, "yes");
+    EXPECT_EQ(f.txtWorkOrder->Text(), "");
+    settle();
+    auto* question = Forms::existing<frmQuestion>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->txtReply->Text(), "yes");
+    EXPECT_EQ(f.txtWorkOrder->Text(), "");
+    question->Unload();
+}
+
 // Nothing waits for ever: a focus report whose box goes before it runs counts as run.
 TEST_F(TypeAhead, AReportWhoseBoxWentReleasesTheKeys) {
     auto& f = openWithDate("6/20/2026");
