@@ -1,6 +1,7 @@
 // The program itself on a desktop (Xvfb with openbox), worked from the keyboard alone by
 // fu-desktop-user, as a clerk does a day's work, typing ahead without pauses (the tool
-// waits only for a window to open with the focus where the clerk types next): a fuel
+// waits for a window to open with the focus where the clerk types next, except where the
+// clerk types on at once after Insert opens a transaction or a task line): a fuel
 // price entered in the internal fuel price log, the next fiscal year set up, a saved query
 // with a selection line and a sort line made from the report window's Select and Sort,
 // and two transactions typed with Tab and Enter (the menu's Alt key, the grids' Insert and
@@ -62,9 +63,9 @@ std::vector<std::string> typedTransaction(const std::string& workOrder, const st
     add(s, tabs(7));
     add(s, {"type=" + fuelUnits, "key=Tab", "type=" + fuelCost, "key=Tab", "type=" + oilUnits, "key=Tab",
             "type=" + oilCost, "key=Tab", "type=" + otherCost, "key=Tab", "type=" + notes,
-            // Into the task grid: Insert saves the transaction and opens a new line.
-            "key=Tab", "key=Insert", "wait=New Recurring Maintenance Performed Detail", "type=" + taskLetter, "key=Tab",
-            "type=" + taskCost, "key=Return",
+            // Into the task grid: Insert saves the transaction and opens a new line, whose
+            // type and cost are typed at once, before the window is up.
+            "key=Tab", "key=Insert", "type=" + taskLetter, "key=Tab", "type=" + taskCost, "key=Return",
             // Back in the transaction window the focus is in the grid: on to OK.
             "wait=Transaction Detail", "key=Tab", "key=Return"});
     return s;
@@ -158,10 +159,10 @@ TEST_F(KeyboardEntry, ADaysWorkTypedAheadFromTheKeyboardIsStoredAsTyped) {
     add(steps, sortOrder);
     add(steps, {"key=Return", "wait=Select and Sort Criteria", "key=Return", "wait=Select and Sort Definitions",
                 "key=Alt_L+u", "wait=Inventory Listing", "key=Escape", "wait=Fleet Upkeep"});
-    // From the transaction list: Insert, then the asset typed, the date, Tab past the
-    // fiscal year and period the date fills and locks.
-    add(steps, {"key=Alt_L+f", "key=t", "wait=Transaction List", "key=Insert", "wait=Transaction Detail",
-                "focus=txtAssetID", "type=" + asset, "key=Tab", "type=" + typed(firstDay), "key=Tab"});
+    // From the transaction list: Insert, then at once (the new window not up yet) the asset,
+    // the date, Tab past the fiscal year and period the date fills and locks.
+    add(steps, {"key=Alt_L+f", "key=t", "wait=Transaction List", "key=Insert", "type=" + asset, "key=Tab",
+                "type=" + typed(firstDay), "key=Tab"});
     add(steps, typedTransaction("WO-123", "45678", "10", "10.5", "31.50", "2", "8.25", "120", "Brakes", "b", "45"));
     // From the asset window: the asset list's grid has the focus; the fifth asset by ID is
     // PW-101. In its window, Tab to the tab row, Right to "Maintenance Performed", Tab to

@@ -292,14 +292,14 @@ void InputOrder::drain() {
 
 // A window just shown waits to be given the focus by the window manager; until then, what
 // is typed goes, as the window system sees it, to the window that had the focus before.
-// The wait ends when the window has the focus, another window takes it, the window is
-// hidden or gone, or after a few seconds.
+// The wait ends when the window has the focus, is hidden or gone, or after a few seconds
+// (a menu that closes meanwhile gives the focus back to its own window: no end).
 class ActivationWait : public QObject {
 public:
     ActivationWait(InputOrder* order, QWindow* window) : QObject(window) {
         order->busyBegins();
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            if (now) finish();
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, window](QWindow* now) {
+            if (now == window) finish();
         });
         connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible) finish();

@@ -37,8 +37,8 @@ namespace fu::forms {
 // change, before any key typed after it reaches a control. Dropped with control.
 void afterFocusChange(QObject* control, std::function<void()> report);
 
-// The window has just been shown: keys and clicks wait until it has the focus (or another
-// window has it, or it is hidden), a few seconds at the most.
+// The window has just been shown: keys and clicks wait until it has the focus (or it is
+// hidden), a few seconds at the most.
 void awaitActivation(QWidget* window);
 
 // The program is busy for as long as the scope lives: keys and clicks wait for its end.
