@@ -29,9 +29,10 @@ namespace fu::forms {
 // window it was given to (clicks), as the window system gives input, shortcuts and focus
 // on click included. A box or window that opens while input waits (a check's message, the
 // notice of a long lock wait) takes the keys typed into it at once; keys typed before it
-// appeared stay for after it, so a typed-ahead Enter never answers a box nobody has seen.
-// Nothing waits for ever: a report whose control goes before it runs counts as run, and a
-// key with no window of the program to take it is dropped after a few seconds.
+// appeared stay for after it, so a typed-ahead Enter never answers a box nobody has seen;
+// a click that waited for a window a modal window then blocked is dropped, as the window
+// system drops a click on a blocked window. Nothing waits for ever: a report whose control goes before it runs counts
+// as run, and a key with no window of the program to take it is dropped after a few seconds.
 
 // Runs report (a control's GotFocus or LostFocus) once Qt has finished the present focus
 // change, before any key typed after it reaches a control. Dropped with control.
