@@ -18,6 +18,7 @@
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WindowFont.h"
 
@@ -162,7 +163,7 @@ void Form::Refresh() {
         QElapsedTimer waited;
         waited.start();
         while (!w->isExposed() && waited.elapsed() < kExposeWaitMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            ProcessWindowEvents();
             QThread::msleep(5);
         }
     }

@@ -282,6 +282,29 @@ TEST_F(TypeAhead, KeysTypedWhileAWindowOpensGoIntoIt) {
     question->Unload();
 }
 
+// Keys that waited are given again only once the program is back in its event loop: not
+// while a piece of its work lets the window's other events run (a pause, a window waiting
+// to be painted), which would run their handlers in the middle of that work.
+TEST_F(TypeAhead, WaitingKeysAreNotGivenAgainInTheMiddleOfTheProgramsWork) {
+    auto& question = Forms::get<frmQuestion>();
+    question.Show();
+    settle();
+    QWindow* gone = question.windowHandle();
+    question.Hide();
+    auto& f = openWithDate("6/20/2026");
+    f.txtWorkOrder->SetFocus();
+    settle();
+    systemType(gone, "W");  // waits for the window with the focus
+    ASSERT_EQ(heldInputCount(), 2U);
+    // The program's work pauses (and lets the window's other events run): the key is not
+    // given in the middle of it, but once the work is done.
+    Sleep(0);
+    EXPECT_EQ(f.txtWorkOrder->Text(), "");
+    settle();
+    EXPECT_EQ(f.txtWorkOrder->Text(), "W");
+    question.Unload();
+}
+
 // Nothing waits for ever: a focus report whose box goes before it runs counts as run.
 TEST_F(TypeAhead, AReportWhoseBoxWentReleasesTheKeys) {
     auto& f = openWithDate("6/20/2026");
