@@ -151,12 +151,9 @@ TEST_F(KeyboardEntry, ADaysWorkTypedAheadFromTheKeyboardIsStoredAsTyped) {
                 "type=Vehicles",
                 "key=Tab",
                 "type=Asset ID"});
-    // The sort order stays at its default, Ascending, for now: the order's option buttons
-    // take no focus from the keyboard yet. Once they are one tab stop, Descending is chosen
-    // here with {"key=Tab", "key=Down"} and stored as "D".
-    const std::vector<std::string> sortOrder{};
-    const std::string storedOrder = "A";
-    add(steps, sortOrder);
+    // The order: Tab to its option group (one stop, Ascending chosen), Down to Descending.
+    add(steps, {"key=Tab", "key=Down"});
+    const std::string storedOrder = "D";
     add(steps, {"key=Return", "wait=Select and Sort Criteria", "key=Return", "wait=Select and Sort Definitions",
                 "key=Alt_L+u", "wait=Inventory Listing", "key=Escape", "wait=Fleet Upkeep"});
     // From the transaction list: Insert, then at once (the new window not up yet) the asset,
