@@ -682,9 +682,14 @@ struct Latency {
     double read = 0, write = 0;
 };
 
+// A value no earlier round wrote, above every value the file was filled with: the engine
+// skips a write that changes nothing (no commit, no sync), so every round's writes are
+// new values.
+long long freshValue(long long round, long long i) { return 10000000 + round * 1000000 + i; }
+
 // This workstation's reads (a row by key, one asset's readings by a query) and writes
-// (one row, committed), each timed; their 95th percentiles.
-Latency measureLatency(const std::string& path) {
+// (one row, committed), each timed; their 95th percentiles. `round` numbers the call.
+Latency measureLatency(const std::string& path, long long round) {
     auto s = Session::open(path);
     std::mt19937 random(11);
     std::uniform_int_distribution<long long> assets(1, 100000);
@@ -698,7 +703,7 @@ Latency measureLatency(const std::string& path) {
         reads.push_back(seconds(Clock::now() - t0));
         if (i % 4 == 0) {
             auto t1 = Clock::now();
-            s->updateRow("Assets", key, {{"Odometer", Variant(static_cast<long long>(i))}});
+            s->updateRow("Assets", key, {{"Odometer", Variant(freshValue(round, i))}});
             writes.push_back(seconds(Clock::now() - t1));
         }
     }
@@ -707,8 +712,9 @@ Latency measureLatency(const std::string& path) {
 
 // Another workstation (a process of its own) keeps working until it is killed: reading
 // a row every 2 ms, now and then writing one; with a transaction, it first opens one and
-// makes 1,000 writes in it, and all its work stays inside it.
-pid_t startOtherWorkstation(const std::string& path, bool transaction) {
+// makes 1,000 writes in it, and all its work stays inside it. Its writes, too, are new
+// values in every round.
+pid_t startOtherWorkstation(const std::string& path, bool transaction, long long round) {
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe");
     const pid_t pid = fork();
@@ -720,13 +726,15 @@ pid_t startOtherWorkstation(const std::string& path, bool transaction) {
             std::uniform_int_distribution<long long> readings(1, 1000000);
             if (transaction) {
                 s->beginTrans();
-                for (int i = 0; i < 1000; ++i) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+                for (int i = 0; i < 1000; ++i)
+                    s->updateRow("Readings", readings(random), {{"Reading", Variant(freshValue(round, i))}});
             }
             const char ok = 'r';
             if (write(ready[1], &ok, 1) != 1) _exit(1);
             for (long long i = 0;; ++i) {
                 benchmark::DoNotOptimize(s->readRow("Readings", readings(random)));
-                if (i % 50 == 0) s->updateRow("Readings", readings(random), {{"Reading", Variant(i)}});
+                if (i % 50 == 0)
+                    s->updateRow("Readings", readings(random), {{"Reading", Variant(freshValue(round, 1000 + i))}});
                 usleep(2000);
             }
         } catch (...) {
@@ -745,9 +753,11 @@ void OtherWorkstationDuringALongTransaction(benchmark::State& state) {
     Folder f("fu-engine-bench");
     const std::string path = largeFile(f);
     // "Idle": the other workstation works the same way without a transaction.
+    long long round = 0;
     auto withOther = [&](bool transaction) {
-        const pid_t other = startOtherWorkstation(path, transaction);
-        const Latency l = measureLatency(path);
+        ++round;
+        const pid_t other = startOtherWorkstation(path, transaction, round);
+        const Latency l = measureLatency(path, round);
         kill(other, SIGKILL);
         waitpid(other, nullptr, 0);
         return l;
@@ -755,8 +765,8 @@ void OtherWorkstationDuringALongTransaction(benchmark::State& state) {
     // Rounds of each, alternating; the medians.
     std::vector<double> idleRead, idleWrite, busyRead, busyWrite;
     for (auto _ : state) {
-        measureLatency(path);  // the file's pages into the system's cache first
-        for (int round = 0; round < 3; ++round) {
+        measureLatency(path, ++round);  // the file's pages into the system's cache first
+        for (int pair = 0; pair < 3; ++pair) {
             const Latency idle = withOther(false);
             const Latency busy = withOther(true);
             idleRead.push_back(idle.read);

@@ -178,7 +178,7 @@ TableDef odometerEntries() {
     return withAudit("Odometer Entries",
                      {counter("ID"), text("Asset ID", kAssetIdWidth), of("Date", JetType::Date),
                       of("Mileage", JetType::Single), text("Notes", kShortNotesWidth)},
-                     {primaryKey(), index("Asset ID", {"Asset ID", "Date"})});
+                     {primaryKey(), index("Asset ID", {"Asset ID", "Date"}), index("Date", {"Date"})});
 }
 
 TableDef maintenanceSchedule() {
@@ -224,9 +224,10 @@ TableDef maintenanceTransactions() {
     // empty while unposted, for an asset without a fuel type, and on rows posted before
     // the column existed.
     cols.push_back(of("Posted Fuel Type ID", JetType::Long));
-    return table("Maintenance Transactions", std::move(cols),
-                 {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true, true),
-                  index("Asset ID", {"Asset ID", "Transaction Date"})});
+    return table(
+        "Maintenance Transactions", std::move(cols),
+        {primaryKey(), index("Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, true, true),
+         index("Asset ID", {"Asset ID", "Transaction Date"}), index("Transaction Date", {"Transaction Date"})});
 }
 
 TableDef maintenancePerformed() {

@@ -21,7 +21,7 @@ inline constexpr const char* ProductCode = "KD";
 // The organisation's name from the settings row, shown as a report heading.
 inline std::string OrganisationName;
 
-// The program's version as the start-up window shows it ("2.12.4"); set when the
+// The program's version as the start-up window shows it ("2.12.5"); set when the
 // start-up window reads the settings row.
 inline std::string ProgramVersion;
 

@@ -249,6 +249,7 @@ bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, boo
             if (!CheckInServiceAndCosts(run)) return false;
             if (!CheckOilFieldTypes(run)) return false;
             if (!CheckPostingColumns(run)) return false;
+            if (!CheckOdometerIndexes(run)) return false;
             if (!CheckReportViews(run)) return false;
             // A change that went without its backup, or failed, is tried again at the
             // next start: the stamp would otherwise claim a schema the file lacks.

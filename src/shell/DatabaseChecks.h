@@ -26,7 +26,7 @@ namespace DatabaseChecks {
 // The version built into the program.
 inline constexpr short ProgramMajor = 2;
 inline constexpr short ProgramMinor = 12;
-inline constexpr short ProgramRevision = 4;
+inline constexpr short ProgramRevision = 5;
 
 struct Version {
     short major = 0;
@@ -75,6 +75,9 @@ bool CheckOilFieldTypes(CheckRun& run);
 // The transactions' record of the fuel type they were posted under, and the cost
 // roll-ups' quantities in double precision, added or rebuilt where missing.
 bool CheckPostingColumns(CheckRun& run);
+// The odometer readings' index on their date, which the date-range reports seek,
+// created where missing.
+bool CheckOdometerIndexes(CheckRun& run);
 // The views the report catalogue reads as tables, created where missing.
 bool CheckReportViews(CheckRun& run);
 // True when every column asked for was rebuilt.

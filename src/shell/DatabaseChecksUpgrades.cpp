@@ -29,6 +29,7 @@ namespace DatabaseChecks {
 namespace {
 
 const char* const kTransactions = "Maintenance Transactions";
+const char* const kOdometerEntries = "Odometer Entries";
 
 std::string updateCaption() { return programTitle() + " Data Base Update"; }
 
@@ -79,6 +80,7 @@ const std::vector<IndexPlan>& transactionIndexes() {
     static const std::vector<IndexPlan> plans{
         {"Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, false, true, true},
         {"Asset ID", {"Asset ID", "Transaction Date"}, false, false, false},
+        {"Transaction Date", {"Transaction Date"}, false, false, false},
     };
     return plans;
 }
@@ -387,6 +389,20 @@ bool CheckPostingColumns(CheckRun& run) {
         session.addColumn(kTransactions, def);
     }
     for (const auto& [table, column] : rebuilds) RebuildAsDouble(session, table, column);
+    showStatus(run.lblStatus, "");
+    return true;
+}
+
+bool CheckOdometerIndexes(CheckRun& run) {
+    MainDb m;
+    if (!m.open()) return false;
+    auto td = m.db->TableDefs()[kOdometerEntries];
+    // Nothing to do on a database that has it (or whose readings have no date): no
+    // status, no backup.
+    if (hasIndex(*td, "Date") || !GenericDAO::FieldExists(*td, "Date")) return true;
+    showStatus(run.lblStatus, "Checking for the index of [Odometer Entries] on [Date]");
+    if (!ensureBackup(run)) return true;
+    appendIndex(*td, {"Date", {"Date"}, false, false, false});
     showStatus(run.lblStatus, "");
     return true;
 }

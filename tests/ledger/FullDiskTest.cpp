@@ -23,7 +23,9 @@ class FullDisk : public LedgerTest {
 protected:
     void SetUp() override {
         fu::test::ProgramWindowTest::SetUp();
-        disk = std::make_unique<fu::test::SmallFileSystem>(8 << 20);
+        // Room for the delivered databases and their lock files (6 MiB each, reserved when
+        // the first session makes them), before the disk is filled.
+        disk = std::make_unique<fu::test::SmallFileSystem>(48 << 20);
         if (!disk->mounted()) GTEST_SKIP() << disk->reason();
         mainPath = fu::test::logOnToDeliveredCopy(disk->path());
     }
@@ -74,8 +76,10 @@ TEST_F(FullDisk, ASaveAndAPostingRunWithAFewKilobytesFreeShowTheErrorKeepTheData
 
     const std::string before = ledger();
     ASSERT_LE(disk->leaveFree(8 * 1024), 8u * 1024);
-    // The posting step's own message for a roll-up it could not write, then the count.
-    dialogs->expectMsgBox("Unable to update annual costs.", MbCritical, IdOK);
+    // The step's row locks have their room in the lock file (reserved when it was made), so
+    // the disk meets the step at its commit: the posting run's message for a step that
+    // failed outside a roll-up, then the count.
+    dialogs->expectMsgBox("Unable to lock transaction for updating.", MbCritical, IdOK);
     dialogs->expectMsgBox(
         "Posting is Complete.\n1 transaction was not posted because of the errors shown; it stays unposted.",
         MbInformation, IdOK);

@@ -236,7 +236,7 @@ TEST(DeliveredRows, SettingsRowIsStampedWithTheProgramVersionAndNotInitialised) 
     const std::string version = std::to_string(p.at("Major Version Number").toLong()) + "." +
                                 std::to_string(p.at("Minor Version Number").toLong()) + "." +
                                 std::to_string(p.at("Revision Number").toLong());
-    EXPECT_EQ(version, "2.12.4");
+    EXPECT_EQ(version, "2.12.5");
     ASSERT_EQ(p.at("Data Initialized").kind(), Variant::Kind::Boolean);
     EXPECT_FALSE(p.at("Data Initialized").toBool());
 }

@@ -223,7 +223,7 @@ TEST(DemoData, SettingsRowMarksAnUpToDateDatabaseNotYetInitialised) {
     EXPECT_EQ(integerOf(p, "ID"), 1);
     EXPECT_EQ(integerOf(p, "Major Version Number"), 2);
     EXPECT_EQ(integerOf(p, "Minor Version Number"), 12);
-    EXPECT_EQ(integerOf(p, "Revision Number"), 4);
+    EXPECT_EQ(integerOf(p, "Revision Number"), 5);
     EXPECT_EQ(valueOf(p, "Data Initialized"), Variant(false));
     EXPECT_EQ(valueOf(p, "Internal_Fuel_Available"), Variant(true));
 

@@ -64,7 +64,7 @@ inline constexpr ExpectedTable kExpected[] = {
     {"KD.MDB", "Odometer Entries",
      "ID COUNTER | Asset ID TEXT(12) | Date DATETIME | Mileage SINGLE | Notes TEXT | Created By TEXT | "
      "Date Created DATETIME | Updated By TEXT | Last Updated DATETIME",
-     "PrimaryKey (unique): ID"},
+     "PrimaryKey (unique): ID; Date: Date"},
     {"KD.MDB", "Maintenance Schedule",
      "ID COUNTER | Asset ID TEXT(12) | Line Item INTEGER16 | Description TEXT(30) | Type ID LONG | "
      "Monthly Frequently INTEGER16 | Usage Frequency LONG | Estimated Cost CURRENCY | Notes MEMO | Created By TEXT | "
@@ -78,7 +78,8 @@ inline constexpr ExpectedTable kExpected[] = {
      "Parts Cost CURRENCY | Total Internal Cost CURRENCY | Total Outside Cost CURRENCY | Created By TEXT | "
      "Date Created DATETIME | Updated By TEXT | Last Updated DATETIME | Type_ID LONG | Outside Oil Units SINGLE | "
      "Oil SINGLE | Posted Fuel Type ID LONG",
-     "PrimaryKey (unique): ID; Type_ID_Key (unique): Type_ID, Transaction Date, ID"},
+     "PrimaryKey (unique): ID; Type_ID_Key (unique): Type_ID, Transaction Date, ID; Transaction Date: Transaction "
+     "Date"},
     {"KD.MDB", "Maintenance_Performed",
      "ID COUNTER | Maintenance_Entry_ID LONG | Maintenance_Type_ID LONG | Cost CURRENCY | Date_Created DATETIME | "
      "Created_By TEXT(20) | Last_Updated DATETIME | Updated_By TEXT(20)",

@@ -37,7 +37,7 @@ protected:
         buildQueriesDatabase(TG::QueriesDBPath);
         exec(mainPath(),
              "INSERT INTO [Parameters] ([ID], [Major Version Number], [Minor Version Number], "
-             "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 2, 12, 4, "
+             "[Revision Number], [Data Initialized], [Internal_Fuel_Available]) VALUES (1, 2, 12, 5, "
              "FALSE, TRUE)");
         for (const char* t : kFleetTables) {
             if (std::string(t) == "Vehicles" || std::string(t) == "Maintenance Transactions") continue;

@@ -18,7 +18,8 @@ using namespace fu::forms;
 namespace TG = TollbrakenGlobals;
 
 // Takes a delivered main database back to the shape of an old one: no version fields,
-// no Internal_Fuel_Available, no Type_ID with its index, no Maintenance_Performed,
+// no Internal_Fuel_Available, no Type_ID with its index, no index on the readings' and
+// the transactions' dates, no Maintenance_Performed,
 // 16-bit oil columns, no record of the fuel type a transaction was posted under,
 // single-precision roll-up quantities and none of the views the reports read, stamped
 // by nothing.
@@ -35,6 +36,8 @@ void makeOld(const std::string& path) {
     auto txn = db->TableDefs()["Maintenance Transactions"];
     txn->Indexes().Delete("Type_ID_Key");
     txn->Indexes().Delete("Asset ID");
+    txn->Indexes().Delete("Transaction Date");
+    db->TableDefs()["Odometer Entries"]->Indexes().Delete("Date");
     txn->Fields().Delete("Type_ID");
     for (const char* oil : {"Outside Oil Units", "Oil"}) {
         txn->Fields().Delete(oil);

@@ -117,6 +117,7 @@ void buildMainDatabase(const std::string& path, const OldShape& s) {
     if (s.typeId && s.typeIdIndexes) {
         txnIdx.push_back({"Type_ID_Key", {"Type_ID", "Transaction Date", "ID"}, false, true, true});
         txnIdx.push_back({"Asset ID", {"Asset ID", "Transaction Date"}});
+        txnIdx.push_back({"Transaction Date", {"Transaction Date"}});
     }
     addTable(*db, "Maintenance Transactions", txn, txnIdx);
 

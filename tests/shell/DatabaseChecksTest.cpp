@@ -44,7 +44,7 @@ class DatabaseChecks_ : public ChecksTest {};
 
 TEST_F(DatabaseChecks_, UpToDateDatabaseShowsOnlyItsStatusAndChangesNothing) {
     buildMainDatabase(mainPath());
-    stamp(mainPath(), "2", "12", "4");
+    stamp(mainPath(), "2", "12", "5");
     const auto before = schemaOf(mainPath());
     EXPECT_TRUE(runChecks());
     EXPECT_EQ(schemaOf(mainPath()), before);
@@ -89,7 +89,7 @@ TEST_F(DatabaseChecks_, OldDatabaseIsUpgradedByOneClickToTheDeliveredSchema) {
     EXPECT_EQ(scalar(mainPath(),
                      "SELECT [Major Version Number] & '.' & [Minor Version Number] & '.' & "
                      "[Revision Number] FROM [Parameters]"),
-              "2.12.4");
+              "2.12.5");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Data Initialized] FROM [Parameters]"), "True");
     EXPECT_EQ(scalar(mainPath(), "SELECT [Internal_Fuel_Available] FROM [Parameters]"), "True");
     EXPECT_EQ(scalar(mainPath(), "SELECT SUM([Oil]) FROM [Maintenance Transactions]"), "7");
@@ -173,7 +173,7 @@ TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded
         const char* rev;
         bool refused;
     };
-    const Case cases[] = {{"2", "12", "5", true},  {"2", "13", "0", true},   {"3", "0", "0", true},
+    const Case cases[] = {{"2", "12", "6", true},  {"2", "13", "0", true},   {"3", "0", "0", true},
                           {"2", "11", "9", false}, {"1", "99", "99", false}, {"NULL", "NULL", "NULL", false}};
     int n = 0;
     for (const auto& c : cases) {
@@ -201,7 +201,7 @@ TEST_F(DatabaseChecks_, StampNewerThanTheProgramIsRefusedAndOlderOnesAreUpgraded
         const std::string after = scalar(TG::MainDBPath,
                                          "SELECT [Major Version Number] & '.' & [Minor Version "
                                          "Number] & '.' & [Revision Number] FROM [Parameters]");
-        EXPECT_EQ(after, c.refused ? before : "2.12.4");
+        EXPECT_EQ(after, c.refused ? before : "2.12.5");
         // A refusal leaves the ending to the window's Unload, which logs off first.
         EXPECT_EQ(ends, 0);
     }
@@ -401,7 +401,7 @@ TEST_F(DatabaseChecks_, MissingSettingsRowOrRefusedConversionStopsTheStartUp) {
     dialogs->expectMsgBox("Cannot find parameters. This should never happen.", MbCritical, IdOK);
     EXPECT_FALSE(runChecks());
 
-    stamp(mainPath(), "2", "12", "4");
+    stamp(mainPath(), "2", "12", "5");
     fu::db::setFormatVersion(mainPath(), "2.0");
     dialogs->expectMsgBox(
         "Your Access databases must be upgraded from an older version of Access. \r\rWARNING: If "
@@ -418,7 +418,7 @@ TEST_F(DatabaseChecks_, MissingSettingsRowOrRefusedConversionStopsTheStartUp) {
 
 TEST_F(DatabaseChecks_, OldFormatDatabasesAreConvertedOnYes) {
     buildMainDatabase(mainPath());
-    stamp(mainPath(), "2", "12", "4");
+    stamp(mainPath(), "2", "12", "5");
     buildUsersDatabase(TG::UsersDBPath);
     buildQueriesDatabase(TG::QueriesDBPath);
     buildQueriesDatabase(dataPath("KD_lists.mdb"));
@@ -437,7 +437,7 @@ TEST_F(DatabaseChecks_, OldFormatDatabasesAreConvertedOnYes) {
         EXPECT_NE(fu::db::formatVersion(TG::DataPath + name + ".mdb"), "2.0");
     }
     EXPECT_EQ(scalar(TG::UsersDBPath, "SELECT [Text] FROM [Access Log]"), "kept");
-    EXPECT_EQ(scalar(mainPath(), "SELECT [Revision Number] FROM [Parameters]"), "4");
+    EXPECT_EQ(scalar(mainPath(), "SELECT [Revision Number] FROM [Parameters]"), "5");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_F(StartupTest, ShowsTheUserTheOrganisationAndTheProgramVersion) {
               (std::vector<std::string>{"Demonstration Fleet Services", "1200 Service Center Road",
                                         "Springfield, ST 00000", ""}));
     EXPECT_EQ(KDGlobals::OrganisationName, "Demonstration Fleet Services");
-    EXPECT_EQ(w.VersionLabel->Caption(), "Version 2.12.4");
-    EXPECT_EQ(KDGlobals::ProgramVersion, "2.12.4");
+    EXPECT_EQ(w.VersionLabel->Caption(), "Version 2.12.5");
+    EXPECT_EQ(KDGlobals::ProgramVersion, "2.12.5");
     EXPECT_EQ(w.SettingsLoaded(), std::optional<bool>(true));
     EXPECT_EQ(w.lblStatus->Caption(), "");
     EXPECT_EQ(w.lblPrompt(0)->Caption(), "Fleet Upkeep");
@@ -67,7 +67,7 @@ TEST_F(StartupTest, AParametersTableWithoutARowGainsRowOneWithEmptyTexts) {
     }
     EXPECT_EQ(organisationLabels(w), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(KDGlobals::OrganisationName, "");
-    EXPECT_EQ(w.VersionLabel->Caption(), "Version 2.12.4");
+    EXPECT_EQ(w.VersionLabel->Caption(), "Version 2.12.5");
 }
 
 TEST_F(StartupTest, NullNameAndAddressShowAsEmptyLabels) {

@@ -58,8 +58,11 @@ std::string logOnAsAnn(const std::filesystem::path& folder, const std::string& c
 }  // namespace
 
 std::string logOnToDeliveredCopy(const std::filesystem::path& folder) {
-    for (const auto& f : std::filesystem::directory_iterator(deliveredFolder()))
-        std::filesystem::copy_file(f.path(), folder / f.path().filename());
+    // The databases only: a lock file belongs to the file beside it, and is made anew by
+    // the first session into the copy.
+    for (const auto& f : std::filesystem::directory_iterator(deliveredFolder())) {
+        if (f.path().extension() != ".ldb") std::filesystem::copy_file(f.path(), folder / f.path().filename());
+    }
     fu::sys::setComputerNameForTests("WS-A");
     return logOnAsAnn(folder, ";Mode=Share Deny None;Persist Security Info=False");
 }

@@ -143,9 +143,8 @@ void dropJournal(const std::string& path) {
         const std::string journal = file + "-journal";
         struct stat st {};
         if (::lstat(journal.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file"});
-        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
-            raise(ErrorCode::LockFileUnavailable, {journal, std::strerror(errno)});
+        if (S_ISDIR(st.st_mode)) refuseFile(journal, "not a regular file");
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT) refuseFile(journal, errno);
     }
 }
 

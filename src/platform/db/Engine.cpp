@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -271,7 +272,7 @@ std::string realFile(const std::string& path) {
 std::string uniqueWorkFile(const std::string& beside) {
     const fs::path folder = fs::path(beside).has_parent_path() ? fs::path(beside).parent_path() : fs::path(".");
     fu::sys::NewFile work = fu::sys::createUniqueFile(folder.string(), "~fu", ".tmp");
-    if (!work.handle.valid()) raise(ErrorCode::LockFileUnavailable, {folder.string(), "no work file can be created"});
+    if (!work.handle.valid()) refuseFile(folder.string(), errno ? errno : EIO, "no work file can be made in it");
     return work.path;
 }
 
@@ -284,10 +285,9 @@ void refusePlantedJournal(const std::string& path) {
     const std::string journal = realFile(path) + "-journal";
     struct stat st {};
     if (::lstat(journal.c_str(), &st) != 0) return;
-    if (S_ISLNK(st.st_mode))
-        raise(ErrorCode::LockFileUnavailable, {journal, "a link, which is never followed in the data folder"});
-    if (!S_ISREG(st.st_mode)) raise(ErrorCode::LockFileUnavailable, {journal, "not a regular file"});
-    if (st.st_nlink != 1) raise(ErrorCode::LockFileUnavailable, {journal, "a second name of another file"});
+    if (S_ISLNK(st.st_mode)) refuseFile(journal, "a link, which is never followed in the data folder");
+    if (!S_ISREG(st.st_mode)) refuseFile(journal, "not a regular file");
+    if (st.st_nlink != 1) refuseFile(journal, "a second name of another file");
 }
 
 void recoverJournal(const std::string& path) {

@@ -1,5 +1,8 @@
 #include "platform/db/Errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace fu::db {
 
 namespace {
@@ -28,9 +31,8 @@ const std::vector<ErrorInfo> kTable = {
     {ErrorCode::OpenedExclusively, 3356, E_FAIL_, own(3356),
      "You attempted to open a database that is already opened exclusively by user '|2' on machine '|1'. "
      "Try again when the database is available."},
-    {ErrorCode::LockFileUnavailable, 3051, E_FAIL_, own(3051),
-     "The database engine cannot open or create the file '|1' (|2). Make sure that you have "
-     "permission to write in the folder of the database."},
+    // |3: the hint on the folder's permission, given only where permission is the cause.
+    {ErrorCode::LockFileUnavailable, 3051, E_FAIL_, own(3051), "The database engine cannot use the file '|1' (|2).|3"},
     {ErrorCode::DatabaseExists, 3204, E_FAIL_, own(3204), "Database '|1' already exists."},
     {ErrorCode::CompactInUse, 3196, E_FAIL_, own(3196),
      "The database '|1' is already in use by another person or process. When the database is available, "
@@ -128,5 +130,17 @@ EngineError::EngineError(ErrorCode code, std::string description, LockHolder hol
       holder_(std::move(holder)) {}
 
 void raise(ErrorCode code, const std::vector<std::string>& args) { throw EngineError(code, describe(code, args)); }
+
+void refuseFile(const std::string& file, const std::string& reason) {
+    raise(ErrorCode::LockFileUnavailable, {file, reason});
+}
+
+void refuseFile(const std::string& file, int err, const std::string& what) {
+    if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
+    const bool permission = err == EACCES || err == EPERM;
+    raise(ErrorCode::LockFileUnavailable,
+          {file, (what.empty() ? "" : what + ": ") + std::strerror(err),
+           permission ? " Make sure that you have permission to write in the folder of the database." : ""});
+}
 
 }  // namespace fu::db

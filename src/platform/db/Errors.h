@@ -23,7 +23,7 @@ enum class ErrorCode {
     FileInUse,            // 3045  an exclusive open met another session
     FileLocked,           // 3050  the lock file is held by a compaction or exclusive open
     OpenedExclusively,    // 3356  a shared open met an exclusive holder
-    LockFileUnavailable,  // 3051  the lock file cannot be created or opened at all
+    LockFileUnavailable,  // 3051  a file the engine needs (its lock file, a journal) cannot be used
     DatabaseExists,       // 3204  a new or compacted database would overwrite a file
     CompactInUse,         // 3196  compaction or repair while the file is open anywhere
     ReadOnlyDatabase,     // 3027  a write through a read-only session
@@ -108,5 +108,14 @@ private:
 };
 
 [[noreturn]] void raise(ErrorCode code, const std::vector<std::string>& args = {});
+
+// Error 3051: the engine cannot use a file it needs (the lock file, a journal, a work
+// file), naming why: the file damaged, a link planted at its name, another layout's
+// session in it. No hint on permissions: they are not the cause.
+[[noreturn]] void refuseFile(const std::string& file, const std::string& reason);
+// The same for a system call's error (errno, after `what` failed where given), with the
+// hint on the folder's permission where permission is the cause (EACCES, EPERM); a full
+// disk (ENOSPC, EDQUOT) is the disk-full error 3026 instead.
+[[noreturn]] void refuseFile(const std::string& file, int err, const std::string& what = {});
 
 }  // namespace fu::db

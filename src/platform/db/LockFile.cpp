@@ -12,6 +12,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/db/DatabaseHold.h"
+#include "platform/db/OfdLocks.h"
 #include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
 
@@ -33,9 +35,15 @@ constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
 // The first field of a slot's record names the layout of the file's locks. Sessions of
 // builds that lay the locks out differently would not see each other's locks, so a
 // session never joins a file a live session of another layout holds.
-constexpr const char* kRecordMark = "FU2";
+constexpr const char* kRecordMark = "FU3";
 constexpr std::uint64_t kCounterRecords = 4096;
 constexpr std::int64_t kRowTableBase = std::int64_t{2} << 20;
+// Every byte of the layout: the file is made this long, its room reserved, so an honest
+// file never ends before it.
+constexpr std::int64_t kFileEnd =
+    kRowTableBase + static_cast<std::int64_t>(RowLockTable::kEntries * RowLockTable::kEntryBytes);
+// Generations wrap below this, so an owner word (generation, slot) stays sealable.
+constexpr std::uint64_t kGenerationLimit = RowLockTable::kValueLimit >> 8;
 constexpr std::int64_t kTableBase = std::int64_t{1} << 45;
 constexpr std::int64_t kTableIdBase = std::int64_t{1} << 46;
 constexpr std::int64_t kTableIdEnd = std::int64_t{1} << 50;
@@ -59,74 +67,50 @@ std::uint64_t rowTag(const std::string& table, std::int64_t key) {
 }
 std::uint64_t tableHash(const std::string& table) { return fnv(table, "") & kTableMask; }
 
-bool ofdLock(int fd, std::int64_t start, std::int64_t len, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// Waits for the lock: only for the short holds of the counters' latch and of the
-// presence byte while the first session clears the file.
-bool ofdLockWait(int fd, std::int64_t start, std::int64_t len, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// A lock of another open file description that conflicts with `type` on the range, if
-// any: its start and length.
-std::optional<std::pair<std::int64_t, std::int64_t>> ofdConflictingLock(int fd, std::int64_t start, std::int64_t len,
-                                                                        short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return std::nullopt;
-    if (fl.l_type == F_UNLCK) return std::nullopt;
-    return std::make_pair(static_cast<std::int64_t>(fl.l_start), static_cast<std::int64_t>(fl.l_len));
-}
-
-// The start of such a lock.
-std::optional<std::int64_t> ofdConflict(int fd, std::int64_t start, std::int64_t len, short type) {
-    if (auto lock = ofdConflictingLock(fd, start, len, type)) return lock->first;
-    return std::nullopt;
-}
-
 struct SlotRecord {
-    bool blank = true;  // no text written (a slot never used, or its record not yet written)
-    bool valid = false;
+    enum class Kind {
+        Blank,        // nothing written (a slot never used, or its record not yet written)
+        Ours,         // written by a session of this layout
+        OtherLayout,  // a record as every layout writes it, with another layout's mark
+        Unreadable,   // bytes no session wrote, or a record the file ends inside
+    };
+    Kind kind = Kind::Blank;
+    bool valid = false;  // Ours
     bool exclusive = false;
     std::string token, computer, user;
     std::uint64_t generation = 0;
     bool closedCleanly = false;
 };
 
-SlotRecord readRecord(int fd, int slot) {
-    char buf[kSlotRecordSize] = {};
-    const ssize_t n = pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize);
+// Text of a record: names and tokens, fields parted by 0x1f.
+bool recordText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u == 0x1f || (u >= 0x20 && u != 0x7f);
+    });
+}
+
+// The mark a layout's records begin with: "FU" and its number.
+bool layoutMark(const std::string& field) {
+    return field.size() > 2 && field.compare(0, 2, "FU") == 0 &&
+           std::all_of(field.begin() + 2, field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A record from its bytes, n of them read (fewer where the file ends inside it).
+SlotRecord parseRecord(const char* buf, ssize_t n) {
     SlotRecord r;
     if (n <= 0) return r;
-    if (n == kSlotRecordSize) {
-        std::uint64_t closed = 0;
-        std::memcpy(&r.generation, buf + kSlotGeneration, sizeof r.generation);
-        std::memcpy(&closed, buf + kSlotClosed, sizeof closed);
-        r.closedCleanly = closed == 1;
+    if (n != kSlotRecordSize) {
+        r.kind = SlotRecord::Kind::Unreadable;
+        return r;
     }
-    std::string text(buf, strnlen(buf, std::min(static_cast<std::size_t>(n), kSlotTextSize)));
-    r.blank = text.empty();
+    std::uint64_t closed = 0;
+    std::memcpy(&r.generation, buf + kSlotGeneration, sizeof r.generation);
+    std::memcpy(&closed, buf + kSlotClosed, sizeof closed);
+    r.closedCleanly = closed == 1;
+    std::string text(buf, strnlen(buf, kSlotTextSize));
+    if (text.empty() && r.generation == 0 && closed == 0) return r;
+    r.kind = SlotRecord::Kind::Unreadable;
     std::vector<std::string> parts;
     std::size_t pos = 0;
     for (;;) {
@@ -138,32 +122,42 @@ SlotRecord readRecord(int fd, int slot) {
         parts.push_back(text.substr(pos, bar - pos));
         pos = bar + 1;
     }
-    if (parts.size() < 5 || parts[0] != kRecordMark) return r;
-    r.valid = true;
-    r.exclusive = parts[1] == "X";
+    if (parts.size() < 5 || !layoutMark(parts[0]) || !recordText(text)) return r;
+    r.kind = parts[0] == kRecordMark ? SlotRecord::Kind::Ours : SlotRecord::Kind::OtherLayout;
+    r.valid = r.kind == SlotRecord::Kind::Ours;
+    r.exclusive = r.valid && parts[1] == "X";
     r.token = parts[2];
     r.computer = parts[3];
     r.user = parts[4];
     return r;
 }
 
-// Whether the live session of slot s lays out its locks as this build does. A session
-// that has just taken its slot writes its record a moment later: until then the slot
-// shows its last session's record (or none), so a record of another layout is looked
-// at again for a while before it counts, and a slot with no record at all for longer
-// (every layout writes one at once: none means it is still on its way, unless its
-// process stopped right there).
-bool ofThisLayout(int fd, int slot) {
+SlotRecord readRecord(int fd, int slot) {
+    char buf[kSlotRecordSize] = {};
+    return parseRecord(buf, pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize));
+}
+
+// The record of a live session's slot, once settled. A session that has just taken its
+// slot writes its record a moment later: until then the slot shows its last session's
+// record (or none), and a read may meet the write half done. So a record not of this
+// layout is looked at again for a while before it counts, and where `awaitNone`, a slot
+// with no record at all for longer (every layout writes one at once: none means it is
+// still on its way, unless its process stopped right there).
+SlotRecord settledRecord(int fd, int slot, bool awaitNone) {
     constexpr auto kLook = std::chrono::milliseconds(5);
     constexpr int kLooksAtAnother = 20;   // 0.1 s
     constexpr int kLooksAtNothing = 400;  // 2 s
     for (int look = 0;; ++look) {
-        const SlotRecord r = readRecord(fd, slot);
-        if (r.valid) return true;
-        if (look >= (r.blank ? kLooksAtNothing : kLooksAtAnother)) return false;
+        SlotRecord r = readRecord(fd, slot);
+        if (r.valid) return r;
+        const bool none = r.kind == SlotRecord::Kind::Blank;
+        if (look >= (none ? (awaitNone ? kLooksAtNothing : 0) : kLooksAtAnother)) return r;
         std::this_thread::sleep_for(kLook);
     }
 }
+
+// What a 3051 says of a lock file whose records bytes no session wrote have replaced.
+constexpr const char* kUnreadableRecord = "damaged: the record of a session in it cannot be read";
 
 LockHolder toHolder(const SlotRecord& r) {
     LockHolder h;
@@ -189,13 +183,6 @@ bool pwriteAll(int fd, const void* data, std::size_t size, std::int64_t offset) 
         return w >= 0 && static_cast<std::size_t>(w) == size;
     }
 }
-
-// A write the lock file refused: the disk-full error where the disk is full, else the
-// lock-file error with the reason.
-[[noreturn]] void writeFailed(const std::string& path, int err) {
-    if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
-    raise(ErrorCode::LockFileUnavailable, {path, std::strerror(err)});
-}
 }  // namespace
 
 const std::string& LockFile::processToken() {
@@ -213,26 +200,32 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     : path_(lockFilePath(databasePath)) {
     fd_ = openLockFile(path_);
     if (fd_ < 0) {
-        raise(ErrorCode::LockFileUnavailable, {path_, errno == ELOOP    ? "a link"
-                                                      : errno == EMLINK ? "a second name of another file"
-                                                      : errno == EINVAL ? "not a regular file"
-                                                                        : std::strerror(errno)});
+        if (errno == ELOOP) refuseFile(path_, "a link");
+        if (errno == EMLINK) refuseFile(path_, "a second name of another file");
+        if (errno == EINVAL) refuseFile(path_, "not a regular file");
+        refuseFile(path_, errno);
     }
-    auto closeFile = [&] {
+    try {
+        join(databasePath, mode, computer, user);
+    } catch (...) {
+        table_.reset();
         ::close(fd_);
         fd_ = -1;
-    };
+        throw;
+    }
+}
+
+void LockFile::join(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user) {
     auto fail = [&](ErrorCode code, const std::vector<std::string>& args, std::optional<LockHolder> holder = {}) {
-        closeFile();
         if (holder) throw EngineError(code, describe(code, args), *holder);
         raise(code, args);
     };
     if (mode == Mode::Shared) {
-        if (!ofdLock(fd_, kModeByte, 1, F_RDLCK)) {
-            if (ofdConflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
+        if (!ofd::lock(fd_, kModeByte, 1, F_RDLCK)) {
+            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
             LockHolder holder;
             for (int s = 0; s < kSlots; ++s) {
-                if (!ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
+                if (!ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
                 const SlotRecord r = readRecord(fd_, s);
                 if (r.exclusive) {
                     holder = toHolder(r);
@@ -242,21 +235,22 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
             fail(ErrorCode::OpenedExclusively, {holder.computerName, holder.userName}, holder);
         }
     } else {
-        if (!ofdLock(fd_, kModeByte, 1, F_WRLCK)) {
+        if (!ofd::lock(fd_, kModeByte, 1, F_WRLCK)) {
             if (mode == Mode::Compaction) fail(ErrorCode::CompactInUse, {databasePath});
-            if (ofdConflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
+            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
             fail(ErrorCode::FileInUse, {databasePath});
         }
         if (mode == Mode::Compaction) {
-            if (!ofdLock(fd_, kCompactByte, 1, F_WRLCK)) fail(ErrorCode::CompactInUse, {databasePath});
+            if (!ofd::lock(fd_, kCompactByte, 1, F_WRLCK)) fail(ErrorCode::CompactInUse, {databasePath});
+            // Nobody is in by this lock file; sessions in by one removed or replaced since
+            // still have the file open.
+            if (DatabaseHold::sessionsIn(databasePath)) fail(ErrorCode::CompactInUse, {databasePath});
             return;  // compaction takes no roster slot
         }
     }
-    if (!ofdLockWait(fd_, kPresenceByte, 1, F_RDLCK))
-        fail(ErrorCode::LockFileUnavailable, {path_, std::strerror(errno)});
-    const bool cleared = takePresence();
+    const bool first = takePresence(databasePath);
     for (int s = 0; s < kSlots; ++s) {
-        if (ofdLock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
+        if (ofd::lock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
             slot_ = s;
             break;
         }
@@ -265,35 +259,60 @@ LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string
     // A new generation of the slot: the row locks of the slot's earlier sessions are
     // free from here on.
     const SlotRecord before = readRecord(fd_, slot_);
-    generation_ = before.generation + 1;
+    generation_ = (before.generation + 1) % kGenerationLimit;
+    if (generation_ == 0) generation_ = 1;
     std::string rec = std::string(kRecordMark) + "\x1f" + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" +
                       processToken() + "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
     rec.resize(kSlotRecordSize, '\0');
     const std::uint64_t open = 0;
     std::memcpy(rec.data() + kSlotGeneration, &generation_, sizeof generation_);
     std::memcpy(rec.data() + kSlotClosed, &open, sizeof open);
-    if (!pwriteAll(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize)) {
-        const int err = errno;
-        closeFile();
-        writeFailed(path_, err);
-    }
+    if (!pwriteAll(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize)) refuseFile(path_, errno);
     // Our record is written first: sessions opening at the same moment each find the
     // other's record written.
-    for (int s = 0; s < kSlots; ++s) {
-        if (s != slot_ && ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK) && !ofThisLayout(fd_, s))
-            fail(ErrorCode::LockFileUnavailable,
-                 {path_, "it is open on a workstation running another version of the program"});
-    }
+    refuseUnsound();
     table_ = std::make_unique<RowLockTable>(fd_, kRowTableBase, kRowLatch, path_);
     // A session of the slot that did not close cleanly (its process killed) may have
     // left row locks behind: free already, they are cleared now so they do not lengthen
     // the searches of every session.
-    if (!cleared && before.generation > 0 && !before.closedCleanly) {
+    if (!first && before.generation > 0 && !before.closedCleanly) {
         try {
             table_->sweep([this](std::uint64_t o) { return liveOwner(o).has_value(); });
         } catch (const EngineError&) {
-            // What stays is taken over where a session meets it.
+            // What stays is taken over where a session meets it; this session leaves
+            // without its closed mark, so the table is cleared once nobody is in.
+            unswept_ = true;
         }
+    }
+    // Taken once in, and given up before the lock file (see DatabaseHold).
+    hold_ = std::make_unique<DatabaseHold>(databasePath);
+}
+
+void LockFile::refuseUnsound() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
+    // Shorter than its layout under sessions already in: cut short, unless a session of an
+    // earlier build made it (those did not make the file whole), which is named first.
+    const bool cutShort = st.st_size < kFileEnd;
+    bool unreadable = false, unrecorded = false;
+    for (int s = 0; s < kSlots; ++s) {
+        if (s == slot_ || !ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
+        const SlotRecord r = settledRecord(fd_, s, !cutShort);
+        if (r.kind == SlotRecord::Kind::OtherLayout) {
+            refuseFile(path_, "it is open on workstation '" + r.computer +
+                                  "', which runs another version of the program (another lock layout)");
+        }
+        unreadable = unreadable || r.kind == SlotRecord::Kind::Unreadable;
+        unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
+    }
+    if (cutShort) {
+        refuseFile(path_, "damaged: cut short to " + std::to_string(st.st_size) + " bytes while the database is open");
+    }
+    if (unreadable) refuseFile(path_, kUnreadableRecord);
+    if (unrecorded) {
+        refuseFile(path_,
+                   "a session in it has written no record: the file is damaged, or that session's program stopped "
+                   "while it opened the database");
     }
 }
 
@@ -302,41 +321,82 @@ LockFile::~LockFile() {
     if (table_) {
         std::vector<RowLockTable::Held> held = unreleased_;
         for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
-        // Without the mark the slot's next session clears what is left.
-        if (table_->releaseHeld(held, owner()).empty()) {
+        // Without the mark the slot's next session clears what is left (and the first
+        // session into the file once nobody is in, the whole table).
+        if (table_->releaseHeld(held, owner()).empty() && !unswept_ && !table_->metDamage()) {
             const std::uint64_t closed = 1;
             pwriteAll(fd_, &closed, sizeof closed, kSlotRecordBase + slot_ * kSlotRecordSize + kSlotClosed);
         }
     }
+    // The hold on the database file goes first: a session that finds this lock file
+    // free never finds this session's hold still there.
+    hold_.reset();
     ::close(fd_);  // drops every lock of this open file description
 }
 
-bool LockFile::takePresence() {
+bool LockFile::takePresence(const std::string& databasePath) {
+    if (!ofd::lockWaiting(fd_, kPresenceByte, 1, F_RDLCK)) refuseFile(path_, errno);
     // Exclusive only when no other session has the file open: what the counters and
-    // the row-lock table hold then belongs to nobody, and is cleared.
+    // the row-lock table hold then belongs to nobody, and is cleared (makeWhole).
     if (!setLock(kPresenceByte, 1, F_WRLCK)) return false;  // others present: keep the shared hold
-    bool cleared = false;
-    struct stat st;
-    if (fstat(fd_, &st) == 0) {
-        // When it cannot be cut, stale entries are taken over where met; the open goes on.
-        cleared = st.st_size <= kCounterBase || ftruncate(fd_, kCounterBase) == 0;
+    // Sessions still in the database hold the lock file they came in by: this one was
+    // put in its place (or made anew after it was removed), and their locks are not in it.
+    // Asked while the presence is held alone, so nobody joins before the answer.
+    if (DatabaseHold::sessionsIn(databasePath)) {
+        refuseFile(path_,
+                   "it was removed or replaced while the database is open: sessions that came in by the earlier "
+                   "lock file are still in, and their locks are not in this one");
     }
+    makeWhole();
     setLock(kPresenceByte, 1, F_RDLCK);
-    return cleared;
+    return true;
+}
+
+void LockFile::makeWhole() {
+    // The file's whole room reserved at once: an honest file never ends inside its tables,
+    // and no later write to them meets a full disk. On a full disk the open is refused
+    // with the disk-full error, and what was reserved is given back.
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
+    if (st.st_size < kFileEnd || st.st_blocks * 512 < kFileEnd) {
+        if (const int err = posix_fallocate(fd_, 0, kFileEnd); err != 0) {
+            const int givenBack = ftruncate(fd_, st.st_size);
+            static_cast<void>(givenBack);  // failing that, the next first session reserves it anyway
+            refuseFile(path_, err);
+        }
+    }
+    // The counters count the keys given out since the file was last opened by nobody.
+    static const std::vector<char> zeros(kCounterRecords * 16);
+    if (!pwriteAll(fd_, zeros.data(), zeros.size(), kCounterBase)) refuseFile(path_, errno);
+    // Sessions that closed cleanly gave back every row they held, which leaves the table
+    // empty: it is cleared only when a session did not (its process killed, the file
+    // damaged, or made by another layout), and the records with it, whose generations
+    // only told the entries of earlier sessions from later ones.
+    std::vector<char> records(kSlots * kSlotRecordSize);
+    const ssize_t n = pread(fd_, records.data(), records.size(), kSlotRecordBase);
+    for (int s = 0; s < kSlots; ++s) {
+        const ssize_t at = s * kSlotRecordSize;
+        const SlotRecord r = parseRecord(records.data() + at, std::min<ssize_t>(kSlotRecordSize, n - at));
+        if (r.kind == SlotRecord::Kind::Blank || (r.valid && r.closedCleanly)) continue;
+        RowLockTable(fd_, kRowTableBase, kRowLatch, path_).clear();
+        std::fill(records.begin(), records.end(), '\0');
+        if (!pwriteAll(fd_, records.data(), records.size(), kSlotRecordBase)) refuseFile(path_, errno);
+        break;
+    }
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
-    return ofdLock(fd_, start, len, type);
+    return ofd::lock(fd_, start, len, type);
 }
 
-void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofdLock(fd_, start, len, F_UNLCK); }
+void LockFile::unlock(std::int64_t start, std::int64_t len) const { ofd::lock(fd_, start, len, F_UNLCK); }
 
 LockHolder LockFile::readSlot(int slot) const { return toHolder(readRecord(fd_, slot)); }
 
 std::optional<LockHolder> LockFile::holderOfSlotLockAt(std::int64_t start, std::int64_t len) const {
     // A slot's lock is one byte; a longer one (a table lock over every slot's mark) names
     // no slot.
-    if (auto lock = ofdConflictingLock(fd_, start, len, F_WRLCK); lock && lock->second == 1)
+    if (auto lock = ofd::conflictingLock(fd_, start, len, F_WRLCK); lock && lock->second == 1)
         return readSlot(static_cast<int>(lock->first - start));
     return std::nullopt;
 }
@@ -354,11 +414,13 @@ std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
     const std::uint64_t generation = ownerWord >> 8;
     if (s == slot_) {
         if (generation == generation_) return readSlot(s);
-    } else if (s >= 0 && s < kSlots && ofdConflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
+    } else if (s >= 0 && s < kSlots && ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
         // The slot's generation changes only when a new session takes a free slot, so
-        // one that differs is an owner gone for good.
-        const SlotRecord r = readRecord(fd_, s);
-        if (r.generation == generation) return toHolder(r);
+        // one that differs is an owner gone for good. A record that cannot be read names
+        // no generation: its owner may live, so nothing is taken from it.
+        const SlotRecord r = settledRecord(fd_, s, false);
+        if (r.kind == SlotRecord::Kind::Unreadable) refuseFile(path_, kUnreadableRecord);
+        if (r.valid && r.generation == generation) return toHolder(r);
     }
     // The slot is free or holds a later session: the owner is gone, and stays gone.
     deadOwners_.insert(ownerWord);
@@ -599,12 +661,11 @@ bool LockFile::holdsTable(const std::string& table) const {
 void LockFile::withKeyCounter(const std::string& table, const std::function<void(std::optional<std::int64_t>&)>& fn) {
     struct Latch {
         int fd;
-        explicit Latch(int f) : fd(f) {
-            if (!ofdLockWait(fd, kCounterLatch, 1, F_WRLCK))
-                raise(ErrorCode::LockFileUnavailable, {"", std::strerror(errno)});
+        Latch(int f, const std::string& path) : fd(f) {
+            if (!ofd::lockWaiting(fd, kCounterLatch, 1, F_WRLCK)) refuseFile(path, errno);
         }
-        ~Latch() { ofdLock(fd, kCounterLatch, 1, F_UNLCK); }
-    } latch(fd_);
+        ~Latch() { ofd::lock(fd, kCounterLatch, 1, F_UNLCK); }
+    } latch(fd_, path_);
     // Open addressing from the table's home record; a table's record is never removed
     // while the file is open anywhere, so the first empty record ends the search.
     const std::uint64_t tag = tableHash(table) + 1;
@@ -617,21 +678,31 @@ void LockFile::withKeyCounter(const std::string& table, const std::function<void
         const std::int64_t offset =
             kCounterBase + static_cast<std::int64_t>(((tag + i) % kCounterRecords) * sizeof(Record));
         Record r{0, 0};
-        if (pread(fd_, &r, sizeof r, offset) != static_cast<ssize_t>(sizeof r)) r = Record{0, 0};
+        const ssize_t n = pread(fd_, &r, sizeof r, offset);
+        if (n < 0) refuseFile(path_, errno);
+        // The counters were there from the file's making (see RowLockTable).
+        if (n != static_cast<ssize_t>(sizeof r)) refuseFile(path_, "damaged: cut short inside its AutoNumber counters");
+        if (r.tag != 0) {
+            const auto unsealed = RowLockTable::unsealed(static_cast<std::uint64_t>(r.high), r.tag);
+            if (!unsealed) refuseFile(path_, "damaged: its AutoNumber counters hold bytes no session wrote");
+            r.tag = *unsealed;
+        } else if (r.high != 0) {
+            refuseFile(path_, "damaged: its AutoNumber counters hold bytes no session wrote");
+        }
         if (r.tag == tag || r.tag == 0) {
             at = offset;
             rec = r;
             break;
         }
     }
-    if (at < 0) raise(ErrorCode::LockFileUnavailable, {path_, "no room for another counter"});
+    if (at < 0) refuseFile(path_, "no room for another counter");
     std::optional<std::int64_t> value;
     if (rec.tag == tag) value = rec.high;
     const std::optional<std::int64_t> before = value;
     fn(value);
     if (value && value != before) {
-        const Record out{tag, *value};
-        if (!pwriteAll(fd_, &out, sizeof out, at)) writeFailed(path_, errno);
+        const Record out{RowLockTable::sealed(static_cast<std::uint64_t>(*value), tag), *value};
+        if (!pwriteAll(fd_, &out, sizeof out, at)) refuseFile(path_, errno);
     }
 }
 
@@ -640,7 +711,7 @@ std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
     const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return out;
     for (int s = 0; s < kSlots; ++s) {
-        if (!ofdConflict(fd, kSlotLockBase + s, 1, F_WRLCK)) continue;
+        if (!ofd::conflict(fd, kSlotLockBase + s, 1, F_WRLCK)) continue;
         const SlotRecord r = readRecord(fd, s);
         if (!r.valid) continue;
         out.push_back(RosterEntry{r.computer, r.user, true, false});
@@ -652,7 +723,7 @@ std::vector<RosterEntry> LockFile::roster(const std::string& databasePath) {
 bool LockFile::inUse(const std::string& databasePath) {
     const int fd = openLockFileForReading(lockFilePath(databasePath));
     if (fd < 0) return false;
-    const bool used = ofdConflict(fd, kModeByte, 1, F_WRLCK).has_value();
+    const bool used = ofd::conflict(fd, kModeByte, 1, F_WRLCK).has_value();
     ::close(fd);
     return used;
 }

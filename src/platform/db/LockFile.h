@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/DatabaseHold.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
 #include "platform/db/RowLockTable.h"
@@ -31,6 +32,17 @@ namespace fu::db {
 // with tens of thousands held by anyone. Nothing is written through a mapping: every
 // write is a checked pwrite, so a full disk is the disk-full error of the call.
 //
+// The first session to come into a file nobody holds makes it whole: its full length
+// (kFileEnd, 6 MiB) with every byte's room reserved, so no later write to its tables meets
+// a full disk (a full disk then refuses that open with 3026), and an honest file never
+// ends inside them; and it clears what nobody holds any more (makeWhole). A file found
+// shorter while sessions are in, a read that ends inside its tables, records or entries
+// no session wrote: damage, refused with 3051 naming it, never read as empty (which would
+// free the rows the lost entries held). Every session also holds the database file itself
+// while it is in (DatabaseHold): a first session that finds sessions in the database
+// while nobody holds this lock file knows the lock file was removed or replaced under
+// them, and is refused.
+//
 // Layout:
 //   byte 0          open mode: shared sessions hold it shared, exclusive ones and
 //                   compaction exclusively
@@ -42,13 +54,14 @@ namespace fu::db {
 //                   counters and row locks a crash may have left behind
 //   byte 4          latch of the row-lock table (held for one take or release)
 //   1024 + s        session slot s (roster); its record at 4096 + s * 256 holds the
-//                   layout's mark (a session never joins a file a live session of
-//                   another layout holds), the computer name, user and the holder's
+//                   layout's mark ("FU3"; a session never joins a file a live session
+//                   of another layout holds), the computer name, user and the holder's
 //                   process token as text, and
 //                   in its last 16 bytes the slot's generation (one more at every open)
 //                   and whether its last session closed cleanly
-//   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out)
-//   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation)
+//   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out; the
+//                   hash word sealed as RowLockTable seals its entries)
+//   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation), to 6 MiB
 //   2^45 + t*256+s  "slot s holds the lock of table t": names a table lock's holder
 //   2^46 + t*256+s  "slot s holds rows of table t", held by the row holder; a table lock
 //                   holds all 256 bytes of t exclusively, so it is refused while anyone
@@ -61,7 +74,9 @@ public:
     enum class Mode { Shared, Exclusive, Compaction };
 
     // Opens the lock file and takes the open-mode locks and a roster slot. Errors:
-    // LockFileUnavailable, FileInUse, FileLocked, OpenedExclusively, CompactInUse.
+    // LockFileUnavailable (the file damaged, removed or replaced under sessions still in,
+    // a link, held by another layout's session: each named), DiskFull (no room for the
+    // file), FileInUse, FileLocked, OpenedExclusively, CompactInUse.
     LockFile(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user);
     ~LockFile();
     LockFile(const LockFile&) = delete;
@@ -125,14 +140,21 @@ private:
     // Takes (first row or lock of the table) or gives up (last) the table's marks.
     bool enterTable(std::uint64_t t, short type, std::optional<LockHolder>& holder);
     void leaveTable(std::uint64_t t);
-    // True when this open cleared what nobody held any more.
-    bool takePresence();
+    void join(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user);
+    // Joins the sessions present; true for the first, which makes the file whole.
+    bool takePresence(const std::string& databasePath);
+    // Reserves the file's whole room and clears what nobody holds any more.
+    void makeWhole();
+    // Refuses a file the sessions in hold that is damaged or laid out by another build.
+    void refuseUnsound() const;
     void releaseRows(std::vector<RowLockTable::Held> held);
     int fd_ = -1;
     int slot_ = -1;
     std::uint64_t generation_ = 0;
     std::string path_;
     std::unique_ptr<RowLockTable> table_;
+    std::unique_ptr<DatabaseHold> hold_;
+    bool unswept_ = false;  // a dead session's entries this open could not clear
     struct RowHold {
         int count = 0;     // the row is released when it drops to 0
         std::uint64_t at;  // its entry's place in the row-lock table

@@ -1,6 +1,7 @@
 #include "platform/db/RowLockTable.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/Errors.h"
+#include "platform/db/OfdLocks.h"
 
 namespace fu::db {
 
@@ -26,21 +29,12 @@ constexpr std::size_t kReleaseBatch = 256;  // releases under one hold of the la
 // never for ever, even when the holder's process is stopped or its host gone.
 constexpr std::chrono::seconds kLatchPatience{2};
 
-bool ofd(int fd, std::int64_t start, short type) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
 }  // namespace
 
 class RowLockTable::Latch {
 public:
     explicit Latch(const RowLockTable& t) : t_(t) {
-        if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+        if (ofd::lock(t.fd_, t.latch_, 1, F_WRLCK)) return;
         const auto until = std::chrono::steady_clock::now() + kLatchPatience;
         for (int tries = 1;; ++tries) {
             if (errno != EAGAIN && errno != EACCES && errno != EINTR) t.fail(errno);
@@ -48,13 +42,13 @@ public:
                 sched_yield();
             else
                 std::this_thread::sleep_for(std::chrono::microseconds(tries < 256 ? 20 : 500));
-            if (ofd(t.fd_, t.latch_, F_WRLCK)) return;
+            if (ofd::lock(t.fd_, t.latch_, 1, F_WRLCK)) return;
             if (std::chrono::steady_clock::now() > until) {
                 throw EngineError(ErrorCode::FileBusy, describe(ErrorCode::FileBusy), LockHolder{});
             }
         }
     }
-    ~Latch() { ofd(t_.fd_, t_.latch_, F_UNLCK); }
+    ~Latch() { ofd::lock(t_.fd_, t_.latch_, 1, F_UNLCK); }
     Latch(const Latch&) = delete;
     Latch& operator=(const Latch&) = delete;
 
@@ -73,9 +67,29 @@ RowLockTable::RowLockTable(int fd, std::int64_t base, std::int64_t latch, std::s
       firstWindow_(std::min(kFirstWindow, entries)),
       maxProbe_(std::min(kMaxProbe, entries)) {}
 
-void RowLockTable::fail(int err) const {
-    if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
-    raise(ErrorCode::LockFileUnavailable, {path_, std::strerror(err)});
+void RowLockTable::fail(int err) const { refuseFile(path_, err); }
+
+void RowLockTable::damaged(const char* what) const {
+    metDamage_ = true;
+    refuseFile(path_, std::string("damaged: ") + what);
+}
+
+namespace {
+std::uint64_t seal(std::uint64_t key, std::uint64_t value) {
+    std::uint64_t h = key ^ (value * 0x9e3779b97f4a7c15ull);
+    h ^= h >> 31;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return h >> 48;
+}
+}  // namespace
+
+std::uint64_t RowLockTable::sealed(std::uint64_t key, std::uint64_t value) { return value | (seal(key, value) << 48); }
+
+std::optional<std::uint64_t> RowLockTable::unsealed(std::uint64_t key, std::uint64_t word) {
+    const std::uint64_t value = word & (kValueLimit - 1);
+    if (word >> 48 != seal(key, value)) return std::nullopt;
+    return value;
 }
 
 std::uint64_t RowLockTable::home(std::uint64_t tag) const {
@@ -100,10 +114,21 @@ void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) co
                 pread(fd_, bytes + got, want - got, base_ + static_cast<std::int64_t>(first * sizeof(Entry) + got));
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) fail(errno);
-            if (r == 0) break;  // beyond the end of the file: empty entries
+            // The whole table was there from the file's making: the file was cut short
+            // under its sessions, and what it held of their locks is gone.
+            if (r == 0) damaged("cut short inside its table of row locks");
             got += static_cast<std::size_t>(r);
         }
-        std::memset(bytes + got, 0, want - got);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            Entry& e = out[i];
+            if (e.tag == 0) {
+                if (e.owner != 0) damaged("its table of row locks holds bytes no session wrote");
+                continue;
+            }
+            const auto owner = unsealed(e.tag, e.owner);
+            if (!owner) damaged("its table of row locks holds bytes no session wrote");
+            e.owner = *owner;
+        }
         out += n;
         count -= n;
         first = 0;
@@ -112,26 +137,32 @@ void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) co
 
 void RowLockTable::write(std::uint64_t at, const Entry* entries, std::uint64_t count) const {
     at &= mask_;
+    Entry stored[kWindow];  // up to a window of entries at a time, as the file holds them
     while (count > 0) {
-        const std::uint64_t n = std::min(count, entries_ - at);
+        const std::uint64_t n = std::min({count, entries_ - at, kWindow});
+        for (std::uint64_t i = 0; i < n; ++i) {
+            stored[i] = entries[i];
+            if (stored[i].tag != 0) stored[i].owner = sealed(stored[i].tag, stored[i].owner);
+        }
         const std::size_t bytes = n * sizeof(Entry);
-        const ssize_t w = pwrite(fd_, entries, bytes, base_ + static_cast<std::int64_t>(at * sizeof(Entry)));
+        const ssize_t w = pwrite(fd_, stored, bytes, base_ + static_cast<std::int64_t>(at * sizeof(Entry)));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) fail(errno);
         if (static_cast<std::size_t>(w) != bytes) fail(ENOSPC);  // a short write: the disk filled
         entries += n;
         count -= n;
-        at = 0;
+        at = (at + n) & mask_;
     }
 }
 
-void RowLockTable::writeOwner(std::uint64_t at, std::uint64_t owner) const {
+void RowLockTable::writeOwner(std::uint64_t at, std::uint64_t tag, std::uint64_t owner) const {
     const std::int64_t offset = base_ + static_cast<std::int64_t>((at & mask_) * sizeof(Entry) + sizeof(std::uint64_t));
+    const std::uint64_t word = sealed(tag, owner);
     for (;;) {
-        const ssize_t w = pwrite(fd_, &owner, sizeof owner, offset);
+        const ssize_t w = pwrite(fd_, &word, sizeof word, offset);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) fail(errno);
-        if (w != static_cast<ssize_t>(sizeof owner)) fail(ENOSPC);
+        if (w != static_cast<ssize_t>(sizeof word)) fail(ENOSPC);
         return;
     }
 }
@@ -183,11 +214,11 @@ bool RowLockTable::takeLatched(std::uint64_t tag, std::uint64_t owner, const Ali
             if (e.owner == owner) return taken(here);
             if (alive(e.owner)) return false;
             // A dead session's lock: taken over where it stands.
-            writeOwner(here, owner);
+            writeOwner(here, tag, owner);
             return taken(here);
         }
     }
-    if (!reuse) raise(ErrorCode::LockFileUnavailable, {path_, "too many row locks"});
+    if (!reuse) refuseFile(path_, "too many row locks");
     const Entry mine{tag, owner};
     write(*reuse, &mine, 1);
     return taken(*reuse);
@@ -240,7 +271,7 @@ void RowLockTable::releaseAt(std::uint64_t at, std::uint64_t tag, std::uint64_t 
         if (after + 1 == entries_) endsEmpty = true;
     }
     if (!endsEmpty) {
-        writeOwner(at, 0);  // a search for a later entry still passes here
+        writeOwner(at, tag, 0);  // a search for a later entry still passes here
         return;
     }
     // An empty entry follows: this entry, the tombstones after it and those just
@@ -312,7 +343,7 @@ void RowLockTable::sweep(const Alive& alive) {
         auto known = lives.find(owner);
         if (known == lives.end()) known = lives.emplace(owner, alive(owner)).first;
         if (known->second) continue;
-        writeOwner(at, 0);
+        writeOwner(at, all[at].tag, 0);
         all[at].owner = 0;
     }
     // Tombstones that end at an empty entry become empty, last first, twice round so a
@@ -325,6 +356,21 @@ void RowLockTable::sweep(const Alive& alive) {
             write(at, &empty, 1);
             e = empty;
         }
+    }
+}
+
+void RowLockTable::clear() {
+    const std::int64_t bytes = static_cast<std::int64_t>(entries_ * sizeof(Entry));
+    // Where the file system can, the range turns to zeros without being written.
+    if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, base_, bytes) == 0) return;
+    static const std::vector<char> zeros(std::size_t{256} << 10);
+    for (std::int64_t done = 0; done < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(bytes - done, zeros.size()));
+        const ssize_t w = pwrite(fd_, zeros.data(), n, base_ + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail(errno);
+        if (w == 0) fail(ENOSPC);
+        done += w;
     }
 }
 

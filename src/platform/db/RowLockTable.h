@@ -28,9 +28,24 @@ namespace fu::db {
 // followed by an empty entry empties itself and the tombstones just before it, so the
 // table does not silt up. Every write is one entry (or zeros over tombstones that end
 // at an empty entry), so a process killed between two writes leaves the table sound.
+//
+// The file holds the whole table from the moment it is made (its room is reserved), so
+// a read that ends inside the table finds the file cut short: refused as damage (3051),
+// never taken for empty entries a live session's locks may have stood in. An entry's
+// owner word carries a 16-bit seal of its tag and owner in its top bits (owner words
+// stay below 2^48), so bytes no session wrote are refused as damage too, where a search
+// meets them, instead of passing for other rows' locks.
 class RowLockTable {
 public:
     static constexpr std::uint64_t kEntries = std::uint64_t{1} << 18;
+    static constexpr std::uint64_t kEntryBytes = 16;
+    // Owner words (and any value sealed) stay below this.
+    static constexpr std::uint64_t kValueLimit = std::uint64_t{1} << 48;
+    // value (below kValueLimit) with the seal of (key, value) in its top 16 bits; what a
+    // word read back holds when its seal is right. Also seals the lock file's AutoNumber
+    // counters.
+    static std::uint64_t sealed(std::uint64_t key, std::uint64_t value);
+    static std::optional<std::uint64_t> unsealed(std::uint64_t key, std::uint64_t word);
     // Whether the owner of an entry lives; called only for an entry whose tag is sought.
     using Alive = std::function<bool(std::uint64_t owner)>;
 
@@ -60,6 +75,10 @@ public:
     std::vector<Held> releaseHeld(const std::vector<Held>& held, std::uint64_t owner);
     // Frees every entry whose owner does not live any more (after a session died).
     void sweep(const Alive& alive);
+    // Empties every entry; only while no session is in.
+    void clear();
+    // Whether a read met the table damaged (cut short, or bytes no session wrote).
+    bool metDamage() const { return metDamage_; }
 
 private:
     struct Entry {
@@ -72,12 +91,13 @@ private:
     std::uint64_t home(std::uint64_t tag) const;
     void read(std::uint64_t first, std::uint64_t count, Entry* out) const;
     void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;
-    void writeOwner(std::uint64_t at, std::uint64_t owner) const;
+    void writeOwner(std::uint64_t at, std::uint64_t tag, std::uint64_t owner) const;
     // Where owner's entry for tag is, if anywhere (under the latch).
     std::optional<std::uint64_t> find(std::uint64_t tag, std::uint64_t owner) const;
     // Releases owner's entry for tag at its place.
     void releaseAt(std::uint64_t at, std::uint64_t tag, std::uint64_t owner);
     [[noreturn]] void fail(int err) const;
+    [[noreturn]] void damaged(const char* what) const;
 
     int fd_;
     std::int64_t base_;
@@ -88,6 +108,7 @@ private:
     std::uint64_t window_;       // entries read at once
     std::uint64_t firstWindow_;  // entries a search reads first
     std::uint64_t maxProbe_;     // a search gives up after this many entries
+    mutable bool metDamage_ = false;
 };
 
 }  // namespace fu::db

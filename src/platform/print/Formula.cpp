@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/print/FormulaTokens.h"
+#include "platform/print/FormulaNode.h"
 #include "platform/system/DateTime.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/TextCase.h"
@@ -51,31 +51,7 @@ std::string quoteFormulaText(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------------
-// Syntax tree
-
-struct Formula::Node {
-    enum class Op {
-        Constant,
-        Field,
-        FormulaRef,
-        Not,
-        Negate,
-        And,
-        Or,
-        Compare,
-        Add,
-        Subtract,
-        Multiply,
-        Divide,
-        Concat
-    };
-    Op op = Op::Constant;
-    Tok compare = Tok::Eq;  // for Compare
-    ValueType type = ValueType::Boolean;
-    Variant constant;
-    int index = -1;  // column or formula index
-    std::unique_ptr<Node> left, right;
-};
+// Syntax tree (FormulaNode.h)
 
 namespace {
 
@@ -644,6 +620,7 @@ Formula Formula::parse(const std::string& text, const FormulaScope& scope) {
     Parser p(tokens, scope);
     f.root_ = p.parseAll(f.usesRow_);
     f.type_ = f.root_->type;
+    formula::conjuncts(*f.root_, f.parts_);
     return f;
 }
 
@@ -659,13 +636,21 @@ Variant Formula::evaluate(const FormulaRow& row) const {
     return eval(*root_, row);
 }
 
-bool Formula::selects(const FormulaRow& row) const {
+bool Formula::selects(const FormulaRow& row, const std::vector<bool>& answered) const {
     if (!root_) return true;
-    const Variant v = eval(*root_, row);
-    return !v.isNull() && v.toBool();
+    if (answered.empty()) {
+        const Variant v = eval(*root_, row);
+        return !v.isNull() && v.toBool();
+    }
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        if (i < answered.size() && answered[i]) continue;
+        const auto v = truth(*parts_[i], row);
+        if (!v || !*v) return false;
+    }
+    return true;
 }
 
-namespace {
+namespace formula {
 
 void collectFields(const Node& n, std::vector<bool>& used, bool& formulas) {
     if (n.op == Op::Field && n.index >= 0) {
@@ -686,13 +671,16 @@ void conjuncts(const Node& n, std::vector<const Node*>& out) {
     }
 }
 
-}  // namespace
+}  // namespace formula
 
-bool Formula::selectsKnown(const FormulaRow& row, const std::vector<bool>& known) const {
-    if (!root_) return true;
-    std::vector<const Node*> parts;
-    conjuncts(*root_, parts);
-    for (const Node* part : parts) {
+using formula::collectFields;
+using formula::conjuncts;
+
+bool Formula::selectsKnown(const FormulaRow& row, const std::vector<bool>& known,
+                           const std::vector<bool>& answered) const {
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        if (p < answered.size() && answered[p]) continue;
+        const Node* part = parts_[p];
         std::vector<bool> used;
         bool formulas = false;
         collectFields(*part, used, formulas);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/db/Variant.h"
+#include "platform/system/DateTime.h"
 
 namespace fu::print {
 
@@ -58,6 +59,37 @@ public:
 struct FormulaRow {
     const std::vector<fu::db::Variant>* values = nullptr;
     std::function<fu::db::Variant(int)> formula;
+};
+
+// What of a condition a statement's WHERE answers (Formula::toSql).
+struct ConditionSql {
+    std::string where;                    // in the SQL dialect; "" when no part can be put there
+    std::vector<fu::db::Variant> params;  // for its "?", in order
+    // By part (the parts joined by AND at the top, in order): the WHERE answers the part
+    // exactly, so a row the statement gives need not be tested on it again.
+    std::vector<bool> answered;
+};
+
+// How a condition is put into a statement.
+struct SqlRequest {
+    // The column of the field at a row position as the statement names it ("[Table].
+    // [Field]"); nothing where the statement cannot compare it as the formula would (a
+    // column of a view, whose values need not be kept as a table keeps them).
+    std::function<std::optional<std::string>(int position)> column;
+    // A part that reads a field without a column (or a formula field) is left out
+    // whole, as selectsKnown passes over it, rather than put in as far as it goes.
+    bool wholeParts = false;
+    std::vector<bool> leaveOut;  // by part: parts not to put in
+    // By position: date fields whose comparisons SQLite is not to answer through an
+    // index of theirs (written "+column"), so that it reads the rows through the index
+    // that serves the statement's order instead of seeking the range and sorting it.
+    std::vector<bool> unsought;
+};
+
+// The earliest date a condition lets a field have (Formula::lowerDateBound).
+struct DateBound {
+    fu::sys::DateTime date;   // midnight
+    std::vector<bool> parts;  // by part: the parts that set it
 };
 
 // A refused formula: the text says what is wrong and where (1-based character).
@@ -99,17 +131,35 @@ public:
 
     fu::db::Variant evaluate(const FormulaRow& row) const;
     // For conditions: true only when the result is True (Null and False do not select).
-    bool selects(const FormulaRow& row) const;
+    // The parts marked in `answered` (by part, as ConditionSql has them) are taken as
+    // True: the statement that gave the row answered them.
+    bool selects(const FormulaRow& row, const std::vector<bool>& answered = {}) const;
     // For conditions, on a row that has only some of its fields (`known`, by position):
     // true when every part of the condition joined by AND at its top that reads known
-    // fields alone (no formula field) is True; the other parts are passed over.
-    bool selectsKnown(const FormulaRow& row, const std::vector<bool>& known) const;
+    // fields alone (no formula field) is True; the other parts are passed over, and so
+    // are those marked in `answered`.
+    bool selectsKnown(const FormulaRow& row, const std::vector<bool>& known,
+                      const std::vector<bool>& answered = {}) const;
+
+    // Conditions in a statement. A part is put into the WHERE where the dialect can
+    // answer it: comparisons of a field with a constant (a number, True or False, a
+    // date, a text), joined by AND, OR and NOT; anything else counts as "may hold". A
+    // row the formula selects is never left out by the WHERE (Nulls, dates kept as
+    // "yyyy-mm-dd hh:mm:ss" and compared on their date part, and text compared without
+    // regard to case by Unicode's rules, where SQLite's NOCASE knows ASCII only, are
+    // translated so), and a part is marked answered only where the WHERE keeps exactly
+    // the rows it selects (text never is: its rows are tested again). Values are bound.
+    ConditionSql toSql(const SqlRequest& request) const;
+    // The earliest date the parts joined by AND at the top let the field at `position`
+    // have (its comparisons >=, > and = with a date); nothing when none sets one.
+    std::optional<DateBound> lowerDateBound(int position) const;
     // Marks the positions of the row fields the formula reads itself (not through the
     // formula fields it names).
     void markFields(std::vector<bool>& used) const;
 
 private:
     std::unique_ptr<Node> root_;
+    std::vector<const Node*> parts_;  // the parts joined by AND at the top
     ValueType type_ = ValueType::Boolean;
     bool usesRow_ = false;
     std::string text_;

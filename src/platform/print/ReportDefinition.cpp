@@ -285,6 +285,17 @@ void readTotal(ReportDefinition& d, LineReader& r, int line) {
         t.label = r.quoted("the count's label");
         if (fu::sys::trim(t.label, kSpaces).empty()) r.fail("the count's label is empty");
     }
+    if (t.kind == TotalKind::Distance) {
+        for (const auto& other : d.totals)
+            if (other.kind == TotalKind::Distance) r.fail("a definition has one DISTANCE total");
+        if (!r.takeWord("BY")) r.fail("a DISTANCE total names the order of its readings: BY {Table.Date}");
+        for (;;) {
+            t.by.push_back(r.field("the order of the readings"));
+            checkFieldTable(d, t.by.back(), r);
+            if (r.peekChar() != ',') break;
+            r.expectChar(',');
+        }
+    }
     r.expectEnd();
     d.totals.push_back(t);
 }
@@ -433,16 +444,38 @@ ReportDefinition parseDefinition(const std::string& text, const std::string& fil
         throw DefinitionError("The report definition '" + file + "' cannot be read: it names no TABLE.");
     if (d.columns.empty())
         throw DefinitionError("The report definition '" + file + "' cannot be read: it has no COLUMN.");
-    // Extra rows are counted in their group, so each must give every group field.
-    for (const auto& e : d.extras)
-        for (const auto& g : d.groups) {
+    // Extra rows are counted in their group, so each must give every group field, and
+    // the DISTANCE total's reading and the fields its readings are ordered by.
+    const TotalSpec* distance = nullptr;
+    for (const auto& t : d.totals)
+        if (t.kind == TotalKind::Distance) distance = &t;
+    std::string reading;
+    if (distance) {
+        if (!readBracedField(d.columns[static_cast<std::size_t>(distance->column)].formula, reading))
+            throw DefinitionError("The report definition '" + file + "' cannot be read: line " +
+                                  std::to_string(distance->line) +
+                                  ": a DISTANCE total needs a column that is one field, the reading.");
+        if (d.extras.empty())
+            throw DefinitionError("The report definition '" + file + "' cannot be read: line " +
+                                  std::to_string(distance->line) +
+                                  ": a DISTANCE total counts the readings of EXTRA rows, and the definition has none.");
+    }
+    for (const auto& e : d.extras) {
+        std::vector<std::pair<std::string, std::string>> needed;
+        for (const auto& g : d.groups) needed.emplace_back(g.field, "group field");
+        if (distance) {
+            for (const auto& f : distance->by) needed.emplace_back(f, "field the readings are ordered by");
+            needed.emplace_back(reading, "reading");
+        }
+        for (const auto& [field, what] : needed) {
             bool given = false;
-            for (const auto& [target, source] : e.set) given = given || equalsIgnoringAsciiCase(target, g.field);
+            for (const auto& [target, source] : e.set) given = given || equalsIgnoringAsciiCase(target, field);
             if (!given)
                 throw DefinitionError("The report definition '" + file + "' cannot be read: line " +
-                                      std::to_string(e.line) + ": the extra rows do not SET the group field {" +
-                                      g.field + "}.");
+                                      std::to_string(e.line) + ": the extra rows do not SET the " + what + " {" +
+                                      field + "}.");
         }
+    }
     // The standard names keep their place; a definition that gives no text leaves "".
     for (auto& f : d.formulas)
         if (f.line == 0) f.line = line;

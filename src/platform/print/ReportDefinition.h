@@ -33,33 +33,57 @@
 //                                               goes on over further lines of its row
 //                                               (broken after a blank or '-' where it can
 //                                               be) instead of being cut short
-//   TOTAL SUM|COUNT|MIN|MAX|DISTANCE "Heading" a total of a column, in every group
-//                                               footer and in the report's summary;
-//                                               DISTANCE: the highest value less the
-//                                               lowest (of those above 0: a meter at 0
-//                                               was not read) in each group of the
-//                                               innermost level (the whole report
-//                                               without groups), added up at the outer
-//                                               levels and in the summary
+//   TOTAL SUM|COUNT|MIN|MAX "Heading"          a total of a column, in every group
+//                                               footer and in the report's summary
 //   TOTAL COUNT "Heading" [LABEL "Fills"]      the number of the column's values, grouped
 //                                               in thousands ("90,900"); with a LABEL it
 //                                               says what it counts ("Fills: 12") and
 //                                               reads from the column's left edge on over
 //                                               the next columns that have no total
+//   TOTAL DISTANCE "Heading" BY {Maintenance Transactions.Transaction Date},
+//         {Maintenance Transactions.Date Created}
+//                                               the distance a meter covered in the
+//                                               range, in each group of the innermost
+//                                               level (the whole report without groups):
+//                                               the column is one field, the reading; the
+//                                               readings are the group's EXTRA rows'
+//                                               (those above 0: a meter at 0 was not
+//                                               read), ordered by the BY fields (the
+//                                               first a date, then, say, when each was
+//                                               entered) and then as their table holds
+//                                               them, never by size. The distance runs
+//                                               from the last reading dated before the
+//                                               range (the earliest date the selection's
+//                                               parts joined by AND give the first BY
+//                                               field; without one, or where the group
+//                                               has none before it, from the first reading
+//                                               in the range) to the last reading in the
+//                                               range: the last less the first. A reading
+//                                               lower than the one before it (a replaced
+//                                               meter, a typing error) marks the distance
+//                                               "*", explained under the summary: it stays
+//                                               the last less the first where that is not
+//                                               below 0 (a wrong reading between them does
+//                                               not count), else it is the rises from each
+//                                               reading to the next added up (the fall is
+//                                               not counted). Added up at the outer levels
+//                                               and in the summary, marked there when a
+//                                               group's is. At most one in a definition.
 //   TOTAL QUOTIENT "Heading" = "Over" / "Under"
 //                                               the total of the column "Over" divided
 //                                               by that of "Under" at the same level,
 //                                               empty when "Under" is 0 or empty
 //   EXTRA "Odometer Entries" SET {Maintenance Transactions.Asset ID} = {Odometer Entries.Asset ID},
 //         {Maintenance Transactions.Mileage} = {Odometer Entries.Mileage}
-//                                               rows of another table of the database
-//                                               that count towards DISTANCE totals only:
-//                                               each is a row of the report with the
-//                                               fields SET and the others empty, kept
-//                                               when the selection's parts (joined by AND)
-//                                               that read only those fields hold, counted
-//                                               in its group (every group field is SET),
-//                                               never printed
+//                                               rows of a table of the database (the
+//                                               report's own too) that count towards the
+//                                               DISTANCE total only: each is a row of the
+//                                               report with the fields SET and the others
+//                                               empty, read for each group (every group
+//                                               field, the reading and the BY fields are
+//                                               SET) when the selection's parts (joined by
+//                                               AND) that read only those fields hold,
+//                                               counted in its group, never printed
 //   GRANDTOTAL "Report Total"                  the summary's label
 //   HEADERLINE <formula> / FOOTERLINE <formula>  extra page header and footer lines
 //
@@ -124,8 +148,9 @@ struct ColumnSpec {
 struct TotalSpec {
     TotalKind kind = TotalKind::Sum;
     int column = 0;
-    int over = -1, under = -1;  // Quotient: the columns whose totals are divided
-    std::string label;          // Count: what is counted ("Fills"), printed before the number
+    int over = -1, under = -1;    // Quotient: the columns whose totals are divided
+    std::string label;            // Count: what is counted ("Fills"), printed before the number
+    std::vector<std::string> by;  // Distance: "Alias.Field" the readings are ordered by
     int line = 0;
 };
 

@@ -447,13 +447,43 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
             keys.emplace_back(slot, s.descending);
         }
     }
+    // A field ordered by already orders nothing further (the report window sorts 009 by
+    // its group's Asset ID once more), and named twice keeps SQLite from taking the
+    // order from an index: it would sort each asset's rows again.
     std::string order;
-    for (const auto& [slot, descending] : keys)
+    std::vector<int> ordered;
+    for (const auto& [slot, descending] : keys) {
+        if (std::find(ordered.begin(), ordered.end(), slot) != ordered.end()) continue;
+        ordered.push_back(slot);
         order += (order.empty() ? "" : ", ") +
                  b.orderTerm(b.column(slot), b.cols[static_cast<std::size_t>(slot)].type, descending);
+    }
     for (std::size_t t = 0; t < b.refs.size(); ++t)
         if (b.plainTables[t]) order += (order.empty() ? "" : ", ") + b.refs[t] + ".rowid";
-    r->sql = b.sql + (order.empty() ? "" : " ORDER BY " + order);
+    // The selection goes into the statement as far as the dialect answers it, so that
+    // SQLite reads only the rows that may be selected, through the tables' indexes;
+    // what it does not answer exactly is tested on each row it gives.
+    SqlRequest request;
+    request.column = [&b](int slot) -> std::optional<std::string> {
+        if (slot < 0 || static_cast<std::size_t>(slot) >= b.cols.size()) return std::nullopt;
+        if (!b.plainTables[static_cast<std::size_t>(b.cols[static_cast<std::size_t>(slot)].table)]) return std::nullopt;
+        return b.column(slot);
+    };
+    // The run's own reads (the ranges' sizes, the extra rows' tables) on one session.
+    std::unique_ptr<fu::db::Session> session;
+    try {
+        fu::db::OpenOptions options;
+        options.readOnly = true;
+        session = fu::db::Session::open(b.database, options);
+    } catch (const std::exception& e) {
+        throw JobError("The report's database '" + b.database + "' cannot be read: " + e.what());
+    }
+    request.unsought = wideDateRanges(*session, r->selection, b, request, keys.empty() ? -1 : keys.front().first);
+    ConditionSql statement = r->selection.toSql(request);
+    r->params = std::move(statement.params);
+    r->answered = std::move(statement.answered);
+    r->sql = b.sql + (statement.where.empty() ? "" : " WHERE " + statement.where) +
+             (order.empty() ? "" : " ORDER BY " + order);
     // The values read: those any formula, group or sort field reads; a formula field
     // may read any of them.
     r->usedSlots.assign(b.cols.size(), false);
@@ -467,59 +497,152 @@ std::shared_ptr<const ReportRun> ReportJob::run() {
     }
     for (const auto& [slot, descending] : keys) r->usedSlots[static_cast<std::size_t>(slot)] = true;
     r->usedSlots.resize(b.cols.size());
-    compileExtras(*r, b);
+    compileExtras(*session, *r, b);
     r->rows = std::make_shared<ReportRows>(*r);
     run_ = r;
     return run_;
 }
 
-void ReportJob::compileExtras(ReportRun& r, Bound& b) {
-    for (const auto& e : def_.extras) {
-        auto fail = [&](const std::string& what) {
-            throw JobError("The report definition '" + def_.file + "', line " + std::to_string(e.line) +
-                           ", extra rows: " + what);
+// The primary table's date fields whose range the selection gives in many rows, where
+// an index of the table leads with the field and another with the first field of the
+// report's order. Given a range, SQLite always seeks it through the date's index and
+// sorts the rows it finds before the first is known: quick for a fortnight, slow for
+// years of a large table, whose rows come sooner, already in order, through the order's
+// index (their dates checked there). A range of fewer than kSoughtRangeRows rows
+// (counted through the date's index, no further) is left to SQLite; a wider one is read
+// through the order's index.
+std::vector<bool> ReportJob::wideDateRanges(fu::db::Session& session, const Formula& selection, Bound& b,
+                                            const SqlRequest& request, int orderSlot) {
+    constexpr std::size_t kSoughtRangeRows = 4096;
+    std::vector<bool> wide(b.cols.size(), false);
+    if (!b.plainTables.front() || orderSlot < 0 || b.cols[static_cast<std::size_t>(orderSlot)].table != 0) return wide;
+    try {
+        const auto indexes = session.indexes(sources_.front());
+        auto leads = [&](const std::string& column) {
+            return std::any_of(indexes.begin(), indexes.end(), [&](const fu::db::IndexDef& ix) {
+                return !ix.fields.empty() && equalsIgnoringAsciiCase(ix.fields.front().name, column);
+            });
         };
+        if (!leads(b.cols[static_cast<std::size_t>(orderSlot)].column)) return wide;
+        for (std::size_t slot = 0; slot < b.cols.size(); ++slot) {
+            if (b.cols[slot].table != 0 || b.cols[slot].type != ValueType::Date || !leads(b.cols[slot].column))
+                continue;
+            SqlRequest range;
+            range.wholeParts = true;
+            range.column = [&](int s) { return s == static_cast<int>(slot) ? request.column(s) : std::nullopt; };
+            const ConditionSql where = selection.toSql(range);
+            if (where.where.empty()) continue;
+            auto rows = session.query(
+                "SELECT " + b.column(static_cast<int>(slot)) + " FROM " + b.refs.front() + " WHERE " + where.where,
+                where.params);
+            wide[slot] = rows.has(kSoughtRangeRows);
+        }
+    } catch (const JobError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw JobError("The report's database '" + b.database + "' cannot be read: " + e.what());
+    }
+    return wide;
+}
+
+void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) {
+    // Extra rows count towards the DISTANCE total alone.
+    const TotalSpec* distance = nullptr;
+    for (const auto& t : def_.totals)
+        if (t.kind == TotalKind::Distance) distance = &t;
+    if (!distance) return;
+    auto fail = [&](int line, const std::string& what) {
+        throw JobError("The report definition '" + def_.file + "', line " + std::to_string(line) + ", " + what);
+    };
+    ReportRun::Readings readings;
+    for (const auto& field : distance->by) {
+        readings.by.push_back(b.slotOf(field));
+        if (readings.by.back() < 0) fail(distance->line, "total: {" + field + "} is not a field of its table.");
+    }
+    std::string reading;
+    readBracedField(def_.columns[static_cast<std::size_t>(distance->column)].formula, reading);
+    readings.reading = b.slotOf(reading);
+    if (readings.reading < 0) fail(distance->line, "total: {" + reading + "} is not a field of its table.");
+    const auto first = static_cast<std::size_t>(readings.by.front());
+    const std::optional<DateBound> start =
+        b.cols[first].type == ValueType::Date ? r.selection.lowerDateBound(readings.by.front()) : std::nullopt;
+    if (start) readings.from = start->date;
+
+    for (const auto& e : def_.extras) {
+        auto failExtra = [&](const std::string& what) { fail(e.line, "extra rows: " + what); };
         ReportRun::Extra extra;
         extra.known.assign(b.cols.size(), false);
         std::vector<std::string> columns;
         try {
-            fu::db::OpenOptions options;
-            options.readOnly = true;
-            auto session = fu::db::Session::open(b.database, options);
-            if (!session->tableExists(e.source)) fail("the database has no table '" + e.source + "'.");
+            if (!session.tableExists(e.source)) failExtra("the database has no table '" + e.source + "'.");
             auto probe =
-                session->query("SELECT * FROM " + bracket(e.source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
+                session.query("SELECT * FROM " + bracket(e.source) + " WHERE 1 = 0", {}, fu::db::CursorKind::Snapshot);
             for (const auto& c : probe.columns()) columns.push_back(c.name);
         } catch (const JobError&) {
             throw;
         } catch (const std::exception& ex) {
-            fail(std::string("the table cannot be read: ") + ex.what());
+            failExtra(std::string("the table cannot be read: ") + ex.what());
         }
+        const bool table = std::any_of(b.databaseTables.begin(), b.databaseTables.end(),
+                                       [&](const std::string& n) { return equalsIgnoringAsciiCase(n, e.source); });
         std::string select;
         std::vector<std::string> sourceOf(b.cols.size());
         for (const auto& [target, field] : e.set) {
             const int slot = b.slotOf(target);
-            if (slot < 0) fail("{" + target + "} is not a field of the report's tables.");
+            if (slot < 0) failExtra("{" + target + "} is not a field of the report's tables.");
             auto column = std::find_if(columns.begin(), columns.end(),
                                        [&, f = field](const std::string& c) { return equalsIgnoringAsciiCase(c, f); });
-            if (column == columns.end()) fail("the table '" + e.source + "' has no field '" + field + "'.");
+            if (column == columns.end()) failExtra("the table '" + e.source + "' has no field '" + field + "'.");
             const std::string name = bracket(e.source) + "." + bracket(*column);
             select += (select.empty() ? "" : ", ") + name;
             extra.targets.push_back(slot);
             extra.known[static_cast<std::size_t>(slot)] = true;
             sourceOf[static_cast<std::size_t>(slot)] = name;
         }
-        std::string order;
-        for (const auto& g : r.groups) {
-            const auto slot = static_cast<std::size_t>(g.slot);
-            order += (order.empty() ? "" : ", ") + b.orderTerm(sourceOf[slot], b.cols[slot].type, g.descending);
+        extra.select = "SELECT " + select + " FROM " + bracket(e.source);
+        for (const auto& g : r.groups) extra.groupColumns.push_back(sourceOf[static_cast<std::size_t>(g.slot)]);
+        // The selection's parts on the fields SET (a view's columns are left to the
+        // per-row test, as for the report's own rows).
+        SqlRequest request;
+        request.wholeParts = true;
+        request.column = [&](int slot) -> std::optional<std::string> {
+            if (!table || slot < 0 || static_cast<std::size_t>(slot) >= sourceOf.size() ||
+                sourceOf[static_cast<std::size_t>(slot)].empty())
+                return std::nullopt;
+            return sourceOf[static_cast<std::size_t>(slot)];
+        };
+        ConditionSql where = r.selection.toSql(request);
+        extra.where = std::move(where.where);
+        extra.params = std::move(where.params);
+        extra.answered = std::move(where.answered);
+        std::string order, reversed;
+        for (const int slot : readings.by) {
+            const auto s = static_cast<std::size_t>(slot);
+            order += (order.empty() ? "" : ", ") + b.orderTerm(sourceOf[s], b.cols[s].type, false);
+            reversed += (reversed.empty() ? "" : ", ") + b.orderTerm(sourceOf[s], b.cols[s].type, true);
         }
-        if (std::any_of(b.databaseTables.begin(), b.databaseTables.end(),
-                        [&](const std::string& n) { return equalsIgnoringAsciiCase(n, e.source); }))
-            order += (order.empty() ? "" : ", ") + bracket(e.source) + ".rowid";
-        extra.sql = "SELECT " + select + " FROM " + bracket(e.source) + (order.empty() ? "" : " ORDER BY " + order);
+        if (table) {
+            order += ", " + bracket(e.source) + ".rowid";
+            reversed += ", " + bracket(e.source) + ".rowid DESC";
+        }
+        extra.order = " ORDER BY " + order;
+        if (start) {
+            // The last reading before the range: dated before its first day, and read.
+            request.leaveOut = start->parts;
+            ConditionSql before = r.selection.toSql(request);
+            extra.beforeWhere = sourceOf[first] + " < ? AND " + sourceOf[static_cast<std::size_t>(readings.reading)] +
+                                " > ?" + (before.where.empty() ? "" : " AND " + before.where);
+            extra.beforeParams = {Variant(start->date.toIso().substr(0, 10)), Variant(0.0)};
+            extra.beforeParams.insert(extra.beforeParams.end(), before.params.begin(), before.params.end());
+            extra.beforeAnswered = std::move(before.answered);
+            extra.beforeAnswered.resize(start->parts.size(), false);
+            for (std::size_t p = 0; p < start->parts.size(); ++p)
+                extra.beforeAnswered[p] = extra.beforeAnswered[p] || start->parts[p];
+            extra.beforeOrder = " ORDER BY " + reversed;
+        }
         r.extras.push_back(std::move(extra));
     }
+    r.readings = std::move(readings);
 }
 
 }  // namespace fu::print

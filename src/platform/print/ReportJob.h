@@ -14,6 +14,10 @@
 #include "platform/print/Formula.h"
 #include "platform/print/ReportDefinition.h"
 
+namespace fu::db {
+class Session;
+}  // namespace fu::db
+
 namespace fu::print {
 
 // Section codes: report header, page header, group header n, details, group footer n,
@@ -54,10 +58,30 @@ struct ReportRun {
         int column = 0;
         int over = -1, under = -1;
     };
-    // Rows of another table counted by DISTANCE totals: the query that reads them in
-    // group order and where its values go.
+    // The readings a DISTANCE total counts: the fields they are ordered by, the field
+    // read, and the first day of the range (the selection's earliest date for the first
+    // of those fields), before which one reading more is read, the last.
+    struct Readings {
+        std::vector<int> by;
+        int reading = -1;
+        std::optional<fu::sys::DateTime> from;
+    };
+    // Rows of a table (the report's own too) counted by the DISTANCE total, read group
+    // by group: the statements that read them (the group's conditions go first in their
+    // WHERE) and where their values go.
     struct Extra {
-        std::string sql;
+        std::string select;                     // SELECT ... FROM ...
+        std::vector<std::string> groupColumns;  // by group level: the column that holds its value
+        std::string where;                      // the selection's parts it answers, "" for none
+        std::vector<fu::db::Variant> params;
+        std::vector<bool> answered;  // the selection's parts `where` answers exactly
+        std::string order;           // ORDER BY ..., in reading order
+        // The last reading before the range (when the range has a start): the same with
+        // the start's parts replaced by "before it", the order reversed.
+        std::string beforeWhere;
+        std::vector<fu::db::Variant> beforeParams;
+        std::vector<bool> beforeAnswered;
+        std::string beforeOrder;
         std::vector<int> targets;  // the slot each value fills
         std::vector<bool> known;   // by slot: given by the extra rows
     };
@@ -75,13 +99,17 @@ struct ReportRun {
     std::vector<Formula> headerLines, footerLines;
     std::map<int, SectionFormat> sections;
     std::vector<ValueType> slotTypes;  // of each value of a row
-    // Reading: the database, the query in print order, the selection and exclusions.
+    // Reading: the database, the query in print order (the selection in its WHERE as
+    // far as the dialect answers it), the selection and exclusions.
     std::string database;
     std::string sql;
-    std::vector<bool> usedSlots;  // the values any formula, group or sort reads
+    std::vector<fu::db::Variant> params;  // for the query's "?"
+    std::vector<bool> answered;           // the selection's parts the query answers exactly
+    std::vector<bool> usedSlots;          // the values any formula, group or sort reads
     Formula selection;
     std::vector<Formula> exclusions;
-    std::vector<Extra> extras;
+    std::optional<Readings> readings;  // with a DISTANCE total
+    std::vector<Extra> extras;         // read only for a DISTANCE total
     std::shared_ptr<ReportRows> rows;
 
     int formulaIndex(const std::string& name) const;
@@ -134,7 +162,9 @@ private:
     struct Bound;
     Bound& bind();
     void unbind();
-    void compileExtras(ReportRun& run, Bound& bound);
+    void compileExtras(fu::db::Session& session, ReportRun& run, Bound& bound);
+    std::vector<bool> wideDateRanges(fu::db::Session& session, const Formula& selection, Bound& bound,
+                                     const SqlRequest& request, int orderSlot);
 
     ReportDefinition def_;
     std::vector<std::string> databases_;

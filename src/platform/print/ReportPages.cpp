@@ -60,9 +60,15 @@ struct Accumulator {
     long double number = 0;
     std::int64_t count = 0;
     Variant min, max;
+    // DISTANCE in a group of the innermost level: its readings, which come in order.
+    bool anyReading = false;
+    double first = 0, last = 0;
+    long double rises = 0;  // from each reading to the next, where it went up
+    bool fell = false;      // a reading was lower than the one before it
     // DISTANCE at the outer levels: the distances of the closed inner groups.
     long double spread = 0;
     bool anySpread = false;
+    bool spreadMarked = false;
 
     void add(const Variant& v, ValueType type) {
         if (v.isNull()) return;
@@ -78,13 +84,31 @@ struct Accumulator {
         if (min.isNull() || compareForSort(v, min, type) < 0) min = v;
         if (max.isNull() || compareForSort(v, max, type) > 0) max = v;
     }
-    // The highest value less the lowest; Null when there is none.
+    void read(double reading) {
+        if (!anyReading) {
+            first = reading;
+        } else if (reading < last) {
+            fell = true;
+        } else {
+            rises += reading - last;
+        }
+        last = reading;
+        anyReading = true;
+    }
+    // The last reading less the first, or where a reading fell and the last is the
+    // lower (a replaced meter) the rises added up; Null without a reading.
     Variant distance() const {
-        if (min.isNull() || max.isNull()) return Variant();
-        const double d = numberOf(max) - numberOf(min);
-        return std::isfinite(d) ? Variant(d) : Variant();
+        if (!anyReading) return Variant();
+        const double d = last - first;
+        const double v = d >= 0 ? d : static_cast<double>(rises);
+        return std::isfinite(v) ? Variant(v) : Variant();
     }
 };
+
+// Under the summary of a report whose DISTANCE is marked.
+const char* const kFellNote[] = {
+    "* A reading is lower than the one before it (a replaced meter, a typing error): check the readings.",
+    "   The distance is the last reading less the first; where the last is the lower, the rises between readings."};
 
 // Everything the layout needs to go on from the start of a page.
 struct State {
@@ -200,9 +224,10 @@ struct ReportDocument::Pager {
         return b;
     }
     void groupHeader(State& s, int level, const Row& row) const;
-    std::vector<Variant> totalValues(const State& s, int level) const;
+    // The totals of a level; `marked` (by total) whether a DISTANCE is marked "*".
+    std::vector<Variant> totalValues(const State& s, int level, std::vector<bool>& marked) const;
     void totalsBand(State& s, Band::Kind kind, const std::string& label, int level, int sectionCode,
-                    const std::vector<Variant>& values) const;
+                    const std::vector<Variant>& values, const std::vector<bool>& marked) const;
     void groupFooter(State& s, int level, const Row& row) const;
     void detail(State& s, const Row& row) const;
     void extra(State& s, const Row& row) const;
@@ -334,15 +359,16 @@ void ReportDocument::Pager::groupHeader(State& s, int level, const Row& row) con
     s.queue.push_back(std::move(b));
 }
 
-// The totals of a level: DISTANCE is the spread of the values in a group of the
-// innermost level (of the whole report without groups) and the sum of those spreads
+// The totals of a level: DISTANCE is the distance of the readings of a group of the
+// innermost level (of the whole report without groups) and the sum of those distances
 // above it; QUOTIENT divides two totals of the same level.
-std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int level) const {
+std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int level, std::vector<bool>& marked) const {
     const auto& acc = s.acc[static_cast<std::size_t>(level)];
     // The level whose groups measure their own spread: the innermost group's, or the
     // report's when it has no groups.
     const int innermost = levels == 0 ? 0 : levels - 1;
     std::vector<Variant> values(R().totals.size());
+    marked.assign(R().totals.size(), false);
     auto valueOf = [&](int column) -> Variant {
         for (std::size_t t = 0; t < R().totals.size(); ++t)
             if (R().totals[t].column == column) return values[t];
@@ -369,10 +395,13 @@ std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int leve
                     values[t] = Variant(static_cast<double>(a.number));
                 break;
             case TotalKind::Distance:
-                if (level == innermost)
+                if (level == innermost) {
                     values[t] = a.distance();
-                else if (a.anySpread)
+                    marked[t] = a.fell;
+                } else if (a.anySpread) {
                     values[t] = Variant(static_cast<double>(a.spread));
+                    marked[t] = a.spreadMarked;
+                }
                 break;
             case TotalKind::Quotient: {
                 const Variant over = valueOf(total.over), under = valueOf(total.under);
@@ -387,7 +416,7 @@ std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int leve
 }
 
 void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::string& label, int level, int sectionCode,
-                                       const std::vector<Variant>& values) const {
+                                       const std::vector<Variant>& values, const std::vector<bool>& marked) const {
     const auto sec = R().section(sectionCode);
     if (!sec.visible) return;
     Band b;
@@ -425,11 +454,17 @@ void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::str
                                             ? ValueType::Number
                                             : R().columns[c].type(),
                                         def.columns[c].format);
+                if (marked[t]) shown += "*";
             }
             const auto [x, w] = totalPlace(t);
             b.items.push_back(textItem(shown, x, y, w, align, FontRole::Bold));
         }
         y += lh(FontRole::Bold);
+        if (kind == Band::Summary && std::find(marked.begin(), marked.end(), true) != marked.end())
+            for (const char* note : kFellNote) {
+                b.items.push_back(textItem(note, marginLeft, y, contentW, Align::Left, FontRole::Body));
+                y += lh(FontRole::Body);
+            }
     }
     if (b.items.empty()) return;
     b.height = y + lh(FontRole::Body) / 3;
@@ -489,8 +524,9 @@ std::vector<std::string> ReportDocument::Pager::wrapLines(const std::string& tex
 
 void ReportDocument::Pager::groupFooter(State& s, int level, const Row& row) const {
     const auto& g = R().groups[static_cast<std::size_t>(level)];
-    const auto values = totalValues(s, level);
-    totalsBand(s, Band::Footer, text(&g.footer, &row), level, kSectionGroupFooter + level, values);
+    std::vector<bool> marked;
+    const auto values = totalValues(s, level, marked);
+    totalsBand(s, Band::Footer, text(&g.footer, &row), level, kSectionGroupFooter + level, values, marked);
     // A group of the innermost level hands its distances to the levels above it.
     if (level == levels - 1)
         for (std::size_t t = 0; t < R().totals.size(); ++t) {
@@ -500,6 +536,7 @@ void ReportDocument::Pager::groupFooter(State& s, int level, const Row& row) con
                 auto& a = s.acc[static_cast<std::size_t>(above)][t];
                 a.spread += numberOf(values[t]);
                 a.anySpread = true;
+                a.spreadMarked = a.spreadMarked || marked[t];
             }
         }
     for (auto& a : s.acc[static_cast<std::size_t>(level)]) a = Accumulator{};
@@ -511,7 +548,8 @@ void ReportDocument::Pager::detail(State& s, const Row& row) const {
     for (const auto& f : R().columns) values.push_back(f.isEmpty() ? Variant() : R().evaluate(f, &row));
     for (std::size_t t = 0; t < R().totals.size(); ++t) {
         const auto c = static_cast<std::size_t>(R().totals[t].column);
-        if (R().totals[t].kind == TotalKind::Distance && !isReading(values[c])) continue;
+        // A DISTANCE counts the readings of the extra rows, which come in their order.
+        if (R().totals[t].kind == TotalKind::Distance) continue;
         for (auto& level : s.acc) level[t].add(values[c], R().columns[c].type());
     }
     if (!R().section(kSectionDetails).visible) return;
@@ -531,15 +569,14 @@ void ReportDocument::Pager::detail(State& s, const Row& row) const {
     s.queue.push_back(std::move(b));
 }
 
-// An extra row counts in the DISTANCE totals of its group, and nowhere else.
+// An extra row is a reading of its group's DISTANCE total, and counts nowhere else.
 void ReportDocument::Pager::extra(State& s, const Row& row) const {
     auto& acc = s.acc[static_cast<std::size_t>(levels > 0 ? levels - 1 : 0)];
     for (std::size_t t = 0; t < R().totals.size(); ++t) {
         const auto& total = R().totals[t];
         if (total.kind != TotalKind::Distance) continue;
-        const auto& f = R().columns[static_cast<std::size_t>(total.column)];
-        const Variant v = R().evaluate(f, &row);
-        if (isReading(v)) acc[t].add(v, f.type());
+        const Variant v = R().evaluate(R().columns[static_cast<std::size_t>(total.column)], &row);
+        if (isReading(v)) acc[t].read(numberOf(v));
     }
 }
 
@@ -568,8 +605,9 @@ bool ReportDocument::Pager::generate(State& s) const {
         gap.items.push_back(rule(kUnitsPerInch / 30));
         gap.height = kUnitsPerInch / 15;
         s.queue.push_back(std::move(gap));
-        totalsBand(s, Band::Summary, R().definition->grandTotalLabel, levels, kSectionReportFooter,
-                   totalValues(s, levels));
+        std::vector<bool> marked;
+        const auto values = totalValues(s, levels, marked);
+        totalsBand(s, Band::Summary, R().definition->grandTotalLabel, levels, kSectionReportFooter, values, marked);
     }
     s.finished = true;
     return true;

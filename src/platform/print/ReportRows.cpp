@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
 #include "platform/print/ReportJob.h"
+#include "platform/system/TextCase.h"
 
 namespace fu::print {
 
@@ -94,6 +96,10 @@ Variant decode(const char*& p) {
     }
 }
 
+// The most texts a group's text value is looked for as (beyond ASCII case); a value
+// that folds in more ways has its group's rows looked for without it and picked out.
+constexpr std::size_t kMaxGroupVariants = 64;
+
 std::string systemError(int code) {
     if (code == ENOSPC || code == EDQUOT) return "the disk is full";
     return std::strerror(code);
@@ -167,15 +173,9 @@ struct ReportRows::Kept {
 };
 
 struct ReportRows::Source {
-    struct ExtraSource {
-        fu::db::Cursor cursor;
-        std::size_t next = 0;
-        std::optional<Row> waiting;  // read, not yet placed in a group
-    };
     std::unique_ptr<fu::db::Session> session;
     fu::db::Cursor cursor;
     std::size_t next = 0;
-    std::vector<ExtraSource> extras;
 };
 
 ReportRows::ReportRows(const ReportRun& run) : run_(run), kept_(std::make_unique<Kept>()) {}
@@ -185,7 +185,6 @@ ReportRows::~ReportRows() { finish(); }
 void ReportRows::finish() {
     if (!source_) return;
     // Cursors go before their session.
-    source_->extras.clear();
     source_->cursor = fu::db::Cursor();
     source_->session.reset();
     source_.reset();
@@ -228,9 +227,8 @@ void ReportRows::readMore() {
             fu::db::OpenOptions options;
             options.readOnly = true;
             source_->session = fu::db::Session::open(run_.database, options);
-            source_->cursor = source_->session->query(run_.sql);
+            source_->cursor = source_->session->query(run_.sql, run_.params);
             source_->cursor.narrowTo(run_.usedSlots);
-            for (const auto& e : run_.extras) source_->extras.push_back({source_->session->query(e.sql), 0, {}});
         }
         auto& cursor = source_->cursor;
         while (cursor.has(source_->next)) {
@@ -242,23 +240,23 @@ void ReportRows::readMore() {
             fr.formula = [this, &row](int k) {
                 return run_.evaluate(run_.formulas[static_cast<std::size_t>(k)], &*row);
             };
-            if (!run_.selection.selects(fr)) continue;
+            if (!run_.selection.selects(fr, run_.answered)) continue;
             bool excluded = false;
             for (const auto& x : run_.exclusions) excluded = excluded || x.selects(fr);
             if (excluded) continue;
-            keep(false, *row);
-            ++rowsRead_;
             bool opens = !groupRow_;
             for (std::size_t g = 0; !opens && g < run_.groups.size(); ++g) {
                 const auto slot = static_cast<std::size_t>(run_.groups[g].slot);
                 opens = !sameGroupValue((*groupRow_)[slot], (*row)[slot], run_.slotTypes[slot]);
             }
-            if (opens) {
-                readExtras(*row);
-                groupRow_ = std::move(*row);
-            }
+            // A group's readings follow its last row, so its first page needs none.
+            if (opens && groupRow_) keepReadings(*groupRow_);
+            keep(false, *row);
+            ++rowsRead_;
+            if (opens) groupRow_ = std::move(*row);
             return;
         }
+        if (groupRow_) keepReadings(*groupRow_);
         finish();
         complete_ = true;
     } catch (const JobError&) {
@@ -268,48 +266,127 @@ void ReportRows::readMore() {
     }
 }
 
-// The extra rows of the group `row` opens: those before it belong to groups without a
-// row of the report and are passed over.
-void ReportRows::readExtras(const Row& row) {
-    auto order = [this](const Row& a, const Row& b) {
-        for (const auto& g : run_.groups) {
-            const auto slot = static_cast<std::size_t>(g.slot);
-            const int c = compareForSort(a[slot], b[slot], run_.slotTypes[slot]);
-            if (c != 0) return g.descending ? -c : c;
+// The readings of the group `row` belongs to, for its DISTANCE total: the last before
+// the range (of every table's, the last in reading order) and then every one of the
+// range, each table's read in reading order and merged.
+void ReportRows::keepReadings(const Row& row) {
+    if (run_.extras.empty() || !run_.readings) return;
+    const auto& by = run_.readings->by;
+    auto before = [&](const Row& a, const Row& b) {
+        for (const int slot : by) {
+            const auto s = static_cast<std::size_t>(slot);
+            const int c = compareForSort(a[s], b[s], run_.slotTypes[s]);
+            if (c != 0) return c < 0;
         }
-        return 0;
+        return false;
     };
-    for (std::size_t e = 0; e < run_.extras.size(); ++e) {
-        const auto& extra = run_.extras[e];
-        auto& src = source_->extras[e];
-        for (;;) {
-            if (!src.waiting) {
-                if (!src.cursor.has(src.next)) break;
-                std::optional<Row> got = src.cursor.row(src.next++, fu::db::Cursor::Binary::Skip);
-                if (!got) continue;
-                Row values(run_.slotTypes.size());
-                for (std::size_t k = 0; k < extra.targets.size() && k < got->size(); ++k)
-                    values[static_cast<std::size_t>(extra.targets[k])] = std::move((*got)[k]);
-                src.waiting = std::move(values);
-            }
-            const int c = order(*src.waiting, row);
-            if (c > 0) break;
-            if (c == 0) {
-                FormulaRow fr;
-                fr.values = &*src.waiting;
-                bool kept = run_.selection.selectsKnown(fr, extra.known);
-                for (const auto& x : run_.exclusions) {
-                    std::vector<bool> reads(extra.known.size());
-                    x.markFields(reads);
-                    bool answerable = reads.size() <= extra.known.size();
-                    for (std::size_t k = 0; answerable && k < reads.size(); ++k)
-                        answerable = !reads[k] || extra.known[k];
-                    if (answerable && x.selects(fr)) kept = false;
-                }
-                if (kept) keep(true, *src.waiting);
-            }
-            src.waiting.reset();
+    auto inGroup = [&](const Row& r) {
+        for (const auto& g : run_.groups) {
+            const auto s = static_cast<std::size_t>(g.slot);
+            if (!sameGroupValue(r[s], row[s], run_.slotTypes[s])) return false;
         }
+        return true;
+    };
+    struct Reader {
+        const ReportRun::Extra* extra = nullptr;
+        fu::db::Cursor cursor;
+        std::size_t next = 0;
+        const std::vector<bool>* answered = nullptr;
+        // The next row of the group that the selection's parts on its fields keep.
+        std::optional<Row> take(const ReportRun& run, const std::function<bool(const Row&)>& inGroup) {
+            while (cursor.has(next)) {
+                std::optional<Row> got = cursor.row(next++, fu::db::Cursor::Binary::Skip);
+                if (!got) continue;
+                Row values(run.slotTypes.size());
+                for (std::size_t k = 0; k < extra->targets.size() && k < got->size(); ++k)
+                    values[static_cast<std::size_t>(extra->targets[k])] = std::move((*got)[k]);
+                if (!inGroup(values)) continue;
+                FormulaRow fr;
+                fr.values = &values;
+                if (!run.selection.selectsKnown(fr, extra->known, *answered)) continue;
+                bool excluded = false;
+                for (const auto& x : run.exclusions) {
+                    std::vector<bool> reads(extra->known.size());
+                    x.markFields(reads);
+                    bool answerable = reads.size() <= extra->known.size();
+                    for (std::size_t k = 0; answerable && k < reads.size(); ++k)
+                        answerable = !reads[k] || extra->known[k];
+                    excluded = excluded || (answerable && x.selects(fr));
+                }
+                if (!excluded) return values;
+            }
+            return std::nullopt;
+        }
+    };
+    // The group's values to look for, by level: a text by each of its spellings beyond
+    // ASCII case (NOCASE folds ASCII alone), one statement each so that each reads the
+    // index in order; Null as Null; a level with none is not looked for by value.
+    std::vector<std::vector<Variant>> values;
+    for (const auto& g : run_.groups) {
+        const auto s = static_cast<std::size_t>(g.slot);
+        std::vector<Variant> level;
+        if (row[s].isNull() || run_.slotTypes[s] != ValueType::Text) {
+            level.push_back(row[s]);
+        } else if (auto variants = fu::sys::foldedVariants(row[s].toText(), kMaxGroupVariants)) {
+            for (auto& v : *variants) level.emplace_back(std::move(v));
+        }
+        values.push_back(std::move(level));
+    }
+    std::vector<std::vector<const Variant*>> keys{{}};
+    for (const auto& level : values) {
+        std::vector<std::vector<const Variant*>> next;
+        for (const auto& key : keys) {
+            if (level.empty()) next.push_back(key);
+            for (const auto& v : level) {
+                next.push_back(key);
+                next.back().push_back(&v);
+            }
+        }
+        keys = std::move(next);
+    }
+    auto open = [&](const ReportRun::Extra& e, const std::vector<const Variant*>& key, const std::string& where,
+                    const std::vector<Variant>& params, const std::string& order, const std::vector<bool>& answered) {
+        std::string sql;
+        std::vector<Variant> bound;
+        for (std::size_t g = 0, k = 0; g < values.size(); ++g) {
+            if (values[g].empty()) continue;
+            const Variant& v = *key[k++];
+            sql += (sql.empty() ? "" : " AND ") + e.groupColumns[g] + (v.isNull() ? " IS NULL" : " = ?");
+            if (!v.isNull()) bound.push_back(v);
+        }
+        if (!where.empty()) sql += (sql.empty() ? "" : " AND ") + where;
+        bound.insert(bound.end(), params.begin(), params.end());
+        Reader r;
+        r.extra = &e;
+        r.answered = &answered;
+        r.cursor = source_->session->query(e.select + (sql.empty() ? "" : " WHERE " + sql) + order, bound);
+        return r;
+    };
+    const std::function<bool(const Row&)> group = inGroup;
+    if (run_.readings->from) {
+        std::optional<Row> last;
+        for (const auto& e : run_.extras)
+            for (const auto& key : keys) {
+                Reader r = open(e, key, e.beforeWhere, e.beforeParams, e.beforeOrder, e.beforeAnswered);
+                std::optional<Row> got = r.take(run_, group);
+                if (got && (!last || !before(*got, *last))) last = std::move(got);
+            }
+        if (last) keep(true, *last);
+    }
+    std::vector<Reader> readers;
+    std::vector<std::optional<Row>> heads;
+    for (const auto& e : run_.extras)
+        for (const auto& key : keys) {
+            readers.push_back(open(e, key, e.where, e.params, e.order, e.answered));
+            heads.push_back(readers.back().take(run_, group));
+        }
+    for (;;) {
+        std::size_t next = heads.size();
+        for (std::size_t k = 0; k < heads.size(); ++k)
+            if (heads[k] && (next == heads.size() || before(*heads[k], *heads[next]))) next = k;
+        if (next == heads.size()) break;
+        keep(true, *heads[next]);
+        heads[next] = readers[next].take(run_, group);
     }
 }
 

@@ -10,7 +10,8 @@
 // workstations change meanwhile, and memory holds no more than a block of rows whatever
 // the report's size. Once every row has been read the database is closed.
 //
-// Extra rows (EXTRA in the definition) follow the first row of their group.
+// Extra rows (EXTRA in the definition), read only for a DISTANCE total, follow the last
+// row of their group, in the order of the total's readings.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,7 +56,7 @@ private:
     struct Kept;
     struct Source;
     void readMore();
-    void readExtras(const fu::db::Row& row);
+    void keepReadings(const fu::db::Row& row);
     void keep(bool extra, const fu::db::Row& values);
     void finish();
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fu::sys {
 
@@ -26,5 +29,13 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 int compareIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix);
+
+// The texts equal to a UTF-8 text without regard to case by Unicode's simple case
+// folding, character by character (how QString compares without regard to case, and
+// so the report engine's formulas and groups), each written once up to the case of
+// ASCII letters: what a statement comparing with SQLite's NOCASE must name to find
+// every one of them ("Pk" gives "Pk" and "P" KELVIN SIGN; "é" gives "é" and "É").
+// Nothing when there would be more than `limit`.
+std::optional<std::vector<std::string>> foldedVariants(const std::string& text, std::size_t limit);
 
 }  // namespace fu::sys

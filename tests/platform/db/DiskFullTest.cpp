@@ -1,6 +1,7 @@
-// A full disk under the data folder: every write of the engine, its lock file's
-// included, is an error of the call (3026) in a process that goes on, and the file
-// keeps what it held.
+// A full disk under the data folder: every write of the engine is an error of the call
+// (3026) in a process that goes on, and the file keeps what it held. The lock file's room
+// is reserved when it is made: that open is refused on a full disk, and the row locks and
+// AutoNumber counters written into it afterwards go through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,15 +24,16 @@ TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProce
         const char* what;
         std::function<void(HelperProcess&, const std::string&)> before;  // with room
         std::string act;                                                 // on the full disk, then with room
+        bool reserved = false;  // written into the lock file's reserved room: goes through on the full disk
     } cases[] = {
         {"a row lock", [](HelperProcess& h, const std::string& db) { ASSERT_EQ(h.call("open " + db), "ok"); },
-         "lock Vehicles 2"},
+         "lock Vehicles 2", true},
         {"a new key inside a transaction",
          [](HelperProcess& h, const std::string& db) {
              ASSERT_EQ(h.call("open " + db), "ok");
              ASSERT_EQ(h.call("begin"), "ok");
          },
-         "insert Vehicles Code C9"},
+         "insert Vehicles Code C9", true},
         {"a commit",
          [](HelperProcess& h, const std::string& db) {
              ASSERT_EQ(h.call("open " + db), "ok");
@@ -44,7 +46,7 @@ TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProce
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SmallFileSystem disk(2 << 20);
+        SmallFileSystem disk(16 << 20);
         if (!disk.mounted()) GTEST_SKIP() << disk.reason();
         const std::string db = makeDatabase((disk.path() / "KD.MDB").string(), 3);
         HelperProcess h("engine", "WS-A");
@@ -52,9 +54,14 @@ TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProce
         const std::string act = c.act == "open " ? c.act + db : c.act;
         EXPECT_EQ(disk.leaveFree(0), 0u);
         const std::string refused = h.call(act);
-        EXPECT_EQ(refused.rfind("error 3026 ", 0), 0u) << refused;
-        EXPECT_NE(refused.find("Not enough space on disk."), std::string::npos) << refused;
-        // The process is alive; with room again the same call goes through.
+        if (c.reserved) {
+            EXPECT_EQ(refused.rfind("ok", 0), 0u) << refused;
+        } else {
+            EXPECT_EQ(refused.rfind("error 3026 ", 0), 0u) << refused;
+            EXPECT_NE(refused.find("Not enough space on disk."), std::string::npos) << refused;
+        }
+        // The process is alive; with room again the same call goes through (a row lock
+        // taken again is counted again).
         disk.makeRoom();
         EXPECT_EQ(h.call(act).rfind("ok", 0), 0u);
         EXPECT_EQ(h.call("close"), "ok");
@@ -66,15 +73,15 @@ TEST_F(DiskFullTest, EveryWriteOnAFullDiskIsTheDiskFullErrorOfItsCallAndTheProce
     }
 }
 
-// A statement's rows are locked one by one before it writes: when the disk fills after
-// some were taken, those go back with the error, so nobody else waits on them.
+// A statement's rows are locked one by one before it writes: when its write meets the full
+// disk, the locks taken go back with the error, so nobody else waits on them.
 TEST_F(DiskFullTest, AStatementRefusedOnAFullDiskLeavesNoRowLocked) {
-    SmallFileSystem disk(2 << 20);
+    SmallFileSystem disk(16 << 20);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
     const std::string db = makeDatabase((disk.path() / "KD.MDB").string(), 3);
     auto writer = Session::open(db);
     auto other = Session::open(db);
-    // The first row's lock has room on the disk from here on; the others' need more.
+    // (The row locks have their room in the lock file; the statement's write has none.)
     writer->lockRow("Vehicles", 1);
     writer->unlockRow("Vehicles", 1);
     EXPECT_EQ(disk.leaveFree(0), 0u);

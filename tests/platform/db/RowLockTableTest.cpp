@@ -23,6 +23,8 @@ protected:
         path = dataPath("table.ldb");
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
+        // As the lock file holds it: the whole table there from the file's making.
+        ASSERT_EQ(::ftruncate(fd, kBase + kSmall * RowLockTable::kEntryBytes), 0);
     }
     void TearDown() override {
         ::close(fd);

@@ -287,21 +287,33 @@ bool writeSlotRecord(int fd, int slot, const std::string& mark) {
 }
 
 // A workstation of an earlier build lays out its locks differently: neither would see
-// the other's row locks, so a session never joins a file such a session holds open.
-// Here the earlier build's session is its slot held with the record that build writes.
-TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoined) {
+// the other's row locks, so a session never joins a file such a session holds open, and
+// says which workstation holds it. Here the earlier build's session is its slot held with
+// the record that build writes (the build before this one did not make the file whole:
+// its shorter file is not taken for damage).
+TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoinedAndItsWorkstationIsNamed) {
     auto first = Session::open(path);
     const int slot = 200;
-    const int fd = holdSlot(lockFilePath(path), slot);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(writeSlotRecord(fd, slot, "FU1"));
-    auto e = errorOf([&] { Session::open(path); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->number(), 3051);
-    EXPECT_NE(e->description().find("another version of the program"), std::string::npos) << e->description();
-    EXPECT_NE(first->readRow("Vehicles", 1), std::nullopt) << "the session already in goes on";
-    ::close(fd);  // that workstation leaves: the file is joined again
-    EXPECT_FALSE(errorOf([&] { Session::open(path); }));
+    for (const char* mark : {"FU1", "FU2"}) {
+        SCOPED_TRACE(mark);
+        const int fd = holdSlot(lockFilePath(path), slot);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(writeSlotRecord(fd, slot, mark));
+        for (const off_t length : {off_t{6} << 20, off_t{3} << 20}) {
+            ASSERT_EQ(::ftruncate(fd, length), 0);
+            auto e = errorOf([&] { Session::open(path); });
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->number(), 3051);
+            EXPECT_NE(e->description().find("open on workstation 'OTHERPC', which runs another version of the program"),
+                      std::string::npos)
+                << e->description();
+            EXPECT_EQ(e->description().find("permission"), std::string::npos) << e->description();
+        }
+        ASSERT_EQ(::ftruncate(fd, off_t{6} << 20), 0);
+        EXPECT_NE(first->readRow("Vehicles", 1), std::nullopt) << "the session already in goes on";
+        ::close(fd);  // that workstation leaves: the file is joined again
+        EXPECT_FALSE(errorOf([&] { Session::open(path); }));
+    }
 }
 
 // A session of this build that has taken its slot but not yet written its record (its
@@ -314,7 +326,7 @@ TEST_F(RowLockTest, ASessionWhoseRecordIsStillOnItsWayIsWaitedFor) {
     ASSERT_GE(fd, 0);
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        writeSlotRecord(fd, slot, "FU2");
+        writeSlotRecord(fd, slot, "FU3");
     });
     const auto e = errorOf([&] { Session::open(path); });
     late.join();

@@ -115,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "GROUP {Vehicles.Class ID}\nEXTRA \"Odometer\" SET {Vehicles.Mileage} = {Odometer.Mileage}\n" +
                       kColumn,
                   "line 4: the extra rows do not SET the group field {Vehicles.Class ID}."},
+        // A DISTANCE total: the order of its readings, one field read, the EXTRA rows it
+        // counts, each giving what the total orders and reads.
+        Malformed{kHead + kColumn + "TOTAL DISTANCE \"A\"\n",
+                  "line 4: a DISTANCE total names the order of its readings: BY {Table.Date}."},
+        Malformed{kHead + kColumn + "TOTAL DISTANCE \"A\" BY Vehicles.Date\n",
+                  "line 4: the order of the readings must be a field in braces, as {Table.Field}."},
+        Malformed{kHead + kColumn +
+                      "COLUMN \"B\" WIDTH 1 = {Vehicles.Mileage}\nTOTAL DISTANCE \"A\" BY {Vehicles.Date}\n" +
+                      "TOTAL DISTANCE \"B\" BY {Vehicles.Date}\n",
+                  "line 6: a definition has one DISTANCE total."},
+        Malformed{kHead + "COLUMN \"A\" WIDTH 1 = {Vehicles.Mileage} + 1\nTOTAL DISTANCE \"A\" BY {Vehicles.Date}\n",
+                  "line 4: a DISTANCE total needs a column that is one field, the reading."},
+        Malformed{kHead + "COLUMN \"A\" WIDTH 1 = {Vehicles.Mileage}\nTOTAL DISTANCE \"A\" BY {Vehicles.Date}\n",
+                  "line 4: a DISTANCE total counts the readings of EXTRA rows, and the definition has none."},
+        Malformed{kHead + "EXTRA \"Odometer\" SET {Vehicles.Mileage} = {Odometer.Mileage}\n" +
+                      "COLUMN \"A\" WIDTH 1 = {Vehicles.Mileage}\nTOTAL DISTANCE \"A\" BY {Vehicles.Date}\n",
+                  "line 3: the extra rows do not SET the field the readings are ordered by {Vehicles.Date}."},
+        Malformed{kHead + "EXTRA \"Odometer\" SET {Vehicles.Date} = {Odometer.Date}\n" +
+                      "COLUMN \"A\" WIDTH 1 = {Vehicles.Mileage}\nTOTAL DISTANCE \"A\" BY {Vehicles.Date}\n",
+                  "line 3: the extra rows do not SET the reading {Vehicles.Mileage}."},
         Malformed{kHead + kColumn + "TOTAL SUM \"B\"\n", "line 4: no column before this line has the heading 'B'."},
         Malformed{kHead + kColumn + "TOTAL SUM \"A\"\nTOTAL MAX \"A\"\n",
                   "line 5: the column 'A' has a total already."},
