@@ -17,22 +17,11 @@
 #include "platform/forms/TextBox.h"
 #include "platform/forms/TypeAhead.h"
 
-// The window system's entry for keys, as Qt's test library gives it.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-                                    const QString& text, bool autorep, ushort count);
-
 namespace fu::forms::test {
 namespace {
 
-// A key pressed and released on the keyboard while window has the window system's focus.
-void systemKey(QWindow* window, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = {}) {
-    qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
-}
-
-void systemType(QWindow* window, const QString& text) {
-    for (QChar c : text) systemKey(window, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), c);
-}
+using fu::test::pressWindowKey;
+using fu::test::typeWindowText;
 
 // The transaction window's first boxes: the date's check on leaving it fills the fiscal
 // year and locks it and the period (the focus goes on to the work order), or refuses the
@@ -129,7 +118,18 @@ protected:
         f.txtDate->setText(date);
         return f;
     }
-    static QWindow* windowOf(Form& f) { return f.windowHandle(); }
+    // The box, shown and hidden again (a box just answered), and the window with the focus
+    // in its work order box.
+    frmTyped& openAfterABoxWent(frmQuestion*& gone) {
+        gone = &Forms::get<frmQuestion>();
+        gone->Show();
+        settle();
+        gone->Hide();
+        auto& f = openWithDate("6/20/2026");
+        f.txtWorkOrder->SetFocus();
+        settle();
+        return f;
+    }
 };
 
 // The date's check, which runs after the Tab's focus change, fills and locks the year the
@@ -137,9 +137,9 @@ protected:
 // order, where the focus is once the check has run, not into the year it overwrites.
 TEST_F(TypeAhead, KeysTypedAfterTheTabWaitForTheCheckOfTheBoxLeft) {
     auto& f = openWithDate("6/20/2026");
-    QWindow* w = windowOf(f);
-    systemKey(w, Qt::Key_Tab);
-    systemType(w, "WO-123");
+    Form* w = &f;
+    pressWindowKey(w, Qt::Key_Tab);
+    typeWindowText(w, "WO-123");
     EXPECT_EQ(f.checks, 0) << "the check has not run yet: the keys came before it";
     EXPECT_GT(heldInputCount(), 0U);
     EXPECT_EQ(f.txtYear->Text(), "");
@@ -154,10 +154,10 @@ TEST_F(TypeAhead, KeysTypedAfterTheTabWaitForTheCheckOfTheBoxLeft) {
 // A typed-ahead Enter presses OK once what was typed before it is in its box.
 TEST_F(TypeAhead, ATypedAheadEnterPressesOKAfterTheKeysBeforeIt) {
     auto& f = openWithDate("6/20/2026");
-    QWindow* w = windowOf(f);
-    systemKey(w, Qt::Key_Tab);
-    systemType(w, "WO-9");
-    systemKey(w, Qt::Key_Return, "\r");
+    Form* w = &f;
+    pressWindowKey(w, Qt::Key_Tab);
+    typeWindowText(w, "WO-9");
+    pressWindowKey(w, Qt::Key_Return, {}, "\r");
     settle();
     EXPECT_EQ(f.okSaw, std::vector<std::string>{"WO-9"});
 }
@@ -167,7 +167,7 @@ TEST_F(TypeAhead, ATypedAheadEnterPressesOKAfterTheKeysBeforeIt) {
 // focus selects). What is typed into a box that opened meanwhile goes into that box.
 TEST_F(TypeAhead, KeysTypedBeforeACheckOpensABoxGoWhereTheFocusIsAfterIt) {
     auto& f = openWithDate("6/31/2026");
-    QWindow* w = windowOf(f);
+    Form* w = &f;
     std::string replyWhileOpen;
     std::size_t heldWhileOpen = 0;
     f.onRefusal = [&] {
@@ -176,17 +176,17 @@ TEST_F(TypeAhead, KeysTypedBeforeACheckOpensABoxGoWhereTheFocusIsAfterIt) {
         q.onShown = [&](frmQuestion& box) {
             QTimer::singleShot(0, &box, [&] {
                 heldWhileOpen = heldInputCount();
-                QWindow* bw = box.windowHandle();
-                systemType(bw, "yes");
-                systemKey(bw, Qt::Key_Return, "\r");
+                Form* bw = &box;
+                typeWindowText(bw, "yes");
+                pressWindowKey(bw, Qt::Key_Return, {}, "\r");
             });
         };
         q.Show(Modal);
         replyWhileOpen = q.reply;
     };
     dialogs->expectMsgBox("That is not a valid date. Please try again.", MbCritical, IdOK);
-    systemKey(w, Qt::Key_Tab);
-    systemType(w, "7/1");
+    pressWindowKey(w, Qt::Key_Tab);
+    typeWindowText(w, "7/1");
     settle();
     EXPECT_EQ(heldWhileOpen, 6U) << "the date's three keys, pressed and released, waited while the box was open";
     EXPECT_EQ(replyWhileOpen, "yes") << "the box took what was typed into it, and only that";
@@ -200,16 +200,16 @@ TEST_F(TypeAhead, KeysTypedBeforeACheckOpensABoxGoWhereTheFocusIsAfterIt) {
 // one that had it during the wait.
 TEST_F(TypeAhead, KeysTypedDuringAWaitReachTheControlThatHasTheFocusAfterIt) {
     auto& f = openWithDate("6/20/2026");
-    QWindow* w = windowOf(f);
+    Form* w = &f;
     QObject::connect(f.OKButton, &CommandButton::Click, &f, [&] {
         BusyScope waiting;
-        systemType(w, "WO-");
+        typeWindowText(w, "WO-");
         DoEvents();
-        systemType(w, "77");
+        typeWindowText(w, "77");
         DoEvents();
         f.txtWorkOrder->SetFocus();
     });
-    systemKey(w, Qt::Key_Return, "\r");
+    pressWindowKey(w, Qt::Key_Return, {}, "\r");
     EXPECT_EQ(f.txtDate->Text(), "6/20/2026") << "nothing reached the box that had the focus during the wait";
     settle();
     EXPECT_EQ(f.txtWorkOrder->Text(), "WO-77");
@@ -222,7 +222,7 @@ TEST_F(TypeAhead, KeysTypedDuringAWaitReachTheControlThatHasTheFocusAfterIt) {
 TEST_F(TypeAhead, ACancelClickGoesBeforeThePendingCheckAndAClickOnABoxWaitsForIt) {
     {
         auto& f = openWithDate("6/31/2026");
-        systemKey(windowOf(f), Qt::Key_Tab);
+        pressWindowKey(&f, Qt::Key_Tab);
         mouseClick(f.CancelButton);
         EXPECT_EQ(heldInputCount(), 0U);
         settle();
@@ -231,7 +231,7 @@ TEST_F(TypeAhead, ACancelClickGoesBeforeThePendingCheckAndAClickOnABoxWaitsForIt
     }
     {
         auto& f = openWithDate("6/20/2026");
-        systemKey(windowOf(f), Qt::Key_Tab);
+        pressWindowKey(&f, Qt::Key_Tab);
         fu::test::mouseClick(f.txtPeriod);
         EXPECT_GT(heldInputCount(), 0U);
         EXPECT_EQ(f.checks, 0);
@@ -245,20 +245,14 @@ TEST_F(TypeAhead, ACancelClickGoesBeforeThePendingCheckAndAClickOnABoxWaitsForIt
 // A key the window system gave to a window that is no longer shown (a box just answered,
 // a detail window just closed) goes to the window that has the focus.
 TEST_F(TypeAhead, AKeyGivenToAWindowThatWentReachesTheWindowWithTheFocus) {
-    auto& question = Forms::get<frmQuestion>();
-    question.Show();
-    settle();
-    QWindow* gone = question.windowHandle();
-    question.Hide();
-    auto& f = openWithDate("6/20/2026");
-    f.txtWorkOrder->SetFocus();
-    settle();
+    frmQuestion* gone = nullptr;
+    auto& f = openAfterABoxWent(gone);
     ASSERT_EQ(QGuiApplication::focusWindow(), f.windowHandle());
-    systemType(gone, "WO-5");
+    typeWindowText(gone, "WO-5");
     settle();
     EXPECT_EQ(f.txtWorkOrder->Text(), "WO-5");
-    EXPECT_EQ(question.txtReply->Text(), "");
-    question.Unload();
+    EXPECT_EQ(gone->txtReply->Text(), "");
+    gone->Unload();
 }
 
 // What is typed after the key that opens a window (Insert in a list), before the window
@@ -270,9 +264,9 @@ TEST_F(TypeAhead, KeysTypedWhileAWindowOpensGoIntoIt) {
     QObject::connect(f.txtWorkOrder, &TextBox::KeyDown, &f, [](int& keyCode, int) {
         if (keyCode == 45) Forms::get<frmQuestion>().Show();  // Insert
     });
-    QWindow* w = windowOf(f);
-    systemKey(w, Qt::Key_Insert);
-    systemType(w, "yes");
+    Form* w = &f;
+    pressWindowKey(w, Qt::Key_Insert);
+    typeWindowText(w, "yes");
     EXPECT_EQ(f.txtWorkOrder->Text(), "");
     settle();
     auto* question = Forms::existing<frmQuestion>();
@@ -286,15 +280,9 @@ TEST_F(TypeAhead, KeysTypedWhileAWindowOpensGoIntoIt) {
 // while a piece of its work lets the window's other events run (a pause, a window waiting
 // to be painted), which would run their handlers in the middle of that work.
 TEST_F(TypeAhead, WaitingKeysAreNotGivenAgainInTheMiddleOfTheProgramsWork) {
-    auto& question = Forms::get<frmQuestion>();
-    question.Show();
-    settle();
-    QWindow* gone = question.windowHandle();
-    question.Hide();
-    auto& f = openWithDate("6/20/2026");
-    f.txtWorkOrder->SetFocus();
-    settle();
-    systemType(gone, "W");  // waits for the window with the focus
+    frmQuestion* gone = nullptr;
+    auto& f = openAfterABoxWent(gone);
+    typeWindowText(gone, "W");  // waits for the window with the focus
     ASSERT_EQ(heldInputCount(), 2U);
     // The program's work pauses (and lets the window's other events run): the key is not
     // given in the middle of it, but once the work is done.
@@ -302,7 +290,7 @@ TEST_F(TypeAhead, WaitingKeysAreNotGivenAgainInTheMiddleOfTheProgramsWork) {
     EXPECT_EQ(f.txtWorkOrder->Text(), "");
     settle();
     EXPECT_EQ(f.txtWorkOrder->Text(), "W");
-    question.Unload();
+    gone->Unload();
 }
 
 // Nothing waits for ever: a focus report whose box goes before it runs counts as run.
@@ -315,7 +303,7 @@ TEST_F(TypeAhead, AReportWhoseBoxWentReleasesTheKeys) {
     delete extra;       // before it ran
     f.txtWorkOrder->SetFocus();
     settle();
-    systemType(windowOf(f), "A1");
+    typeWindowText(&f, "A1");
     settle();
     EXPECT_EQ(heldInputCount(), 0U);
     EXPECT_EQ(f.txtWorkOrder->Text(), "A1");
