@@ -26,9 +26,9 @@ using fu::test::typeWindowText;
 // The transaction window's first boxes: the date's check on leaving it fills the fiscal
 // year and locks it and the period (the focus goes on to the work order), or refuses the
 // date and sends the focus back; OK and Cancel with its cancelling flag.
-class frmTyped : public Form {
+class frmTyped : public OkCancelForm {
 public:
-    frmTyped() : Form("frmTyped") {
+    frmTyped() : OkCancelForm("frmTyped") {
         resize(400, 260);
         int top = 10;
         for (TextBox** b : {&txtDate, &txtYear, &txtPeriod, &txtWorkOrder}) {
@@ -39,25 +39,15 @@ public:
             (*b)->setGeometry(10, top, 150, 24);
             top += 30;
         }
-        OKButton = add<CommandButton>("OKButton");
-        OKButton->setGeometry(200, 10, 80, 28);
-        OKButton->setDefault(true);
-        CancelButton = add<CommandButton>("CancelButton");
-        CancelButton->setGeometry(200, 50, 80, 28);
-        CancelButton->setCancel(true);
+        addOkAndCancel();
         connect(txtDate, &TextBox::LostFocus, this, [this] { txtDate_LostFocus(); });
         connect(txtWorkOrder, &TextBox::GotFocus, this, [this] { txtWorkOrder->lineEdit()->selectAll(); });
         connect(OKButton, &CommandButton::Click, this, [this] { okSaw.push_back(txtWorkOrder->Text()); });
-        connect(CancelButton, &CommandButton::Click, this, [this] { Unload(); });
-        connect(CancelButton, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling = true; });
     }
     TextBox* txtDate;
     TextBox* txtYear;
     TextBox* txtPeriod;
     TextBox* txtWorkOrder;
-    CommandButton* OKButton;
-    CommandButton* CancelButton;
-    bool cancelling = false;
     int checks = 0;
     std::vector<std::string> okSaw;  // the work order as OK found it
     std::function<void()> onRefusal;
@@ -109,15 +99,7 @@ public:
 
 class TypeAhead : public FormsTest {
 protected:
-    frmTyped& openWithDate(const std::string& date) {
-        auto& f = Forms::get<frmTyped>();
-        f.Show();
-        settle();
-        f.txtDate->SetFocus();
-        settle();
-        f.txtDate->setText(date);
-        return f;
-    }
+    static frmTyped& openWithDate(const std::string& date) { return showWithFocusIn(&frmTyped::txtDate, date); }
     // The box, shown and hidden again (a box just answered), and the window with the focus
     // in its work order box.
     frmTyped& openAfterABoxWent(frmQuestion*& gone) {
