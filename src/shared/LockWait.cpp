@@ -1,11 +1,13 @@
 #include "shared/LockWait.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/db/Errors.h"
 #include "platform/db/ado/AdoError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/system/RuntimeError.h"
 
 namespace LockWait {
@@ -50,6 +52,9 @@ std::optional<long> WaitOutLocks(const std::function<void()>& operation, const P
                                  const std::function<void(const fu::sys::RuntimeError&)>& reportFailure) {
     // Conflicts since the last notice: the notice comes after the 11th, 22nd, 33rd...
     int tries = 0;
+    // Once the wait has begun, what the user types waits for its end (the notice's box
+    // takes its own keys), also while pending window messages run between the tries.
+    std::optional<BusyScope> waiting;
     for (;;) {
         try {
             operation();
@@ -63,6 +68,7 @@ std::optional<long> WaitOutLocks(const std::function<void()>& operation, const P
                 MsgBox(kOwnLockMessage, MbExclamation);
                 return e.number();
             }
+            if (!waiting) waiting.emplace();
             {
                 HourglassScope hourglass;
                 Sleep(1000);

@@ -7,6 +7,7 @@
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
 
 namespace {
@@ -43,7 +44,7 @@ void frmMessageWaitWindow::show(const std::string& caption, const std::string& t
     w.lblMessage->setCaption(text);
     // Painted now: the work that follows keeps the user interface from painting it.
     w.Refresh();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    fu::forms::ProcessWindowEvents();
 }
 
 void frmMessageWaitWindow::close() {

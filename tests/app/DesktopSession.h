@@ -28,6 +28,7 @@ public:
 
     std::string mainDb() const { return (data_ / "KD.MDB").string(); }
     std::string usersDb() const { return (data_ / "KD_USERS.MDB").string(); }
+    std::string queriesDb() const { return (data_ / "KD_SANDS.MDB").string(); }
 
 private:
     std::filesystem::path data_, home_, config_, runtime_;

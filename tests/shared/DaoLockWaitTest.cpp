@@ -3,6 +3,7 @@
 #include "DaoTestSupport.h"
 #include "platform/db/dao/DaoConstants.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/TextBox.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 
@@ -195,6 +196,56 @@ TEST_F(DaoLockWait, PromptPolicyReportsOtherFailuresAndOffersRetry) {
     GenericDAO::DaoEditPrompt(*snapshot, err);
     EXPECT_EQ(err, editNumber);
     snapshot->Close();
+}
+
+// A row's window: the code box has the focus while the row's edit waits; the window puts
+// it in the notes once the row is its own.
+class frmHeldRow : public Form {
+public:
+    frmHeldRow() : Form("frmHeldRow") {
+        resize(300, 120);
+        txtCode = add<TextBox>("txtCode");
+        txtCode->setGeometry(10, 10, 150, 24);
+        txtNotes = add<TextBox>("txtNotes");
+        txtNotes->setGeometry(10, 40, 150, 24);
+    }
+    TextBox* txtCode;
+    TextBox* txtNotes;
+};
+
+// What the user types while an edit waits out another workstation's lock (window events
+// run between its tries) reaches, in order, the box that has the focus once the row is
+// taken, not the box that had it during the wait.
+TEST_F(DaoLockWait, KeysTypedDuringTheWaitReachTheBoxThatHasTheFocusAfterIt) {
+    HelperProcess holder("dao holder", "WS-B");
+    ASSERT_EQ(holder.call("open " + path), "ok");
+    ASSERT_EQ(holder.call("edit Divisions 2"), "ok");
+    auto& f = Forms::get<frmHeldRow>();
+    f.Show();
+    settle();
+    f.txtCode->SetFocus();
+    settle();
+    const int sleepsBefore = fakeClock().sleepCount();
+    fakeClock().onSleep([&](int count) {
+        const int pause = count - sleepsBefore;
+        if (pause == 1) fu::test::typeWindowText(&f, "Brake");
+        if (pause == 2) fu::test::typeWindowText(&f, "s fixed");
+        if (pause == 3) {
+            EXPECT_EQ(holder.call("release"), "ok");
+        }
+    });
+    int err = -1;
+    GenericDAO::DaoEdit(*row(2), err);
+    fakeClock().onSleep({});
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(f.txtCode->Text(), "") << "nothing reached the box that had the focus during the wait";
+    f.txtNotes->SetFocus();
+    settle();
+    EXPECT_EQ(f.txtNotes->Text(), "Brakes fixed");
+    EXPECT_EQ(f.txtCode->Text(), "");
+    rs->CancelUpdate();
+    holder.call("close");
+    f.Unload();
 }
 
 class frmWaiting : public Form {

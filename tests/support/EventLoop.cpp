@@ -94,6 +94,12 @@ void pressWindowKey(QWidget* window, int key, Qt::KeyboardModifiers mods, const 
     qt_handleKeyEvent(w, QEvent::KeyRelease, key, mods, text, false, 1);
 }
 
+void typeWindowText(QWidget* window, const QString& text) {
+    for (QChar c : text)
+        pressWindowKey(window, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), Qt::NoModifier,
+                       QString(c));
+}
+
 void mouseClickAt(QWidget* target, const QPoint& at) {
     static int timestamp = 1000;
     QWidget* top = target->window();

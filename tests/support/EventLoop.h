@@ -38,6 +38,10 @@ void typeText(QWidget* target, const QString& text);
 // access keys and shortcuts first, then the widget that has the focus.
 void pressWindowKey(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
                     const QString& text = QString());
+// Text typed key by key the same way, with no event processing between the keys: what a
+// user typing ahead gives the program before it has caught up (also to a window hidden
+// meanwhile, as a window system still addresses keys to a window that just went).
+void typeWindowText(QWidget* window, const QString& text);
 
 // A click of the left button at a point of a widget of a shown window, or in its
 // middle. The click comes in as the window system's, so Qt's focus-on-click rules apply.

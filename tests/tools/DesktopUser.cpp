@@ -3,11 +3,16 @@
 // focus), then closes a window as its close box does and times the program's end:
 //   fu-desktop-user <program> step...
 // Steps, in order:
-//   wait=<title>[#n]  until exactly n windows (1 without #n) titled so are on the screen
-//                     and one of them is the active window
-//   type=<text>       types letters, digits, blanks and the marks / - . , :
+//   wait=<title>[#n]  until exactly n windows (1 without #n) titled so are on the screen,
+//                     one of them is the active window and the program has put the focus
+//                     in a control of it
+//   focus=<control>   until the program has put the focus in the control of that name
+//                     (a control array's element as "Name(2)") in the active window
+//   type=<text>       types letters, digits, blanks and the marks / - . , : = < > ( ) '
 //   key=<key>         presses one key by its X name (Return, Escape, n, Tab), with the
 //                     modifiers named before it held down (Alt_L+f, Shift_L+Tab)
+//   pace=<ms>         the pause after each key from here on (40 at the start, about the
+//                     pace of a quick typist; 0 types ahead without any)
 //   close=<title>     asks the window manager to close that window, waits for the program
 //                     to end and prints "closed-to-exit <ms> status <exit status>"
 //   closing=<title>   asks the window manager to close that window and goes on
@@ -20,8 +25,10 @@
 //                     or input box); while watching, a window that comes up during "ended"
 //                     fails that step at once
 //   box=<title>       until a dialog box titled so, not the one of the last box step, is
-//                     the active window
-// Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
+//                     the active window and the program has put the focus on its button
+// The program names the control that has the focus in the property _FU_FOCUS of its
+// window (src/platform/forms/WindowSystemInput.h); the steps wait for that, never for a
+// fixed time. Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
 // done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
 // the display or its test extension is missing, 2 on a usage error.
 #include <X11/XKBlib.h>
@@ -87,17 +94,26 @@ std::vector<unsigned long> longs(Window w, const char* name, Atom type) {
     return out;
 }
 
-std::string title(Window w) {
+// A window property of UTF-8 text.
+std::string text(Window w, const char* name) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(display, w, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &actual, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, w, atom(name), 0, 1024, False, atom("UTF8_STRING"), &actual, &format, &count,
+                           &after, &data) == Success &&
         data && format == 8)
         out.assign(reinterpret_cast<const char*>(data), count);
     if (data) XFree(data);
+    return out;
+}
+
+// The control the program has put the focus in, in that window ("" before it has).
+std::string focusIn(Window w) { return text(w, "_FU_FOCUS"); }
+
+std::string title(Window w) {
+    std::string out = text(w, "_NET_WM_NAME");
     if (out.empty()) {
         char* name = nullptr;
         if (XFetchName(display, w, &name) && name) {
@@ -138,8 +154,9 @@ void look() {
 }
 
 void sayWindows() {
-    std::fprintf(stderr, "windows on the screen:");
-    for (Window w : clients()) std::fprintf(stderr, " \"%s\"%s", title(w).c_str(), w == activeWindow() ? "*" : "");
+    std::fprintf(stderr, "windows on the screen (* active, [the control with the focus]):");
+    for (Window w : clients())
+        std::fprintf(stderr, " \"%s\"%s[%s]", title(w).c_str(), w == activeWindow() ? "*" : "", focusIn(w).c_str());
     std::fprintf(stderr, "\n");
 }
 
@@ -151,8 +168,8 @@ bool programEnded() {
     return true;
 }
 
-// The windows titled so, once there are count of them and one is active; empty when that
-// does not come about.
+// The windows titled so, once there are count of them, one is active and the program has
+// put the focus in a control of it; empty when that does not come about.
 std::vector<Window> waitFor(const std::string& name, std::size_t count) {
     const auto until = Clock::now() + kStepTimeout;
     while (Clock::now() < until && !programEnded()) {
@@ -162,17 +179,28 @@ std::vector<Window> waitFor(const std::string& name, std::size_t count) {
         for (Window w : clients())
             if (title(w) == name) {
                 found.push_back(w);
-                active = active || w == activeWindow();
+                active = active || (w == activeWindow() && !focusIn(w).empty());
             }
-        if (found.size() == count && active) {
-            // The window has the focus; give the program a moment to put it on a control.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return found;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (found.size() == count && active) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
 }
+
+// Until the active window has the focus in the control named so.
+bool waitForFocus(const std::string& control) {
+    const auto until = Clock::now() + kStepTimeout;
+    while (Clock::now() < until && !programEnded()) {
+        look();
+        const Window active = activeWindow();
+        if (active != None && focusIn(active) == control) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The pause after each key.
+std::chrono::milliseconds pace{40};
 
 void press(KeySym sym, const std::vector<KeySym>& held = {}) {
     const unsigned code = XKeysymToKeycode(display, sym);
@@ -186,8 +214,7 @@ void press(KeySym sym, const std::vector<KeySym>& held = {}) {
     for (auto m = held.rbegin(); m != held.rend(); ++m)
         fakeKey(display, XKeysymToKeycode(display, *m), False, CurrentTime);
     XSync(display, False);
-    // About the pace of a quick typist.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (pace.count() > 0) std::this_thread::sleep_for(pace);
 }
 
 // The key that types a character.
@@ -205,6 +232,18 @@ KeySym keyOf(char c) {
             return XK_comma;
         case ':':
             return XK_colon;
+        case '=':
+            return XK_equal;
+        case '<':
+            return XK_less;
+        case '>':
+            return XK_greater;
+        case '(':
+            return XK_parenleft;
+        case ')':
+            return XK_parenright;
+        case '\'':
+            return XK_apostrophe;
         default: {
             const char name[2] = {c, 0};
             return XStringToKeysym(name);
@@ -315,8 +354,15 @@ int main(int argc, char** argv) {
                 continue;
             }
             lastBox = found;
-            // As after a wait: the box has the focus; give it a moment to put it on its button.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // As after a wait: until the program has put the focus on the box's button.
+            const auto focused = Clock::now() + kStepTimeout;
+            while (focusIn(found).empty() && Clock::now() < focused && !programEnded())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (focusIn(found).empty()) rc = fail(step);
+        } else if (verb == "focus") {
+            if (!waitForFocus(arg)) rc = fail(step);
+        } else if (verb == "pace") {
+            pace = std::chrono::milliseconds(std::strtol(arg.c_str(), nullptr, 10));
         } else if (verb == "type") {
             for (char c : arg) press(keyOf(c));
         } else if (verb == "key") {

@@ -3,14 +3,19 @@
 #include "platform/forms/Constants.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/TypeAhead.h"
+#include "platform/forms/WindowSystemInput.h"
 #include "platform/system/RuntimeError.h"
 
 namespace fu::forms {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { watchWindowSystemInput(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
+        // Keys and clicks given before the program has caught up wait here, ahead of every
+        // event filter (a menu bar's included), and come again in order (TypeAhead.h).
+        if (holdUserInput(receiver, event)) return true;
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnded&) {
         // End under a test's terminator: the scenario stops, as End promises.

@@ -10,7 +10,8 @@ namespace fu::forms {
 // The program's Qt application. Every window event passes through notify(), the one
 // boundary where an error nobody handled is caught: the user is told it was an
 // unexpected error, the event counts as handled, and the program goes on. Nothing
-// thrown inside a handler ever crosses Qt's own frames or ends the program.
+// thrown inside a handler ever crosses Qt's own frames or ends the program. It is also
+// where keys and clicks given before the program has caught up wait (TypeAhead.h).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -2,9 +2,9 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include "platform/forms/KeyCodes.h"
+#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -45,13 +45,13 @@ void CheckBox::keyPressEvent(QKeyEvent* e) {
 void CheckBox::focusInEvent(QFocusEvent* e) {
     QCheckBox::focusInEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
 }
 
 void CheckBox::focusOutEvent(QFocusEvent* e) {
     QCheckBox::focusOutEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+        afterFocusChange(this, [this] { emit LostFocus(); });
 }
 
 }  // namespace fu::forms

@@ -4,8 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
+#include "platform/forms/TypeAhead.h"
 #include "platform/system/RuntimeError.h"
 
 namespace fu::forms {
@@ -81,7 +81,7 @@ void ComboBox::focusRequested(bool /*alreadyThere*/) {
 void ComboBox::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
 }
 
 void ComboBox::focusOutEvent(QFocusEvent* e) {
@@ -90,7 +90,7 @@ void ComboBox::focusOutEvent(QFocusEvent* e) {
     // time for no reason in particular): the box is not left, so its checks wait.
     if (view()->isVisible()) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+        afterFocusChange(this, [this] { emit LostFocus(); });
 }
 
 }  // namespace fu::forms

@@ -4,11 +4,11 @@
 
 #include "platform/forms/DataControl.h"
 #include "platform/forms/RowSource.h"
+#include "platform/forms/TypeAhead.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace fu::forms {
 
@@ -102,7 +102,7 @@ void DataCombo::wheelEvent(QWheelEvent* e) {
 void DataCombo::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
 }
 
 void DataCombo::focusOutEvent(QFocusEvent* e) {
@@ -111,7 +111,7 @@ void DataCombo::focusOutEvent(QFocusEvent* e) {
     // time for no reason in particular): the box is not left, so its checks wait.
     if (view()->isVisible()) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+        afterFocusChange(this, [this] { emit LostFocus(); });
 }
 
 }  // namespace fu::forms

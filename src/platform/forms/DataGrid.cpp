@@ -5,13 +5,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <algorithm>
 
 #include "platform/forms/DataControl.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -230,13 +230,13 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 void DataGrid::focusInEvent(QFocusEvent* e) {
     QTableView::focusInEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
 }
 
 void DataGrid::focusOutEvent(QFocusEvent* e) {
     QTableView::focusOutEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+        afterFocusChange(this, [this] { emit LostFocus(); });
 }
 
 }  // namespace fu::forms

@@ -18,6 +18,8 @@
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/forms/WindowFont.h"
 
 namespace fu::forms {
@@ -71,6 +73,7 @@ void Form::Show(ShowMode mode) {
         show();
         raiseWindow(this);
         activateWindow();
+        awaitActivation(this);
         // A window that unloaded or hid itself while being shown has ended already.
         if (self && modalLoop_) loop.exec(QEventLoop::DialogExec);
         if (self) {
@@ -87,6 +90,8 @@ void Form::Show(ShowMode mode) {
     show();
     raiseWindow(this);
     activateWindow();
+    // What the user types meanwhile is for this window, not for the one that opened it.
+    awaitActivation(this);
 }
 
 void Form::Hide() {
@@ -158,7 +163,7 @@ void Form::Refresh() {
         QElapsedTimer waited;
         waited.start();
         while (!w->isExposed() && waited.elapsed() < kExposeWaitMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            ProcessWindowEvents();
             QThread::msleep(5);
         }
     }

@@ -2,10 +2,10 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/system/TextTrim.h"
 #include "platform/system/ValueFormat.h"
 
@@ -71,13 +71,13 @@ void MaskedBox::focusInEvent(QFocusEvent* e) {
         selectOnFocus_ = false;
         selectAll();
     }
-    if (focusReport_.in(e->reason())) QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+    if (focusReport_.in(e->reason())) afterFocusChange(this, [this] { emit GotFocus(); });
 }
 
 void MaskedBox::focusRequested(bool alreadyThere) {
     if (alreadyThere) {
         selectAll();
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
     } else {
         selectOnFocus_ = true;
         focusReport_.requested();
@@ -89,7 +89,7 @@ void MaskedBox::focusOutEvent(QFocusEvent* e) {
     if (!focusReport_.out(e->reason())) return;
     showingRaw_ = false;
     showValue();
-    QTimer::singleShot(0, this, [this] { emit LostFocus(); });
+    afterFocusChange(this, [this] { emit LostFocus(); });
 }
 
 void MaskedBox::keyPressEvent(QKeyEvent* e) {

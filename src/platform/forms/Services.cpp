@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/forms/Form.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/system/Clock.h"
 
 namespace fu::forms {
@@ -87,12 +88,21 @@ int backgroundWaits() { return g_backgroundWaits; }
 
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void ProcessWindowEvents(int maxMilliseconds) {
+    // Keys held back already are not given again in the middle of the caller's work.
+    BusyScope busy;
+    if (maxMilliseconds > 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, maxMilliseconds);
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Sleep(int milliseconds) {
     // Nothing is painted while the program pauses, so what a box that just closed
     // uncovered would stay on the screen as the box until the pause ends: pending window
     // events other than keys and clicks run first (the window system's word of what was
     // uncovered among them), and every window is painted whole.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessWindowEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->isMinimized()) w->repaint();
     fu::sys::clock().sleep(milliseconds);

@@ -56,6 +56,10 @@ int backgroundWaits();
 
 // Lets pending window messages run.
 void DoEvents();
+// Lets pending window events other than keys and clicks run (for up to maxMilliseconds
+// when given); what the user types meanwhile waits for the program (TypeAhead.h), also
+// what had waited already.
+void ProcessWindowEvents(int maxMilliseconds = 0);
 // Pauses through the installed clock of the system layer (tests never really sleep),
 // after letting pending window events other than keys and clicks run and painting every
 // window whole, so the pause leaves no part of the screen unpainted (what a box that just

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
+#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -129,7 +129,7 @@ void TextBox::focusRequested(bool alreadyThere) {
     // A notes box keeps its caret: typing there adds to the notes.
     if (line_) line_->selectAll();
     if (alreadyThere)
-        QTimer::singleShot(0, this, [this] { emit GotFocus(); });
+        afterFocusChange(this, [this] { emit GotFocus(); });
     else
         focusReport_.requested();
 }
@@ -144,7 +144,7 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
             // Switching to another program or a box changes no focus within the window.
             if (!(in ? focusReport_.in(reason) : focusReport_.out(reason))) break;
             // After Qt has finished moving the focus, so a handler may move it again.
-            QTimer::singleShot(0, this, [this, in] {
+            afterFocusChange(this, [this, in] {
                 if (in)
                     emit GotFocus();
                 else

@@ -18,7 +18,8 @@ namespace fu::forms {
 // Enter 13 included): setting it to 0 drops the character (call Beep() to sound the
 // refusal), setting it to another code types that character instead. GotFocus and
 // LostFocus run after Qt's focus change has finished, so a LostFocus check may show
-// a box and put the focus back. Change follows every change of the text.
+// a box and put the focus back, and before any key typed after the change reaches a
+// control (TypeAhead.h). Change follows every change of the text.
 class TextBox : public QWidget, public Control {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/print/PrinterDialogs.h"
 #include "platform/system/SharedFiles.h"
 
@@ -443,7 +444,7 @@ bool sendToPrinter(const PrintSettings& settings, const std::string& pdfFile, co
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && app->thread() == QThread::currentThread();
     while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        if (mainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (mainThread) fu::forms::ProcessWindowEvents(10);
     const Answer taken = answer.get();
     if (!taken.ok) {
         error = taken.why;

@@ -25,36 +25,22 @@ int g_dateLostFocus = 0;  // outlives the window, which Cancel unloads
 
 // A detail window with a date field checked on focus loss, OK and Cancel, and the
 // cancelling flag set when the pointer or a key goes down on Cancel.
-class frmDateEntry : public Form {
+class frmDateEntry : public OkCancelForm {
 public:
-    frmDateEntry() : Form("frmDateEntry") {
+    frmDateEntry() : OkCancelForm("frmDateEntry") {
         resize(400, 200);
         txtStartDate = add<TextBox>("txtStartDate");
         txtStartDate->setGeometry(10, 10, 150, 24);
         txtNotes = add<TextBox>("txtNotes");
         txtNotes->setGeometry(10, 40, 150, 24);
-        OKButton = add<CommandButton>("OKButton");
-        OKButton->setGeometry(200, 10, 80, 28);
-        OKButton->setDefault(true);
-        CancelButton = add<CommandButton>("CancelButton");
-        CancelButton->setGeometry(200, 50, 80, 28);
-        CancelButton->setCancel(true);
+        addOkAndCancel();
         connect(txtStartDate, &TextBox::LostFocus, this, [this] { txtStartDate_LostFocus(); });
         connect(OKButton, &CommandButton::Click, this, [this] { ++okClicks; });
-        connect(CancelButton, &CommandButton::Click, this, [this] {
-            ++cancelClicks;
-            Unload();
-        });
-        connect(CancelButton, &CommandButton::MouseDown, this, [this](int, int, int, int) { cancelling = true; });
     }
     TextBox* txtStartDate;
     TextBox* txtNotes;
-    CommandButton* OKButton;
-    CommandButton* CancelButton;
-    bool cancelling = false;
     int checks = 0;
     int okClicks = 0;
-    int cancelClicks = 0;
 
 private:
     void txtStartDate_LostFocus() {
@@ -70,14 +56,8 @@ private:
 
 class FocusAndButtons : public FormsTest {
 protected:
-    frmDateEntry& openWithFocusInDate(const std::string& text) {
-        auto& f = Forms::get<frmDateEntry>();
-        f.Show();
-        settle();
-        f.txtStartDate->SetFocus();
-        settle();
-        f.txtStartDate->setText(text);
-        return f;
+    static frmDateEntry& openWithFocusInDate(const std::string& text) {
+        return showWithFocusIn(&frmDateEntry::txtStartDate, text);
     }
 };
 
