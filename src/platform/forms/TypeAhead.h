@@ -31,8 +31,9 @@ namespace fu::forms {
 // notice of a long lock wait) takes the keys typed into it at once; keys typed before it
 // appeared stay for after it, so a typed-ahead Enter never answers a box nobody has seen;
 // a click that waited for a window a modal window then blocked is dropped, as the window
-// system drops a click on a blocked window. Nothing waits for ever: a report whose control goes before it runs counts
-// as run, and a key with no window of the program to take it is dropped after a few seconds.
+// system drops a click on a blocked window. Nothing waits for ever: a report whose control
+// goes before it runs counts as run, and a key with no window of the program to take it is
+// dropped after a few seconds.
 
 // Runs report (a control's GotFocus or LostFocus) once Qt has finished the present focus
 // change, before any key typed after it reaches a control. Dropped with control.
