@@ -505,13 +505,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LateFailure{"FilterFails", "cat \"${6:--}\" > /dev/null\nexit 1\n", false,
                     "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the print system stopped "
-                    "the job (Filter failed; job-completed-with-errors)."},
+                    "the job (the printer's driver failed on it)."},
         LateFailure{"CancelledInTheQueue",
                     "touch \"$(dirname \"$0\")/../out/filter-running\"\nn=0\nwhile [ $n -lt 600 ]; do sleep 1; "
                     "n=$((n+1)); done\nexit 1\n",
                     true,
                     "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the job was cancelled "
-                    "(job-canceled-by-user)."}),
+                    "(someone cancelled it in the print queue)."}),
     [](const ::testing::TestParamInfo<LateFailure>& info) { return std::string(info.param.name); });
 
 // The program may end while a job is followed: it ends at once and in order, and the job
@@ -546,7 +546,7 @@ TEST_F(CupsPrintTest, TheTextWindowsJobIsFollowedToItsEndToo) {
     EXPECT_EQ(helper.call("text " + file + "|FleetTestLate|", 120000), "ok");
     EXPECT_EQ(helper.call("followed", 300000),
               "'Maintenance Report.Log' has not been printed on the printer 'FleetTestLate': the print system stopped "
-              "the job (Filter failed; job-completed-with-errors).");
+              "the job (the printer's driver failed on it).");
 }
 
 }  // namespace
