@@ -31,7 +31,7 @@ constexpr int kKilled = -3;
 constexpr int kLeft = -4;  // the program ends: the command is left running, unanswered
 
 std::chrono::milliseconds g_answerLimit = std::chrono::minutes(5);
-int g_waiting = 0;
+std::vector<fu::sys::BesideId> g_handOffs;  // waiting for their answer, or answered since
 
 // The exit status of a process that has ended (reaped here), or kKilled for anything but
 // an exit of its own (a signal, a process somebody else reaped): no answer to count on.
@@ -98,9 +98,8 @@ void runCommand(const std::string& program, const std::vector<std::string>& args
     // Opened at once, before anything else could reap the command.
     const int pidfd = rc == 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
 
-    ++g_waiting;
     const auto limit = g_answerLimit;
-    fu::sys::runBeside<int>(
+    const fu::sys::BesideId handOff = fu::sys::runBeside<int>(
         nullptr, pendingText,
         [rc, pid, pidfd, limit](fu::sys::BesideTask& task) {
             if (rc != 0) return kNotStarted;
@@ -109,7 +108,6 @@ void runCommand(const std::string& program, const std::vector<std::string>& args
             return outcome;
         },
         [answer = std::move(answer), pid, pidfd, pendingText](int outcome) {
-            --g_waiting;
             if (outcome == kNotAnswered) {
                 // Not taken for done, and not forgotten: the command is reaped when it ends,
                 // and named should the program end first.
@@ -124,6 +122,7 @@ void runCommand(const std::string& program, const std::vector<std::string>& args
             }
             answer(outcome);
         });
+    g_handOffs.push_back(handOff);
 }
 
 // The desktop's handlers through xdg-utils: xdg-open for the text file, xdg-email
@@ -193,7 +192,11 @@ std::string handOffAnswerLimitText() {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-int handOffsWaiting() { return g_waiting; }
+int handOffsWaiting() {
+    // A hand-off answered, or given up as the program ended, waits no more.
+    std::erase_if(g_handOffs, [](fu::sys::BesideId id) { return !fu::sys::besideWorkAlive(id); });
+    return static_cast<int>(g_handOffs.size());
+}
 
 std::string mailNotAnsweredYet(const std::string& subject) {
     return "the e-mail program has not answered yet" +
