@@ -102,6 +102,7 @@ void ProcessWindowEvents(int maxMilliseconds) {
 }
 
 void WaitForWindowEvents(const std::function<bool()>& done) {
+    if (done()) return;
     BusyScope busy;
     QEventLoop loop;
     while (!done()) loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
