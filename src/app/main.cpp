@@ -10,6 +10,7 @@
 #include "platform/forms/Services.h"
 #include "platform/system/Drives.h"
 #include "platform/system/Heap.h"
+#include "platform/system/ProgramEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
 #include "shell/TBLogon.h"
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
     fu::forms::installFileOperationDialogs();
     ProgramWindows::installHelpWindowPlacement();
     // The program ends when no window is loaded any more, not when the last visible one
-    // closes (a hidden loaded window keeps it running).
+    // closes (a hidden loaded window keeps it running), and whichever way it ends, through
+    // the kit's last steps, which give up the single-instance key among their clean-ups.
     fu::forms::Forms::quitWhenNoWindowLoaded();
+    fu::sys::atProgramEnd([] { fu::sys::SingleInstance::release(); });
+    // Also when the desktop's session ends the program from outside.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { fu::forms::Forms::finishProgram(); });
     TollbrakenGlobals::InstallFormUnloading();
     ProgramWindows::registerAll();
 
@@ -37,10 +42,8 @@ int main(int argc, char** argv) {
     // Load and ends there.
     auto& logon = fu::forms::Forms::get<TBLogon>();
     logon.Load();
-    if (!logon.isLoaded()) return 0;
+    if (!logon.isLoaded()) return fu::forms::Forms::exitStatus();
     logon.Show(fu::forms::Modeless);
 
-    const int rc = QApplication::exec();
-    fu::sys::SingleInstance::release();
-    return rc;
+    return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include "platform/forms/Layout.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/Services.h"
+#include "platform/system/ProgramWork.h"
 #include "platform/system/RuntimeError.h"
 #include "rules/Posting.h"
 #include "shared/GenericDAO.h"
@@ -165,6 +166,9 @@ void frmRePost::cmdProceed_Click() {
     cmdCancel->setEnabled(false);
     bool finished = false;
     {
+        // A late notice (a print job's end, a mail program's answer) waits for the run's
+        // end, its completion message included, rather than break into it.
+        fu::sys::ProgramWork inProgress;
         HourglassScope hourglass;
         try {
             RunDatabase run;

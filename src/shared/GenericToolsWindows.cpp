@@ -111,7 +111,8 @@ void TerminateApplication() {
 void ActivatePrevInstance(const std::string& key) {
     namespace SingleInstance = fu::sys::SingleInstance;
     if (SingleInstance::claim(key.empty() ? std::string(SingleInstance::ProgramKey) : key)) return;
-    fu::forms::End();
+    // Handing over is no failure.
+    fu::forms::End(EXIT_SUCCESS);
 }
 
 void ResizeGridToForm(fu::forms::DataGrid& Grid, fu::forms::Form& Form, fu::forms::Control* RightControl, long Margin) {

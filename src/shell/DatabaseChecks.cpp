@@ -13,6 +13,7 @@
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/FileOperations.h"
+#include "platform/system/ProgramWork.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
@@ -192,6 +193,9 @@ void RetryWhileTableInUse(const std::function<void()>& operation) {
 }
 
 bool RunDatabaseChecks(fu::forms::Label& lblStatus, fu::forms::Form& window, bool& BackupMade, const Version& program) {
+    // The checks and upgrades hold the main database exclusively and copy it: a late notice
+    // waits for their end rather than hold them up.
+    fu::sys::ProgramWork checks;
     BackupMade = false;
     CheckRun run{lblStatus, window, BackupMade};
     GenericTools::DaoObjects objects;

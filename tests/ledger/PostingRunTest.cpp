@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "LedgerTestSupport.h"
+#include "PrivateDesktop.h"
 #include "ledger/frmRePost.h"
 #include "ledger/frmTransactionMaint.h"
 #include "platform/db/Errors.h"
@@ -23,7 +25,10 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/LateNotices.h"
 #include "platform/forms/ProgressBar.h"
+#include "platform/print/TextFileWindow.h"
+#include "platform/system/DesktopLauncher.h"
 #include "platform/system/RuntimeError.h"
 #include "rules/Posting.h"
 #include "shared/LockWait.h"
@@ -340,6 +345,50 @@ TEST_F(PostingRun, ARowHeldByAnotherWorkstationIsWaitedOnWithThePeriodicNotice) 
         << notice;
     EXPECT_NE(scalar(mainPath, "SELECT [When Posted] FROM [Maintenance Transactions] WHERE ID = " + id), "Null")
         << "posted once the lock was gone";
+}
+
+// A late notice that comes while the run goes on (the desktop's program for text files not
+// answering the hand-off of the maintenance-due list, through the real xdg-open) waits for
+// the run's end, its completion message included: the run ends, its window closes, and
+// then the notice shows, once.
+TEST_F(PostingRun, ALateNoticeDuringTheRunShowsOnceTheRunHasEnded) {
+    fu::test::PrivateDesktop desktop(dataDir() / "desktop");
+    desktop.registerHandler("text/plain", "fu-silent-editor", 0, std::chrono::hours(1));
+    fu::sys::setHandOffAnswerLimit(std::chrono::seconds(1));
+    const std::string list = dataPath("Maintenance Report.Log");
+    std::ofstream(list) << "Maintenance due by 12/31/2026\r\n";
+    const long before = unposted();
+    ASSERT_GT(before, 0);
+    const std::string lateNotice =
+        "The desktop's program for text files has not answered in 1 second, so it is not "
+        "known whether it shows \"" +
+        list + "\".\r\n\r\nDo you want to see the file in this program's own window?";
+    std::vector<std::string> events;
+    actOnBoxes([&](const MsgBoxRequest& r) -> std::optional<int> {
+        if (r.prompt == "Posting is Complete.") {
+            // The desktop answers while the run's last message is on the screen.
+            EXPECT_TRUE(fu::test::waitUntil([] { return fu::sys::handOffsWaiting() == 0; }));
+            settle();
+            events.push_back("run complete");
+            return IdOK;
+        }
+        if (r.prompt == lateNotice) {
+            events.push_back(std::string("late notice, ") +
+                             (Forms::existing<frmRePost>() ? "the run's window open" : "the run's window closed") +
+                             ", " + std::to_string(unposted()) + " unposted");
+            return IdNo;
+        }
+        return std::nullopt;
+    });
+    fu::print::showTextFile(list);
+    openRun().cmdProceed_Click();
+    events.push_back("run ended");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return events.size() == 3; }));
+    settle();
+    EXPECT_EQ(events, (std::vector<std::string>{"run complete", "run ended",
+                                                "late notice, the run's window closed, 0 unposted"}));
+    EXPECT_EQ(lateNoticesWaiting(), 0u);
+    fu::sys::setHandOffAnswerLimit(std::chrono::minutes(5));
 }
 
 TEST_F(PostingRun, TwoWorkstationsPostingAtOnceCountEveryRowOnce) {

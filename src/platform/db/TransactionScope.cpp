@@ -11,6 +11,7 @@ TransactionScope::TransactionScope(std::function<void()> begin, std::function<vo
     : commit_(std::move(commit)), rollback_(std::move(rollback)) {
     begin();
     active_ = true;
+    work_.emplace();
 }
 
 TransactionScope::TransactionScope(Session& session)
@@ -39,12 +40,14 @@ void TransactionScope::commit() {
     if (!active_) return;
     commit_();
     active_ = false;
+    work_.reset();
 }
 
 void TransactionScope::rollback() {
     if (!active_) return;
     active_ = false;
     rollback_();
+    work_.reset();
 }
 
 }  // namespace fu::db

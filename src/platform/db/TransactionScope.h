@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include "platform/system/ProgramWork.h"
 
 namespace fu::dao {
 class Workspace;
@@ -17,7 +20,8 @@ class Session;
 // commit(), rolled back when the scope ends without it, on every exit (an early
 // return, a refusal, an exception). Errors of begin and commit reach the caller; a
 // rollback at the end of the scope never throws, since it may run while an error
-// is already on its way.
+// is already on its way. While it is open it is work of the program (ProgramWork.h):
+// a late notice waits for its end.
 class TransactionScope {
 public:
     explicit TransactionScope(Session& session);
@@ -38,6 +42,7 @@ private:
     std::function<void()> commit_;
     std::function<void()> rollback_;
     bool active_ = false;
+    std::optional<fu::sys::ProgramWork> work_;
 };
 
 }  // namespace fu::db

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/LateNotices.h"
+#include "platform/system/BesideLoop.h"
+#include "platform/system/ProgramEnd.h"
+
 namespace fu::forms {
 namespace {
 
@@ -19,6 +24,8 @@ struct State {
     int unloadDepth = 0;  // unloads running their hook (one nests in another's)
     QPointer<Form> lastActive;
     bool closingDown = false;
+    bool atOnce = false;    // End: nothing more of the program's shows
+    bool finished = false;  // finishProgram has run
     int exitStatus = 0;
 };
 
@@ -102,7 +109,10 @@ void Forms::quitWhenNoWindowLoaded() {
     QApplication::setQuitOnLastWindowClosed(false);
     // exit, not quit: the status of a close-down reaches the end of the process, and
     // every event loop still running (a modal window's) ends with the main one.
-    setNoWindowLoadedHandler([] { QCoreApplication::exit(exitStatus()); });
+    setNoWindowLoadedHandler([] {
+        finishProgram();
+        QCoreApplication::exit(exitStatus());
+    });
 }
 
 void Forms::closeDown(int exitStatus) {
@@ -113,13 +123,52 @@ void Forms::closeDown(int exitStatus) {
     if (s.unloadDepth == 0 && s.loaded.empty() && s.noWindowLoaded) s.noWindowLoaded();
 }
 
+void Forms::closeDownAtOnce(int exitStatus) {
+    auto& s = state();
+    s.closingDown = true;
+    s.atOnce = true;
+    s.exitStatus = exitStatus;
+    finishProgram();
+}
+
 bool Forms::closingDown() { return state().closingDown; }
 
 int Forms::exitStatus() { return state().exitStatus; }
 
 void Forms::resumeAfterCloseDown() {
-    state().closingDown = false;
-    state().exitStatus = 0;
+    auto& s = state();
+    s.closingDown = false;
+    s.atOnce = false;
+    s.finished = false;
+    s.exitStatus = 0;
+}
+
+void Forms::finishProgram() {
+    auto& s = state();
+    if (s.finished) return;
+    s.finished = true;
+    // What came in before the end is told, and a notice it brings waits no longer (nothing
+    // it waited for will end now); except at End, after which nothing more of the
+    // program's runs.
+    if (s.atOnce) {
+        dropWaitingLateNotices();
+    } else {
+        fu::sys::deliverBesideAnswers();
+        showWaitingLateNotices();
+    }
+    const std::vector<std::string> stillRunning = fu::sys::besideWorkStillRunning();
+    if (!stillRunning.empty()) MsgBox(endingNoticeText(stillRunning), MbOKOnly | MbExclamation);
+    fu::sys::endBesideWork();
+    fu::sys::runProgramEndCleanUps();
+}
+
+std::string Forms::endingNoticeText(const std::vector<std::string>& stillRunning) {
+    std::string text = "The program is ending, but not everything it handed on has answered:\r\n";
+    for (const std::string& line : stillRunning) text += "\r\n- " + line;
+    text += "\r\n\r\nWhat becomes of ";
+    text += stillRunning.size() == 1 ? "it" : "them";
+    text += " can no longer be reported.";
+    return text;
 }
 
 Form* Forms::lastActive() { return state().lastActive.data(); }

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/forms/Form.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/system/Clock.h"
 
@@ -18,6 +21,7 @@ bool g_overrideSet = false;
 int g_backgroundWaits = 0;
 int g_beeps = 0;
 int g_ends = 0;
+int g_endStatus = 0;
 std::function<void()> g_terminator;
 
 }  // namespace
@@ -97,6 +101,13 @@ void ProcessWindowEvents(int maxMilliseconds) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void WaitForWindowEvents(const std::function<bool()>& done) {
+    if (done()) return;
+    BusyScope busy;
+    QEventLoop loop;
+    while (!done()) loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void Sleep(int milliseconds) {
     // Nothing is painted while the program pauses, so what a box that just closed
     // uncovered would stay on the screen as the box until the pause ends: pending window
@@ -117,17 +128,24 @@ void Beep() {
 
 int beepCount() { return g_beeps; }
 
-void End() {
+void End(int exitStatus) {
     ++g_ends;
+    g_endStatus = exitStatus;
+    Forms::closeDownAtOnce(exitStatus);
     if (g_terminator) {
         g_terminator();
         throw ProgramEnded();
     }
-    std::_Exit(0);
+    // Nothing of the program's runs any more, not even its objects' destructors (they would
+    // unload windows): what is written is written out, and the process leaves.
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
 }
 
 void installTerminator(std::function<void()> terminator) { g_terminator = std::move(terminator); }
 
 int endCount() { return g_ends; }
+
+int endStatus() { return g_endStatus; }
 
 }  // namespace fu::forms

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,11 @@ void DoEvents();
 // when given); what the user types meanwhile waits for the program (TypeAhead.h), also
 // what had waited already.
 void ProcessWindowEvents(int maxMilliseconds = 0);
+// Lets window events other than keys and clicks run, sleeping until each comes, until
+// `done` says so: the program's wait for an answer that comes as an event (work beside the
+// event loop answering, BesideLoop.h), with no look at a clock meanwhile. The windows go on
+// painting; what the user types waits for the program (TypeAhead.h).
+void WaitForWindowEvents(const std::function<bool()>& done);
 // Pauses through the installed clock of the system layer (tests never really sleep),
 // after letting pending window events other than keys and clicks run and painting every
 // window whole, so the pause leaves no part of the screen unpainted (what a box that just
@@ -79,10 +85,16 @@ public:
     ProgramEnded() : std::runtime_error("the program ended") {}
 };
 
-// Ends the program at once: no window event runs any more, no log-off. Production
-// leaves the process immediately; tests install a terminator that records the call.
-[[noreturn]] void End();
+// Ends the program at once, on the spot: no window is unloaded, no further window event of
+// the program runs, no log-off. It is the program's one way to end (Forms::closeDown) taken
+// at once: its last steps run (Forms::finishProgram: what still runs beside the event loop
+// named and ended, the clean-ups), then production leaves the process with exitStatus; tests
+// install a terminator that records the call. The status is a failure unless given: every
+// End but a later copy's hand-over to the copy already running stops on a failure or on
+// the user's refusal to go on without what failed.
+[[noreturn]] void End(int exitStatus = EXIT_FAILURE);
 void installTerminator(std::function<void()> terminator);  // empty: the immediate exit
 int endCount();                                            // how many times End was called (for tests)
+int endStatus();                                           // the status the last End was given (for tests)
 
 }  // namespace fu::forms

@@ -125,6 +125,7 @@ public:
 
     bool intercept(QObject* receiver, QEvent* e);
     std::size_t heldCount() const { return held_.size(); }
+    bool waiting() const { return busy_ > 0; }
     // A modal window now blocks this one: the clicks that waited for it are dropped, as
     // the window system drops a click on a blocked window (the keys wait on).
     void windowBlocked(const QWindow* window) {
@@ -381,6 +382,11 @@ bool holdUserInput(QObject* receiver, QEvent* event) {
 std::size_t heldInputCount() {
     const InputOrder* o = InputOrder::existing();
     return o ? o->heldCount() : 0;
+}
+
+bool busyScopeAlive() {
+    const InputOrder* o = InputOrder::existing();
+    return o && o->waiting();
 }
 
 }  // namespace fu::forms

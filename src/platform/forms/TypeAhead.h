@@ -59,4 +59,8 @@ bool holdUserInput(QObject* receiver, QEvent* event);
 // How many keys and clicks wait now (for tests).
 std::size_t heldInputCount();
 
+// Whether the program waits now (a BusyScope lives, or a window just shown waits for the
+// focus): late notices wait for its end (LateNotices.h).
+bool busyScopeAlive();
+
 }  // namespace fu::forms

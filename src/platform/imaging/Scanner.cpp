@@ -17,10 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/imaging/ImagingError.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/NumberRead.h"
 #include "platform/system/TextCase.h"
 
@@ -122,8 +124,8 @@ std::vector<int> resolutionList(const SANE_Option_Descriptor* d) {
     return list;
 }
 
-// ---- one scan, run on a thread of its own so that a hanging backend never holds the
-//      caller; everything the thread touches lives here ----
+// ---- one scan, run beside the event loop so that a hanging backend never holds the
+//      caller; everything the scan's thread touches lives here ----
 
 struct Frame {
     SANE_Parameters params{};
@@ -139,17 +141,39 @@ struct ScanJob {
     std::atomic<long long> bytesExpected{-1};
     SANE_Status status = SANE_STATUS_GOOD;  // read after done
     std::vector<Frame> frames;              // read after done
+    // The scan's thread, while it is inside run(): a read that waits for a scanner that
+    // sends nothing is interrupted by a signal sent to it (readInterruptSignal).
+    std::mutex threadMutex;
+    pthread_t thread{};
+    bool inRun = false;
 
-    void run() {
-        status = scanFrames();
+    // On the work's thread beside the event loop. `data` is told after each read that
+    // brought bytes.
+    void run(fu::sys::BesideTask& task, const std::function<void(long long, long long)>& data) {
+        {
+            std::lock_guard lock(threadMutex);
+            thread = pthread_self();
+            inRun = true;
+        }
+        status = scanFrames(task, data);
         // Ends the scan cycle on success too, as SANE asks of every frontend.
         sane_cancel(handle);
+        std::lock_guard lock(threadMutex);
+        inRun = false;
         done = true;
     }
 
-    SANE_Status scanFrames() {
+    // Interrupts the read the scan's thread may be waiting in; nothing once it has left run().
+    void interruptRead(int signal) {
+        std::lock_guard lock(threadMutex);
+        if (inRun) pthread_kill(thread, signal);
+    }
+
+    bool stopping(const fu::sys::BesideTask& task) const { return cancelRequested || task.stopRequested(); }
+
+    SANE_Status scanFrames(fu::sys::BesideTask& task, const std::function<void(long long, long long)>& data) {
         for (int frameNo = 0; frameNo < 3; ++frameNo) {
-            if (cancelRequested) return SANE_STATUS_CANCELLED;
+            if (stopping(task)) return SANE_STATUS_CANCELLED;
             SANE_Status s = sane_start(handle);
             if (s != SANE_STATUS_GOOD) return s;
             Frame frame;
@@ -162,14 +186,15 @@ struct ScanJob {
             }
             std::vector<unsigned char> buffer(64 * 1024);
             for (;;) {
-                if (cancelRequested) return SANE_STATUS_CANCELLED;
+                if (stopping(task)) return SANE_STATUS_CANCELLED;
                 SANE_Int got = 0;
                 s = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
                 if (s == SANE_STATUS_EOF) break;
                 if (s != SANE_STATUS_GOOD) return s;
-                if (cancelRequested) return SANE_STATUS_CANCELLED;
+                if (stopping(task)) return SANE_STATUS_CANCELLED;
                 frame.data.insert(frame.data.end(), buffer.begin(), buffer.begin() + got);
                 bytesRead += got;
+                if (got > 0) data(bytesRead, bytesExpected);
             }
             const bool last = frame.params.last_frame;
             frames.push_back(std::move(frame));
@@ -280,11 +305,6 @@ int readInterruptSignal() {
     return signal;
 }
 
-long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 struct Scanner::Impl {
@@ -295,6 +315,10 @@ struct Scanner::Impl {
     std::shared_ptr<ScanJob> job;  // set while a scan runs
     bool closePending = false;     // close() came while the scan ran: closed when it ends
     mutable std::mutex jobMutex;
+    // While a scan runs, on the scan's own thread: what learns of a cancel (cancel() may come
+    // from any thread) and what it does then.
+    QObject* cancelNotice = nullptr;
+    std::function<void()> onCancel;
 
     void requireOpen() const {
         if (!handle) throw imagingError(err::ScannerNotOpen);
@@ -481,85 +505,96 @@ QImage Scanner::scan() {
     if (isScanning()) throw imagingError(err::ScannerBusy);
     auto job = std::make_shared<ScanJob>();
     job->handle = d_->handle;
-    {
-        std::lock_guard lock(d_->jobMutex);
-        d_->job = job;
-    }
     readInterruptSignal();
-    std::thread worker([job] { job->run(); });
 
-    long long lastBytes = -1;
-    long long lastChange = nowMs();
+    // The scan runs beside the event loop, and what it does comes here as events: its data
+    // (progress, and the stall limit started again), its end. A scanner that sends nothing
+    // within the stall limit has the scan's read interrupted; after a cancel the scan's
+    // thread ends the scan itself once its read returns, and a scanner that sends nothing
+    // more by then gets the short limit. The interrupting signal is sent again every tenth
+    // of a second until the scan has ended (one that lands just before the thread enters
+    // its read is no loss: nothing tells when it has); a backend that retries its read even
+    // so is cancelled under that read after 5 s, the last resort, and one that ignores even
+    // that is given up after 10 s and left behind on its thread.
+    std::unique_ptr<QEventLoop> loop;
+    if (QCoreApplication::instance()) loop = std::make_unique<QEventLoop>();
+    QTimer stall, resend, lastResort, giveUp;
+    for (QTimer* t : {&stall, &lastResort, &giveUp}) t->setSingleShot(true);
+    bool finished = false;
     bool cancelNoticed = false;
-    bool interrupted = false;       // the scan thread's read is being interrupted
-    bool backendCancelled = false;  // the backend was cancelled from here, under that read
+    bool interrupted = false;
     bool timedOut = false;
-    long long cancelledAt = 0;
     bool abandoned = false;
+    long long lastBytes = 0;
     int lastPercent = -2;
-    // One look at the scan: progress, and the stall limit.
-    auto watch = [&] {
-        if (job->done) return true;
-        const long long bytes = job->bytesRead;
-        const long long now = nowMs();
-        if (bytes != lastBytes) {
-            lastBytes = bytes;
-            lastChange = now;
-        }
-        if (job->userCancelled && !cancelNoticed) {
-            cancelNoticed = true;
-            lastChange = now;
-        }
+    fu::sys::BesideId work = 0;
+    auto startStall = [&] {
+        stall.start(cancelNoticed ? std::min<long long>(d_->stallLimitMs, kCancelledScanStallMs) : d_->stallLimitMs);
+    };
+    auto onData = [&](long long bytes, long long expected) {
+        if (bytes != lastBytes && !interrupted && loop) startStall();
+        lastBytes = bytes;
         if (d_->progress) {
-            const long long expected = job->bytesExpected;
             const int percent = expected > 0 ? static_cast<int>(std::min(100LL, bytes * 100 / expected)) : -1;
             if (percent != lastPercent) d_->progress(lastPercent = percent);
         }
-        // A scanner that sends nothing has the scan thread's read interrupted; after a
-        // cancel the scan thread ends the scan itself once its read returns, and a scanner
-        // that sends nothing more by then gets the short limit. The signal is sent again at
-        // every look until the thread has ended, so one that lands just before the thread
-        // enters its read is no loss.
-        const long long limit =
-            cancelNoticed ? std::min<long long>(d_->stallLimitMs, kCancelledScanStallMs) : d_->stallLimitMs;
-        if (!interrupted && now - lastChange > limit) {
-            interrupted = true;
-            timedOut = !cancelNoticed;
-            cancelledAt = now;
-            job->cancelRequested = true;
-        }
-        if (interrupted) pthread_kill(worker.native_handle(), readInterruptSignal());
-        // A backend that retries its read after the signal is cancelled under that read, the
-        // last resort; one that ignores even that is left behind on its thread.
-        if (interrupted && !backendCancelled && now - cancelledAt > 5000) {
-            backendCancelled = true;
-            sane_cancel(job->handle);
-        }
-        if (interrupted && now - cancelledAt > 10000) {
-            abandoned = true;
-            return true;
-        }
-        return false;
     };
-    if (QCoreApplication::instance()) {
-        QEventLoop loop;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            if (watch()) loop.quit();
-        });
-        timer.start(20);
-        if (!watch()) loop.exec();
-    } else {
-        while (!watch()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QObject::connect(&stall, &QTimer::timeout, [&] {
+        interrupted = true;
+        timedOut = !cancelNoticed;
+        job->cancelRequested = true;
+        job->interruptRead(readInterruptSignal());
+        resend.start(100);
+        lastResort.start(5000);
+        giveUp.start(10000);
+    });
+    QObject::connect(&resend, &QTimer::timeout, [&] { job->interruptRead(readInterruptSignal()); });
+    QObject::connect(&lastResort, &QTimer::timeout, [&] { sane_cancel(job->handle); });
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        abandoned = true;
+        fu::sys::abandonBeside(work);
+        if (loop) loop->quit();
+    });
+    auto cancelNotice = std::make_unique<QObject>();
+    {
+        std::lock_guard lock(d_->jobMutex);
+        d_->job = job;
+        d_->cancelNotice = cancelNotice.get();
+        d_->onCancel = [&] {
+            if (cancelNoticed || interrupted) return;
+            cancelNoticed = true;
+            startStall();
+        };
     }
+    if (loop) startStall();
+    work = fu::sys::runBeside<bool>(
+        loop.get(), "",
+        [job, tellData = loop != nullptr,
+         direct = std::function<void(long long, long long)>(onData)](fu::sys::BesideTask& task) {
+            job->run(task, [&task, tellData, &direct](long long bytes, long long expected) {
+                if (tellData)
+                    task.tell([bytes, expected, direct] { direct(bytes, expected); });
+                else
+                    direct(bytes, expected);
+            });
+            return true;
+        },
+        [&](bool) {
+            finished = true;
+            if (loop) loop->quit();
+        });
+    if (loop && !finished) loop->exec();
+    for (QTimer* t : {&stall, &resend, &lastResort, &giveUp}) t->stop();
     {
         std::lock_guard lock(d_->jobMutex);
         d_->job.reset();
+        d_->cancelNotice = nullptr;
+        d_->onCancel = nullptr;
     }
     const bool closeNow = d_->closePending;
     d_->closePending = false;
-    if (abandoned) {
-        worker.detach();
+    if (abandoned || !finished) {
+        fu::sys::abandonBeside(work);
         {
             std::lock_guard lock(g_saneMutex);
             g_saneAbandoned = true;
@@ -570,7 +605,6 @@ QImage Scanner::scan() {
         releaseSane();
         throw imagingError(err::ScannerNotResponding);
     }
-    worker.join();
     if (closeNow) close();
     // A cancelled scan is reported as such whatever the backend's interrupted read said.
     if (job->userCancelled) throw imagingError(err::ScanCancelled);
@@ -598,6 +632,14 @@ void Scanner::cancel() {
     // had (see readInterruptSignal).
     d_->job->userCancelled = true;
     d_->job->cancelRequested = true;
+    // The scan's wait learns it on its own thread, as an event: the short stall limit.
+    if (d_->cancelNotice)
+        QMetaObject::invokeMethod(
+            d_->cancelNotice,
+            [d = d_.get()] {
+                if (d->onCancel) d->onCancel();
+            },
+            Qt::QueuedConnection);
 }
 
 bool Scanner::isScanning() const {

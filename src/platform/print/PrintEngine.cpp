@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/LateNotices.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PreviewWindow.h"
@@ -23,6 +24,7 @@
 #include "platform/print/ReportLayout.h"
 #include "platform/print/ReportOutput.h"
 #include "platform/system/DesktopLauncher.h"
+#include "platform/system/ProgramEnd.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::print {
@@ -173,13 +175,26 @@ bool writeExport(const ReportDocument& doc, bool pdf, const std::string& path, s
     return pdf ? writePdf(doc, path, error) : writeRtf(doc, path, error);
 }
 
+// The folder of the e-mail attachments, in the system's temporary folder, each message's
+// attachment in a folder of its own. It goes as the program ends, with every attachment
+// still in it: a mail program that took its message reads the attachment only when the
+// message is sent, which may be after its answer.
+QTemporaryDir* mailFolder() {
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/fleet-upkeep-mail-XXXXXX");
+        fu::sys::atProgramEnd([] { folder.reset(); });
+    }
+    return folder.get();
+}
+
 // Hands the report to the desktop's mail program as an RTF attachment. The mail
 // program's answer comes later, while the windows go on working: where there is none,
-// it fails (however late) or it does not answer, the user is told so and offered to save
-// the file that was to be attached.
+// it fails (however late) or it does not answer, the user is told so (a late notice) and
+// offered to save the file that was to be attached. The attachment of a message the mail
+// program did not take goes once the user has answered that offer.
 bool mailOut(JobState& s, const ReportDocument& doc, bool pdf, std::string& error) {
-    static QTemporaryDir* folder = nullptr;
-    if (!folder) folder = new QTemporaryDir(QDir::tempPath() + "/fleet-upkeep-mail-XXXXXX");
+    QTemporaryDir* folder = mailFolder();
     // Each message's attachment in a folder of its own, under the report's name: a later
     // mail of the same report never changes the file an earlier one hands over.
     static int mails = 0;
@@ -188,33 +203,48 @@ bool mailOut(JobState& s, const ReportDocument& doc, bool pdf, std::string& erro
         error = "No temporary folder can be made for the e-mail attachment.";
         return false;
     }
+    const std::string ownFolder = folder->filePath(own).toStdString();
     const std::string ext = pdf ? ".pdf" : ".rtf";
     const std::string name = attachmentName(s) + ext;
-    const std::string path = QDir(folder->filePath(own)).filePath(QString::fromStdString(name)).toStdString();
-    if (!writeExport(doc, pdf, path, error)) return false;
+    const std::string path =
+        QDir(QString::fromStdString(ownFolder)).filePath(QString::fromStdString(name)).toStdString();
+    if (!writeExport(doc, pdf, path, error)) {
+        QDir(QString::fromStdString(ownFolder)).removeRecursively();
+        return false;
+    }
     using MailResult = fu::sys::DesktopLauncher::MailResult;
     auto waiting = std::make_shared<fu::forms::BackgroundWaitScope>();
     fu::sys::desktopLauncher().composeMail(
-        "", doc.title, "", path, [path, name, pdf, waiting](MailResult sent) mutable {
+        "", doc.title, "", path, [path, name, pdf, ownFolder, waiting](MailResult sent) mutable {
             waiting.reset();
             if (sent == MailResult::Started) return;
-            const std::string why =
-                sent == MailResult::NoMailProgram
-                    ? "No e-mail program is set up on this computer, so the report cannot be sent by e-mail."
-                : sent == MailResult::NotAnswered
-                    ? "The e-mail program has not answered in " + fu::sys::handOffAnswerLimitText() +
-                          ", so it is not known whether it has the message with the report."
-                    : "The e-mail program could not start a message with the report, so the report has not been "
-                      "sent.";
-            const int answer = fu::forms::MsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
-                                                 fu::forms::MbYesNo | fu::forms::MbExclamation);
-            if (answer != fu::forms::IdYes) return;
-            const std::string target = printerDialogs().saveFileName(
-                {"Save Report As", name, pdf ? "PDF files (*.pdf)" : "RTF files (*.rtf)"});
-            if (target.empty()) return;
-            std::string failure;
-            if (!copyExport(path, target, failure))
-                fu::forms::MsgBox(failure, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+            fu::forms::showLateNotice([path, name, pdf, ownFolder, sent] {
+                // A mail program that has not answered may still take the message: its
+                // attachment stays until the program ends.
+                struct Gone {
+                    std::string folder;
+                    ~Gone() {
+                        if (!folder.empty()) QDir(QString::fromStdString(folder)).removeRecursively();
+                    }
+                } gone{sent == MailResult::NotAnswered ? std::string() : ownFolder};
+                const std::string why =
+                    sent == MailResult::NoMailProgram
+                        ? "No e-mail program is set up on this computer, so the report cannot be sent by e-mail."
+                    : sent == MailResult::NotAnswered
+                        ? "The e-mail program has not answered in " + fu::sys::handOffAnswerLimitText() +
+                              ", so it is not known whether it has the message with the report."
+                        : "The e-mail program could not start a message with the report, so the report has not "
+                          "been sent.";
+                const int answer = fu::forms::MsgBox(why + "\r\n\r\nDo you want to save the report as a file instead?",
+                                                     fu::forms::MbYesNo | fu::forms::MbExclamation);
+                if (answer != fu::forms::IdYes) return;
+                const std::string target = printerDialogs().saveFileName(
+                    {"Save Report As", name, pdf ? "PDF files (*.pdf)" : "RTF files (*.rtf)"});
+                if (target.empty()) return;
+                std::string failure;
+                if (!copyExport(path, target, failure))
+                    fu::forms::MsgBox(failure, fu::forms::MbOKOnly | fu::forms::MbExclamation);
+            });
         });
     return true;
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/LateNotices.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
@@ -216,16 +217,20 @@ void showTextFile(const std::string& pathIn) {
     fu::sys::desktopLauncher().openTextFile(path, [path, waiting](OpenResult result) mutable {
         waiting.reset();
         if (result == OpenResult::Opened) return;
-        if (result == OpenResult::NotAnswered) {
-            const int answer =
-                fu::forms::MsgBox("The desktop's program for text files has not answered in " +
-                                      fu::sys::handOffAnswerLimitText() + ", so it is not known whether it shows \"" +
-                                      path + "\".\r\n\r\nDo you want to see the file in this program's own window?",
-                                  fu::forms::MbYesNo | fu::forms::MbQuestion);
-            if (answer != fu::forms::IdYes) return;
-        }
-        // The desktop has no program for it, or that program failed: shown here instead.
-        showInOwnWindow(path);
+        // What the user sees of a late answer waits its turn: not inside a lock wait, a
+        // posting run or a transaction of the program.
+        fu::forms::showLateNotice([path, result] {
+            if (result == OpenResult::NotAnswered) {
+                const int answer = fu::forms::MsgBox(
+                    "The desktop's program for text files has not answered in " + fu::sys::handOffAnswerLimitText() +
+                        ", so it is not known whether it shows \"" + path +
+                        "\".\r\n\r\nDo you want to see the file in this program's own window?",
+                    fu::forms::MbYesNo | fu::forms::MbQuestion);
+                if (answer != fu::forms::IdYes) return;
+            }
+            // The desktop has no program for it, or that program failed: shown here instead.
+            showInOwnWindow(path);
+        });
     });
 }
 

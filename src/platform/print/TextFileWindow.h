@@ -44,8 +44,9 @@ private:
 // Shows a text file to the user: in the desktop's own program for text files, and
 // where the desktop has none (or it fails, however late) in a TextFileWindow; where the
 // desktop does not answer at all, the user is asked whether to see it there. Returns at
-// once: the desktop's answer comes later, while the windows go on working. A file that
-// cannot be read is reported in a message box.
+// once: the desktop's answer comes later, while the windows go on working, and what it
+// brings to the screen waits its turn (a late notice, LateNotices.h). A file that cannot be
+// read is reported in a message box.
 void showTextFile(const std::string& path);
 
 }  // namespace fu::print

@@ -35,10 +35,13 @@ public:
     // the subject and body given (either may be empty).
     virtual void composeMail(const std::string& to, const std::string& subject, const std::string& body,
                              const std::string& attachment, std::function<void(MailResult)> answered) = 0;
-    // Either call returns at once; `answered` runs exactly once, later, from the event
-    // loop of the thread that made the call (never inside the call itself), unless the
-    // program's application object goes first. Without an application object the call
-    // waits for the answer and gives it before it returns.
+    // Either call returns at once; `answered` runs exactly once, later, on the window
+    // thread from the event loop (never inside the call itself), unless the program ends
+    // first. Without an application object the call waits for the answer and gives it
+    // before it returns. The desktop's own launcher waits beside the event loop
+    // (BesideLoop.h): a hand-off still waiting when the program ends is named in the
+    // program's last message (mailNotAnsweredYet, textFileNotAnsweredYet), and its command
+    // is left running, never killed.
 };
 
 // The installed launcher; the desktop's own until something else is installed.
@@ -58,5 +61,11 @@ std::string handOffAnswerLimitText();
 
 // How many hand-offs of the desktop's own launcher are waiting for their answer now.
 int handOffsWaiting();
+
+// How a hand-off whose command has not ended is named when the program ends: "the e-mail
+// program has not answered yet (the message "Inventory")", "the desktop's program for text
+// files has not answered yet ("/home/ann/Maintenance Report.Log")".
+std::string mailNotAnsweredYet(const std::string& subject);
+std::string textFileNotAnsweredYet(const std::string& path);
 
 }  // namespace fu::sys

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,8 @@ std::shared_ptr<ScriptedPrinterDialogs> scriptedDialogs(const std::string& print
 //   "text <file>|<printer>|<choices>" -> "ok", or the message boxes the window showed
 //   "followed" -> once no job is followed any more: the message boxes shown meanwhile,
 //                 or "done" when there were none (the scheduler said the job completed)
+//   "shown" -> once a message box has shown (90 seconds at most): the boxes shown since
+//              the last "start" or "shown", or "nothing shown"
 const bool registered = fu::test::registerHelperMode("cups-print", [](fu::test::HelperIO& io) {
     std::int16_t job = 0;
     std::string failures;
@@ -144,6 +148,13 @@ const bool registered = fu::test::registerHelperMode("cups-print", [](fu::test::
             if (!fu::test::waitUntil([] { return printJobsFollowed() == 0; })) return "still followed";
             return boxes->shown.empty() ? "done" : joined(boxes->shown);
         }
+        if (line == "shown") {
+            if (!fu::test::waitUntil([&] { return !boxes->shown.empty(); }, std::chrono::seconds(90)))
+                return "nothing shown";
+            const std::string shown = joined(boxes->shown);
+            boxes->shown.clear();
+            return shown;
+        }
         return "bad command";
     });
 });
@@ -175,6 +186,30 @@ protected:
         std::error_code ec;
         if (!root_.empty()) fs::remove_all(root_, ec);
         PrintTest::TearDown();
+    }
+
+    // Starts the scheduler again on its configuration, listening on `socket` (our
+    // scheduler's own, or another that the program does not know); the reason it cannot,
+    // or "".
+    std::string restartScheduler(const std::string& socket) {
+        std::ofstream(root_ / "cupsd.conf") << "Listen " << socket << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
+        std::error_code ec;
+        fs::remove(socket, ec);
+        cupsd_.start(cupsd_.program(), cupsd_.arguments());
+        if (!cupsd_.waitForStarted(5000)) return "cupsd could not be started again";
+        if (!fu::test::waitUntil([&] { return fs::exists(socket); }, std::chrono::seconds(20)))
+            return "cupsd did not open its socket again";
+        return "";
+    }
+
+    // A CUPS command-line tool run against the scheduler at `socket`; its output.
+    std::string adminAt(const std::string& socket, const std::string& tool, const QStringList& args) {
+        const std::string saved = socket_;
+        socket_ = socket;
+        const std::string out = admin(tool, args);
+        socket_ = saved;
+        return out;
     }
 
     void stopScheduler() {
@@ -505,13 +540,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LateFailure{"FilterFails", "cat \"${6:--}\" > /dev/null\nexit 1\n", false,
                     "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the print system stopped "
-                    "the job (Filter failed; job-completed-with-errors)."},
+                    "the job (the printer's driver failed on it)."},
         LateFailure{"CancelledInTheQueue",
                     "touch \"$(dirname \"$0\")/../out/filter-running\"\nn=0\nwhile [ $n -lt 600 ]; do sleep 1; "
                     "n=$((n+1)); done\nexit 1\n",
                     true,
                     "'Vehicle Listing' has not been printed on the printer 'FleetTestLate': the job was cancelled "
-                    "(job-canceled-by-user)."}),
+                    "(someone cancelled it in the print queue)."}),
     [](const ::testing::TestParamInfo<LateFailure>& info) { return std::string(info.param.name); });
 
 // The program may end while a job is followed: it ends at once and in order, and the job
@@ -546,7 +581,102 @@ TEST_F(CupsPrintTest, TheTextWindowsJobIsFollowedToItsEndToo) {
     EXPECT_EQ(helper.call("text " + file + "|FleetTestLate|", 120000), "ok");
     EXPECT_EQ(helper.call("followed", 300000),
               "'Maintenance Report.Log' has not been printed on the printer 'FleetTestLate': the print system stopped "
-              "the job (Filter failed; job-completed-with-errors).");
+              "the job (the printer's driver failed on it).");
+}
+
+}  // namespace
+}  // namespace fu::print::test
+
+namespace fu::print::test {
+namespace {
+
+// A filter that says it runs (and its process id) and holds the job until the file
+// "release" is there, then hands it on to the device.
+constexpr const char* kHoldingFilter =
+    "out=\"$(dirname \"$0\")/../out\"\n"
+    "echo $$ > \"$out/filter.pid\"\n"
+    "if [ ! -e \"$out/release\" ]; then\n"
+    "  touch \"$out/filter-running\"\n"
+    "  while [ ! -e \"$out/release\" ]; do sleep 1; done\n"
+    "fi\n"
+    "exec cat \"${6:--}\"\n";
+
+// The print system loses the job it took (killed and started again without its spool), and
+// gives the job's number to the next job it takes, someone else's, which completes: our
+// job is not taken for printed, it is reported as one the print system no longer knows.
+TEST_F(CupsPrintTest, AJobNumberThePrintSystemGivesAgainIsNeverTakenForOurJob) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate", kHoldingFilter), "");
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestLate");
+    EXPECT_EQ(helper.call("start", 120000), "ok");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(root_ / "out" / "filter-running"); }))
+        << "the filter never ran";
+    ASSERT_NE(jobsOnRecord().find("FleetTestLate-1 "), std::string::npos) << jobsOnRecord();
+
+    // The scheduler goes, its filter with it, and with them every trace of the job.
+    stopScheduler();
+    if (std::ifstream pidFile(root_ / "out" / "filter.pid"); pidFile) {
+        pid_t filter = 0;
+        pidFile >> filter;
+        if (filter > 0) ::kill(filter, SIGKILL);
+    }
+    for (const auto& e : fs::directory_iterator(root_ / "spool"))
+        if (e.path().filename().string().rfind("c0", 0) == 0 || e.path().filename().string().rfind("d0", 0) == 0)
+            fs::remove(e.path());
+    fs::remove(root_ / "cache" / "job.cache");
+
+    // Started again where the program cannot reach it, it takes another job, which gets
+    // the number and completes.
+    const std::string elsewhere = (root_ / "other.sock").string();
+    ASSERT_EQ(restartScheduler(elsewhere), "");
+    const fs::path other = root_ / "other.pdf";
+    std::ofstream(other) << "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    const std::string taken = adminAt(elsewhere, "lp", {"-d", "FleetTestPdf", QString::fromStdString(other.string())});
+    ASSERT_NE(taken.find("FleetTestPdf-1 "), std::string::npos) << "the number was not given again: " << taken;
+    ASSERT_TRUE(fu::test::waitUntil([&] {
+        return adminAt(elsewhere, "lpstat", {"-W", "completed", "-o"}).find("FleetTestPdf-1 ") != std::string::npos;
+    })) << adminAt(elsewhere, "lpstat", {"-W", "all", "-o"});
+
+    // Back where the program asks: job 1 is the other job, completed.
+    stopScheduler();
+    ASSERT_EQ(restartScheduler(socket_), "");
+    EXPECT_EQ(helper.call("followed", 300000),
+              "'Vehicle Listing' may not have been printed on the printer 'FleetTestLate': the print system no longer "
+              "knows the job, so what became of it is not known.");
+}
+
+// A printer stopped after it took the job holds it: the user is told once, after a short
+// wait; the job is followed on, and once the printer is started again it prints and
+// nothing more is said.
+TEST_F(CupsPrintTest, AJobHeldByAPrinterStoppedAfterItTookTheJobIsReportedOnceAndFollowedOn) {
+    const std::string why = startScheduler();
+    if (!why.empty()) GTEST_SKIP() << "no CUPS scheduler of our own: " << why;
+    ASSERT_EQ(addQueue("FleetTestLate", kHoldingFilter), "");
+    const HelperEnvironment env(socket_);
+    fu::test::HelperProcess helper("cups-print");
+    ASSERT_EQ(helper.call("open " + database_ + "|" + dataFile("listing.rpt") + "|0-0|", 120000), "ok FleetTestLate");
+    EXPECT_EQ(helper.call("start", 120000), "ok");
+    ASSERT_TRUE(fu::test::waitUntil([&] { return fs::exists(root_ / "out" / "filter-running"); }))
+        << "the filter never ran";
+    std::string failure;
+    admin("cupsdisable", {"-r", "Paper jam", "FleetTestLate"}, &failure);
+    ASSERT_EQ(failure, "");
+    // The print system forgets the keeper's note ("Paper jam") once it has stopped the job
+    // the printer was printing: the printer is named, without a reason.
+    EXPECT_EQ(helper.call("shown", 120000),
+              "'Vehicle Listing' has not been printed yet: it waits behind the stopped printer 'FleetTestLate'. It "
+              "prints once the printer is started again.");
+
+    std::ofstream(root_ / "out" / "release") << "go\n";
+    admin("cupsenable", {"FleetTestLate"}, &failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(helper.call("followed", 300000), "done");
+    const fs::path device = root_ / "out" / "FleetTestLate.out";
+    EXPECT_TRUE(fu::test::waitUntil([&] { return fs::exists(device) && fs::file_size(device) > 0; }))
+        << "the job was not printed once the printer was started again";
 }
 
 }  // namespace

@@ -6,13 +6,21 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "EventLoop.h"
 #include "PrintTestSupport.h"
 #include "PrivateDesktop.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
 #include "platform/print/PrintEngine.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/DesktopLauncher.h"
 
 namespace fu::print::test {
@@ -63,6 +71,38 @@ protected:
         return QUrl(QString::fromStdString(line));
     }
     std::unique_ptr<fu::test::PrivateDesktop> desktop;
+};
+
+// The attachments the program keeps: its temporary folder is the test's own.
+class MailAttachmentTest : public MailTest {
+protected:
+    void SetUp() override {
+        MailTest::SetUp();
+        if (const char* old = std::getenv("TMPDIR")) savedTmp_ = old;
+        std::filesystem::create_directories(tmp());
+        setenv("TMPDIR", tmp().c_str(), 1);
+        // End records its call here rather than leave the test.
+        fu::forms::installTerminator([] {});
+    }
+    void TearDown() override {
+        if (savedTmp_)
+            setenv("TMPDIR", savedTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        fu::forms::installTerminator({});
+        fu::forms::Forms::resumeAfterCloseDown();
+        fu::forms::Forms::setNoWindowLoadedHandler({});
+        MailTest::TearDown();
+    }
+    std::filesystem::path tmp() const { return dataDir() / "tmp"; }
+    // The attachment files the program keeps now.
+    std::vector<std::string> attachments() const {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(tmp()))
+            if (e.is_regular_file()) files.push_back(e.path().filename().string());
+        return files;
+    }
+    std::optional<std::string> savedTmp_;
 };
 
 TEST_F(MailTest, TheMailProgramReceivesTheRtfAttachmentThroughXdgEmail) {
@@ -157,6 +197,93 @@ TEST_F(MailTest, AMailProgramThatDoesNotAnswerIsNeverTakenForDone) {
     ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
     waitForTheAnswer();
     expectTheReportIn("kept.rtf");
+}
+
+}  // namespace
+}  // namespace fu::print::test
+
+namespace fu::print::test {
+namespace {
+
+// The attachment of a message the mail program did not take goes once the user has answered
+// the offer to save it; that of a message it took stays for the mail program, which reads
+// it when the message is sent, until the program ends.
+TEST_F(MailAttachmentTest, AnAttachmentGoesOnceTheMailProgramHasAnsweredOrTheProgramEnds) {
+    const std::vector<std::string> attachment{"grouped.rtf"};
+    // No mail program: the offer, declined.
+    dialogs_->expectMsgBox(
+        "No e-mail program is set up on this computer, so the report cannot be sent by e-mail.\r\n\r\n"
+        "Do you want to save the report as a file instead?",
+        fu::forms::MbYesNo | fu::forms::MbExclamation, fu::forms::IdNo);
+    auto job = mailJob();
+    ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    EXPECT_EQ(attachments(), attachment);
+    waitForTheAnswer();
+    EXPECT_TRUE(attachments().empty());
+    // A mail program that fails: the offer, taken; the file saved is the attachment.
+    desktop->registerHandler("x-scheme-handler/mailto", "fu-broken-mail", 1);
+    expectTheOfferToSave(kMailFailed, "kept.rtf");
+    ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
+    expectTheReportIn("kept.rtf");
+    EXPECT_TRUE(attachments().empty());
+    // A mail program that takes the message: the attachment stays until the program ends.
+    desktop->registerHandler("x-scheme-handler/mailto", "fu-mail");
+    ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+    waitForTheAnswer();
+    EXPECT_EQ(attachments(), attachment);
+    fu::forms::Forms::finishProgram();
+    EXPECT_TRUE(attachments().empty());
+}
+
+// The program ends, by End or by its close-down, while the mail program has still not
+// answered: the hand-off is named in one message before the program closes, the mail
+// program is left running, and the attachment goes.
+TEST_F(MailAttachmentTest, AMailProgramStillWorkingWhenTheProgramEndsIsNamedAndLeftRunning) {
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"End", [] { EXPECT_THROW(fu::forms::End(), fu::forms::ProgramEnded); }},
+        {"close-down",
+         [] {
+             bool ended = false;
+             fu::forms::Forms::setNoWindowLoadedHandler([&ended] {
+                 fu::forms::Forms::finishProgram();
+                 ended = true;
+             });
+             fu::forms::Forms::closeDown(EXIT_FAILURE);
+             EXPECT_TRUE(ended);
+         }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.how);
+        const auto args = desktop->registerHandler("x-scheme-handler/mailto", std::string("fu-slow-mail-") + e.how, 0,
+                                                   std::chrono::hours(1));
+        auto job = mailJob();
+        ASSERT_EQ(PEStartPrintJob(job, 1), 1) << errorText(job);
+        ASSERT_TRUE(fu::test::waitUntil([&] { return std::filesystem::exists(args); }));
+        EXPECT_EQ(fu::sys::handOffsWaiting(), 1);
+        dialogs_->expectMsgBox(
+            "The program is ending, but not everything it handed on has answered:\r\n\r\n"
+            "- the e-mail program has not answered yet (the message \"Fleet by Division\")\r\n\r\n"
+            "What becomes of it can no longer be reported.",
+            fu::forms::MbOKOnly | fu::forms::MbExclamation, fu::forms::IdOK);
+        e.end();
+        EXPECT_TRUE(dialogs_->verifyAllShown());
+        EXPECT_TRUE(attachments().empty());
+        EXPECT_EQ(fu::sys::besideWorkRunning(), 0);
+        // Left running, never killed.
+        std::ifstream pidFile(args.string() + ".pid");
+        pid_t pid = 0;
+        pidFile >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(::kill(pid, 0), 0) << "the mail program was ended";
+        EXPECT_EQ(fu::forms::Forms::exitStatus(), EXIT_FAILURE);
+        fu::forms::Forms::resumeAfterCloseDown();
+        PEClosePrintJob(job);
+    }
+    desktop->release();
 }
 
 }  // namespace
