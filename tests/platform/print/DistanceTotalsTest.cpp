@@ -9,7 +9,9 @@
 
 #include "PrintTestSupport.h"
 #include "platform/db/Engine.h"
+#include "platform/print/DistanceRule.h"
 #include "platform/print/PrintEngine.h"
+#include "shared/ReportRules.h"
 
 namespace fu::print::test {
 namespace {
@@ -51,6 +53,7 @@ class DistanceTotals : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
+        ReportRules::InstallDistanceRule();
         auto s = fu::db::Session::open(database_);
         fu::db::TableDef fills;
         fills.name = "Fills";
@@ -111,6 +114,10 @@ protected:
         fill("G-7", day(1, 8), 3000, 5, 1500, day(1, 8, 2026, 9));
         reading("G-7", day(1, 30), 3100);
         fill("X-1", day(1, 8), 50, 4, 400);  // always left out
+    }
+    void TearDown() override {
+        fu::print::installDistanceRule(nullptr);
+        PrintTest::TearDown();
     }
     std::string text(const std::string& selection) {
         const std::string definition = (dataDir() / "mileage.rpt").string();
