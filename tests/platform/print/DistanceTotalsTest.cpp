@@ -95,7 +95,8 @@ protected:
         fill("B-2", day(1, 10), 0, 5, 1500);
         reading("C-3", day(1, 3), 100);
         reading("C-3", day(1, 30), 300);
-        // D-4: one reading, none before the range: nothing covered.
+        // D-4: its fill's meter and a reading of the same day, both 700, none before the
+        // range: two readings that measure nothing covered.
         fill("D-4", day(1, 12), 700, 4, 1000);
         reading("D-4", day(1, 12), 700);
         // E-5: a mistyped reading (21,500 for 2,150) between two right ones.
@@ -142,7 +143,7 @@ TEST_F(DistanceTotals, DistanceRunsFromTheLastReadingBeforeTheRangeAndQuotientsN
     // B-2: no reading: no distance, and both quotients empty (their cells blank) rather
     // than 0 or an error.
     EXPECT_NE(t.find("Total for B-2\n\t5.0\t$15.00\t\t\t\n"), std::string::npos) << t;
-    // D-4: one reading: 0 covered, 0 a unit; the cost of a mile would divide by 0.
+    // D-4: two readings of 700: 0 covered, 0 a unit; the cost of a mile would divide by 0.
     EXPECT_NE(t.find("Total for D-4\n\t4.0\t$10.00\t0\t0.00\t\n"), std::string::npos) << t;
     // G-7: 3,000 (entered first) to 3,100, unmarked: 100, 20.00 a unit, $0.150 a mile.
     EXPECT_NE(t.find("Total for G-7\n\t5.0\t$15.00\t100\t20.00\t$0.150\n"), std::string::npos) << t;
