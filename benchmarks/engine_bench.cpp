@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -298,6 +299,77 @@ void RowLockHolderOwnCost(benchmark::State& state) {
 }
 BENCHMARK(RowLockHolderOwnCost)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// --- both sides the same work ------------------------------------------------------------
+
+// The columns a raw statement writes, as its text names them: an INSERT's list, an
+// UPDATE's SET (not the key its WHERE names).
+std::vector<std::string> writtenColumns(const std::string& sql) {
+    std::vector<std::string> out;
+    const bool insert = sql.rfind("INSERT", 0) == 0;
+    std::size_t from = insert ? sql.find('(') : sql.find(" SET ");
+    const std::size_t to = insert ? sql.find(')', from) : sql.find(" WHERE ", from);
+    if (from == std::string::npos || to == std::string::npos) return out;
+    for (std::size_t at = sql.find('"', from); at != std::string::npos && at < to; at = sql.find('"', at + 1)) {
+        const std::size_t end = sql.find('"', at + 1);
+        out.push_back(sql.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    if (out.empty()) {  // bare names: Code, Description, ...
+        std::string list = sql.substr(from + (insert ? 1 : 5), to - from - (insert ? 1 : 5));
+        for (std::size_t a = 0; a <= list.size();) {
+            std::size_t b = list.find(',', a);
+            if (b == std::string::npos) b = list.size();
+            std::string name = list.substr(a, b - a);
+            name.erase(0, name.find_first_not_of(' '));
+            name = name.substr(0, name.find_first_of(" =")).substr(0, name.find_last_not_of(' ') + 1);
+            out.push_back(name);
+            a = b + 1;
+        }
+    }
+    return out;
+}
+
+// The size of a value that decides where it lands and what it costs: a date's year, a
+// text's length, a number's order.
+std::string sizeOf(const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Date:
+            return "date " + v.toText().substr(0, 4);
+        case Variant::Kind::Text: {
+            const std::string t = v.toText();
+            if (auto d = fu::sys::DateTime::fromIso(t); d && t.size() >= 10) return "date " + t.substr(0, 4);
+            return "text of " + std::to_string(t.size());
+        }
+        case Variant::Kind::Null:
+            return "null";
+        default: {
+            const double x =
+                v.kind() == Variant::Kind::Currency ? static_cast<double>(v.currencyScaled()) / 10000.0 : v.toDouble();
+            return "number of order " +
+                   std::to_string(x == 0 ? -99 : static_cast<int>(std::floor(std::log10(std::fabs(x)))));
+        }
+    }
+}
+
+// Why the engine's write and raw SQLite's statement with its values are not the same
+// work, or "" when they are: they must write the same columns in the same order, each
+// value of the same kind and size as its counterpart (a date of the same year, a text as
+// long, a number of the same order), differing in nothing but the values.
+std::string unequalWork(const std::string& rawSql, const Values& engine, const std::vector<Variant>& raw) {
+    const std::vector<std::string> columns = writtenColumns(rawSql);
+    if (columns.size() != engine.size() || raw.size() < engine.size())
+        return "the engine writes " + std::to_string(engine.size()) + " columns, raw SQLite " +
+               std::to_string(columns.size()) + " (" + rawSql + ")";
+    for (std::size_t c = 0; c < engine.size(); ++c) {
+        if (columns[c] != engine[c].first)
+            return "column " + std::to_string(c + 1) + ": the engine writes '" + engine[c].first + "', raw SQLite '" +
+                   columns[c] + "'";
+        const std::string e = sizeOf(engine[c].second), r = sizeOf(raw[c]);
+        if (e != r) return "'" + columns[c] + "': the engine writes a " + e + ", raw SQLite a " + r;
+    }
+    return "";
+}
+
 // --- single writes, each committed on its own -------------------------------------------
 
 // Both ways interleaved in one measurement: engine updates per second / raw updates per
@@ -307,14 +379,22 @@ void EngineToRawUpdateRatio(benchmark::State& state) {
     const std::string path = vehiclesFile(f, 1000);
     auto s = Session::open(path);
     Raw raw(path);
-    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    const char* updateSql = "UPDATE Vehicles SET Description = ? WHERE rowid = ?";
+    RawStatement update(raw, updateSql);
+    // The same rows, each side's value of the same length as the other's: the two take
+    // turns, and a write that changed nothing would be skipped.
+    const Values engineRow{{"Description", Variant("Engine")}};
+    if (const std::string why = unequalWork(updateSql, engineRow, {Variant("SQLite")}); !why.empty()) {
+        state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+        return;
+    }
     Clock::duration engine{}, direct{};
     std::int64_t key = 1;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        for (int i = 0; i < 20; ++i) s->updateRow("Vehicles", key + i, {{"Description", Variant("Engine")}});
+        for (int i = 0; i < 20; ++i) s->updateRow("Vehicles", key + i, engineRow);
         auto t1 = Clock::now();
-        for (int i = 0; i < 20; ++i) update.run({std::string("Raw"), static_cast<long long>(key + i)});
+        for (int i = 0; i < 20; ++i) update.run({std::string("SQLite"), static_cast<long long>(key + i)});
         auto t2 = Clock::now();
         engine += t1 - t0;
         direct += t2 - t1;
@@ -337,12 +417,29 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
     const std::string path = vehiclesFile(f, updates ? n : 100);
     auto s = Session::open(path);
     Raw raw(path);
-    RawStatement insert(raw, "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)");
-    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    const char* insertSql = "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)";
+    const char* updateSql = "UPDATE Vehicles SET Description = ? WHERE rowid = ?";
+    RawStatement insert(raw, insertSql);
+    RawStatement update(raw, updateSql);
     std::vector<double> engine, direct;
     int round = 0;
     for (auto _ : state) {
-        const std::string text = "Round " + std::to_string(++round);
+        // Each side its own text of the same length: the updates change the same rows one
+        // side after the other, and SQLite skips a row write that changes nothing (its
+        // commit would then have nothing to sync). Both add codes of one letter.
+        const std::string round6 = std::to_string(100000 + ++round);
+        const std::string text = "Engine " + round6, rawText = "SQLite " + round6;
+        const Values engineRow = updates ? Values{{"Description", Variant(text)}}
+                                         : Values{{"Code", Variant("E")},
+                                                  {"Description", Variant(text)},
+                                                  {"Amount", Variant(static_cast<long long>(n))}};
+        const std::vector<Variant> rawRow =
+            updates ? std::vector<Variant>{Variant(rawText)}
+                    : std::vector<Variant>{Variant("R"), Variant(rawText), Variant(static_cast<long long>(n))};
+        if (const std::string why = unequalWork(updates ? updateSql : insertSql, engineRow, rawRow); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
+        }
         auto t0 = Clock::now();
         s->beginTrans();
         for (long long i = 1; i <= n; ++i) {
@@ -357,12 +454,10 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
         auto t1 = Clock::now();
         raw.exec("BEGIN");
         for (long long i = 1; i <= n; ++i) {
-            // Raw writes other values than the engine's: SQLite skips a row write that
-            // changes nothing, and its commit would then have nothing to sync.
             if (updates)
-                update.run({"Raw " + text, i});
+                update.run({rawText, i});
             else
-                insert.run({std::string("R"), "Raw " + text, i});
+                insert.run({std::string("R"), rawText, i});
         }
         raw.exec("COMMIT");
         auto t2 = Clock::now();
@@ -391,46 +486,52 @@ BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
 // n rows added to (or changed in) one of the program's own tables in one engine
 // transaction, as its windows write them, against the same statements in one raw SQLite
 // transaction on the same file: `Maintenance Transactions` (a unique index over three
-// columns, required), `Odometer Entries` (an index over two columns).
+// columns, required), `Odometer Entries` (an index over two columns), each with its
+// index on the date.
 struct DeliveredWrites {
     const char* table;
+    const char* date;  // the column of the date's index
     // The columns an insert gives and an update sets, in the order raw binds them.
     std::vector<std::string> inserted, updated;
-    std::function<Variant(const std::string& column, long long i, bool raw)> value;
 };
 
-Variant deliveredValue(const std::string& column, long long i, bool raw) {
-    const std::string who = raw ? "RAW" : "ENGINE";
-    const long long day = i % 28 + 1;
-    if (column == "Asset ID") return Variant("A" + std::to_string(i % 500));
+// The value row i of a round writes into a column of the delivered tables, the same for
+// either side. The dates spread over ten years whatever i, so the rows 1 ... n the
+// engine updates and n + 1 ... 2n raw SQLite updates (and the rows each side adds) lie
+// among the same entries of every index; the round moves every value, so that no write
+// changes nothing (SQLite and the engine both skip such a write, and its commit has
+// nothing to sync). Round 0 fills the table.
+Variant deliveredValue(const std::string& column, long long i, long long round) {
+    const long long k = i + round;
+    const int year = static_cast<int>(2017 + k * 3 % 10), month = static_cast<int>(k % 12 + 1);
+    if (column == "Asset ID") return Variant("A" + std::to_string(100 + k % 500));
     if (column == "Transaction Date" || column == "Date")
-        return Variant(
-            fu::sys::DateTime::fromParts(raw ? 2025 : 2026, static_cast<int>(i % 12 + 1), static_cast<int>(day)));
+        return Variant(fu::sys::DateTime::fromParts(year, month, static_cast<int>(k % 28 + 1)));
     if (column == "Date Created" || column == "Last Updated")
-        return Variant(fu::sys::DateTime::fromParts(2026, 6, 15, 9, 0, static_cast<int>(i % 60)));
-    if (column == "Created By" || column == "Updated By") return Variant(who);
-    if (column == "Notes") return Variant(who + " note " + std::to_string(i));
-    if (column == "Work Order Number") return Variant(std::to_string(i % 100000));
-    if (column == "Year") return Variant(static_cast<long>(2025 + i % 2));
-    if (column == "Period") return Variant(static_cast<long>(i % 12 + 1));
-    if (column == "Mileage") return Variant(static_cast<double>(1000 + i + (raw ? 1 : 0)));
-    if (column == "Time" || column == "Internal Fuel Units" || column == "Oil") return Variant(1.25 + i % 7);
+        return Variant(fu::sys::DateTime::fromParts(2026, 6, 15, 9, 0, static_cast<int>(k % 60)));
+    if (column == "Created By" || column == "Updated By") return Variant("BENCH");
+    if (column == "Notes") return Variant("note " + std::to_string(100000 + k % 900000));
+    if (column == "Work Order Number") return Variant(std::to_string(10000 + k % 90000));
+    if (column == "Year") return Variant(static_cast<long>(year));
+    if (column == "Period") return Variant(static_cast<long>(month));
+    if (column == "Mileage") return Variant(static_cast<double>(10000 + k % 90000));
+    if (column == "Time" || column == "Internal Fuel Units" || column == "Oil") return Variant(1.25 + k % 7);
     // Every other column of these tables is an amount.
-    return Variant::currencyFromScaled((raw ? 1234500 : 2345600) + i % 997 * 100);
+    return Variant::currencyFromScaled(1234500 + k % 997 * 100);
 }
 
 const DeliveredWrites& deliveredWrites(bool transactions) {
     static const DeliveredWrites mt{
         "Maintenance Transactions",
+        "Transaction Date",
         {"Asset ID", "Transaction Date", "Work Order Number", "Mileage", "Time", "Internal Fuel Units",
          "Internal Fuel Cost", "Oil", "Oil Cost", "Internal Time Cost", "Outside Cost", "Parts Cost", "Notes", "Period",
          "Year", "Created By", "Date Created"},
-        {"Transaction Date", "Mileage", "Outside Cost", "Notes", "Updated By", "Last Updated"},
-        deliveredValue};
+        {"Transaction Date", "Mileage", "Outside Cost", "Notes", "Updated By", "Last Updated"}};
     static const DeliveredWrites odometer{"Odometer Entries",
+                                          "Date",
                                           {"Asset ID", "Date", "Mileage", "Notes", "Created By", "Date Created"},
-                                          {"Date", "Mileage", "Notes", "Updated By", "Last Updated"},
-                                          deliveredValue};
+                                          {"Date", "Mileage", "Notes", "Updated By", "Last Updated"}};
     return transactions ? mt : odometer;
 }
 
@@ -462,91 +563,149 @@ std::string bracketedList(const std::vector<std::string>& names, const std::stri
 
 constexpr long long kDeliveredRows = 20000;
 
-void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updates) {
-    const long long n = state.range(0);
-    const DeliveredWrites& d = deliveredWrites(transactions);
-    Folder f("fu-engine-bench");
-    const std::string path = f.path() + "/KD.MDB";
-    fu::bench::createMainDatabase(path, {d.table});
-    std::string marks;
-    for (std::size_t c = 0; c < d.inserted.size(); ++c) marks += c ? ", ?" : "?";
-    const std::string insertSql =
-        "INSERT INTO \"" + std::string(d.table) + "\" (" + bracketedList(d.inserted) + ") VALUES (" + marks + ")";
-    const std::string updateSql =
-        "UPDATE \"" + std::string(d.table) + "\" SET " + bracketedList(d.updated, " = ?") + " WHERE rowid = ?";
-    {
-        // A table in use: 20,000 rows (a few years of a fleet's transactions), among
-        // them the rows the updates change (the engine's first n, raw's next n).
-        Raw raw(path);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &st, nullptr);
-        raw.exec("BEGIN");
-        for (long long i = 1; i <= std::max<long long>(2 * n, kDeliveredRows); ++i) {
-            for (std::size_t c = 0; c < d.inserted.size(); ++c)
-                bindStored(st, static_cast<int>(c + 1), d.value(d.inserted[c], i, true));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        raw.exec("COMMIT");
-    }
-    auto s = Session::open(path);
-    Raw raw(path);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &insert, nullptr);
-    sqlite3_prepare_v2(raw.db, updateSql.c_str(), -1, &update, nullptr);
-    std::vector<double> engine, direct;
-    long long round = 0;
-    const auto& columns = updates ? d.updated : d.inserted;
-    sqlite3_stmt* st = updates ? update : insert;
-    for (auto _ : state) {
-        ++round;
-        // The values are made before either side is timed: what is timed is their
-        // writing. Raw binds them as the engine stores them (dates as their text).
-        std::vector<Values> rows(static_cast<std::size_t>(n));
-        std::vector<std::vector<Variant>> rawRows(static_cast<std::size_t>(n));
-        for (long long i = 1; i <= n; ++i) {
-            for (const auto& c : columns) {
-                rows[static_cast<std::size_t>(i - 1)].emplace_back(c, d.value(c, i + round, false));
-                // Raw writes other values than the engine's: SQLite skips a row write
-                // that changes nothing, and its commit would then have nothing to sync.
-                const Variant v = d.value(c, i + round, true);
-                rawRows[static_cast<std::size_t>(i - 1)].push_back(v.kind() == Variant::Kind::Date ? Variant(v.toText())
-                                                                                                   : v);
+// One delivered table in a file of its own (with its date's index or without it),
+// filled with max(2n, 20,000) rows (a few years of a fleet's), an engine session and a
+// raw connection on it; each side's n writes of a round, timed. The updates change the
+// engine's rows 1 ... n and raw SQLite's n + 1 ... 2n.
+class DeliveredFile {
+public:
+    DeliveredFile(const DeliveredWrites& d, bool updates, long long n, bool dateIndex)
+        : d_(d), updates_(updates), n_(n) {
+        path_ = folder_.path() + "/KD.MDB";
+        fu::bench::createMainDatabase(path_, {d.table},
+                                      dateIndex ? std::vector<std::string>{} : std::vector<std::string>{d.date});
+        std::string marks;
+        for (std::size_t c = 0; c < d.inserted.size(); ++c) marks += c ? ", ?" : "?";
+        const std::string insertSql =
+            "INSERT INTO \"" + std::string(d.table) + "\" (" + bracketedList(d.inserted) + ") VALUES (" + marks + ")";
+        sql_ = updates ? "UPDATE \"" + std::string(d.table) + "\" SET " + bracketedList(d.updated, " = ?") +
+                             " WHERE rowid = ?"
+                       : insertSql;
+        {
+            Raw raw(path_);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &st, nullptr);
+            raw.exec("BEGIN");
+            for (long long i = 1; i <= std::max<long long>(2 * n, kDeliveredRows); ++i) {
+                for (std::size_t c = 0; c < d.inserted.size(); ++c)
+                    bindStored(st, static_cast<int>(c + 1), deliveredValue(d.inserted[c], i, 0));
+                sqlite3_step(st);
+                sqlite3_reset(st);
             }
+            sqlite3_finalize(st);
+            raw.exec("COMMIT");
         }
-        auto t0 = Clock::now();
-        s->beginTrans();
-        for (long long i = 1; i <= n; ++i) {
-            if (updates)
-                s->updateRow(d.table, i, rows[static_cast<std::size_t>(i - 1)]);
-            else
-                s->insertRow(d.table, rows[static_cast<std::size_t>(i - 1)]);
-        }
-        s->commitTrans();
-        auto t1 = Clock::now();
-        raw.exec("BEGIN");
-        for (long long i = 1; i <= n; ++i) {
-            const auto& values = rawRows[static_cast<std::size_t>(i - 1)];
-            for (std::size_t c = 0; c < values.size(); ++c) bindStored(st, static_cast<int>(c + 1), values[c]);
-            if (updates) sqlite3_bind_int64(st, static_cast<int>(values.size() + 1), n + i);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        raw.exec("COMMIT");
-        auto t2 = Clock::now();
-        engine.push_back(seconds(t1 - t0));
-        direct.push_back(seconds(t2 - t1));
+        session_ = Session::open(path_);
+        raw_ = std::make_unique<Raw>(path_);
+        sqlite3_prepare_v2(raw_->db, sql_.c_str(), -1, &st_, nullptr);
     }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(update);
+    ~DeliveredFile() {
+        sqlite3_finalize(st_);
+        raw_.reset();
+        session_.reset();
+    }
+    DeliveredFile(const DeliveredFile&) = delete;
+    DeliveredFile& operator=(const DeliveredFile&) = delete;
+
+    // The round's rows for either side: the engine's values and raw SQLite's, bound as
+    // the engine stores them (dates as their text). They are made before either side is
+    // timed: what is timed is their writing.
+    void makeRows(long long round) {
+        const auto& columns = updates_ ? d_.updated : d_.inserted;
+        engineRows_.assign(static_cast<std::size_t>(n_), {});
+        rawRows_.assign(static_cast<std::size_t>(n_), {});
+        for (long long i = 1; i <= n_; ++i)
+            for (const auto& c : columns) {
+                const Variant v = deliveredValue(c, i, round);
+                engineRows_[static_cast<std::size_t>(i - 1)].emplace_back(c, v);
+                rawRows_[static_cast<std::size_t>(i - 1)].push_back(
+                    v.kind() == Variant::Kind::Date ? Variant(v.toText()) : v);
+            }
+    }
+    // Why the two sides' writes of the round are not the same work, "" when they are:
+    // each row's statement (see unequalWork), and for updates the rows each changes,
+    // which must lie over the same years of the date's index.
+    std::string unequal() const {
+        for (std::size_t i = 0; i < engineRows_.size(); ++i)
+            if (auto why = unequalWork(sql_, engineRows_[i], rawRows_[i]); !why.empty())
+                return "row " + std::to_string(i + 1) + ": " + why;
+        if (!updates_) return "";
+        auto years = [&](long long from, long long to) {
+            RawStatement distinct(*raw_, ("SELECT DISTINCT substr(\"" + std::string(d_.date) + "\", 1, 4) FROM \"" +
+                                          d_.table + "\" WHERE rowid >= ? AND rowid <= ? ORDER BY 1")
+                                             .c_str());
+            std::string out;
+            sqlite3_bind_int64(distinct.st, 1, from);
+            sqlite3_bind_int64(distinct.st, 2, to);
+            while (sqlite3_step(distinct.st) == SQLITE_ROW)
+                out += reinterpret_cast<const char*>(sqlite3_column_text(distinct.st, 0)) + std::string(" ");
+            return out;
+        };
+        const std::string engine = years(1, n_), raw = years(n_ + 1, 2 * n_);
+        if (engine != raw) return "the engine changes rows of " + engine + "and raw SQLite rows of " + raw;
+        return "";
+    }
+    double engineWrites() {
+        const auto t0 = Clock::now();
+        session_->beginTrans();
+        for (long long i = 1; i <= n_; ++i) {
+            if (updates_)
+                session_->updateRow(d_.table, i, engineRows_[static_cast<std::size_t>(i - 1)]);
+            else
+                session_->insertRow(d_.table, engineRows_[static_cast<std::size_t>(i - 1)]);
+        }
+        session_->commitTrans();
+        return seconds(Clock::now() - t0);
+    }
+    double rawWrites() {
+        const auto t0 = Clock::now();
+        raw_->exec("BEGIN");
+        for (long long i = 1; i <= n_; ++i) {
+            const auto& values = rawRows_[static_cast<std::size_t>(i - 1)];
+            for (std::size_t c = 0; c < values.size(); ++c) bindStored(st_, static_cast<int>(c + 1), values[c]);
+            if (updates_) sqlite3_bind_int64(st_, static_cast<int>(values.size() + 1), n_ + i);
+            sqlite3_step(st_);
+            sqlite3_reset(st_);
+        }
+        raw_->exec("COMMIT");
+        return seconds(Clock::now() - t0);
+    }
+
+private:
+    const DeliveredWrites& d_;
+    bool updates_;
+    long long n_;
+    Folder folder_{"fu-engine-bench"};
+    std::string path_, sql_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<Raw> raw_;
+    sqlite3_stmt* st_ = nullptr;
+    std::vector<Values> engineRows_;
+    std::vector<std::vector<Variant>> rawRows_;
+};
+
+void setSpread(benchmark::State& state, const std::string& name, const std::vector<double>& ratios) {
+    if (ratios.empty()) return;
+    state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
+void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updates) {
+    DeliveredFile file(deliveredWrites(transactions), updates, state.range(0), true);
+    std::vector<double> engine, direct, ratios;
+    long long round = 0;
+    for (auto _ : state) {
+        file.makeRows(++round);
+        if (const std::string why = file.unequal(); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
+        }
+        engine.push_back(file.engineWrites());
+        direct.push_back(file.rawWrites());
+        ratios.push_back(direct.back() > 0 ? engine.back() / direct.back() : 0);
+    }
     setMedians(state, "ms", engine, direct, 1e3);
-    // The spread of the rounds' ratios.
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < engine.size(); ++i) ratios.push_back(direct[i] > 0 ? engine[i] / direct[i] : 0);
-    state.counters["times_raw_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
+    setSpread(state, "times_raw", ratios);
 }
 // A round of 10 or 100 writes lasts a fraction of a millisecond, so one preempted round
 // moves a median of few: those sizes run more rounds. 16 is the most rows a transaction
@@ -569,6 +728,61 @@ FU_DELIVERED_WRITES(transactions_inserts, true, false);
 FU_DELIVERED_WRITES(transactions_updates, true, true);
 FU_DELIVERED_WRITES(odometer_inserts, false, false);
 FU_DELIVERED_WRITES(odometer_updates, false, true);
+
+// What the date's index costs a write: the same n writes into the delivered table with
+// its index on the date and into one without it (each in a file of its own, filled
+// alike), by the engine and by raw SQLite, the four timed one after the other in every
+// round, their order turning round by round. "engine_times_without" and
+// "raw_times_without": the median of the rounds' ratios of the time with the index over
+// the time without it.
+void DateIndexCost(benchmark::State& state, bool transactions, bool updates) {
+    const long long n = state.range(0);
+    DeliveredFile with(deliveredWrites(transactions), updates, n, true);
+    DeliveredFile without(deliveredWrites(transactions), updates, n, false);
+    std::vector<double> engineWith, engineWithout, rawWith, rawWithout, engineRatios, rawRatios;
+    long long round = 0;
+    for (auto _ : state) {
+        ++round;
+        with.makeRows(round);
+        without.makeRows(round);
+        if (const std::string why = with.unequal() + without.unequal(); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
+        }
+        double ew = 0, eo = 0, rw = 0, ro = 0;
+        const std::function<void()> runs[] = {[&] { ew = with.engineWrites(); }, [&] { eo = without.engineWrites(); },
+                                              [&] { rw = with.rawWrites(); }, [&] { ro = without.rawWrites(); }};
+        for (int k = 0; k < 4; ++k) runs[(k + round) % 4]();
+        engineWith.push_back(ew);
+        engineWithout.push_back(eo);
+        rawWith.push_back(rw);
+        rawWithout.push_back(ro);
+        engineRatios.push_back(eo > 0 ? ew / eo : 0);
+        rawRatios.push_back(ro > 0 ? rw / ro : 0);
+    }
+    state.counters["engine_with_ms"] = median(engineWith) * 1e3;
+    state.counters["engine_without_ms"] = median(engineWithout) * 1e3;
+    state.counters["engine_times_without"] = median(engineRatios);
+    state.counters["raw_with_ms"] = median(rawWith) * 1e3;
+    state.counters["raw_without_ms"] = median(rawWithout) * 1e3;
+    state.counters["raw_times_without"] = median(rawRatios);
+    setSpread(state, "engine_times_without", engineRatios);
+    setSpread(state, "raw_times_without", rawRatios);
+}
+#define FU_DATE_INDEX_COST(name, transactions, updates)           \
+    BENCHMARK_CAPTURE(DateIndexCost, name, transactions, updates) \
+        ->Arg(10)                                                 \
+        ->Arg(100)                                                \
+        ->Iterations(51)                                          \
+        ->Unit(benchmark::kMillisecond);                          \
+    BENCHMARK_CAPTURE(DateIndexCost, name, transactions, updates) \
+        ->Arg(1000)                                               \
+        ->Iterations(9)                                           \
+        ->Unit(benchmark::kMillisecond)
+FU_DATE_INDEX_COST(transactions_inserts, true, false);
+FU_DATE_INDEX_COST(transactions_updates, true, true);
+FU_DATE_INDEX_COST(odometer_inserts, false, false);
+FU_DATE_INDEX_COST(odometer_updates, false, true);
 
 // A read inside a transaction holding n pending updates: the engine's row read by key
 // (or a query of one row by key) against raw SQLite's read by key, each a statement of
