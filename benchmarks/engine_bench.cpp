@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DeliveredTables.h"
+#include "EqualWork.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/system/Heap.h"
@@ -80,7 +82,10 @@ void createVehicles(Session& s, const std::string& name = "Vehicles") {
     s.createTable(t);
 }
 
+using fu::bench::DeliveredFile;
+using fu::bench::deliveredWrites;
 using fu::bench::Raw;
+using fu::bench::unequalWork;
 
 // One prepared statement of a raw connection, bound and run in one call.
 struct RawStatement {
@@ -299,77 +304,6 @@ void RowLockHolderOwnCost(benchmark::State& state) {
 }
 BENCHMARK(RowLockHolderOwnCost)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// --- both sides the same work ------------------------------------------------------------
-
-// The columns a raw statement writes, as its text names them: an INSERT's list, an
-// UPDATE's SET (not the key its WHERE names).
-std::vector<std::string> writtenColumns(const std::string& sql) {
-    std::vector<std::string> out;
-    const bool insert = sql.rfind("INSERT", 0) == 0;
-    std::size_t from = insert ? sql.find('(') : sql.find(" SET ");
-    const std::size_t to = insert ? sql.find(')', from) : sql.find(" WHERE ", from);
-    if (from == std::string::npos || to == std::string::npos) return out;
-    for (std::size_t at = sql.find('"', from); at != std::string::npos && at < to; at = sql.find('"', at + 1)) {
-        const std::size_t end = sql.find('"', at + 1);
-        out.push_back(sql.substr(at + 1, end - at - 1));
-        at = end;
-    }
-    if (out.empty()) {  // bare names: Code, Description, ...
-        std::string list = sql.substr(from + (insert ? 1 : 5), to - from - (insert ? 1 : 5));
-        for (std::size_t a = 0; a <= list.size();) {
-            std::size_t b = list.find(',', a);
-            if (b == std::string::npos) b = list.size();
-            std::string name = list.substr(a, b - a);
-            name.erase(0, name.find_first_not_of(' '));
-            name = name.substr(0, name.find_first_of(" =")).substr(0, name.find_last_not_of(' ') + 1);
-            out.push_back(name);
-            a = b + 1;
-        }
-    }
-    return out;
-}
-
-// The size of a value that decides where it lands and what it costs: a date's year, a
-// text's length, a number's order.
-std::string sizeOf(const Variant& v) {
-    switch (v.kind()) {
-        case Variant::Kind::Date:
-            return "date " + v.toText().substr(0, 4);
-        case Variant::Kind::Text: {
-            const std::string t = v.toText();
-            if (auto d = fu::sys::DateTime::fromIso(t); d && t.size() >= 10) return "date " + t.substr(0, 4);
-            return "text of " + std::to_string(t.size());
-        }
-        case Variant::Kind::Null:
-            return "null";
-        default: {
-            const double x =
-                v.kind() == Variant::Kind::Currency ? static_cast<double>(v.currencyScaled()) / 10000.0 : v.toDouble();
-            return "number of order " +
-                   std::to_string(x == 0 ? -99 : static_cast<int>(std::floor(std::log10(std::fabs(x)))));
-        }
-    }
-}
-
-// Why the engine's write and raw SQLite's statement with its values are not the same
-// work, or "" when they are: they must write the same columns in the same order, each
-// value of the same kind and size as its counterpart (a date of the same year, a text as
-// long, a number of the same order), differing in nothing but the values.
-std::string unequalWork(const std::string& rawSql, const Values& engine, const std::vector<Variant>& raw) {
-    const std::vector<std::string> columns = writtenColumns(rawSql);
-    if (columns.size() != engine.size() || raw.size() < engine.size())
-        return "the engine writes " + std::to_string(engine.size()) + " columns, raw SQLite " +
-               std::to_string(columns.size()) + " (" + rawSql + ")";
-    for (std::size_t c = 0; c < engine.size(); ++c) {
-        if (columns[c] != engine[c].first)
-            return "column " + std::to_string(c + 1) + ": the engine writes '" + engine[c].first + "', raw SQLite '" +
-                   columns[c] + "'";
-        const std::string e = sizeOf(engine[c].second), r = sizeOf(raw[c]);
-        if (e != r) return "'" + columns[c] + "': the engine writes a " + e + ", raw SQLite a " + r;
-    }
-    return "";
-}
-
 // --- single writes, each committed on its own -------------------------------------------
 
 // Both ways interleaved in one measurement: engine updates per second / raw updates per
@@ -480,209 +414,6 @@ BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
     ->Arg(10000)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
-
-// --- the delivered tables ------------------------------------------------------------------
-
-// n rows added to (or changed in) one of the program's own tables in one engine
-// transaction, as its windows write them, against the same statements in one raw SQLite
-// transaction on the same file: `Maintenance Transactions` (a unique index over three
-// columns, required), `Odometer Entries` (an index over two columns), each with its
-// index on the date.
-struct DeliveredWrites {
-    const char* table;
-    const char* date;  // the column of the date's index
-    // The columns an insert gives and an update sets, in the order raw binds them.
-    std::vector<std::string> inserted, updated;
-};
-
-// The value row i of a round writes into a column of the delivered tables, the same for
-// either side. The dates spread over ten years whatever i, so the rows 1 ... n the
-// engine updates and n + 1 ... 2n raw SQLite updates (and the rows each side adds) lie
-// among the same entries of every index; the round moves every value, so that no write
-// changes nothing (SQLite and the engine both skip such a write, and its commit has
-// nothing to sync). Round 0 fills the table.
-Variant deliveredValue(const std::string& column, long long i, long long round) {
-    const long long k = i + round;
-    const int year = static_cast<int>(2017 + k * 3 % 10), month = static_cast<int>(k % 12 + 1);
-    if (column == "Asset ID") return Variant("A" + std::to_string(100 + k % 500));
-    if (column == "Transaction Date" || column == "Date")
-        return Variant(fu::sys::DateTime::fromParts(year, month, static_cast<int>(k % 28 + 1)));
-    if (column == "Date Created" || column == "Last Updated")
-        return Variant(fu::sys::DateTime::fromParts(2026, 6, 15, 9, 0, static_cast<int>(k % 60)));
-    if (column == "Created By" || column == "Updated By") return Variant("BENCH");
-    if (column == "Notes") return Variant("note " + std::to_string(100000 + k % 900000));
-    if (column == "Work Order Number") return Variant(std::to_string(10000 + k % 90000));
-    if (column == "Year") return Variant(static_cast<long>(year));
-    if (column == "Period") return Variant(static_cast<long>(month));
-    if (column == "Mileage") return Variant(static_cast<double>(10000 + k % 90000));
-    if (column == "Time" || column == "Internal Fuel Units" || column == "Oil") return Variant(1.25 + k % 7);
-    // Every other column of these tables is an amount.
-    return Variant::currencyFromScaled(1234500 + k % 997 * 100);
-}
-
-const DeliveredWrites& deliveredWrites(bool transactions) {
-    static const DeliveredWrites mt{
-        "Maintenance Transactions",
-        "Transaction Date",
-        {"Asset ID", "Transaction Date", "Work Order Number", "Mileage", "Time", "Internal Fuel Units",
-         "Internal Fuel Cost", "Oil", "Oil Cost", "Internal Time Cost", "Outside Cost", "Parts Cost", "Notes", "Period",
-         "Year", "Created By", "Date Created"},
-        {"Transaction Date", "Mileage", "Outside Cost", "Notes", "Updated By", "Last Updated"}};
-    static const DeliveredWrites odometer{"Odometer Entries",
-                                          "Date",
-                                          {"Asset ID", "Date", "Mileage", "Notes", "Created By", "Date Created"},
-                                          {"Date", "Mileage", "Notes", "Updated By", "Last Updated"}};
-    return transactions ? mt : odometer;
-}
-
-// A value bound as the engine stores it (dates as their text, amounts as numbers).
-void bindStored(sqlite3_stmt* st, int i, const Variant& v) {
-    switch (v.kind()) {
-        case Variant::Kind::Long:
-            sqlite3_bind_int64(st, i, v.toLong());
-            break;
-        case Variant::Kind::Double:
-            sqlite3_bind_double(st, i, v.toDouble());
-            break;
-        case Variant::Kind::Currency:
-            sqlite3_bind_double(st, i, static_cast<double>(v.currencyScaled()) / 10000.0);
-            break;
-        default: {
-            const std::string t = v.toText();
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-    }
-}
-
-std::string bracketedList(const std::vector<std::string>& names, const std::string& suffix = "") {
-    std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + ("\"" + n + "\"") + suffix;
-    return out;
-}
-
-constexpr long long kDeliveredRows = 20000;
-
-// One delivered table in a file of its own (with its date's index or without it),
-// filled with max(2n, 20,000) rows (a few years of a fleet's), an engine session and a
-// raw connection on it; each side's n writes of a round, timed. The updates change the
-// engine's rows 1 ... n and raw SQLite's n + 1 ... 2n.
-class DeliveredFile {
-public:
-    DeliveredFile(const DeliveredWrites& d, bool updates, long long n, bool dateIndex)
-        : d_(d), updates_(updates), n_(n) {
-        path_ = folder_.path() + "/KD.MDB";
-        fu::bench::createMainDatabase(path_, {d.table},
-                                      dateIndex ? std::vector<std::string>{} : std::vector<std::string>{d.date});
-        std::string marks;
-        for (std::size_t c = 0; c < d.inserted.size(); ++c) marks += c ? ", ?" : "?";
-        const std::string insertSql =
-            "INSERT INTO \"" + std::string(d.table) + "\" (" + bracketedList(d.inserted) + ") VALUES (" + marks + ")";
-        sql_ = updates ? "UPDATE \"" + std::string(d.table) + "\" SET " + bracketedList(d.updated, " = ?") +
-                             " WHERE rowid = ?"
-                       : insertSql;
-        {
-            Raw raw(path_);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &st, nullptr);
-            raw.exec("BEGIN");
-            for (long long i = 1; i <= std::max<long long>(2 * n, kDeliveredRows); ++i) {
-                for (std::size_t c = 0; c < d.inserted.size(); ++c)
-                    bindStored(st, static_cast<int>(c + 1), deliveredValue(d.inserted[c], i, 0));
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            raw.exec("COMMIT");
-        }
-        session_ = Session::open(path_);
-        raw_ = std::make_unique<Raw>(path_);
-        sqlite3_prepare_v2(raw_->db, sql_.c_str(), -1, &st_, nullptr);
-    }
-    ~DeliveredFile() {
-        sqlite3_finalize(st_);
-        raw_.reset();
-        session_.reset();
-    }
-    DeliveredFile(const DeliveredFile&) = delete;
-    DeliveredFile& operator=(const DeliveredFile&) = delete;
-
-    // The round's rows for either side: the engine's values and raw SQLite's, bound as
-    // the engine stores them (dates as their text). They are made before either side is
-    // timed: what is timed is their writing.
-    void makeRows(long long round) {
-        const auto& columns = updates_ ? d_.updated : d_.inserted;
-        engineRows_.assign(static_cast<std::size_t>(n_), {});
-        rawRows_.assign(static_cast<std::size_t>(n_), {});
-        for (long long i = 1; i <= n_; ++i)
-            for (const auto& c : columns) {
-                const Variant v = deliveredValue(c, i, round);
-                engineRows_[static_cast<std::size_t>(i - 1)].emplace_back(c, v);
-                rawRows_[static_cast<std::size_t>(i - 1)].push_back(
-                    v.kind() == Variant::Kind::Date ? Variant(v.toText()) : v);
-            }
-    }
-    // Why the two sides' writes of the round are not the same work, "" when they are:
-    // each row's statement (see unequalWork), and for updates the rows each changes,
-    // which must lie over the same years of the date's index.
-    std::string unequal() const {
-        for (std::size_t i = 0; i < engineRows_.size(); ++i)
-            if (auto why = unequalWork(sql_, engineRows_[i], rawRows_[i]); !why.empty())
-                return "row " + std::to_string(i + 1) + ": " + why;
-        if (!updates_) return "";
-        auto years = [&](long long from, long long to) {
-            RawStatement distinct(*raw_, ("SELECT DISTINCT substr(\"" + std::string(d_.date) + "\", 1, 4) FROM \"" +
-                                          d_.table + "\" WHERE rowid >= ? AND rowid <= ? ORDER BY 1")
-                                             .c_str());
-            std::string out;
-            sqlite3_bind_int64(distinct.st, 1, from);
-            sqlite3_bind_int64(distinct.st, 2, to);
-            while (sqlite3_step(distinct.st) == SQLITE_ROW)
-                out += reinterpret_cast<const char*>(sqlite3_column_text(distinct.st, 0)) + std::string(" ");
-            return out;
-        };
-        const std::string engine = years(1, n_), raw = years(n_ + 1, 2 * n_);
-        if (engine != raw) return "the engine changes rows of " + engine + "and raw SQLite rows of " + raw;
-        return "";
-    }
-    double engineWrites() {
-        const auto t0 = Clock::now();
-        session_->beginTrans();
-        for (long long i = 1; i <= n_; ++i) {
-            if (updates_)
-                session_->updateRow(d_.table, i, engineRows_[static_cast<std::size_t>(i - 1)]);
-            else
-                session_->insertRow(d_.table, engineRows_[static_cast<std::size_t>(i - 1)]);
-        }
-        session_->commitTrans();
-        return seconds(Clock::now() - t0);
-    }
-    double rawWrites() {
-        const auto t0 = Clock::now();
-        raw_->exec("BEGIN");
-        for (long long i = 1; i <= n_; ++i) {
-            const auto& values = rawRows_[static_cast<std::size_t>(i - 1)];
-            for (std::size_t c = 0; c < values.size(); ++c) bindStored(st_, static_cast<int>(c + 1), values[c]);
-            if (updates_) sqlite3_bind_int64(st_, static_cast<int>(values.size() + 1), n_ + i);
-            sqlite3_step(st_);
-            sqlite3_reset(st_);
-        }
-        raw_->exec("COMMIT");
-        return seconds(Clock::now() - t0);
-    }
-
-private:
-    const DeliveredWrites& d_;
-    bool updates_;
-    long long n_;
-    Folder folder_{"fu-engine-bench"};
-    std::string path_, sql_;
-    std::unique_ptr<Session> session_;
-    std::unique_ptr<Raw> raw_;
-    sqlite3_stmt* st_ = nullptr;
-    std::vector<Values> engineRows_;
-    std::vector<std::vector<Variant>> rawRows_;
-};
 
 void setSpread(benchmark::State& state, const std::string& name, const std::vector<double>& ratios) {
     if (ratios.empty()) return;
