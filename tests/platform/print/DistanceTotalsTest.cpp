@@ -198,5 +198,24 @@ TEST_F(DistanceTotals, TheRangeStartIsTheSelectionsEarliestDateOfTheFirstReading
     }
 }
 
+// The rule that measures a distance is the program's: without one installed the report
+// does not run, and says why, rather than measuring by a rule of the engine's own.
+TEST_F(DistanceTotals, WithoutAnInstalledRuleTheReportDoesNotRun) {
+    fu::print::installDistanceRule(nullptr);
+    const std::string definition = (dataDir() / "mileage.rpt").string();
+    std::ofstream(definition) << kMileage;
+    const auto job = openJob(definition);
+    PEExportOptions o;
+    o.formatDLLName = "crxf_rtf";
+    o.destinationDLLName = "u2ddisk";
+    o.destinationOptions = dataPath("mileage.rtf");
+    ASSERT_EQ(PEExportTo(job, o), 1) << errorText(job);
+    EXPECT_EQ(PEStartPrintJob(job, 1), 0);
+    EXPECT_NE(errorText(job).find("no rule to measure a distance by is installed"), std::string::npos)
+        << errorText(job);
+    EXPECT_FALSE(std::filesystem::exists(o.destinationOptions));
+    PEClosePrintJob(job);
+}
+
 }  // namespace
 }  // namespace fu::print::test
