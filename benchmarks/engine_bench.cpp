@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DeliveredTables.h"
+#include "EqualWork.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/system/Heap.h"
@@ -79,7 +82,10 @@ void createVehicles(Session& s, const std::string& name = "Vehicles") {
     s.createTable(t);
 }
 
+using fu::bench::DeliveredFile;
+using fu::bench::deliveredWrites;
 using fu::bench::Raw;
+using fu::bench::unequalWork;
 
 // One prepared statement of a raw connection, bound and run in one call.
 struct RawStatement {
@@ -307,14 +313,22 @@ void EngineToRawUpdateRatio(benchmark::State& state) {
     const std::string path = vehiclesFile(f, 1000);
     auto s = Session::open(path);
     Raw raw(path);
-    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    const char* updateSql = "UPDATE Vehicles SET Description = ? WHERE rowid = ?";
+    RawStatement update(raw, updateSql);
+    // The same rows, each side's value of the same length as the other's: the two take
+    // turns, and a write that changed nothing would be skipped.
+    const Values engineRow{{"Description", Variant("Engine")}};
+    if (const std::string why = unequalWork(updateSql, engineRow, {Variant("SQLite")}); !why.empty()) {
+        state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+        return;
+    }
     Clock::duration engine{}, direct{};
     std::int64_t key = 1;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        for (int i = 0; i < 20; ++i) s->updateRow("Vehicles", key + i, {{"Description", Variant("Engine")}});
+        for (int i = 0; i < 20; ++i) s->updateRow("Vehicles", key + i, engineRow);
         auto t1 = Clock::now();
-        for (int i = 0; i < 20; ++i) update.run({std::string("Raw"), static_cast<long long>(key + i)});
+        for (int i = 0; i < 20; ++i) update.run({std::string("SQLite"), static_cast<long long>(key + i)});
         auto t2 = Clock::now();
         engine += t1 - t0;
         direct += t2 - t1;
@@ -337,12 +351,29 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
     const std::string path = vehiclesFile(f, updates ? n : 100);
     auto s = Session::open(path);
     Raw raw(path);
-    RawStatement insert(raw, "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)");
-    RawStatement update(raw, "UPDATE Vehicles SET Description = ? WHERE rowid = ?");
+    const char* insertSql = "INSERT INTO Vehicles (Code, Description, Amount) VALUES (?, ?, ?)";
+    const char* updateSql = "UPDATE Vehicles SET Description = ? WHERE rowid = ?";
+    RawStatement insert(raw, insertSql);
+    RawStatement update(raw, updateSql);
     std::vector<double> engine, direct;
     int round = 0;
     for (auto _ : state) {
-        const std::string text = "Round " + std::to_string(++round);
+        // Each side its own text of the same length: the updates change the same rows one
+        // side after the other, and SQLite skips a row write that changes nothing (its
+        // commit would then have nothing to sync). Both add codes of one letter.
+        const std::string round6 = std::to_string(100000 + ++round);
+        const std::string text = "Engine " + round6, rawText = "SQLite " + round6;
+        const Values engineRow = updates ? Values{{"Description", Variant(text)}}
+                                         : Values{{"Code", Variant("E")},
+                                                  {"Description", Variant(text)},
+                                                  {"Amount", Variant(static_cast<long long>(n))}};
+        const std::vector<Variant> rawRow =
+            updates ? std::vector<Variant>{Variant(rawText)}
+                    : std::vector<Variant>{Variant("R"), Variant(rawText), Variant(static_cast<long long>(n))};
+        if (const std::string why = unequalWork(updates ? updateSql : insertSql, engineRow, rawRow); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
+        }
         auto t0 = Clock::now();
         s->beginTrans();
         for (long long i = 1; i <= n; ++i) {
@@ -357,12 +388,10 @@ void TransactionOfNWrites(benchmark::State& state, bool updates) {
         auto t1 = Clock::now();
         raw.exec("BEGIN");
         for (long long i = 1; i <= n; ++i) {
-            // Raw writes other values than the engine's: SQLite skips a row write that
-            // changes nothing, and its commit would then have nothing to sync.
             if (updates)
-                update.run({"Raw " + text, i});
+                update.run({rawText, i});
             else
-                insert.run({std::string("R"), "Raw " + text, i});
+                insert.run({std::string("R"), rawText, i});
         }
         raw.exec("COMMIT");
         auto t2 = Clock::now();
@@ -386,167 +415,28 @@ BENCHMARK_CAPTURE(TransactionOfNWrites, updates, true)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
-// --- the delivered tables ------------------------------------------------------------------
-
-// n rows added to (or changed in) one of the program's own tables in one engine
-// transaction, as its windows write them, against the same statements in one raw SQLite
-// transaction on the same file: `Maintenance Transactions` (a unique index over three
-// columns, required), `Odometer Entries` (an index over two columns).
-struct DeliveredWrites {
-    const char* table;
-    // The columns an insert gives and an update sets, in the order raw binds them.
-    std::vector<std::string> inserted, updated;
-    std::function<Variant(const std::string& column, long long i, bool raw)> value;
-};
-
-Variant deliveredValue(const std::string& column, long long i, bool raw) {
-    const std::string who = raw ? "RAW" : "ENGINE";
-    const long long day = i % 28 + 1;
-    if (column == "Asset ID") return Variant("A" + std::to_string(i % 500));
-    if (column == "Transaction Date" || column == "Date")
-        return Variant(
-            fu::sys::DateTime::fromParts(raw ? 2025 : 2026, static_cast<int>(i % 12 + 1), static_cast<int>(day)));
-    if (column == "Date Created" || column == "Last Updated")
-        return Variant(fu::sys::DateTime::fromParts(2026, 6, 15, 9, 0, static_cast<int>(i % 60)));
-    if (column == "Created By" || column == "Updated By") return Variant(who);
-    if (column == "Notes") return Variant(who + " note " + std::to_string(i));
-    if (column == "Work Order Number") return Variant(std::to_string(i % 100000));
-    if (column == "Year") return Variant(static_cast<long>(2025 + i % 2));
-    if (column == "Period") return Variant(static_cast<long>(i % 12 + 1));
-    if (column == "Mileage") return Variant(static_cast<double>(1000 + i + (raw ? 1 : 0)));
-    if (column == "Time" || column == "Internal Fuel Units" || column == "Oil") return Variant(1.25 + i % 7);
-    // Every other column of these tables is an amount.
-    return Variant::currencyFromScaled((raw ? 1234500 : 2345600) + i % 997 * 100);
+void setSpread(benchmark::State& state, const std::string& name, const std::vector<double>& ratios) {
+    if (ratios.empty()) return;
+    state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-
-const DeliveredWrites& deliveredWrites(bool transactions) {
-    static const DeliveredWrites mt{
-        "Maintenance Transactions",
-        {"Asset ID", "Transaction Date", "Work Order Number", "Mileage", "Time", "Internal Fuel Units",
-         "Internal Fuel Cost", "Oil", "Oil Cost", "Internal Time Cost", "Outside Cost", "Parts Cost", "Notes", "Period",
-         "Year", "Created By", "Date Created"},
-        {"Transaction Date", "Mileage", "Outside Cost", "Notes", "Updated By", "Last Updated"},
-        deliveredValue};
-    static const DeliveredWrites odometer{"Odometer Entries",
-                                          {"Asset ID", "Date", "Mileage", "Notes", "Created By", "Date Created"},
-                                          {"Date", "Mileage", "Notes", "Updated By", "Last Updated"},
-                                          deliveredValue};
-    return transactions ? mt : odometer;
-}
-
-// A value bound as the engine stores it (dates as their text, amounts as numbers).
-void bindStored(sqlite3_stmt* st, int i, const Variant& v) {
-    switch (v.kind()) {
-        case Variant::Kind::Long:
-            sqlite3_bind_int64(st, i, v.toLong());
-            break;
-        case Variant::Kind::Double:
-            sqlite3_bind_double(st, i, v.toDouble());
-            break;
-        case Variant::Kind::Currency:
-            sqlite3_bind_double(st, i, static_cast<double>(v.currencyScaled()) / 10000.0);
-            break;
-        default: {
-            const std::string t = v.toText();
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-    }
-}
-
-std::string bracketedList(const std::vector<std::string>& names, const std::string& suffix = "") {
-    std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + ("\"" + n + "\"") + suffix;
-    return out;
-}
-
-constexpr long long kDeliveredRows = 20000;
 
 void DeliveredTableWrites(benchmark::State& state, bool transactions, bool updates) {
-    const long long n = state.range(0);
-    const DeliveredWrites& d = deliveredWrites(transactions);
-    Folder f("fu-engine-bench");
-    const std::string path = f.path() + "/KD.MDB";
-    fu::bench::createMainDatabase(path, {d.table});
-    std::string marks;
-    for (std::size_t c = 0; c < d.inserted.size(); ++c) marks += c ? ", ?" : "?";
-    const std::string insertSql =
-        "INSERT INTO \"" + std::string(d.table) + "\" (" + bracketedList(d.inserted) + ") VALUES (" + marks + ")";
-    const std::string updateSql =
-        "UPDATE \"" + std::string(d.table) + "\" SET " + bracketedList(d.updated, " = ?") + " WHERE rowid = ?";
-    {
-        // A table in use: 20,000 rows (a few years of a fleet's transactions), among
-        // them the rows the updates change (the engine's first n, raw's next n).
-        Raw raw(path);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &st, nullptr);
-        raw.exec("BEGIN");
-        for (long long i = 1; i <= std::max<long long>(2 * n, kDeliveredRows); ++i) {
-            for (std::size_t c = 0; c < d.inserted.size(); ++c)
-                bindStored(st, static_cast<int>(c + 1), d.value(d.inserted[c], i, true));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        raw.exec("COMMIT");
-    }
-    auto s = Session::open(path);
-    Raw raw(path);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(raw.db, insertSql.c_str(), -1, &insert, nullptr);
-    sqlite3_prepare_v2(raw.db, updateSql.c_str(), -1, &update, nullptr);
-    std::vector<double> engine, direct;
+    DeliveredFile file(deliveredWrites(transactions), updates, state.range(0), true);
+    std::vector<double> engine, direct, ratios;
     long long round = 0;
-    const auto& columns = updates ? d.updated : d.inserted;
-    sqlite3_stmt* st = updates ? update : insert;
     for (auto _ : state) {
-        ++round;
-        // The values are made before either side is timed: what is timed is their
-        // writing. Raw binds them as the engine stores them (dates as their text).
-        std::vector<Values> rows(static_cast<std::size_t>(n));
-        std::vector<std::vector<Variant>> rawRows(static_cast<std::size_t>(n));
-        for (long long i = 1; i <= n; ++i) {
-            for (const auto& c : columns) {
-                rows[static_cast<std::size_t>(i - 1)].emplace_back(c, d.value(c, i + round, false));
-                // Raw writes other values than the engine's: SQLite skips a row write
-                // that changes nothing, and its commit would then have nothing to sync.
-                const Variant v = d.value(c, i + round, true);
-                rawRows[static_cast<std::size_t>(i - 1)].push_back(v.kind() == Variant::Kind::Date ? Variant(v.toText())
-                                                                                                   : v);
-            }
+        file.makeRows(++round);
+        if (const std::string why = file.unequal(); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
         }
-        auto t0 = Clock::now();
-        s->beginTrans();
-        for (long long i = 1; i <= n; ++i) {
-            if (updates)
-                s->updateRow(d.table, i, rows[static_cast<std::size_t>(i - 1)]);
-            else
-                s->insertRow(d.table, rows[static_cast<std::size_t>(i - 1)]);
-        }
-        s->commitTrans();
-        auto t1 = Clock::now();
-        raw.exec("BEGIN");
-        for (long long i = 1; i <= n; ++i) {
-            const auto& values = rawRows[static_cast<std::size_t>(i - 1)];
-            for (std::size_t c = 0; c < values.size(); ++c) bindStored(st, static_cast<int>(c + 1), values[c]);
-            if (updates) sqlite3_bind_int64(st, static_cast<int>(values.size() + 1), n + i);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        raw.exec("COMMIT");
-        auto t2 = Clock::now();
-        engine.push_back(seconds(t1 - t0));
-        direct.push_back(seconds(t2 - t1));
+        engine.push_back(file.engineWrites());
+        direct.push_back(file.rawWrites());
+        ratios.push_back(direct.back() > 0 ? engine.back() / direct.back() : 0);
     }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(update);
     setMedians(state, "ms", engine, direct, 1e3);
-    // The spread of the rounds' ratios.
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < engine.size(); ++i) ratios.push_back(direct[i] > 0 ? engine[i] / direct[i] : 0);
-    state.counters["times_raw_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["times_raw_max"] = *std::max_element(ratios.begin(), ratios.end());
+    setSpread(state, "times_raw", ratios);
 }
 // A round of 10 or 100 writes lasts a fraction of a millisecond, so one preempted round
 // moves a median of few: those sizes run more rounds. 16 is the most rows a transaction
@@ -569,6 +459,61 @@ FU_DELIVERED_WRITES(transactions_inserts, true, false);
 FU_DELIVERED_WRITES(transactions_updates, true, true);
 FU_DELIVERED_WRITES(odometer_inserts, false, false);
 FU_DELIVERED_WRITES(odometer_updates, false, true);
+
+// What the date's index costs a write: the same n writes into the delivered table with
+// its index on the date and into one without it (each in a file of its own, filled
+// alike), by the engine and by raw SQLite, the four timed one after the other in every
+// round, their order turning round by round. "engine_times_without" and
+// "raw_times_without": the median of the rounds' ratios of the time with the index over
+// the time without it.
+void DateIndexCost(benchmark::State& state, bool transactions, bool updates) {
+    const long long n = state.range(0);
+    DeliveredFile with(deliveredWrites(transactions), updates, n, true);
+    DeliveredFile without(deliveredWrites(transactions), updates, n, false);
+    std::vector<double> engineWith, engineWithout, rawWith, rawWithout, engineRatios, rawRatios;
+    long long round = 0;
+    for (auto _ : state) {
+        ++round;
+        with.makeRows(round);
+        without.makeRows(round);
+        if (const std::string why = with.unequal() + without.unequal(); !why.empty()) {
+            state.SkipWithError(("the two sides do unequal work: " + why).c_str());
+            break;
+        }
+        double ew = 0, eo = 0, rw = 0, ro = 0;
+        const std::function<void()> runs[] = {[&] { ew = with.engineWrites(); }, [&] { eo = without.engineWrites(); },
+                                              [&] { rw = with.rawWrites(); }, [&] { ro = without.rawWrites(); }};
+        for (int k = 0; k < 4; ++k) runs[(k + round) % 4]();
+        engineWith.push_back(ew);
+        engineWithout.push_back(eo);
+        rawWith.push_back(rw);
+        rawWithout.push_back(ro);
+        engineRatios.push_back(eo > 0 ? ew / eo : 0);
+        rawRatios.push_back(ro > 0 ? rw / ro : 0);
+    }
+    state.counters["engine_with_ms"] = median(engineWith) * 1e3;
+    state.counters["engine_without_ms"] = median(engineWithout) * 1e3;
+    state.counters["engine_times_without"] = median(engineRatios);
+    state.counters["raw_with_ms"] = median(rawWith) * 1e3;
+    state.counters["raw_without_ms"] = median(rawWithout) * 1e3;
+    state.counters["raw_times_without"] = median(rawRatios);
+    setSpread(state, "engine_times_without", engineRatios);
+    setSpread(state, "raw_times_without", rawRatios);
+}
+#define FU_DATE_INDEX_COST(name, transactions, updates)           \
+    BENCHMARK_CAPTURE(DateIndexCost, name, transactions, updates) \
+        ->Arg(10)                                                 \
+        ->Arg(100)                                                \
+        ->Iterations(51)                                          \
+        ->Unit(benchmark::kMillisecond);                          \
+    BENCHMARK_CAPTURE(DateIndexCost, name, transactions, updates) \
+        ->Arg(1000)                                               \
+        ->Iterations(9)                                           \
+        ->Unit(benchmark::kMillisecond)
+FU_DATE_INDEX_COST(transactions_inserts, true, false);
+FU_DATE_INDEX_COST(transactions_updates, true, true);
+FU_DATE_INDEX_COST(odometer_inserts, false, false);
+FU_DATE_INDEX_COST(odometer_updates, false, true);
 
 // A read inside a transaction holding n pending updates: the engine's row read by key
 // (or a query of one row by key) against raw SQLite's read by key, each a statement of

@@ -49,6 +49,7 @@
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/system/Heap.h"
+#include "shared/ReportRules.h"
 
 namespace {
 
@@ -378,6 +379,8 @@ int main(int argc, char** argv) {
     const int rc = fu::bench::runBenchmarks(argc, argv, true, [] {
         g_folder.emplace("fu-report-bench");
         writeDefinition();
+        // The shipped 009 and 013 measure their distances by the program's meter rule.
+        ReportRules::InstallDistanceRule();
         if (!fu::print::PEOpenEngine()) throw std::runtime_error("the report engine did not start");
     });
     fu::print::PECloseEngine();

@@ -44,11 +44,21 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables) {
+void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables,
+                        const std::vector<std::string>& leftOut) {
     fu::db::createDatabase(path);
     auto s = fu::db::Session::open(path);
     const fu::release::DatabaseDef* kd = fu::release::deliveredDatabase(fu::release::kMainDatabase);
-    for (const char* table : tables) s->createTable(*kd->table(table));
+    for (const char* table : tables) {
+        fu::db::TableDef def = *kd->table(table);
+        for (const auto& name : leftOut) {
+            const auto ix = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                         [&](const fu::db::IndexDef& i) { return i.name == name; });
+            if (ix == def.indexes.end()) throw std::runtime_error(std::string(table) + " has no index " + name);
+            def.indexes.erase(ix);
+        }
+        s->createTable(def);
+    }
 }
 
 void exec(sqlite3* db, const std::string& sql) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // What the benchmark programs share: their scratch folder, the delivered tables they
 // fill straight through SQLite, the bare statement they time the program against, and
@@ -34,8 +35,9 @@ private:
 };
 
 // A new main database at path holding the named tables of the delivered main database,
-// empty.
-void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables);
+// empty; without the indexes named in `leftOut` (a write's cost with and without one).
+void createMainDatabase(const std::string& path, std::initializer_list<const char*> tables,
+                        const std::vector<std::string>& leftOut = {});
 
 // Runs SQL straight on SQLite; std::runtime_error naming the statement on failure.
 void exec(sqlite3* db, const std::string& sql);

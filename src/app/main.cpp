@@ -13,6 +13,7 @@
 #include "platform/system/ProgramEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "shared/AccessLog.h"
+#include "shared/ReportRules.h"
 #include "shell/TBLogon.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     fu::forms::setDriveRootsProvider([] { return fu::sys::driveRoots(); });
     fu::forms::installFileOperationDialogs();
     ProgramWindows::installHelpWindowPlacement();
+    // The report engine measures the mileage reports' distances by the fleet's meter rule.
+    ReportRules::InstallDistanceRule();
     // The program ends when no window is loaded any more, not when the last visible one
     // closes (a hidden loaded window keeps it running), and whichever way it ends, through
     // the kit's last steps, which give up the single-instance key among their clean-ups.

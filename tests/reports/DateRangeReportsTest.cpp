@@ -122,12 +122,15 @@ protected:
     }
 
     // The text of a report asked for with its prompt window, printed to a PDF file.
-    std::string reportText(const char* prompt, int number) {
-        ReportForm* w = request(ReportCase{number, "", prompt, "11/1/2026", "11/30/2026"});
+    std::string reportText(const char* prompt, int number, const char* start = "11/1/2026",
+                           const char* end = "11/30/2026") {
+        ReportForm* w = request(ReportCase{number, "", prompt, start, end});
         EXPECT_NE(w, nullptr);
         if (!w) return "";
         const auto text = normalisedPdfText(printToPdf(*w, std::string(prompt) + ".pdf"));
         EXPECT_TRUE(text.has_value()) << "pdftotext is needed";
+        fu::forms::Forms::releaseAll();
+        settle();
         return text.value_or("");
     }
 };
@@ -265,6 +268,104 @@ TEST_F(DateRangeReports, OdometerListingCountsTheSameReadings) {
     EXPECT_TRUE(endsWith(lineAfter(t, "Readings of UT-101"), " 400")) << t;
     EXPECT_TRUE(endsWith(lineAfter(t, "All readings"), " 3,100*")) << t;
     EXPECT_NE(t.find("* A reading is lower than the one before it"), std::string::npos) << t;
+}
+
+// The demonstration data with one reading mistyped, a meter replaced or the readings
+// of one day entered out of their meters' order, and 013 and 009 over a range around
+// it: each asset's distance, marked or not, and 013's distance per unit and cost per
+// distance unit, as the meter rule gives them by hand.
+TEST_F(DateRangeReports, MistypedAndReplacedMetersAroundTheRangeGiveMarkedDistancesThatCountNoSlip) {
+    using Statement = std::pair<std::string, std::vector<Variant>>;
+    auto when = [](const char* iso) { return Variant(*fu::sys::DateTime::fromIso(iso)); };
+    const std::string addReading =
+        "INSERT INTO [Odometer Entries] ([Asset ID], [Date], [Mileage], [Date Created]) VALUES (?, ?, ?, ?)";
+    const struct {
+        const char* what;
+        std::vector<Statement> change;
+        const char* start;
+        const char* end;
+        const char* asset;
+        const char* gasMileage;  // the tail of 013's asset total: fuel cost ... cost per distance unit
+        const char* odometer;    // the tail of 009's asset total: the distance
+    } cases[] = {
+        {"3,800 typed for 38,000 on 11/28, after 37,583 and before 38,646 and 38,683: from 37,583",
+         {{addReading, {Variant("PW-102"), when("2026-11-28"), Variant(3800.0), when("2026-11-28 15:00:00")}}},
+         "12/1/2026",
+         "12/16/2026",
+         "PW-102",
+         "$159.38 $3.750 1,100* 25.9 $0.145",
+         " 1,100*"},
+        {"499,330 typed for 49,933 as November's last reading: to 49,033, the reading before it",
+         {{"UPDATE [Odometer Entries] SET [Date] = ?, [Mileage] = ?, [Date Created] = ? WHERE [Asset ID] = ? AND "
+           "[Date] = ?",
+           {when("2026-11-28"), Variant(499330.0), when("2026-11-28 15:00:00"), Variant("PK-101"),
+            when("2026-12-02")}}},
+         "11/1/2026",
+         "11/30/2026",
+         "PK-101",
+         "$163.13 $3.750 1,000* 23.0 $0.163",
+         " 1,000*"},
+        {"the meter replaced on 11/10 (25, then 318 on 11/18): the rises from 71,460, 693 + 107 + 293",
+         {{addReading, {Variant("PW-202"), when("2026-11-10"), Variant(25.0), when("2026-11-10 15:00:00")}},
+          {"UPDATE [Maintenance Transactions] SET [Mileage] = ? WHERE [Asset ID] = ? AND [Transaction Date] = ?",
+           {Variant(318.0), Variant("PW-202"), when("2026-11-18")}},
+          {"UPDATE [Maintenance Transactions] SET [Mileage] = ? WHERE [Asset ID] = ? AND [Transaction Date] = ?",
+           {Variant(718.0), Variant("PW-202"), when("2026-12-03")}},
+          {"UPDATE [Odometer Entries] SET [Mileage] = ? WHERE [Asset ID] = ? AND [Date] = ?",
+           {Variant(825.0), Variant("PW-202"), when("2026-12-07")}}},
+         "11/1/2026",
+         "11/30/2026",
+         "PW-202",
+         "$324.70 $3.820 1,093* 12.9 $0.297",
+         " 1,093*"},
+        {"a reading of 11/3 entered before that day's fill, its date holding 8 PM: the fill's meter follows it",
+         {{addReading,
+           {Variant("UT-101"), when("2026-11-03 20:00:00"), Variant(84580.0), when("2026-11-03 09:00:00")}}},
+         "11/1/2026",
+         "11/30/2026",
+         "UT-101",
+         "$187.50 $3.750 910 18.2 $0.206",
+         " 910"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case on the demonstration data as delivered.
+        std::filesystem::remove_all(dataDir() / "data");
+        std::filesystem::create_directories(dataDir() / "data");
+        fu::test::logOnToProductDatabases(dataDir() / "data");
+        for (const auto& [sql, params] : c.change) execMain(sql, params);
+        const std::string footer = std::string("Total for asset ") + c.asset;
+        const std::string gas = reportText("frmRptKDR013", 13, c.start, c.end);
+        EXPECT_TRUE(endsWith(lineAfter(gas, footer), c.gasMileage)) << lineAfter(gas, footer) << "\n" << gas;
+        const bool marked = std::string(c.odometer).back() == '*';
+        EXPECT_EQ(gas.find("* A reading is lower than the one before it") != std::string::npos, marked) << gas;
+        EXPECT_EQ(lineAfter(gas, "Report total").find('*') != std::string::npos, marked)
+            << lineAfter(gas, "Report total");
+        const std::string odometer = reportText("frmRptKDR009", 9, c.start, c.end);
+        const std::string readings = std::string("Readings of ") + c.asset;
+        EXPECT_TRUE(endsWith(lineAfter(odometer, readings), c.odometer)) << lineAfter(odometer, readings);
+    }
+}
+
+// A single reading in reach leaves the distance unknown: empty, and the quotients that
+// divide by it empty too, never a measured 0.
+TEST_F(DateRangeReports, ASingleReadingInReachLeavesTheDistanceEmpty) {
+    // A fill of 12/10 whose meter was not read: the count would start at 38,683 (12/6)
+    // and end there.
+    execMain(
+        "INSERT INTO [Maintenance Transactions] ([Asset ID], [Transaction Date], [Mileage], [Internal Fuel Units], "
+        "[Internal Fuel Cost], [Outside Fuel Units], [Outside Fuel Cost], [Date Created]) VALUES (?, ?, 0, 0, 0, 20, "
+        "75, ?)",
+        {Variant("PW-102"), day(12, 10), Variant(*fu::sys::DateTime::fromIso("2026-12-10 16:30:00"))});
+    const std::string gas = reportText("frmRptKDR013", 13, "12/8/2026", "12/14/2026");
+    EXPECT_EQ(lineAfter(gas, "Total for asset PW-102"), "Fills: 1 20.0 $75.00 $3.750") << gas;
+    EXPECT_EQ(lineAfter(gas, "Report total"), "Fills: 1 20.0 $75.00 $3.750") << gas;
+    // 009 over 1/1 to 1/2: PK-101's first reading, none before it.
+    const std::string odometer = reportText("frmRptKDR009", 9, "1/1/2026", "1/2/2026");
+    EXPECT_NE(odometer.find("1/2/2026 38,933 Start of year reading\nReadings of PK-101\nReadings: 1\n"),
+              std::string::npos)
+        << odometer;
+    EXPECT_EQ(lineAfter(odometer, "All readings"), "Readings: 1") << odometer;
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 // millions.
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 
 #include "ReportWindowTestSupport.h"
+#include "platform/print/ReportJob.h"
 #include "platform/print/ReportLayout.h"
+#include "platform/print/ValueText.h"
+#include "rules/MeterReadings.h"
 
 namespace reports_test {
 namespace {
@@ -258,6 +262,152 @@ std::vector<LayoutCase> everyCase() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShippedReport, ShippedReportLayout, ::testing::ValuesIn(everyCase()), layoutCaseName);
+
+// The decimals a number format shows (those of its first section).
+int decimalsOf(const std::string& format) {
+    const std::string first = format.substr(0, format.find(';'));
+    const auto point = first.find('.');
+    if (point == std::string::npos) return 0;
+    int n = 0;
+    for (std::size_t i = point + 1; i < first.size() && (first[i] == '0' || first[i] == '#'); ++i) ++n;
+    return n;
+}
+
+class ShippedReportLargestTotals : public ReportWindowTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ShippedReportLargestTotals, EveryTotalPrintsWholeAtTheLargestAFleetGives) {
+    const ReportCase c = GetParam();
+    const auto def = fu::print::readDefinition((shippedDefinitions() / definitionName(c.report)).string());
+    ASSERT_FALSE(def.totals.empty());
+    // The columns' types as the report reads them.
+    fu::print::ReportJob job(def);
+    for (int t = 0; t < job.tableCount(); ++t) job.setTableLocation(t, TollbrakenGlobals::MainDBPath, "");
+    const auto run = job.run();
+
+    // The largest totals: eight digits before the point, as many 9s after it as the
+    // column's format shows; counts and distances as whole numbers, a distance marked.
+    struct Largest {
+        std::vector<fu::db::Variant> values;
+        std::vector<bool> marked;
+        std::vector<std::string> texts;  // as they must print, whole
+    };
+    auto largest = [&](int sign) {
+        Largest l;
+        for (std::size_t t = 0; t < def.totals.size(); ++t) {
+            const auto& total = def.totals[t];
+            const auto& column = def.columns[static_cast<std::size_t>(total.column)];
+            const auto type = run->columns[static_cast<std::size_t>(total.column)].type();
+            fu::db::Variant v;
+            std::string text;
+            bool mark = false;
+            switch (total.kind) {
+                case fu::print::TotalKind::Count:
+                    v = fu::db::Variant(99999999LL);
+                    text = (total.label.empty() ? "" : total.label + ": ") + "99,999,999";
+                    break;
+                case fu::print::TotalKind::Distance:
+                    v = fu::db::Variant(99999999.0);
+                    mark = true;
+                    text = fu::print::reportValueText(v, fu::print::ValueType::Number, column.format) + "*";
+                    break;
+                default: {
+                    if (type == fu::print::ValueType::Currency) {
+                        v = fu::db::Variant::currencyFromScaled(sign * 999999999900LL);
+                        text = fu::print::reportValueText(v, type, column.format);
+                    } else {
+                        const int decimals = decimalsOf(column.format);
+                        v = fu::db::Variant(sign * (99999999.0 + (1.0 - std::pow(10.0, -decimals))));
+                        text = fu::print::reportValueText(v, fu::print::ValueType::Number, column.format);
+                    }
+                    break;
+                }
+            }
+            EXPECT_NE(text.find("99,999,999"), std::string::npos) << column.heading << ": " << text;
+            l.values.push_back(v);
+            l.marked.push_back(mark);
+            l.texts.push_back(text);
+        }
+        return l;
+    };
+
+    ReportForm* w = request(c);
+    ASSERT_NE(w, nullptr);
+    w->Option1->setValue(true);
+    int lines = 0;
+    onPreview([&](fu::print::PreviewWindow& p) {
+        const auto& doc = p.document();
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(sign > 0 ? "positive" : "negative");
+            const Largest l = largest(sign);
+            const auto items = doc.totalsLine(l.values, l.marked);
+            ASSERT_EQ(items.size(), def.totals.size());
+            ++lines;
+            std::vector<Ink> inks;
+            for (std::size_t t = 0; t < items.size(); ++t) {
+                const LayoutItem& item = items[t];
+                const std::string heading = def.columns[static_cast<std::size_t>(def.totals[t].column)].heading;
+                EXPECT_FALSE(item.clipped) << heading << ": '" << item.text << "' is cut short";
+                EXPECT_EQ(item.text, l.texts[t]) << heading;
+                EXPECT_GE(fu::print::itemPoints(item), fu::print::kSmallestFigurePoints) << heading;
+                const double width = fu::print::reportTextWidth(item.text, item.font, item.points);
+                EXPECT_LE(width, item.w + 0.5) << heading << ": '" << item.text << "' is wider than its place";
+                double left = item.x;
+                if (item.align == fu::print::Align::Right) left = item.x + item.w - width;
+                if (item.align == fu::print::Align::Center) left = item.x + (item.w - width) / 2;
+                EXPECT_GE(left, doc.marginLeft - 0.5) << item.text;
+                EXPECT_LE(left + width, doc.pageWidth - doc.marginLeft + 0.5) << item.text;
+                inks.push_back(Ink{left, left + width, item.y, item.y + item.h, item.text});
+            }
+            for (std::size_t a = 0; a < inks.size(); ++a)
+                for (std::size_t b = a + 1; b < inks.size(); ++b) {
+                    const double gap = std::max(inks[b].left - inks[a].right, inks[a].left - inks[b].right);
+                    EXPECT_GE(gap, 2.0 * fu::print::kColumnMargin - 0.5)
+                        << "'" << inks[a].text << "' and '" << inks[b].text << "' run together";
+                }
+        }
+        // The note under a marked summary reads whole on the page.
+        for (const auto& total : def.totals) {
+            if (total.kind != fu::print::TotalKind::Distance) continue;
+            for (const auto& line : fu::rules::meterDistanceNote()) {
+                EXPECT_LE(fu::print::reportTextWidth(line, FontRole::Body), doc.pageWidth - 2 * doc.marginLeft) << line;
+            }
+        }
+    });
+    w->ProceedButton_Click();
+    settle();
+    EXPECT_EQ(lines, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShippedReport, ShippedReportLargestTotals, ::testing::ValuesIn(kEveryShippedReport),
+                         reportCaseName);
+
+// A fleet's fuel in the millions, as the PDF prints it: each of November's ten fills
+// bought for $9,999,999.99 outside, so the fleet's fuel is $99,999,999.90; 013's and
+// 004's totals print whole, nothing cut short.
+class LargeFleetTotals : public ReportWindowTest {};
+
+TEST_F(LargeFleetTotals, AFleetsMillionsPrintWholeInThePdf) {
+    execMain(
+        "UPDATE [Maintenance Transactions] SET [Outside Fuel Cost] = 9999999.99, [Internal Fuel Cost] = 0 WHERE "
+        "([Outside Fuel Cost] <> 0 OR [Internal Fuel Cost] <> 0) AND [Transaction Date] >= #11/1/2026# AND "
+        "[Transaction Date] < #12/1/2026#");
+    for (const auto& c : {ReportCase{13, "", "frmRptKDR013", "11/1/2026", "11/30/2026"},
+                          ReportCase{4, "", "frmRptKDR004", "11/1/2026", "11/30/2026"}}) {
+        SCOPED_TRACE(definitionName(c.report));
+        ReportForm* w = request(c);
+        ASSERT_NE(w, nullptr);
+        const auto text = normalisedPdfText(printToPdf(*w, definitionName(c.report) + ".pdf"));
+        ASSERT_TRUE(text.has_value()) << "pdftotext is needed";
+        EXPECT_EQ(text->find("\u2026"), std::string::npos) << "a text is cut short:\n" << *text;
+        EXPECT_EQ(text->find("..."), std::string::npos) << *text;
+        const auto total = text->find("Report total\n");
+        ASSERT_NE(total, std::string::npos) << *text;
+        const std::string line = text->substr(total, text->find('\n', total + 13) - total);
+        EXPECT_NE(line.find(" $99,999,999.90 "), std::string::npos) << line;
+        fu::forms::Forms::releaseAll();
+        settle();
+    }
+}
 
 }  // namespace
 }  // namespace reports_test

@@ -24,11 +24,13 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
+#include "platform/print/DistanceRule.h"
 #include "platform/system/DateTime.h"
 #include "platform/system/DesktopLauncher.h"
 #include "platform/system/ProgramFolder.h"
 #include "reports/ReportWindows.h"
 #include "shared/KDGlobals.h"
+#include "shared/ReportRules.h"
 #include "shared/TollbrakenGlobals.h"
 
 namespace reports_test {
@@ -85,6 +87,8 @@ protected:
         const auto data = dataDir() / "data";
         std::filesystem::create_directories(data);
         fu::test::logOnToProductDatabases(data);
+        // As the program installs it at start-up.
+        ReportRules::InstallDistanceRule();
     }
     void TearDown() override {
         using namespace fu::forms;
@@ -96,6 +100,7 @@ protected:
         installDialogResponder(nullptr);
         fu::sys::installDesktopLauncher(nullptr);
         fu::sys::setProgramFolderForTests("");
+        fu::print::installDistanceRule(nullptr);
         FuTest::TearDown();
     }
 

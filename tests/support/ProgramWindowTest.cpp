@@ -7,7 +7,9 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
+#include "platform/print/DistanceRule.h"
 #include "platform/system/ComputerName.h"
+#include "shared/ReportRules.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
 
@@ -25,6 +27,8 @@ void ProgramWindowTest::SetUp() {
     TollbrakenGlobals::ResetLoginState();
     SharedHooks::installLocateDataFile({});
     SharedHooks::installWaitWindow(nullptr);
+    // As the program installs it at start-up.
+    ReportRules::InstallDistanceRule();
 }
 
 void ProgramWindowTest::TearDown() {
@@ -37,6 +41,7 @@ void ProgramWindowTest::TearDown() {
     fu::forms::installTerminator({});
     SharedHooks::installLocateDataFile({});
     SharedHooks::installWaitWindow(nullptr);
+    fu::print::installDistanceRule(nullptr);
     FuTest::TearDown();
 }
 

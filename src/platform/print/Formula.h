@@ -86,7 +86,8 @@ struct SqlRequest {
     std::vector<bool> unsought;
 };
 
-// The earliest date a condition lets a field have (Formula::lowerDateBound).
+// The earliest (or latest) date a condition lets a field have (Formula::lowerDateBound,
+// upperDateBound).
 struct DateBound {
     fu::sys::DateTime date;   // midnight
     std::vector<bool> parts;  // by part: the parts that set it
@@ -153,6 +154,9 @@ public:
     // The earliest date the parts joined by AND at the top let the field at `position`
     // have (its comparisons >=, > and = with a date); nothing when none sets one.
     std::optional<DateBound> lowerDateBound(int position) const;
+    // The latest date the parts joined by AND at the top let the field have (its
+    // comparisons <=, < and = with a date, on the date's day); nothing when none sets one.
+    std::optional<DateBound> upperDateBound(int position) const;
     // Marks the positions of the row fields the formula reads itself (not through the
     // formula fields it names).
     void markFields(std::vector<bool>& used) const;

@@ -287,4 +287,23 @@ std::optional<DateBound> Formula::lowerDateBound(int position) const {
     return bound;
 }
 
+std::optional<DateBound> Formula::upperDateBound(int position) const {
+    std::optional<DateBound> bound;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const auto c = fieldComparison(*parts_[i]);
+        if (!c || c->field->index != position || c->field->type != ValueType::Date ||
+            c->constantType != ValueType::Date)
+            continue;
+        fu::sys::DateTime to = c->constant.toDate().date();
+        if (c->op == Tok::Lt)
+            to = to.addDays(-1);
+        else if (c->op != Tok::Le && c->op != Tok::Eq)
+            continue;
+        if (!bound) bound = DateBound{to, std::vector<bool>(parts_.size(), false)};
+        bound->date = std::min(bound->date, to);
+        bound->parts[i] = true;
+    }
+    return bound;
+}
+
 }  // namespace fu::print

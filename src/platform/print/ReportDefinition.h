@@ -46,29 +46,30 @@
 //                                               range, in each group of the innermost
 //                                               level (the whole report without groups):
 //                                               the column is one field, the reading; the
-//                                               readings are the group's EXTRA rows'
-//                                               (those above 0: a meter at 0 was not
-//                                               read), ordered by the BY fields (the
-//                                               first a date, then, say, when each was
-//                                               entered) and then as their table holds
-//                                               them, never by size. The distance runs
-//                                               from the last reading dated before the
-//                                               range (the earliest date the selection's
-//                                               parts joined by AND give the first BY
-//                                               field; without one, or where the group
-//                                               has none before it, from the first reading
-//                                               in the range) to the last reading in the
-//                                               range: the last less the first. A reading
-//                                               lower than the one before it (a replaced
-//                                               meter, a typing error) marks the distance
-//                                               "*", explained under the summary: it stays
-//                                               the last less the first where that is not
-//                                               below 0 (a wrong reading between them does
-//                                               not count), else it is the rises from each
-//                                               reading to the next added up (the fall is
-//                                               not counted). Added up at the outer levels
-//                                               and in the summary, marked there when a
-//                                               group's is. At most one in a definition.
+//                                               readings are the group's EXTRA rows',
+//                                               in reading order: by the first BY field,
+//                                               a date, on its day (a time of day it
+//                                               holds orders nothing), then by the other
+//                                               BY fields (say, when each was entered),
+//                                               then as their table holds them, the
+//                                               tables as the EXTRA lines list them;
+//                                               never by size. The range is the earliest
+//                                               and latest date the selection's parts
+//                                               joined by AND give the first BY field.
+//                                               The engine hands the distance rule the
+//                                               program installs (DistanceRule.h) the
+//                                               readings of the range, the last ones
+//                                               before it and the first ones after it
+//                                               that the rule asks for, only values the
+//                                               rule takes for readings; the rule gives
+//                                               the distance (empty when unknown) and
+//                                               whether it is marked "*", which the
+//                                               summary then explains in the rule's own
+//                                               words. Added up at the outer levels and
+//                                               in the summary (the known distances),
+//                                               marked there when a group's is. At most
+//                                               one in a definition; a report with one
+//                                               does not run without an installed rule.
 //   TOTAL QUOTIENT "Heading" = "Over" / "Under"
 //                                               the total of the column "Over" divided
 //                                               by that of "Under" at the same level,

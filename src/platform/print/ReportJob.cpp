@@ -554,6 +554,9 @@ void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) 
     auto fail = [&](int line, const std::string& what) {
         throw JobError("The report definition '" + def_.file + "', line " + std::to_string(line) + ", " + what);
     };
+    r.distanceRule = installedDistanceRule();
+    if (!r.distanceRule) fail(distance->line, "total: no rule to measure a distance by is installed.");
+    const Variant notRead(r.distanceRule->readingsAbove());
     ReportRun::Readings readings;
     for (const auto& field : distance->by) {
         readings.by.push_back(b.slotOf(field));
@@ -564,9 +567,11 @@ void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) 
     readings.reading = b.slotOf(reading);
     if (readings.reading < 0) fail(distance->line, "total: {" + reading + "} is not a field of its table.");
     const auto first = static_cast<std::size_t>(readings.by.front());
-    const std::optional<DateBound> start =
-        b.cols[first].type == ValueType::Date ? r.selection.lowerDateBound(readings.by.front()) : std::nullopt;
+    const bool dated = b.cols[first].type == ValueType::Date;
+    const std::optional<DateBound> start = dated ? r.selection.lowerDateBound(readings.by.front()) : std::nullopt;
+    const std::optional<DateBound> end = dated ? r.selection.upperDateBound(readings.by.front()) : std::nullopt;
     if (start) readings.from = start->date;
+    if (end) readings.to = end->date;
 
     for (const auto& e : def_.extras) {
         auto failExtra = [&](const std::string& what) { fail(e.line, "extra rows: " + what); };
@@ -611,9 +616,13 @@ void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) 
                 return std::nullopt;
             return sourceOf[static_cast<std::size_t>(slot)];
         };
+        // Only values that may be readings are read: a meter left unread is no reading,
+        // and the readings before and after the range are the nearest that are.
+        const std::string readingAbove = sourceOf[static_cast<std::size_t>(readings.reading)] + " > ?";
         ConditionSql where = r.selection.toSql(request);
-        extra.where = std::move(where.where);
-        extra.params = std::move(where.params);
+        extra.where = readingAbove + (where.where.empty() ? "" : " AND " + where.where);
+        extra.params = {notRead};
+        extra.params.insert(extra.params.end(), where.params.begin(), where.params.end());
         extra.answered = std::move(where.answered);
         std::string order, reversed;
         for (const int slot : readings.by) {
@@ -626,20 +635,26 @@ void ReportJob::compileExtras(fu::db::Session& session, ReportRun& r, Bound& b) 
             reversed += ", " + bracket(e.source) + ".rowid DESC";
         }
         extra.order = " ORDER BY " + order;
+        // The readings beside the range: dated before its first day (the latest first),
+        // or after its last (the earliest first), with the bound's own parts left out
+        // and taken as answered.
+        auto beside = [&](const DateBound& bound, const std::string& comparison, const fu::sys::DateTime& day,
+                          std::string& sql, std::vector<Variant>& params, std::vector<bool>& answered) {
+            request.leaveOut = bound.parts;
+            ConditionSql other = r.selection.toSql(request);
+            sql = sourceOf[first] + comparison + " AND " + readingAbove +
+                  (other.where.empty() ? "" : " AND " + other.where);
+            params = {Variant(day.toIso().substr(0, 10)), notRead};
+            params.insert(params.end(), other.params.begin(), other.params.end());
+            answered = std::move(other.answered);
+            answered.resize(bound.parts.size(), false);
+            for (std::size_t p = 0; p < bound.parts.size(); ++p) answered[p] = answered[p] || bound.parts[p];
+        };
         if (start) {
-            // The last reading before the range: dated before its first day, and read.
-            request.leaveOut = start->parts;
-            ConditionSql before = r.selection.toSql(request);
-            extra.beforeWhere = sourceOf[first] + " < ? AND " + sourceOf[static_cast<std::size_t>(readings.reading)] +
-                                " > ?" + (before.where.empty() ? "" : " AND " + before.where);
-            extra.beforeParams = {Variant(start->date.toIso().substr(0, 10)), Variant(0.0)};
-            extra.beforeParams.insert(extra.beforeParams.end(), before.params.begin(), before.params.end());
-            extra.beforeAnswered = std::move(before.answered);
-            extra.beforeAnswered.resize(start->parts.size(), false);
-            for (std::size_t p = 0; p < start->parts.size(); ++p)
-                extra.beforeAnswered[p] = extra.beforeAnswered[p] || start->parts[p];
+            beside(*start, " < ?", start->date, extra.beforeWhere, extra.beforeParams, extra.beforeAnswered);
             extra.beforeOrder = " ORDER BY " + reversed;
         }
+        if (end) beside(*end, " >= ?", end->date.addDays(1), extra.afterWhere, extra.afterParams, extra.afterAnswered);
         r.extras.push_back(std::move(extra));
     }
     r.readings = std::move(readings);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/Variant.h"
+#include "platform/print/DistanceRule.h"
 #include "platform/print/Formula.h"
 #include "platform/print/ReportDefinition.h"
 
@@ -58,13 +59,14 @@ struct ReportRun {
         int column = 0;
         int over = -1, under = -1;
     };
-    // The readings a DISTANCE total counts: the fields they are ordered by, the field
-    // read, and the first day of the range (the selection's earliest date for the first
-    // of those fields), before which one reading more is read, the last.
+    // The readings a DISTANCE total counts: the fields they are ordered by (the first
+    // a date, compared on its day), the field read, and the first and last day of the
+    // range (the selection's earliest and latest date for the first of those fields),
+    // before and after which the readings the distance rule asks for are read.
     struct Readings {
         std::vector<int> by;
         int reading = -1;
-        std::optional<fu::sys::DateTime> from;
+        std::optional<fu::sys::DateTime> from, to;
     };
     // Rows of a table (the report's own too) counted by the DISTANCE total, read group
     // by group: the statements that read them (the group's conditions go first in their
@@ -76,12 +78,17 @@ struct ReportRun {
         std::vector<fu::db::Variant> params;
         std::vector<bool> answered;  // the selection's parts `where` answers exactly
         std::string order;           // ORDER BY ..., in reading order
-        // The last reading before the range (when the range has a start): the same with
+        // The last readings before the range (when the range has a start): the same with
         // the start's parts replaced by "before it", the order reversed.
         std::string beforeWhere;
         std::vector<fu::db::Variant> beforeParams;
         std::vector<bool> beforeAnswered;
         std::string beforeOrder;
+        // The first readings after the range (when it has an end): the end's parts
+        // replaced by "after it", in reading order.
+        std::string afterWhere;
+        std::vector<fu::db::Variant> afterParams;
+        std::vector<bool> afterAnswered;
         std::vector<int> targets;  // the slot each value fills
         std::vector<bool> known;   // by slot: given by the extra rows
     };
@@ -110,6 +117,8 @@ struct ReportRun {
     std::vector<Formula> exclusions;
     std::optional<Readings> readings;  // with a DISTANCE total
     std::vector<Extra> extras;         // read only for a DISTANCE total
+    // The rule a DISTANCE total measures by, as installed when the run was prepared.
+    std::shared_ptr<const DistanceRule> distanceRule;
     std::shared_ptr<ReportRows> rows;
 
     int formulaIndex(const std::string& name) const;

@@ -52,9 +52,12 @@ double reportFontPoints(FontRole role) {
     }
 }
 
-QFont reportFont(FontRole role) {
+double itemPoints(const LayoutItem& item) { return item.points > 0 ? item.points : reportFontPoints(item.font); }
+
+QFont reportFont(FontRole role, double points) {
     QFont f(loadedFamily().isEmpty() ? QStringLiteral("DejaVu Sans") : loadedFamily());
-    f.setPixelSize(static_cast<int>(std::lround(reportFontPoints(role) * kUnitsPerInch / 72.0)));
+    f.setPixelSize(
+        static_cast<int>(std::lround((points > 0 ? points : reportFontPoints(role)) * kUnitsPerInch / 72.0)));
     f.setBold(role == FontRole::Bold || role == FontRole::Title);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
@@ -62,8 +65,8 @@ QFont reportFont(FontRole role) {
     return f;
 }
 
-double reportTextWidth(const std::string& text, FontRole role) {
-    return QFontMetricsF(reportFont(role)).horizontalAdvance(QString::fromStdString(text));
+double reportTextWidth(const std::string& text, FontRole role, double points) {
+    return QFontMetricsF(reportFont(role, points)).horizontalAdvance(QString::fromStdString(text));
 }
 
 void paintPage(QPainter& painter, const ReportDocument& doc, int index) {
@@ -79,7 +82,7 @@ void paintPage(QPainter& painter, const ReportDocument& doc, const LayoutPage& p
             painter.drawLine(QPointF(item.x, item.y), QPointF(item.x + item.w, item.y));
             continue;
         }
-        painter.setFont(reportFont(item.font));
+        painter.setFont(reportFont(item.font, item.points));
         int flags = Qt::TextSingleLine | Qt::AlignVCenter;
         flags |= item.align == Align::Right    ? Qt::AlignRight
                  : item.align == Align::Center ? Qt::AlignHCenter

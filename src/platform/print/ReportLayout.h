@@ -13,11 +13,14 @@
 // Pages read well: a group's heading is never the last thing on a page (it goes to the
 // next page with what follows it), a group that goes on over a page break repeats its
 // heading there marked "(continued)", and every value is placed in its column with a
-// margin on each side, so neighbouring columns never run together.
+// margin on each side, so neighbouring columns never run together. A figure (a total,
+// a number or an amount) wider than its place is printed in a smaller type, half a point
+// at a time down to kSmallestFigurePoints, rather than cut short; a text is cut ("...").
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/db/Variant.h"
 #include "platform/print/ReportDefinition.h"
 #include "platform/system/DateTime.h"
 
@@ -35,6 +38,9 @@ inline constexpr int kColumnMargin = kUnitsPerInch / 20;
 
 enum class FontRole { Body, Bold, Title, Subtitle };
 
+// The smallest type a figure steps down to before it is cut short.
+inline constexpr double kSmallestFigurePoints = 6.0;
+
 struct LayoutItem {
     enum Kind { Text, Rule, PageNumber };
     Kind kind = Text;
@@ -42,6 +48,8 @@ struct LayoutItem {
     std::string text;                // PageNumber: "Page {N} of {M}" is filled in when drawn
     Align align = Align::Left;
     FontRole font = FontRole::Body;
+    double points = 0;     // the type's size where a figure stepped it down; 0: the role's
+    bool figure = false;   // a total, number or amount: stepped down rather than cut short
     bool clipped = false;  // the text was wider than its place and was cut short ("...")
 };
 
@@ -77,6 +85,11 @@ public:
     LayoutPage page(int index) const;
     // The text of an item as drawn on page `index` (page numbers filled in).
     std::string itemText(const LayoutItem& item, int index) const;
+    // The totals line a group footer or the summary prints for these totals (one per
+    // TOTAL of the definition, in its order; Null prints empty; `marked` by total: a
+    // DISTANCE marked "*"), its texts fitted to their places as on a page.
+    std::vector<LayoutItem> totalsLine(const std::vector<fu::db::Variant>& totals,
+                                       const std::vector<bool>& marked) const;
 
 private:
     friend ReportDocument layoutReport(std::shared_ptr<const ReportRun> run, const fu::sys::DateTime& printed);
@@ -90,11 +103,14 @@ private:
 bool loadReportFonts();
 // Test hook: where the font files are looked for ("" restores the package's folder).
 void setReportFontFolder(const std::string& folder);
-QFont reportFont(FontRole role);
+// A role's font, at `points` where given (a figure stepped down), else the role's size.
+QFont reportFont(FontRole role, double points = 0);
 // Point size of a role.
 double reportFontPoints(FontRole role);
-// The width of a text in a role's font, in units.
-double reportTextWidth(const std::string& text, FontRole role);
+// The point size an item is drawn at.
+double itemPoints(const LayoutItem& item);
+// The width of a text in a role's font (at `points` where given), in units.
+double reportTextWidth(const std::string& text, FontRole role, double points = 0);
 
 // Starts the layout of a run and lays out its first page; `printed` is the print date
 // and time shown in the page header. JobError when the rows cannot be read.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -51,7 +52,7 @@ std::string rtfEscape(const std::string& text) {
     return out;
 }
 
-int halfPoints(FontRole role) { return static_cast<int>(reportFontPoints(role) * 2); }
+int halfPoints(const LayoutItem& item) { return static_cast<int>(std::lround(itemPoints(item) * 2)); }
 
 }  // namespace
 
@@ -184,7 +185,7 @@ bool rtfOf(const ReportDocument& doc, Sink sink) {
                     body += "\\tab ";
                 }
                 const bool bold = it.font == FontRole::Bold || it.font == FontRole::Title;
-                body += "{" + std::string(bold ? "\\b" : "") + "\\fs" + std::to_string(halfPoints(it.font)) + " " +
+                body += "{" + std::string(bold ? "\\b" : "") + "\\fs" + std::to_string(halfPoints(it)) + " " +
                         rtfEscape(text) + "}";
             }
             out += "\\pard\\plain" + std::string(centred ? "\\qc" : "") + stops + "\\f0 " + body + "\\par\n";

@@ -45,14 +45,6 @@ double numberOf(const Variant& v) {
     }
 }
 
-// A meter reading counts towards a DISTANCE when it is above 0: a meter left at 0 was
-// not read.
-bool isReading(const Variant& v) {
-    if (v.isNull()) return false;
-    const double n = numberOf(v);
-    return std::isfinite(n) && n > 0;
-}
-
 // Running totals of one column at one level (a group, or the whole report).
 struct Accumulator {
     std::int64_t currency = 0;
@@ -60,11 +52,9 @@ struct Accumulator {
     long double number = 0;
     std::int64_t count = 0;
     Variant min, max;
-    // DISTANCE in a group of the innermost level: its readings, which come in order.
-    bool anyReading = false;
-    double first = 0, last = 0;
-    long double rises = 0;  // from each reading to the next, where it went up
-    bool fell = false;      // a reading was lower than the one before it
+    // DISTANCE in a group of the innermost level: its readings, which come in order
+    // after its last row, for the distance rule to measure.
+    ReadingChain chain;
     // DISTANCE at the outer levels: the distances of the closed inner groups.
     long double spread = 0;
     bool anySpread = false;
@@ -84,31 +74,7 @@ struct Accumulator {
         if (min.isNull() || compareForSort(v, min, type) < 0) min = v;
         if (max.isNull() || compareForSort(v, max, type) > 0) max = v;
     }
-    void read(double reading) {
-        if (!anyReading) {
-            first = reading;
-        } else if (reading < last) {
-            fell = true;
-        } else {
-            rises += reading - last;
-        }
-        last = reading;
-        anyReading = true;
-    }
-    // The last reading less the first, or where a reading fell and the last is the
-    // lower (a replaced meter) the rises added up; Null without a reading.
-    Variant distance() const {
-        if (!anyReading) return Variant();
-        const double d = last - first;
-        const double v = d >= 0 ? d : static_cast<double>(rises);
-        return std::isfinite(v) ? Variant(v) : Variant();
-    }
 };
-
-// Under the summary of a report whose DISTANCE is marked.
-const char* const kFellNote[] = {
-    "* A reading is lower than the one before it (a replaced meter, a typing error): check the readings.",
-    "   The distance is the last reading less the first; where the last is the lower, the rises between readings."};
 
 // Everything the layout needs to go on from the start of a page.
 struct State {
@@ -176,13 +142,22 @@ struct ReportDocument::Pager {
         it.text = s;
         return it;
     }
-    // Cuts a text short ("...") where it is wider than its place.
+    // Fits a text to its place: a figure wider than it steps its type down half a point
+    // at a time (to kSmallestFigurePoints at most); what is still too wide is cut short
+    // ("...").
     void fit(LayoutItem& it) const {
         if (it.kind != LayoutItem::Text || it.text.empty()) return;
-        const auto& m = metrics[static_cast<std::size_t>(it.font)];
         const QString q = QString::fromStdString(it.text);
+        const auto& m = metrics[static_cast<std::size_t>(it.font)];
         if (it.w > 0 && m.horizontalAdvance(q) <= it.w) return;
-        it.text = it.w <= 0 ? std::string() : m.elidedText(q, Qt::ElideRight, it.w).toStdString();
+        if (it.w > 0 && it.figure) {
+            for (double p = reportFontPoints(it.font) - 0.5; p >= kSmallestFigurePoints - 1e-9; p -= 0.5) {
+                it.points = p;
+                if (QFontMetricsF(reportFont(it.font, p)).horizontalAdvance(q) <= it.w) return;
+            }
+        }
+        const QFontMetricsF used(reportFont(it.font, it.points));
+        it.text = it.w <= 0 ? std::string() : used.elidedText(q, Qt::ElideRight, it.w).toStdString();
         it.clipped = true;
     }
     // The lines a text takes in a place `width` wide: as much of it on each line as the
@@ -228,9 +203,13 @@ struct ReportDocument::Pager {
     std::vector<Variant> totalValues(const State& s, int level, std::vector<bool>& marked) const;
     void totalsBand(State& s, Band::Kind kind, const std::string& label, int level, int sectionCode,
                     const std::vector<Variant>& values, const std::vector<bool>& marked) const;
+    // The texts of a totals line at y, each total in its place; `overflowed` by total: a
+    // sum of money too large to be kept.
+    std::vector<LayoutItem> totalItems(const std::vector<Variant>& values, const std::vector<bool>& marked,
+                                       const std::vector<bool>& overflowed, int y) const;
     void groupFooter(State& s, int level, const Row& row) const;
     void detail(State& s, const Row& row) const;
-    void extra(State& s, const Row& row) const;
+    void extra(State& s, const ReportRows::Record& rec) const;
     // Makes the bands of the next row (or the end's); false when there is nothing more.
     bool generate(State& s) const;
     // Makes bands until the queue holds n of them or the report ends.
@@ -396,8 +375,13 @@ std::vector<Variant> ReportDocument::Pager::totalValues(const State& s, int leve
                 break;
             case TotalKind::Distance:
                 if (level == innermost) {
-                    values[t] = a.distance();
-                    marked[t] = a.fell;
+                    // Unknown (a single reading in reach) is empty, never a measured 0,
+                    // and marks nothing.
+                    const ChainDistance d = R().distanceRule->measure(a.chain);
+                    if (d.distance && std::isfinite(*d.distance)) {
+                        values[t] = Variant(*d.distance);
+                        marked[t] = d.marked;
+                    }
                 } else if (a.anySpread) {
                     values[t] = Variant(static_cast<double>(a.spread));
                     marked[t] = a.spreadMarked;
@@ -432,36 +416,14 @@ void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::str
         y += lh(FontRole::Bold);
     }
     if (!R().totals.empty()) {
-        const auto& def = *R().definition;
-        for (std::size_t t = 0; t < R().totals.size(); ++t) {
-            const auto& total = R().totals[t];
-            const auto c = static_cast<std::size_t>(total.column);
-            std::string shown;
-            Align align = def.columns[c].align;
-            if (values[t].isNull() && total.kind == TotalKind::Sum && R().columns[c].type() == ValueType::Currency &&
-                s.acc[static_cast<std::size_t>(level)][t].currencyOverflow) {
-                shown = "#Overflow";
-            } else if (total.kind == TotalKind::Count) {
-                // A count reads as one: "Fills: 90,900", not a bare number among the sums.
-                shown = reportValueText(values[t], ValueType::Number, "#,##0");
-                if (const std::string& label = def.totals[t].label; !label.empty()) {
-                    shown = label + ": " + shown;
-                    align = Align::Left;
-                }
-            } else {
-                shown = reportValueText(values[t],
-                                        total.kind == TotalKind::Distance || total.kind == TotalKind::Quotient
-                                            ? ValueType::Number
-                                            : R().columns[c].type(),
-                                        def.columns[c].format);
-                if (marked[t]) shown += "*";
-            }
-            const auto [x, w] = totalPlace(t);
-            b.items.push_back(textItem(shown, x, y, w, align, FontRole::Bold));
-        }
+        std::vector<bool> overflowed(R().totals.size());
+        for (std::size_t t = 0; t < R().totals.size(); ++t)
+            overflowed[t] = s.acc[static_cast<std::size_t>(level)][t].currencyOverflow;
+        const auto items = totalItems(values, marked, overflowed, y);
+        b.items.insert(b.items.end(), items.begin(), items.end());
         y += lh(FontRole::Bold);
         if (kind == Band::Summary && std::find(marked.begin(), marked.end(), true) != marked.end())
-            for (const char* note : kFellNote) {
+            for (const std::string& note : R().distanceRule->note()) {
                 b.items.push_back(textItem(note, marginLeft, y, contentW, Align::Left, FontRole::Body));
                 y += lh(FontRole::Body);
             }
@@ -469,6 +431,41 @@ void ReportDocument::Pager::totalsBand(State& s, Band::Kind kind, const std::str
     if (b.items.empty()) return;
     b.height = y + lh(FontRole::Body) / 3;
     s.queue.push_back(std::move(b));
+}
+
+std::vector<LayoutItem> ReportDocument::Pager::totalItems(const std::vector<Variant>& values,
+                                                          const std::vector<bool>& marked,
+                                                          const std::vector<bool>& overflowed, int y) const {
+    std::vector<LayoutItem> items;
+    const auto& def = *R().definition;
+    for (std::size_t t = 0; t < R().totals.size(); ++t) {
+        const auto& total = R().totals[t];
+        const auto c = static_cast<std::size_t>(total.column);
+        std::string shown;
+        Align align = def.columns[c].align;
+        if (values[t].isNull() && total.kind == TotalKind::Sum && R().columns[c].type() == ValueType::Currency &&
+            t < overflowed.size() && overflowed[t]) {
+            shown = "#Overflow";
+        } else if (total.kind == TotalKind::Count) {
+            // A count reads as one: "Fills: 90,900", not a bare number among the sums.
+            shown = reportValueText(values[t], ValueType::Number, "#,##0");
+            if (const std::string& label = def.totals[t].label; !label.empty()) {
+                shown = label + ": " + shown;
+                align = Align::Left;
+            }
+        } else {
+            shown = reportValueText(values[t],
+                                    total.kind == TotalKind::Distance || total.kind == TotalKind::Quotient
+                                        ? ValueType::Number
+                                        : R().columns[c].type(),
+                                    def.columns[c].format);
+            if (t < marked.size() && marked[t]) shown += "*";
+        }
+        const auto [x, w] = totalPlace(t);
+        items.push_back(textItem(shown, x, y, w, align, FontRole::Bold));
+        items.back().figure = true;
+    }
+    return items;
 }
 
 std::pair<int, int> ReportDocument::Pager::totalPlace(std::size_t t) const {
@@ -560,9 +557,12 @@ void ReportDocument::Pager::detail(State& s, const Row& row) const {
         if (def.columns[c].totalOnly) continue;
         const std::string shown = reportValueText(values[c], R().columns[c].type(), def.columns[c].format);
         const auto parts = def.columns[c].wrap ? wrapLines(shown, columnInnerW(c)) : std::vector<std::string>{shown};
-        for (std::size_t i = 0; i < parts.size(); ++i)
+        const bool figure = R().columns[c].type() == ValueType::Number || R().columns[c].type() == ValueType::Currency;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
             b.items.push_back(textItem(parts[i], columnInnerX(c), static_cast<int>(i) * lh(FontRole::Body),
                                        columnInnerW(c), def.columns[c].align, FontRole::Body));
+            b.items.back().figure = figure;
+        }
         lines = std::max(lines, parts.size());
     }
     b.height = lh(FontRole::Body) * static_cast<int>(lines);
@@ -570,13 +570,20 @@ void ReportDocument::Pager::detail(State& s, const Row& row) const {
 }
 
 // An extra row is a reading of its group's DISTANCE total, and counts nowhere else.
-void ReportDocument::Pager::extra(State& s, const Row& row) const {
+void ReportDocument::Pager::extra(State& s, const ReportRows::Record& rec) const {
     auto& acc = s.acc[static_cast<std::size_t>(levels > 0 ? levels - 1 : 0)];
     for (std::size_t t = 0; t < R().totals.size(); ++t) {
         const auto& total = R().totals[t];
-        if (total.kind != TotalKind::Distance) continue;
-        const Variant v = R().evaluate(R().columns[static_cast<std::size_t>(total.column)], &row);
-        if (isReading(v)) acc[t].read(numberOf(v));
+        if (total.kind != TotalKind::Distance || !R().distanceRule) continue;
+        const Variant v = R().evaluate(R().columns[static_cast<std::size_t>(total.column)], &rec.values);
+        if (v.isNull()) continue;
+        const double reading = numberOf(v);
+        if (!R().distanceRule->isReading(reading)) continue;
+        auto& chain = acc[t].chain;
+        (rec.reach == ReportRows::Reach::Before  ? chain.before
+         : rec.reach == ReportRows::Reach::After ? chain.after
+                                                 : chain.range)
+            .push_back(reading);
     }
 }
 
@@ -585,7 +592,7 @@ bool ReportDocument::Pager::generate(State& s) const {
     ReportRows::Record rec;
     while (R().rows->read(s.pos, rec)) {
         if (rec.extra) {
-            if (s.started) extra(s, rec.values);
+            if (s.started) extra(s, rec);
             continue;
         }
         const int from = s.started ? changedLevel(s.previous, rec.values) : 0;
@@ -721,6 +728,16 @@ LayoutPage ReportDocument::page(int index) const {
     p.layOutPage(s, &out);
     p.after = std::move(s);
     return out;
+}
+
+std::vector<LayoutItem> ReportDocument::totalsLine(const std::vector<Variant>& totals,
+                                                   const std::vector<bool>& marked) const {
+    if (!pager_) return {};
+    std::vector<Variant> values = totals;
+    values.resize(pager_->R().totals.size());
+    auto items = pager_->totalItems(values, marked, {}, 0);
+    for (auto& item : items) pager_->fit(item);
+    return items;
 }
 
 std::string ReportDocument::itemText(const LayoutItem& item, int index) const {

@@ -5,9 +5,13 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <limits>
+#include <utility>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
@@ -190,9 +194,13 @@ void ReportRows::finish() {
     source_.reset();
 }
 
-void ReportRows::keep(bool extra, const Row& values) {
+// Record tags: a row of the report, and an extra row's reading before, in and after
+// the range.
+constexpr char kRowTag = 'R', kBeforeTag = 'B', kRangeTag = 'E', kAfterTag = 'A';
+
+void ReportRows::keep(char tag, const Row& values) {
     std::string record;
-    record += extra ? 'E' : 'R';
+    record += tag;
     put<std::uint32_t>(record, 0);
     put<std::uint32_t>(record, static_cast<std::uint32_t>(values.size()));
     for (const auto& v : values) encode(record, v);
@@ -212,7 +220,8 @@ bool ReportRows::read(Position& pos, Record& out) {
     std::memcpy(&length, head + 1, sizeof length);
     const char* p = kept_->at(pos, length) + 5;
     const auto count = take<std::uint32_t>(p);
-    out.extra = tag == 'E';
+    out.extra = tag != kRowTag;
+    out.reach = tag == kBeforeTag ? Reach::Before : tag == kAfterTag ? Reach::After : Reach::Range;
     out.values.clear();
     out.values.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) out.values.push_back(decode(p));
@@ -251,7 +260,7 @@ void ReportRows::readMore() {
             }
             // A group's readings follow its last row, so its first page needs none.
             if (opens && groupRow_) keepReadings(*groupRow_);
-            keep(false, *row);
+            keep(kRowTag, *row);
             ++rowsRead_;
             if (opens) groupRow_ = std::move(*row);
             return;
@@ -266,16 +275,117 @@ void ReportRows::readMore() {
     }
 }
 
-// The readings of the group `row` belongs to, for its DISTANCE total: the last before
-// the range (of every table's, the last in reading order) and then every one of the
-// range, each table's read in reading order and merged.
+namespace {
+
+// The day of a date value (its time of day orders nothing), as a number to compare.
+std::int64_t dayOf(const Variant& v) {
+    try {
+        if (v.kind() == Variant::Kind::Date) return v.toDate().date().secondsSinceEpoch();
+        if (auto d = fu::sys::DateTime::fromIso(v.toText())) return d->date().secondsSinceEpoch();
+    } catch (...) {
+    }
+    return std::numeric_limits<std::int64_t>::min();
+}
+
+// Reads one table's extra rows of a group, as its statement gives them (in the order of
+// its fields, a time of day included), a day at a time in reading order.
+class ReadingReader {
+public:
+    using Order = std::function<bool(const Row&, const Row&)>;
+    ReadingReader(const ReportRun& run, const ReportRun::Extra& extra, fu::db::Cursor cursor,
+                  const std::vector<bool>& answered, std::function<bool(const Row&)> inGroup)
+        : run_(run), extra_(extra), cursor_(std::move(cursor)), answered_(answered), inGroup_(std::move(inGroup)) {}
+
+    // The next day's rows, in reading order: by the order's fields after the day, then
+    // as the statement gave them (`reversed`: the statement reads backwards). Empty at
+    // the end.
+    std::vector<Row> nextDay(const Order& order, bool reversed) {
+        std::vector<Row> day;
+        std::optional<Row> row = pending_ ? std::exchange(pending_, std::nullopt) : take();
+        if (!row) return day;
+        const auto dated = static_cast<std::size_t>(run_.readings->by.front());
+        const std::int64_t key = dayOf((*row)[dated]);
+        day.push_back(std::move(*row));
+        while ((row = take())) {
+            if (dayOf((*row)[dated]) != key) {
+                pending_ = std::move(row);
+                break;
+            }
+            day.push_back(std::move(*row));
+        }
+        if (reversed) std::reverse(day.begin(), day.end());
+        std::stable_sort(day.begin(), day.end(), order);
+        return day;
+    }
+
+private:
+    // The next row of the group that the selection's parts on its fields keep and
+    // whose value is a reading.
+    std::optional<Row> take() {
+        const auto reading = static_cast<std::size_t>(run_.readings->reading);
+        while (cursor_.has(next_)) {
+            std::optional<Row> got = cursor_.row(next_++, fu::db::Cursor::Binary::Skip);
+            if (!got) continue;
+            Row values(run_.slotTypes.size());
+            for (std::size_t k = 0; k < extra_.targets.size() && k < got->size(); ++k)
+                values[static_cast<std::size_t>(extra_.targets[k])] = std::move((*got)[k]);
+            if (!inGroup_(values)) continue;
+            if (!isReading(values[reading])) continue;
+            FormulaRow fr;
+            fr.values = &values;
+            if (!run_.selection.selectsKnown(fr, extra_.known, answered_)) continue;
+            bool excluded = false;
+            for (const auto& x : run_.exclusions) {
+                std::vector<bool> reads(extra_.known.size());
+                x.markFields(reads);
+                bool answerable = reads.size() <= extra_.known.size();
+                for (std::size_t k = 0; answerable && k < reads.size(); ++k) answerable = !reads[k] || extra_.known[k];
+                excluded = excluded || (answerable && x.selects(fr));
+            }
+            if (!excluded) return values;
+        }
+        return std::nullopt;
+    }
+    bool isReading(const Variant& v) const {
+        if (v.isNull()) return false;
+        try {
+            const double n =
+                v.kind() == Variant::Kind::Currency ? static_cast<double>(v.currencyScaled()) / 10000.0 : v.toDouble();
+            return run_.distanceRule->isReading(n);
+        } catch (...) {
+            return false;
+        }
+    }
+
+    const ReportRun& run_;
+    const ReportRun::Extra& extra_;
+    fu::db::Cursor cursor_;
+    std::size_t next_ = 0;
+    const std::vector<bool>& answered_;
+    std::function<bool(const Row&)> inGroup_;
+    std::optional<Row> pending_;
+};
+
+}  // namespace
+
+// The readings of the group `row` belongs to, for its DISTANCE total, in reading order
+// (by day, then by the other fields the total names, then as each table holds them, the
+// tables in the definition's order): the last ones before the range the distance rule
+// asks for, every one of the range, and the first ones after it it asks for. Each
+// table's are read through its statements, a day at a time, and merged.
 void ReportRows::keepReadings(const Row& row) {
-    if (run_.extras.empty() || !run_.readings) return;
+    if (run_.extras.empty() || !run_.readings || !run_.distanceRule) return;
     const auto& by = run_.readings->by;
-    auto before = [&](const Row& a, const Row& b) {
-        for (const int slot : by) {
-            const auto s = static_cast<std::size_t>(slot);
-            const int c = compareForSort(a[s], b[s], run_.slotTypes[s]);
+    const ReadingReader::Order before = [&](const Row& a, const Row& b) {
+        for (std::size_t k = 0; k < by.size(); ++k) {
+            const auto s = static_cast<std::size_t>(by[k]);
+            int c = 0;
+            if (k == 0 && run_.slotTypes[s] == ValueType::Date) {
+                const std::int64_t x = dayOf(a[s]), y = dayOf(b[s]);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                c = compareForSort(a[s], b[s], run_.slotTypes[s]);
+            }
             if (c != 0) return c < 0;
         }
         return false;
@@ -286,37 +396,6 @@ void ReportRows::keepReadings(const Row& row) {
             if (!sameGroupValue(r[s], row[s], run_.slotTypes[s])) return false;
         }
         return true;
-    };
-    struct Reader {
-        const ReportRun::Extra* extra = nullptr;
-        fu::db::Cursor cursor;
-        std::size_t next = 0;
-        const std::vector<bool>* answered = nullptr;
-        // The next row of the group that the selection's parts on its fields keep.
-        std::optional<Row> take(const ReportRun& run, const std::function<bool(const Row&)>& inGroup) {
-            while (cursor.has(next)) {
-                std::optional<Row> got = cursor.row(next++, fu::db::Cursor::Binary::Skip);
-                if (!got) continue;
-                Row values(run.slotTypes.size());
-                for (std::size_t k = 0; k < extra->targets.size() && k < got->size(); ++k)
-                    values[static_cast<std::size_t>(extra->targets[k])] = std::move((*got)[k]);
-                if (!inGroup(values)) continue;
-                FormulaRow fr;
-                fr.values = &values;
-                if (!run.selection.selectsKnown(fr, extra->known, *answered)) continue;
-                bool excluded = false;
-                for (const auto& x : run.exclusions) {
-                    std::vector<bool> reads(extra->known.size());
-                    x.markFields(reads);
-                    bool answerable = reads.size() <= extra->known.size();
-                    for (std::size_t k = 0; answerable && k < reads.size(); ++k)
-                        answerable = !reads[k] || extra->known[k];
-                    excluded = excluded || (answerable && x.selects(fr));
-                }
-                if (!excluded) return values;
-            }
-            return std::nullopt;
-        }
     };
     // The group's values to look for, by level: a text by each of its spellings beyond
     // ASCII case (NOCASE folds ASCII alone), one statement each so that each reads the
@@ -344,50 +423,83 @@ void ReportRows::keepReadings(const Row& row) {
         }
         keys = std::move(next);
     }
-    auto open = [&](const ReportRun::Extra& e, const std::vector<const Variant*>& key, const std::string& where,
-                    const std::vector<Variant>& params, const std::string& order, const std::vector<bool>& answered) {
-        std::string sql;
-        std::vector<Variant> bound;
-        for (std::size_t g = 0, k = 0; g < values.size(); ++g) {
-            if (values[g].empty()) continue;
-            const Variant& v = *key[k++];
-            sql += (sql.empty() ? "" : " AND ") + e.groupColumns[g] + (v.isNull() ? " IS NULL" : " = ?");
-            if (!v.isNull()) bound.push_back(v);
-        }
-        if (!where.empty()) sql += (sql.empty() ? "" : " AND ") + where;
-        bound.insert(bound.end(), params.begin(), params.end());
-        Reader r;
-        r.extra = &e;
-        r.answered = &answered;
-        r.cursor = source_->session->query(e.select + (sql.empty() ? "" : " WHERE " + sql) + order, bound);
-        return r;
-    };
-    const std::function<bool(const Row&)> group = inGroup;
-    if (run_.readings->from) {
-        std::optional<Row> last;
-        for (const auto& e : run_.extras)
+    enum class Part { Before, Range, After };
+    // A reader for each table and each spelling of the group's values.
+    auto readers = [&](Part part) {
+        std::vector<ReadingReader> out;
+        for (const auto& e : run_.extras) {
+            const std::string& where = part == Part::Before  ? e.beforeWhere
+                                       : part == Part::After ? e.afterWhere
+                                                             : e.where;
+            const auto& params = part == Part::Before ? e.beforeParams : part == Part::After ? e.afterParams : e.params;
+            const auto& answered = part == Part::Before  ? e.beforeAnswered
+                                   : part == Part::After ? e.afterAnswered
+                                                         : e.answered;
+            const std::string& order = part == Part::Before ? e.beforeOrder : e.order;
             for (const auto& key : keys) {
-                Reader r = open(e, key, e.beforeWhere, e.beforeParams, e.beforeOrder, e.beforeAnswered);
-                std::optional<Row> got = r.take(run_, group);
-                if (got && (!last || !before(*got, *last))) last = std::move(got);
+                std::string sql;
+                std::vector<Variant> bound;
+                for (std::size_t g = 0, k = 0; g < values.size(); ++g) {
+                    if (values[g].empty()) continue;
+                    const Variant& v = *key[k++];
+                    sql += (sql.empty() ? "" : " AND ") + e.groupColumns[g] + (v.isNull() ? " IS NULL" : " = ?");
+                    if (!v.isNull()) bound.push_back(v);
+                }
+                if (!where.empty()) sql += (sql.empty() ? "" : " AND ") + where;
+                bound.insert(bound.end(), params.begin(), params.end());
+                out.emplace_back(
+                    run_, e, source_->session->query(e.select + (sql.empty() ? "" : " WHERE " + sql) + order, bound),
+                    answered, inGroup);
             }
-        if (last) keep(true, *last);
-    }
-    std::vector<Reader> readers;
-    std::vector<std::optional<Row>> heads;
-    for (const auto& e : run_.extras)
-        for (const auto& key : keys) {
-            readers.push_back(open(e, key, e.where, e.params, e.order, e.answered));
-            heads.push_back(readers.back().take(run_, group));
         }
-    for (;;) {
-        std::size_t next = heads.size();
-        for (std::size_t k = 0; k < heads.size(); ++k)
-            if (heads[k] && (next == heads.size() || before(*heads[k], *heads[next]))) next = k;
-        if (next == heads.size()) break;
-        keep(true, *heads[next]);
-        heads[next] = readers[next].take(run_, group);
+        return out;
+    };
+    // The readings beside the range: `wanted` of them from each reader, nearest the range
+    // first, a whole day at a time; of them all, the `wanted` nearest, in reading order.
+    auto beside = [&](Part part, std::size_t wanted) {
+        if (wanted == 0) return;
+        const bool reversed = part == Part::Before;
+        std::vector<Row> found;
+        for (auto& reader : readers(part)) {
+            std::vector<Row> own;
+            while (own.size() < wanted) {
+                std::vector<Row> day = reader.nextDay(before, reversed);
+                if (day.empty()) break;
+                if (reversed)
+                    own.insert(own.begin(), std::make_move_iterator(day.begin()), std::make_move_iterator(day.end()));
+                else
+                    own.insert(own.end(), std::make_move_iterator(day.begin()), std::make_move_iterator(day.end()));
+            }
+            found.insert(found.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+        }
+        std::stable_sort(found.begin(), found.end(), before);
+        const std::size_t n = std::min(wanted, found.size());
+        const auto from = reversed ? found.end() - static_cast<std::ptrdiff_t>(n) : found.begin();
+        for (auto it = from; it != from + static_cast<std::ptrdiff_t>(n); ++it)
+            keep(reversed ? kBeforeTag : kAfterTag, *it);
+    };
+    if (run_.readings->from) beside(Part::Before, run_.distanceRule->readingsBefore());
+    {
+        std::vector<ReadingReader> range = readers(Part::Range);
+        std::vector<std::deque<Row>> days(range.size());
+        for (std::size_t k = 0; k < range.size(); ++k) {
+            auto day = range[k].nextDay(before, false);
+            days[k].assign(std::make_move_iterator(day.begin()), std::make_move_iterator(day.end()));
+        }
+        for (;;) {
+            std::size_t next = days.size();
+            for (std::size_t k = 0; k < days.size(); ++k)
+                if (!days[k].empty() && (next == days.size() || before(days[k].front(), days[next].front()))) next = k;
+            if (next == days.size()) break;
+            keep(kRangeTag, days[next].front());
+            days[next].pop_front();
+            if (days[next].empty()) {
+                auto day = range[next].nextDay(before, false);
+                days[next].assign(std::make_move_iterator(day.begin()), std::make_move_iterator(day.end()));
+            }
+        }
     }
+    if (run_.readings->to) beside(Part::After, run_.distanceRule->readingsAfter());
 }
 
 }  // namespace fu::print

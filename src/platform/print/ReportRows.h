@@ -11,7 +11,8 @@
 // the report's size. Once every row has been read the database is closed.
 //
 // Extra rows (EXTRA in the definition), read only for a DISTANCE total, follow the last
-// row of their group, in the order of the total's readings.
+// row of their group, in reading order: the readings the distance rule asks for before
+// the range, those of the range, and those it asks for after the range.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,9 +35,12 @@ public:
     // Where a record starts in the kept rows.
     using Position = std::uint64_t;
 
+    // Where an extra row's reading lies.
+    enum class Reach { Before, Range, After };
     struct Record {
-        bool extra = false;  // counted by DISTANCE totals only, never printed
-        fu::db::Row values;  // one value per slot of the run
+        bool extra = false;          // counted by DISTANCE totals only, never printed
+        Reach reach = Reach::Range;  // of an extra row
+        fu::db::Row values;          // one value per slot of the run
     };
 
     explicit ReportRows(const ReportRun& run);
@@ -57,7 +61,7 @@ private:
     struct Source;
     void readMore();
     void keepReadings(const fu::db::Row& row);
-    void keep(bool extra, const fu::db::Row& values);
+    void keep(char tag, const fu::db::Row& values);
     void finish();
 
     const ReportRun& run_;

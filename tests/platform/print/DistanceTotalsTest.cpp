@@ -9,7 +9,9 @@
 
 #include "PrintTestSupport.h"
 #include "platform/db/Engine.h"
+#include "platform/print/DistanceRule.h"
 #include "platform/print/PrintEngine.h"
+#include "shared/ReportRules.h"
 
 namespace fu::print::test {
 namespace {
@@ -51,6 +53,7 @@ class DistanceTotals : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
+        ReportRules::InstallDistanceRule();
         auto s = fu::db::Session::open(database_);
         fu::db::TableDef fills;
         fills.name = "Fills";
@@ -92,7 +95,8 @@ protected:
         fill("B-2", day(1, 10), 0, 5, 1500);
         reading("C-3", day(1, 3), 100);
         reading("C-3", day(1, 30), 300);
-        // D-4: one reading, none before the range: nothing covered.
+        // D-4: its fill's meter and a reading of the same day, both 700, none before the
+        // range: two readings that measure nothing covered.
         fill("D-4", day(1, 12), 700, 4, 1000);
         reading("D-4", day(1, 12), 700);
         // E-5: a mistyped reading (21,500 for 2,150) between two right ones.
@@ -111,6 +115,10 @@ protected:
         fill("G-7", day(1, 8), 3000, 5, 1500, day(1, 8, 2026, 9));
         reading("G-7", day(1, 30), 3100);
         fill("X-1", day(1, 8), 50, 4, 400);  // always left out
+    }
+    void TearDown() override {
+        fu::print::installDistanceRule(nullptr);
+        PrintTest::TearDown();
     }
     std::string text(const std::string& selection) {
         const std::string definition = (dataDir() / "mileage.rpt").string();
@@ -135,7 +143,7 @@ TEST_F(DistanceTotals, DistanceRunsFromTheLastReadingBeforeTheRangeAndQuotientsN
     // B-2: no reading: no distance, and both quotients empty (their cells blank) rather
     // than 0 or an error.
     EXPECT_NE(t.find("Total for B-2\n\t5.0\t$15.00\t\t\t\n"), std::string::npos) << t;
-    // D-4: one reading: 0 covered, 0 a unit; the cost of a mile would divide by 0.
+    // D-4: two readings of 700: 0 covered, 0 a unit; the cost of a mile would divide by 0.
     EXPECT_NE(t.find("Total for D-4\n\t4.0\t$10.00\t0\t0.00\t\n"), std::string::npos) << t;
     // G-7: 3,000 (entered first) to 3,100, unmarked: 100, 20.00 a unit, $0.150 a mile.
     EXPECT_NE(t.find("Total for G-7\n\t5.0\t$15.00\t100\t20.00\t$0.150\n"), std::string::npos) << t;
@@ -188,6 +196,25 @@ TEST_F(DistanceTotals, TheRangeStartIsTheSelectionsEarliestDateOfTheFirstReading
         EXPECT_NE(t.find(c.line), std::string::npos) << c.selection << "\n" << t;
         EXPECT_EQ(t.find("X-1"), std::string::npos) << c.selection;
     }
+}
+
+// The rule that measures a distance is the program's: without one installed the report
+// does not run, and says why, rather than measuring by a rule of the engine's own.
+TEST_F(DistanceTotals, WithoutAnInstalledRuleTheReportDoesNotRun) {
+    fu::print::installDistanceRule(nullptr);
+    const std::string definition = (dataDir() / "mileage.rpt").string();
+    std::ofstream(definition) << kMileage;
+    const auto job = openJob(definition);
+    PEExportOptions o;
+    o.formatDLLName = "crxf_rtf";
+    o.destinationDLLName = "u2ddisk";
+    o.destinationOptions = dataPath("mileage.rtf");
+    ASSERT_EQ(PEExportTo(job, o), 1) << errorText(job);
+    EXPECT_EQ(PEStartPrintJob(job, 1), 0);
+    EXPECT_NE(errorText(job).find("no rule to measure a distance by is installed"), std::string::npos)
+        << errorText(job);
+    EXPECT_FALSE(std::filesystem::exists(o.destinationOptions));
+    PEClosePrintJob(job);
 }
 
 }  // namespace
