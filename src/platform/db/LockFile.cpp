@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <thread>
 
 #include "platform/db/DatabaseHold.h"
+#include "platform/db/EngineFiles.h"
 #include "platform/db/OfdLocks.h"
 #include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
@@ -35,7 +37,12 @@ constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
 // The first field of a slot's record names the layout of the file's locks. Sessions of
 // builds that lay the locks out differently would not see each other's locks, so a
 // session never joins a file a live session of another layout holds.
-constexpr const char* kRecordMark = "FU3";
+constexpr const char* kRecordMark = "FU4";
+// Written once the first session has written the row-lock table whole (its empty entries
+// are no zeros, see RowLockTable): a file without it has its table written before anyone
+// takes a row.
+constexpr std::int64_t kTableMadeAt = 16;
+constexpr char kTableMade[16] = {'F', 'U', '4', ' ', 'r', 'o', 'w', ' ', 'l', 'o', 'c', 'k', 's', '\n', 0, 0};
 constexpr std::uint64_t kCounterRecords = 4096;
 constexpr std::int64_t kRowTableBase = std::int64_t{2} << 20;
 // Every byte of the layout: the file is made this long, its room reserved, so an honest
@@ -158,6 +165,8 @@ SlotRecord settledRecord(int fd, int slot, bool awaitNone) {
 
 // What a 3051 says of a lock file whose records bytes no session wrote have replaced.
 constexpr const char* kUnreadableRecord = "damaged: the record of a session in it cannot be read";
+constexpr const char* kBlankRecord =
+    "damaged: the record of a session in it reads as zeros (written over, or cut short and made long again)";
 
 LockHolder toHolder(const SlotRecord& r) {
     LockHolder h;
@@ -259,6 +268,10 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
     // A new generation of the slot: the row locks of the slot's earlier sessions are
     // free from here on.
     const SlotRecord before = readRecord(fd_, slot_);
+    // The length the file had before this session's record lengthened it (a file cut to
+    // nothing is that, not the length the record gave it).
+    struct stat found {};
+    if (fstat(fd_, &found) != 0) refuseFile(path_, errno);
     generation_ = (before.generation + 1) % kGenerationLimit;
     if (generation_ == 0) generation_ = 1;
     std::string rec = std::string(kRecordMark) + "\x1f" + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" +
@@ -270,7 +283,7 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
     if (!pwriteAll(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize)) refuseFile(path_, errno);
     // Our record is written first: sessions opening at the same moment each find the
     // other's record written.
-    refuseUnsound();
+    refuseUnsound(found.st_size);
     table_ = std::make_unique<RowLockTable>(fd_, kRowTableBase, kRowLatch, path_);
     // A session of the slot that did not close cleanly (its process killed) may have
     // left row locks behind: free already, they are cleared now so they do not lengthen
@@ -288,12 +301,10 @@ void LockFile::join(const std::string& databasePath, Mode mode, const std::strin
     hold_ = std::make_unique<DatabaseHold>(databasePath);
 }
 
-void LockFile::refuseUnsound() const {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
+void LockFile::refuseUnsound(std::int64_t size) const {
     // Shorter than its layout under sessions already in: cut short, unless a session of an
     // earlier build made it (those did not make the file whole), which is named first.
-    const bool cutShort = st.st_size < kFileEnd;
+    const bool cutShort = size < kFileEnd;
     bool unreadable = false, unrecorded = false;
     for (int s = 0; s < kSlots; ++s) {
         if (s == slot_ || !ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
@@ -306,7 +317,7 @@ void LockFile::refuseUnsound() const {
         unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
     }
     if (cutShort) {
-        refuseFile(path_, "damaged: cut short to " + std::to_string(st.st_size) + " bytes while the database is open");
+        refuseFile(path_, "damaged: cut short to " + std::to_string(size) + " bytes while the database is open");
     }
     if (unreadable) refuseFile(path_, kUnreadableRecord);
     if (unrecorded) {
@@ -343,6 +354,14 @@ bool LockFile::takePresence(const std::string& databasePath) {
     // put in its place (or made anew after it was removed), and their locks are not in it.
     // Asked while the presence is held alone, so nobody joins before the answer.
     if (DatabaseHold::sessionsIn(databasePath)) {
+        // A file with a second name (a hard link in another folder) has a lock file beside
+        // each name: sessions in by the other name hold theirs.
+        struct stat db {};
+        if (::stat(databasePath.c_str(), &db) == 0 && db.st_nlink > 1) {
+            refuseFile(path_, "the database file has " + std::to_string(db.st_nlink) +
+                                  " names (a hard link, in another folder say), and sessions are in by another of "
+                                  "them, whose locks are beside that name: open it by the name the others use");
+        }
         refuseFile(path_,
                    "it was removed or replaced while the database is open: sessions that came in by the earlier "
                    "lock file are still in, and their locks are not in this one");
@@ -355,15 +374,24 @@ bool LockFile::takePresence(const std::string& databasePath) {
 void LockFile::makeWhole() {
     // The file's whole room reserved at once: an honest file never ends inside its tables,
     // and no later write to them meets a full disk. On a full disk the open is refused
-    // with the disk-full error, and what was reserved is given back.
+    // with the disk-full error, which says what the room is for, and what was reserved
+    // is given back.
     struct stat st {};
     if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
+    bool reserved = false;
     if (st.st_size < kFileEnd || st.st_blocks * 512 < kFileEnd) {
         if (const int err = posix_fallocate(fd_, 0, kFileEnd); err != 0) {
             const int givenBack = ftruncate(fd_, st.st_size);
             static_cast<void>(givenBack);  // failing that, the next first session reserves it anyway
+            if (err == ENOSPC || err == EDQUOT) {
+                throw EngineError(ErrorCode::DiskFull,
+                                  describe(ErrorCode::DiskFull) + " The lock file '" + path_ + "' needs " +
+                                      std::to_string(kFileEnd >> 20) +
+                                      " MiB on the disk of the database, which has less room free.");
+            }
             refuseFile(path_, err);
         }
+        reserved = true;
     }
     // The counters count the keys given out since the file was last opened by nobody.
     static const std::vector<char> zeros(kCounterRecords * 16);
@@ -371,18 +399,33 @@ void LockFile::makeWhole() {
     // Sessions that closed cleanly gave back every row they held, which leaves the table
     // empty: it is cleared only when a session did not (its process killed, the file
     // damaged, or made by another layout), and the records with it, whose generations
-    // only told the entries of earlier sessions from later ones.
+    // only told the entries of earlier sessions from later ones; and where room was
+    // reserved or the table was never written whole (a new file, or one this layout has
+    // not made), whose entries read as zeros.
+    char made[sizeof kTableMade] = {};
+    const bool tableMade = !reserved && pread(fd_, made, sizeof made, kTableMadeAt) == sizeof made &&
+                           std::memcmp(made, kTableMade, sizeof made) == 0;
     std::vector<char> records(kSlots * kSlotRecordSize);
     const ssize_t n = pread(fd_, records.data(), records.size(), kSlotRecordBase);
-    for (int s = 0; s < kSlots; ++s) {
+    bool clean = tableMade;
+    for (int s = 0; s < kSlots && clean; ++s) {
         const ssize_t at = s * kSlotRecordSize;
         const SlotRecord r = parseRecord(records.data() + at, std::min<ssize_t>(kSlotRecordSize, n - at));
-        if (r.kind == SlotRecord::Kind::Blank || (r.valid && r.closedCleanly)) continue;
+        clean = r.kind == SlotRecord::Kind::Blank || (r.valid && r.closedCleanly);
+    }
+    if (!clean) {
+        // The mark goes first, so a session killed while the table is written leaves it
+        // to be written again.
+        static const char unmade[sizeof kTableMade] = {};
+        if (!pwriteAll(fd_, unmade, sizeof unmade, kTableMadeAt)) refuseFile(path_, errno);
         RowLockTable(fd_, kRowTableBase, kRowLatch, path_).clear();
         std::fill(records.begin(), records.end(), '\0');
         if (!pwriteAll(fd_, records.data(), records.size(), kSlotRecordBase)) refuseFile(path_, errno);
-        break;
+        if (!pwriteAll(fd_, kTableMade, sizeof kTableMade, kTableMadeAt)) refuseFile(path_, errno);
     }
+    // What compactions killed midway left in the folder goes now: this file's first
+    // session is the first to look there since.
+    files::sweepWorkFiles(std::filesystem::path(path_).parent_path().string());
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
@@ -417,9 +460,12 @@ std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
     } else if (s >= 0 && s < kSlots && ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
         // The slot's generation changes only when a new session takes a free slot, so
         // one that differs is an owner gone for good. A record that cannot be read names
-        // no generation: its owner may live, so nothing is taken from it.
+        // no generation: its owner may live, so nothing is taken from it. Nor from a live
+        // slot whose record is blank: records are cleared only with the table, so an entry
+        // of the slot outlived its record, which the file lost (written over with zeros).
         const SlotRecord r = settledRecord(fd_, s, false);
         if (r.kind == SlotRecord::Kind::Unreadable) refuseFile(path_, kUnreadableRecord);
+        if (r.kind == SlotRecord::Kind::Blank) refuseFile(path_, kBlankRecord);
         if (r.valid && r.generation == generation) return toHolder(r);
     }
     // The slot is free or holds a later session: the owner is gone, and stays gone.
@@ -586,6 +632,14 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     auto ht = tables_.find(t);
     if (ht == tables_.end()) return;
     if (--ht->second.rows <= 0 && ht->second.exclusive == 0) leaveTable(t);
+}
+
+void LockFile::confirmHeldRows() const {
+    if (!table_ || (rows_.empty() && unreleased_.empty())) return;
+    std::vector<RowLockTable::Held> held;
+    held.reserve(rows_.size());
+    for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
+    if (const auto why = table_->confirm(held, owner())) raise(ErrorCode::LockLost, {path_, *why});
 }
 
 bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {
