@@ -349,15 +349,18 @@ void frmInventoryMaint::updatePostingState() {
 
 void frmInventoryMaint::endHeldTransaction(bool commit) {
     if (!assetConnection_) return;
+    if (commit && assetConnection_->State() == fu::ado::adStateOpen) {
+        // A commit that fails (the record's lock lost, say) keeps the transaction: the
+        // window stays as it was, and Cancel rolls it back.
+        assetConnection_->CommitTrans();
+    }
     auto conn = std::move(assetConnection_);
     assetConnection_ = nullptr;
     if (conn->State() != fu::ado::adStateOpen) return;
-    if (commit) {
-        conn->CommitTrans();
+    if (commit)
         GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    } else {
+    else
         conn->RollbackTrans();
-    }
     GenericTools::CloseObject(conn);
 }
 

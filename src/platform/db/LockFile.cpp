@@ -305,19 +305,51 @@ void LockFile::refuseUnsound(std::int64_t size) const {
     // Shorter than its layout under sessions already in: cut short, unless a session of an
     // earlier build made it (those did not make the file whole), which is named first.
     const bool cutShort = size < kFileEnd;
-    bool unreadable = false, unrecorded = false;
+    // The mark the first session wrote once the table was whole: gone while sessions are
+    // in, the file was written over with zeros (cut to nothing and made long again, say).
+    char made[sizeof kTableMade] = {};
+    const bool unmade = !cutShort && (pread(fd_, made, sizeof made, kTableMadeAt) != sizeof made ||
+                                      std::memcmp(made, kTableMade, sizeof made) != 0);
+    std::vector<int> live;
     for (int s = 0; s < kSlots; ++s) {
-        if (s == slot_ || !ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
-        const SlotRecord r = settledRecord(fd_, s, !cutShort);
-        if (r.kind == SlotRecord::Kind::OtherLayout) {
-            refuseFile(path_, "it is open on workstation '" + r.computer +
-                                  "', which runs another version of the program (another lock layout)");
+        if (s != slot_ && ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) live.push_back(s);
+    }
+    // The records of the sessions in, looked at together until they settle: a session
+    // that has just taken its slot writes its record a moment later, and a read may meet
+    // that write half done. Another layout's record counts after a tenth of a second; a
+    // missing or unreadable one after two seconds, unless the file is damaged already.
+    constexpr auto kLook = std::chrono::milliseconds(5);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<SlotRecord> records(live.size());
+    bool unreadable = false, unrecorded = false;
+    for (;;) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        bool pending = false;
+        unreadable = unrecorded = false;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            SlotRecord& r = records[i];
+            if (r.valid) continue;
+            r = readRecord(fd_, live[i]);
+            if (r.valid) continue;
+            if (r.kind == SlotRecord::Kind::OtherLayout && waited >= std::chrono::milliseconds(100)) {
+                refuseFile(path_, "it is open on workstation '" + r.computer +
+                                      "', which runs another version of the program (another lock layout)");
+            }
+            pending = true;
+            unreadable = unreadable || r.kind == SlotRecord::Kind::Unreadable;
+            unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
         }
-        unreadable = unreadable || r.kind == SlotRecord::Kind::Unreadable;
-        unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
+        const bool damaged = cutShort || unmade;
+        if (!pending || waited >= (damaged ? std::chrono::milliseconds(100) : std::chrono::milliseconds(2000))) break;
+        std::this_thread::sleep_for(kLook);
     }
     if (cutShort) {
         refuseFile(path_, "damaged: cut short to " + std::to_string(size) + " bytes while the database is open");
+    }
+    if (unmade && !live.empty()) {
+        refuseFile(path_,
+                   "damaged: written over with zeros while the database is open (cut short and made long again, or "
+                   "cleared)");
     }
     if (unreadable) refuseFile(path_, kUnreadableRecord);
     if (unrecorded) {
