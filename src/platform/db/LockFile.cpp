@@ -339,8 +339,9 @@ void LockFile::refuseUnsound(std::int64_t size) const {
             unreadable = unreadable || r.kind == SlotRecord::Kind::Unreadable;
             unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
         }
-        const bool damaged = cutShort || unmade;
-        if (!pending || waited >= (damaged ? std::chrono::milliseconds(100) : std::chrono::milliseconds(2000))) break;
+        // Only a record not written at all is waited for longer, and only in a file whole.
+        const bool longer = unrecorded && !cutShort && !unmade;
+        if (!pending || waited >= (longer ? std::chrono::milliseconds(2000) : std::chrono::milliseconds(100))) break;
         std::this_thread::sleep_for(kLook);
     }
     if (cutShort) {

@@ -1,6 +1,7 @@
 // A second workstation for the engine tests: a helper process that opens the same
 // file and answers line commands. Replies: "ok [value]" or
 // "error <number> <same-program 0/1> <computer>|<user>|<description>".
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,20 @@ int serveEngine(fu::test::HelperIO& io) {
                     return "error become " + std::string(std::strerror(errno));
                 umask(022);
                 return "ok";
+            }
+            if (cmd == "readhold") {  // readhold PATH: shared locks over every byte sessions mark the file by
+                const int fd = ::open(rest(in).c_str(), O_RDONLY | O_CLOEXEC);  // kept for the process's life
+                if (fd < 0) return "error readhold " + std::string(std::strerror(errno));
+                struct flock fl {};
+                fl.l_type = F_RDLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = std::int64_t{1} << 50;
+                fl.l_len = std::int64_t{1} << 16;
+                if (fcntl(fd, F_OFD_SETLK, &fl) != 0) return "error readhold " + std::string(std::strerror(errno));
+                // A write lock, as a session's mark is, needs the file open for writing.
+                fl.l_type = F_WRLCK;
+                fl.l_len = 1;
+                return fcntl(fd, F_OFD_SETLK, &fl) == 0 ? "ok could write" : "ok";
             }
             if (cmd == "create") return makeDatabase(rest(in), 3), "ok";
             if (cmd == "compact") return compactInPlace(rest(in)), "ok";

@@ -237,7 +237,8 @@ TEST_F(LockFileDamageTest, EveryRefusalNamesItsCauseAndOnlyAPermissionRefusalHin
         Where where;
         std::string reason;
     } cases[] = {
-        {"cut to nothing", true, [&] { cutTo(lock, 0); }, Where::Open, "(damaged: cut short to "},
+        {"cut to nothing", true, [&] { cutTo(lock, 0); }, Where::Open,
+         "(damaged: cut short to 0 bytes while the database is open)"},
         {"cut inside the records", true, [&] { cutTo(lock, 8 << 10); }, Where::Open, "(damaged: cut short to "},
         {"cut inside the row-lock table", true, [&] { cutTo(lock, 3 << 20); }, Where::Open,
          "(damaged: cut short to 3145728 bytes while the database is open)"},
@@ -312,19 +313,25 @@ TEST_F(LockFileDamageTest, EveryRefusalNamesItsCauseAndOnlyAPermissionRefusalHin
 
 // Refusals whose cause is permission, and the only ones with the hint on permission,
 // which names what is refused: the lock file this user may not open (its own permission,
-// however open the folder is), or the folder where no lock file can be made. (An
-// administrator opens any file: the session is then another user's, in a process of its
-// own.)
-TEST_F(LockFileDamageTest, APermissionRefusalNamesTheLockFileOrItsFolderWhicheverRefuses) {
+// however open the folder is), the folder where no lock file can be made, or the database
+// file this user may not read (never taken for a damaged file, which the program would
+// set out to repair). (An administrator opens any file: the session is then another
+// user's, in a process of its own.)
+TEST_F(LockFileDamageTest, APermissionRefusalNamesTheFileOrFolderThatRefusesAndIsNeverDamage) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "the refusals are of another operating-system user, which only an administrator can be "
                         "here (the tests run as root in CI)";
     }
     for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
+    const std::string fileHint =
+        "' (Permission denied). Make sure that you have permission to read and write this file.";
+    const std::string folderHint =
+        "' (Permission denied). Make sure that you have permission to write in the folder of the database.";
     const struct {
         const char* what;
         std::function<void()> setUp;
-        std::string hint;
+        std::string refused;  // the file named, and the hint
+        bool lockFileAfter;   // whether a lock file is there afterwards
     } cases[] = {
         {"a lock file only its owner may open, in a folder anyone may write",
          [&] {
@@ -332,24 +339,58 @@ TEST_F(LockFileDamageTest, APermissionRefusalNamesTheLockFileOrItsFolderWhicheve
              ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
              ASSERT_EQ(::chmod(dataDir().c_str(), 0777), 0);
          },
-         "' (Permission denied). Make sure that you have permission to read and write this file."},
+         lock.string() + fileHint, true},
         {"no lock file, in a folder this user may not write",
          [&] {
              fs::remove(lock);
              ASSERT_EQ(::chmod(dataDir().c_str(), 0755), 0);
          },
-         "' (Permission denied). Make sure that you have permission to write in the folder of the database."},
+         lock.string() + folderHint, false},
+        {"a database this user may not read",
+         [&] {
+             fs::remove(lock);
+             ASSERT_EQ(::chmod(dataDir().c_str(), 0777), 0);
+             ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         },
+         path + fileHint, false},
     };
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
         c.setUp();
         HelperProcess other("engine", "WS-B");
         ASSERT_EQ(other.call("become 4321 4321"), "ok");
         const std::string refused = other.call("open " + path);
         EXPECT_EQ(refused.rfind("error 3051 ", 0), 0u) << refused;
-        EXPECT_NE(refused.find(lock.string() + c.hint), std::string::npos) << refused;
+        EXPECT_NE(refused.find("cannot use the file '" + c.refused), std::string::npos) << refused;
+        EXPECT_EQ(fs::exists(lock), c.lockFileAfter) << "no lock file is made for a file that is refused";
     }
+}
+
+// A database file with a second name (a hard link in another folder) has a lock file
+// beside each name. While workstations are in by one name, a session coming in by the
+// other is refused, and told so: the file was not removed or replaced.
+TEST_F(LockFileDamageTest, ADatabaseReachedByASecondNameWhileOthersAreInByTheFirstIsRefusedSayingSo) {
+    const fs::path elsewhere = dataDir() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string second = (elsewhere / "KD.MDB").string();
+    fs::create_hard_link(path, second);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+    auto e = errorOf([&] { Session::open(second); });
+    ASSERT_TRUE(e) << "a session by the second name would not see A's locks";
+    EXPECT_EQ(e->number(), 3051);
+    EXPECT_NE(e->description().find(lockFilePath(second) +
+                                    "' (the database file has 2 names (a hard link, in another folder say), and "
+                                    "sessions are in by another of them, whose locks are beside that name: open it "
+                                    "by the name the others use)"),
+              std::string::npos)
+        << e->description();
+    EXPECT_EQ(e->description().find("removed or replaced"), std::string::npos) << e->description();
+    ASSERT_EQ(a.call("close"), "ok");
+    // Nobody in: either name opens.
+    EXPECT_NO_THROW(Session::open(second)->lockRow("Vehicles", 2));
 }
 
 // Every session holds the database file itself while it is in, through a descriptor kept
