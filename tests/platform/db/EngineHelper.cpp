@@ -8,12 +8,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/EngineFiles.h"
+#include "platform/system/FileNames.h"
 
 namespace fu::db::test {
 namespace {
@@ -109,6 +113,42 @@ int serveEngine(fu::test::HelperIO& io) {
                 return fcntl(fd, F_OFD_SETLK, &fl) == 0 ? "ok could write" : "ok";
             }
             if (cmd == "create") return makeDatabase(rest(in), 3), "ok";
+            if (cmd == "compacting") {  // compacting PATH: answers at once, then compacts (until killed, say)
+                const std::string path = rest(in);
+                io.writeLine("ok started");
+                compactInPlace(path);
+                return "ok compacted";
+            }
+            if (cmd == "twofirst") {  // twofirst PATH PATH: this process's first sessions, on two threads at once
+                std::string paths[2];
+                in >> paths[0] >> paths[1];
+                std::latch start(2);
+                std::string failed[2];
+                std::unique_ptr<Session> opened[2];
+                auto first = [&](int i) {
+                    start.arrive_and_wait();
+                    try {
+                        opened[i] = Session::open(paths[i]);
+                        opened[i]->readRow("Vehicles", 1);
+                    } catch (const EngineError& e) {
+                        failed[i] = errorReply(e);
+                    }
+                };
+                std::thread one(first, 0), two(first, 1);
+                one.join();
+                two.join();
+                for (const auto& f : failed)
+                    if (!f.empty()) return f;
+                // The engine's services are there for both: the file operations know the files open.
+                for (const auto& p : paths)
+                    if (!fu::sys::isFileOpenInEngine(p)) return "not known open: " + p;
+                return "ok";
+            }
+            if (cmd == "holdwork") {  // holdwork PATH: a work file beside PATH, marked in use for good
+                static std::vector<files::WorkFile> held;
+                held.push_back(files::uniqueWorkFile(rest(in)));
+                return "ok " + held.back().path();
+            }
             if (cmd == "compact") return compactInPlace(rest(in)), "ok";
             if (cmd == "begin") return session->beginTrans(), "ok";
             if (cmd == "commit") return session->commitTrans(), "ok";
