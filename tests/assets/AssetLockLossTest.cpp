@@ -226,6 +226,24 @@ TEST_F(AssetLockLoss, ALockFileCutShortUnderTheHolderGivesOneMessage) {
     EXPECT_EQ(recorder->shown.size(), 1u) << recorder->shown.back().prompt;
 }
 
+// The lock file cut short under a workstation that holds the asset open: another opens
+// the asset and is refused, once, by the cause (the database cannot be used), and the
+// window closes without a message of each of its data controls and one for a record it
+// could not read.
+TEST_F(AssetLockLoss, AnAssetOpenedWhileItsLockFileIsCutShortUnderAHolderGivesOneMessage) {
+    const long id = idOf("PK-101");
+    fu::test::HelperProcess b("workstation", "WS-B");
+    ASSERT_EQ(b.call("data " + folder), "ok");
+    ASSERT_EQ(b.call("window " + std::to_string(id)), "editable");
+    fs::resize_file(lock, std::uintmax_t{2} << 20);
+    EXPECT_EQ(open(id), nullptr) << "the window closed itself";
+    ASSERT_EQ(recorder->shown.size(), 1u) << recorder->shown.back().prompt;
+    EXPECT_NE(recorder->shown[0].prompt.find("cannot use the file '" + lock +
+                                             "' (damaged: cut short to 2097152 bytes while the database is open)"),
+              std::string::npos)
+        << recorder->shown[0].prompt;
+}
+
 // A rule of the database's own (here a trigger that aborts any change of an asset's ID)
 // rolls the rename back: the message gives the rule's words, not the duplicate-key text,
 // and the asset keeps its ID.
