@@ -416,7 +416,16 @@ constexpr const char* kTakenSince = "written over, and another session has taken
 
 std::optional<std::string> RowLockTable::confirm(const std::vector<Held>& held, std::uint64_t owner) const {
     if (held.empty()) return std::nullopt;
+    // First without the latch (two system calls fewer on every commit): no one else writes
+    // a live entry, so the holder's own entries read as they are. Another session's write
+    // of an entry on the way, met half done, reads as damage or as a gap: only then is the
+    // answer asked again under the latch, where no write is half done.
+    if (!confirmed(held, owner)) return std::nullopt;
     Latch latch(*this);
+    return confirmed(held, owner);
+}
+
+std::optional<std::string> RowLockTable::confirmed(const std::vector<Held>& held, std::uint64_t owner) const {
     // Many rows: the whole table in one read rather than one read a row.
     constexpr std::size_t kWholeTableFrom = 256;
     std::vector<Entry> all;

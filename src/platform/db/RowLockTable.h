@@ -118,6 +118,8 @@ private:
     Read readChecked(std::uint64_t first, std::uint64_t count, Entry* out) const;
     void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;
     void writeOwner(std::uint64_t at, std::uint64_t tag, std::uint64_t owner) const;
+    // confirm's answer, from what the file shows now.
+    std::optional<std::string> confirmed(const std::vector<Held>& held, std::uint64_t owner) const;
     // Where owner's entry for tag is, if anywhere (under the latch).
     std::optional<std::uint64_t> find(std::uint64_t tag, std::uint64_t owner) const;
     // Releases owner's entry for tag at its place.
