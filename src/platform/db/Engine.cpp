@@ -305,8 +305,9 @@ struct MarkedFiles {
     std::set<std::pair<dev_t, ino_t>> files;
 };
 MarkedFiles& marked() {
-    static MarkedFiles m;
-    return m;
+    // Never destroyed: a work file may outlive the statics of the program's end.
+    static MarkedFiles* const m = new MarkedFiles;
+    return *m;
 }
 std::pair<dev_t, ino_t> identity(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
