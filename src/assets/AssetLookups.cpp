@@ -11,15 +11,19 @@
 namespace Assets {
 namespace {
 
-// Runs reader on the Parameters row, or returns fallback when it cannot be read.
+// Runs reader on the Parameters row, or returns fallback when it cannot be read (with
+// *unreachable set, where given, when the database could not be opened).
 template <class T, class F>
-T withParameters(T fallback, F reader) {
+T withParameters(T fallback, F reader, bool* unreachable = nullptr) {
     GenericTools::AdoObjects objects;
     auto& conn = objects.conn;
     auto& rs = objects.rs;
     conn = std::make_shared<fu::ado::Connection>();
     try {
-        if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) return fallback;
+        if (!GenericADO::OpenConnection(conn, TollbrakenGlobals::MainConnect, false)) {
+            if (unreachable) *unreachable = true;
+            return fallback;
+        }
         rs = std::make_shared<fu::ado::Recordset>();
         rs->Open("SELECT * FROM [Parameters] WHERE ID = 1", conn, fu::ado::adOpenKeyset, fu::ado::adLockReadOnly);
         return rs->Eof() ? fallback : reader(*rs);
@@ -30,11 +34,14 @@ T withParameters(T fallback, F reader) {
 
 }  // namespace
 
-std::optional<bool> ReadInternalFuelAvailable() {
-    return withParameters<std::optional<bool>>(std::nullopt, [](fu::ado::Recordset& rs) -> std::optional<bool> {
-        const fu::db::Variant v = rs.Fields("Internal_Fuel_Available").Value();
-        return !v.isNull() && v.toBool();
-    });
+std::optional<bool> ReadInternalFuelAvailable(bool* unreachable) {
+    return withParameters<std::optional<bool>>(
+        std::nullopt,
+        [](fu::ado::Recordset& rs) -> std::optional<bool> {
+            const fu::db::Variant v = rs.Fields("Internal_Fuel_Available").Value();
+            return !v.isNull() && v.toBool();
+        },
+        unreachable);
 }
 
 }  // namespace Assets

@@ -10,7 +10,8 @@
 namespace Assets {
 
 // `Internal_Fuel_Available`: nothing when the row is missing (the caller treats that
-// as available), false when the column is empty.
-std::optional<bool> ReadInternalFuelAvailable();
+// as available), false when the column is empty. *unreachable (where given) tells that
+// the database could not be opened at all, which the open has reported.
+std::optional<bool> ReadInternalFuelAvailable(bool* unreachable = nullptr);
 
 }  // namespace Assets

@@ -58,7 +58,7 @@ void frmInventoryMaint::Form_Load() {
     DetailFormBase::Form_Load();
     // The internal fuel columns of the transaction grid only where fuel is drawn from
     // the organisation's own tanks (or where the settings row cannot tell).
-    const std::optional<bool> internalFuel = Assets::ReadInternalFuelAvailable();
+    const std::optional<bool> internalFuel = Assets::ReadInternalFuelAvailable(&databaseRefused_);
     const bool showInternal = !internalFuel || *internalFuel;
     grdMaintenance->setColumnVisible(3, showInternal);
     grdMaintenance->setColumnVisible(4, showInternal);
@@ -185,6 +185,7 @@ void frmInventoryMaint::updatePhotoButtons() {
 
 void frmInventoryMaint::SetAssetSources(long& dataId) {
     HourglassScope hourglass;
+    sourceFailed_ = false;
     adoFuelTypes->setRecordSource("SELECT ID, Description FROM [Fuel Types] ORDER BY Description");
     adoFuelTypes->Refresh();
     adoClasses->setRecordSource("SELECT [Class ID], Description FROM [Inventory Classes] ORDER BY Description");
@@ -262,9 +263,18 @@ void frmInventoryMaint::showEditable() {
 void frmInventoryMaint::LoadAssetRecord() {
     loadDone_ = true;
     recordReady_ = true;
+    // A database that refused this window has been reported once: nothing more is shown.
+    const auto refused = [this] {
+        if (!databaseRefused_ && !sourceFailed_) return false;
+        recordReady_ = false;
+        Unload();
+        return true;
+    };
     try {
+        if (refused()) return;
         showEditable();
         SetAssetSources(DataID);
+        if (refused()) return;
         cmdPrint->setEnabled(FeatureAvailable(Feature::Print));
         if (AddMode) {
             if (!writePlaceholder()) {
@@ -273,6 +283,7 @@ void frmInventoryMaint::LoadAssetRecord() {
                 return;
             }
             SetAssetSources(DataID);
+            if (refused()) return;
         } else {
             // An asset's ID changes only through Rename.
             AssetText->setEnabled(false);
@@ -349,15 +360,18 @@ void frmInventoryMaint::updatePostingState() {
 
 void frmInventoryMaint::endHeldTransaction(bool commit) {
     if (!assetConnection_) return;
+    if (commit && assetConnection_->State() == fu::ado::adStateOpen) {
+        // A commit that fails (the record's lock lost, say) keeps the transaction: the
+        // window stays as it was, and Cancel rolls it back.
+        assetConnection_->CommitTrans();
+    }
     auto conn = std::move(assetConnection_);
     assetConnection_ = nullptr;
     if (conn->State() != fu::ado::adStateOpen) return;
-    if (commit) {
-        conn->CommitTrans();
+    if (commit)
         GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    } else {
+    else
         conn->RollbackTrans();
-    }
     GenericTools::CloseObject(conn);
 }
 

@@ -225,4 +225,9 @@ private:
     std::shared_ptr<fu::ado::Connection> assetConnection_;
     // The edit controls the lock probe disabled, enabled again when the row is free.
     std::vector<QWidget*> disabledByProbe_;
+    // The database could not be reached (reported once, by the first failure): the window
+    // then closes without a message for each data control and for the record it could
+    // not read.
+    bool databaseRefused_ = false;
+    bool sourceFailed_ = false;
 };

@@ -77,9 +77,16 @@ void frmInventoryMaint::connectEvents() {
     connectHistoryOpeners();
 
     // The data controls keep the two messages of theirs that the program ignores.
+    // Of the failures met while the record's sources are set, the first is shown: they
+    // have one cause (the database refused), and the window then closes.
     for (AdoDataControl* d :
          {adoFuelTypes, adoClasses, adoDivisions, adoData1, adoOdometers, adoSchedule, adoMaintenance}) {
         GenericADO::WatchAdodcErrors(*d);
+        connect(d, &DataControl::Error, this, [this](long number, const std::string&, bool& cancelDisplay) {
+            if (GenericADO::IsIgnoredAdodcError(number)) return;
+            cancelDisplay = cancelDisplay || sourceFailed_;
+            sourceFailed_ = true;
+        });
     }
 
     // Photographs.

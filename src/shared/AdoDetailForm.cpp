@@ -86,14 +86,15 @@ void AdoDetailForm::FirstActivation() {
 
 void AdoDetailForm::endHeld(bool commit) {
     if (!held_) return;
+    // A commit that fails (the record's lock lost, say) keeps the transaction: the window
+    // stays as it was, and Cancel rolls it back.
+    if (commit) held_->CommitTrans();
     auto conn = std::move(held_);
     held_ = nullptr;
-    if (commit) {
-        conn->CommitTrans();
+    if (commit)
         GenericADO::RefreshJetCache(conn, TollbrakenGlobals::IsAccessDB);
-    } else {
+    else
         conn->RollbackTrans();
-    }
 }
 
 void AdoDetailForm::OKButton_Click() {

@@ -102,6 +102,11 @@ bool AdoUpdate(fu::ado::Recordset& Rs, bool Refresh, bool IsJet) {
             break;
         } catch (const fu::sys::RuntimeError& e) {
             result = false;
+            if (LockWait::IsLockLost(e)) {
+                // Final: a retry would never get the lock back.
+                LockWait::ReportLockLost(e);
+                break;
+            }
             if (e.number() != kFail && e.number() != kCantConvert) {
                 MsgBox("Unknown error #" + std::to_string(e.number()) + " during record update." + e.description() +
                            "\n\n** Update Failed **\nContact your System Administrator if this continues.",

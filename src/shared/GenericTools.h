@@ -138,7 +138,8 @@ void DisableEditControls(fu::forms::Form& Form);
 void ShowRereadError(long RecordID);
 
 // A database or file failure that nothing else handles: "Error #" with its number, a
-// line break and its description (critical); the operation stops there.
+// line break and its description (critical); the operation stops there. A lost row lock
+// is reported in its own words, as the lock messages are (LockWait::ReportLockLost).
 void ReportError(const fu::sys::RuntimeError& e);
 
 }  // namespace GenericTools

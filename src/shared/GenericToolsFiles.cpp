@@ -6,6 +6,7 @@
 #include "platform/system/FileOperations.h"
 #include "platform/system/RuntimeError.h"
 #include "shared/GenericTools.h"
+#include "shared/LockWait.h"
 
 namespace GenericTools {
 
@@ -54,6 +55,7 @@ void ShowRereadError(long RecordID) {
 namespace GenericTools {
 
 void ReportError(const fu::sys::RuntimeError& e) {
+    if (LockWait::IsLockLost(e)) return LockWait::ReportLockLost(e);
     fu::forms::MsgBox("Error #" + std::to_string(e.number()) + "\n" + e.description(), fu::forms::MbCritical);
 }
 

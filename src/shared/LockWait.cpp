@@ -43,6 +43,17 @@ std::string CheckThisWorkstation() {
 
 bool IsLockConflict(const fu::sys::RuntimeError& e) { return holderOf(e) != nullptr; }
 
+bool IsLockLost(const fu::sys::RuntimeError& e) {
+    const auto& lost = fu::db::errorInfo(fu::db::ErrorCode::LockLost);
+    if (const auto* engine = dynamic_cast<const fu::db::EngineError*>(&e))
+        return engine->code() == fu::db::ErrorCode::LockLost;
+    if (const auto* ado = dynamic_cast<const fu::ado::AdoError*>(&e))
+        return ado->number() == lost.adoNumber && ado->nativeError() == lost.adoNative;
+    return false;
+}
+
+void ReportLockLost(const fu::sys::RuntimeError& e) { MsgBox(e.description(), MbExclamation); }
+
 bool HeldByThisProgram(const fu::sys::RuntimeError& e) {
     const auto* holder = holderOf(e);
     return holder && holder->sameProgram;
@@ -60,6 +71,10 @@ std::optional<long> WaitOutLocks(const std::function<void()>& operation, const P
             operation();
             return std::nullopt;
         } catch (const fu::sys::RuntimeError& e) {
+            if (IsLockLost(e)) {
+                ReportLockLost(e);
+                return e.number();
+            }
             if (!waitsOn(policy, e)) {
                 reportFailure(e);
                 return e.number();

@@ -46,12 +46,19 @@ std::string CheckThisWorkstation();
 bool IsLockConflict(const fu::sys::RuntimeError& e);
 // Whether the failure is a lock held by another session of this same program.
 bool HeldByThisProgram(const fu::sys::RuntimeError& e);
+// Whether the failure is a row's lock lost under its holder (its lock file written over
+// while the record was open): nothing to wait for, and nothing written.
+bool IsLockLost(const fu::sys::RuntimeError& e);
+// Reports a lost lock as the lock messages are shown: its own words (which say what
+// became of the lock file and what to do), exclamation icon.
+void ReportLockLost(const fu::sys::RuntimeError& e);
 
 // Runs operation until it goes through. A lock conflict of the policy is waited out: the
 // hourglass and a pause of one second through the window kit's Sleep, after every
 // eleventh conflict in a row the notice (information icon), then the pointer as it was
 // and the next try. A lock held by this program is reported once with kOwnLockMessage
-// (exclamation icon); any other failure goes to reportFailure. Nothing when the operation
+// (exclamation icon), and a lost lock with ReportLockLost; any other failure goes to
+// reportFailure. Nothing when the operation
 // went through, else the number of the failure that ended the wait (reported already).
 std::optional<long> WaitOutLocks(const std::function<void()>& operation, const Policy& policy,
                                  const std::function<void(const fu::sys::RuntimeError&)>& reportFailure);

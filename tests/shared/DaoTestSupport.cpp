@@ -1,9 +1,18 @@
 #include "DaoTestSupport.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sstream>
 
 #include "platform/db/dao/TableDef.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
+#include "shared/GenericDAO.h"
+#include "shared/SharedHooks.h"
 
 namespace shared_test {
 
@@ -80,6 +89,41 @@ namespace {
 
 std::string failure(const fu::sys::RuntimeError& e) { return "error " + std::to_string(e.number()); }
 
+// The program's open with its retries, repair and messages (OpenDatabaseRetry): whether it
+// opened, whether the repair's wait window came up, and each box shown (line breaks as
+// "~", so the reply is one line).
+std::string retryOpen(const std::string& path) {
+    struct Boxes final : fu::forms::DialogResponder {
+        std::vector<std::string> shown;
+        int msgBox(const fu::forms::MsgBoxRequest& r) override {
+            shown.push_back(r.prompt);
+            return fu::forms::IdOK;
+        }
+        std::string inputBox(const fu::forms::InputBoxRequest&) override { return ""; }
+    };
+    struct Wait final : SharedHooks::WaitWindow {
+        bool shown = false;
+        void show(const std::string&, const std::string&) override { shown = true; }
+        void close() override {}
+    };
+    auto boxes = std::make_shared<Boxes>();
+    auto wait = std::make_shared<Wait>();
+    fu::forms::installDialogResponder(boxes);
+    fu::forms::installTerminator([] {});
+    SharedHooks::installWaitWindow(wait);
+    std::string p = path;
+    std::shared_ptr<fu::dao::Workspace> w;
+    std::shared_ptr<fu::dao::Database> d;
+    const bool opened = GenericDAO::OpenDatabaseRetry(p, false, "Admin", "", w, d);
+    std::string out = opened ? "opened" : "not opened";
+    out += wait->shown ? ", repaired" : ", no repair";
+    for (std::string box : boxes->shown) {
+        std::replace(box.begin(), box.end(), '\n', '~');
+        out += " | " + box;
+    }
+    return out;
+}
+
 int serveDaoHolder(fu::test::HelperIO& io) {
     auto ws = fu::dao::DBEngine().CreateWorkspace("holder", "Admin", "");
     std::shared_ptr<fu::dao::Database> db;
@@ -123,6 +167,17 @@ int serveDaoHolder(fu::test::HelperIO& io) {
                 auto c = db->OpenRecordset("SELECT COUNT(*) AS N FROM [" + rest + "]", fu::dao::dbOpenSnapshot);
                 return std::to_string(c->value("N").toLong());
             }
+            if (cmd == "become") {  // become UID GID: another operating-system user, umask 022
+                std::istringstream ids(rest);
+                long uid = -1, gid = -1;
+                ids >> uid >> gid;
+                if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(gid)) != 0 ||
+                    setuid(static_cast<uid_t>(uid)) != 0)
+                    return "error become";
+                umask(022);
+                return "ok";
+            }
+            if (cmd == "retry") return retryOpen(rest);
             if (cmd == "exists") {
                 const auto space = rest.rfind(' ');
                 auto c = db->OpenRecordset(

@@ -26,6 +26,10 @@ long rowCount(const std::string& path, const std::string& table);
 //   close                    closes the database -> "ok"
 //   count TABLE              rows of the table -> the number
 //   exists TABLE ID          "yes" or "no"
+//   become UID GID           goes on as another operating-system user -> "ok"
+//   retry PATH               the program's open (OpenDatabaseRetry): "opened" or "not opened",
+//                            ", repaired" or ", no repair", then " | " and each box shown
+//                            (its line breaks as "~")
 extern const bool daoHolderRegistered;
 
 class DaoSharedTest : public SharedTest {

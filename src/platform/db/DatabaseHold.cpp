@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "platform/db/OfdLocks.h"
@@ -15,7 +18,9 @@
 namespace fu::db {
 
 namespace {
-constexpr std::int64_t kHoldByte = std::int64_t{1} << 50;
+// The range of the marks, a byte for each process with sessions in.
+constexpr std::int64_t kMarks = std::int64_t{1} << 50;
+constexpr std::int64_t kMarkBytes = std::int64_t{1} << 16;
 
 // A database file this process has held, or asked about, through its kept descriptor.
 struct HeldFile {
@@ -23,7 +28,9 @@ struct HeldFile {
     ino_t ino;
     int fd;
     std::string path;
-    int sessions = 0;  // this process's sessions in it
+    int sessions = 0;        // this process's sessions in it
+    bool writable = false;   // fd may take write locks
+    std::int64_t mark = -1;  // the byte of the mark while held
 };
 
 struct Registry {
@@ -38,10 +45,26 @@ Registry& registry() {
     return r;
 }
 
-bool lockHoldByte(int fd, short type) { return ofd::lock(fd, kHoldByte, 1, type); }
+// Takes a byte of the range nobody else holds: from one of the process's own (so two
+// processes rarely try the same), past each lock met. -1 when none could be taken.
+std::int64_t takeMark(int fd) {
+    static const std::uint64_t first = std::random_device{}() ^ static_cast<std::uint64_t>(getpid());
+    std::int64_t at = static_cast<std::int64_t>(first % static_cast<std::uint64_t>(kMarkBytes));
+    for (int tries = 0; tries < 64; ++tries) {
+        if (ofd::lock(fd, kMarks + at, 1, F_WRLCK)) return kMarks + at;
+        if (errno != EAGAIN && errno != EACCES) return -1;  // no such locks here
+        // Past the lock that stands there (one lock may cover many bytes).
+        const auto held = ofd::conflictingLock(fd, kMarks + at, kMarkBytes - at, F_WRLCK);
+        std::int64_t next = at + 1;
+        if (held && held->second > 0) next = std::max(next, held->first + held->second - kMarks);
+        at = next >= kMarkBytes ? 0 : next;
+    }
+    return -1;
+}
 
-// Whether another open of the file (another process's, or another of this one's) holds it.
-bool heldThroughAnotherOpen(int fd) { return ofd::conflict(fd, kHoldByte, 1, F_WRLCK).has_value(); }
+// Whether another open of the file (another process's, or another of this one's) has a
+// mark: a write lock in the range. A reader's shared lock is none.
+bool markedThroughAnotherOpen(int fd) { return ofd::conflict(fd, kMarks, kMarkBytes, F_RDLCK).has_value(); }
 
 // Under the registry's mutex. Closes the kept descriptors of files no session of ours is
 // in and whose name leads elsewhere now (replaced or removed): no SQLite connection of
@@ -75,12 +98,18 @@ int recordOf(Registry& r, const std::string& path) {
             if (f.dev == st.st_dev && f.ino == st.st_ino) return id;
         }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // For writing where this user may (a mark needs it), else for reading.
+    bool writable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        writable = false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) return -1;
     // Once open it is kept, even should the name have moved to another file meanwhile.
     if (fstat(fd, &st) != 0) st = {};
     const int id = ++r.next;
-    r.files.emplace(id, HeldFile{st.st_dev, st.st_ino, fd, path, 0});
+    r.files.emplace(id, HeldFile{st.st_dev, st.st_ino, fd, path, 0, writable, -1});
     return id;
 }
 }  // namespace
@@ -91,9 +120,8 @@ DatabaseHold::DatabaseHold(const std::string& databasePath) {
     const int id = recordOf(r, databasePath);
     if (id < 0) return;
     HeldFile& f = r.files.at(id);
-    // Where the kernel refuses the lock no one else can take it either: the hold is then
-    // counted without it.
-    if (f.sessions++ == 0) lockHoldByte(f.fd, F_RDLCK);
+    // Where no mark can be made the hold is counted without it.
+    if (f.sessions++ == 0 && f.writable) f.mark = takeMark(f.fd);
     entry_ = id;
 }
 
@@ -102,8 +130,11 @@ DatabaseHold::~DatabaseHold() {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     auto it = r.files.find(entry_);
-    if (it == r.files.end()) return;                                       // forgotten in a forked child
-    if (--it->second.sessions == 0) lockHoldByte(it->second.fd, F_UNLCK);  // the descriptor stays open
+    if (it == r.files.end()) return;  // forgotten in a forked child
+    if (--it->second.sessions == 0 && it->second.mark >= 0) {
+        ofd::lock(it->second.fd, it->second.mark, 1, F_UNLCK);  // the descriptor stays open
+        it->second.mark = -1;
+    }
     forgetReplaced(r);
 }
 
@@ -117,7 +148,7 @@ bool DatabaseHold::sessionsIn(const std::string& databasePath) {
             const int id = recordOf(r, databasePath);
             if (id < 0) return false;
             const HeldFile& f = r.files.at(id);
-            if (f.sessions == 0 && !heldThroughAnotherOpen(f.fd)) return false;
+            if (f.sessions == 0 && !markedThroughAnotherOpen(f.fd)) return false;
         }
         if (look >= kLooks) return true;
         std::this_thread::sleep_for(kLook);

@@ -5,14 +5,23 @@
 namespace fu::db {
 
 // A session's hold on the database file itself, besides its lock file: while any session
-// of a process is in, the process holds a shared open-file-description lock on one byte of
-// the database file. The lock file can be deleted or replaced under its sessions (its
-// name is all anyone else finds); the database file's lock stays with the file. So the
-// first session to come into a lock file nobody holds asks whether sessions are still in
-// the database: if they are, they hold another lock file (removed or replaced), and no
-// lock of theirs would be seen. The session is then refused.
+// of a process is in, the process holds a mark on the database file. The lock file can be
+// deleted or replaced under its sessions (its name is all anyone else finds); the database
+// file's lock stays with the file. So the first session to come into a lock file nobody
+// holds asks whether sessions are still in the database: if they are, they hold another
+// lock file (removed or replaced, or beside another name of the file), and no lock of
+// theirs would be seen. The session is then refused.
 //
-// The byte lies at 2^50, beyond every byte SQLite locks (its lock bytes sit at 1 GiB, and
+// The mark is a write lock on one byte of a range of the file, a byte of its own for each
+// process: a write lock needs the file open for writing, so a process that may only read
+// the database (which any reader of the file could otherwise do with a shared lock) can
+// neither make the mark nor keep it from being made elsewhere, and no open is refused for
+// it. A process that may only read the file makes no mark (its sessions cannot write the
+// file: a lock file replaced under them costs no update). A reader that holds shared
+// locks over every byte of the range keeps the marks from being made: the sessions are
+// then in without one, as on a file system without these locks.
+//
+// The range lies at 2^50, beyond every byte SQLite locks (its lock bytes sit at 1 GiB, and
 // an open-file-description lock would conflict with SQLite's process locks there) and
 // beyond the largest file SQLite can make (2^32 pages of 64 KiB = 2^48 bytes), so it
 // never stands over data, where a network file system with mandatory byte locks (SMB)
@@ -26,7 +35,8 @@ namespace fu::db {
 class DatabaseHold {
 public:
     // Takes the hold (or counts one more session under the process's). A file that cannot
-    // be opened for reading is held by no one: its SQLite open fails on its own.
+    // be opened for writing gets no mark; one that cannot be opened at all is held by no
+    // one: its SQLite open fails on its own.
     explicit DatabaseHold(const std::string& databasePath);
     ~DatabaseHold();
     DatabaseHold(const DatabaseHold&) = delete;

@@ -11,11 +11,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/db/EngineFiles.h"
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockFile.h"
+#include "platform/db/OfdLocks.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"
@@ -63,12 +67,13 @@ int count(const std::string& path) {
 }  // namespace registry
 
 void installEngineServices() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    fu::sys::installFileInUseProbe(
-        [](const std::string& path) { return registry::count(path) > 0 || LockFile::inUse(path); });
-    fu::sys::installDatabaseFileRules(files::engineFileRules());
+    // Once, whichever thread opens the first session.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        fu::sys::installFileInUseProbe(
+            [](const std::string& path) { return registry::count(path) > 0 || LockFile::inUse(path); });
+        fu::sys::installDatabaseFileRules(files::engineFileRules());
+    });
 }
 
 bool isOpenInThisProcess(const std::string& path) { return registry::count(path) > 0; }
@@ -136,6 +141,7 @@ void initialise(sqlite3* db, const std::string& version) {
 // be rolled back by this user, is reported in use, never as damaged.
 void openOwn(Db& d, const std::string& path, int flags) {
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    files::refuseUnreadable(path);
     files::recoverJournal(path);
     d.db = openConnection(path, flags);
     if (!d.db) raise(ErrorCode::UnrecognizedFormat, {path});
@@ -154,7 +160,8 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
     const std::string path = fu::sys::resolveFileName(fu::sys::nativePath(pathIn));
     checkFolder(path);
     if (fs::exists(path)) raise(ErrorCode::DatabaseExists, {path});
-    const std::string work = files::uniqueWorkFile(path);
+    files::WorkFile made = files::uniqueWorkFile(path);
+    const std::string& work = made.path();
     try {
         {
             Db d;
@@ -167,8 +174,7 @@ void createDatabase(const std::string& pathIn, const std::string& version) {
         if (const int err = files::putInPlace(work, path, files::Replace::Never); err != 0)
             raise(err == EEXIST ? ErrorCode::DatabaseExists : ErrorCode::Internal, {err == EEXIST ? path : "create"});
     } catch (...) {
-        std::error_code ec;
-        fs::remove(work, ec);
+        made.remove();
         throw;
     }
 }
@@ -196,10 +202,13 @@ namespace {
 
 // The compacted copy of `source` (held for compaction by the caller), made in a unique
 // work file beside `target` and stamped with `version` when one is given; `finish`
-// puts the complete work file in place. A failure leaves no work file behind.
+// puts the complete work file in place. A failure leaves no work file behind, and the
+// work files of compactions killed midway in that folder go first.
 void compactThroughWorkFile(const std::string& source, const std::string& target, const std::string& version,
                             const std::function<void(const std::string& work)>& finish) {
-    const std::string work = files::uniqueWorkFile(target);
+    files::sweepWorkFiles(fs::path(target).has_parent_path() ? fs::path(target).parent_path().string() : ".");
+    files::WorkFile made = files::uniqueWorkFile(target);
+    const std::string& work = made.path();
     try {
         {
             Db d;
@@ -222,8 +231,7 @@ void compactThroughWorkFile(const std::string& source, const std::string& target
         finish(work);
         syncFolder(target);
     } catch (...) {
-        std::error_code ec;
-        fs::remove(work, ec);
+        made.remove();
         throw;
     }
 }
@@ -283,16 +291,137 @@ std::string realFile(const std::string& path) {
     return ec ? path : real.string();
 }
 
-std::string uniqueWorkFile(const std::string& beside) {
+namespace {
+// The byte of a work file its maker holds for as long as it works on it: beyond the bytes
+// SQLite locks (at 1 GiB; an open-file-description lock there would meet SQLite's own)
+// and beyond any data.
+constexpr std::int64_t kWorkMark = std::int64_t{1} << 51;
+
+// The work files this process marks, by file: a sweep of this process leaves them alone
+// without opening them (closing a descriptor of a file drops this process's SQLite locks
+// on it).
+struct MarkedFiles {
+    std::mutex mutex;
+    std::set<std::pair<dev_t, ino_t>> files;
+};
+MarkedFiles& marked() {
+    // Never destroyed: a work file may outlive the statics of the program's end.
+    static MarkedFiles* const m = new MarkedFiles;
+    return *m;
+}
+std::pair<dev_t, ino_t> identity(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+bool isWorkFileName(const std::string& name, const std::string& ending) {
+    return name.size() > 3 + ending.size() && name.compare(0, 3, "~fu") == 0 &&
+           name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+}  // namespace
+
+WorkFile::WorkFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+WorkFile::~WorkFile() { release(); }
+
+WorkFile::WorkFile(WorkFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) { other.fd_ = -1; }
+
+WorkFile& WorkFile::operator=(WorkFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        path_ = std::move(other.path_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void WorkFile::release() {
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) {
+        const std::lock_guard<std::mutex> guard(marked().mutex);
+        marked().files.erase(identity(st));
+    }
+    ::close(fd_);  // lets the mark go
+    fd_ = -1;
+}
+
+void WorkFile::remove() {
+    if (!path_.empty()) {
+        std::error_code ec;
+        fs::remove(path_, ec);
+        fs::remove(path_ + "-journal", ec);
+    }
+    release();
+}
+
+WorkFile uniqueWorkFile(const std::string& beside) {
     const fs::path folder = fs::path(beside).has_parent_path() ? fs::path(beside).parent_path() : fs::path(".");
-    fu::sys::NewFile work = fu::sys::createUniqueFile(folder.string(), "~fu", ".tmp");
-    if (!work.handle.valid()) refuseFile(folder.string(), errno ? errno : EIO, "no work file can be made in it");
-    return work.path;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fu::sys::NewFile work = fu::sys::createUniqueFile(folder.string(), "~fu", ".tmp");
+        if (!work.handle.valid()) refuseFile(folder.string(), errno ? errno : EIO, "no work file can be made in it");
+        // Marked before anyone takes it for a killed run's file: a sweep that met the new
+        // name first holds the file (and removes it), and this run takes another name. A
+        // file system without these locks marks nothing, and its sweeps remove nothing.
+        if (!ofd::lock(work.handle.get(), kWorkMark, 1, F_WRLCK)) {
+            if (errno == EAGAIN || errno == EACCES) continue;
+        }
+        struct stat held {
+        }, named{};
+        if (fstat(work.handle.get(), &held) != 0 || ::lstat(work.path.c_str(), &named) != 0 ||
+            identity(held) != identity(named))
+            continue;  // removed by a sweep meanwhile
+        {
+            const std::lock_guard<std::mutex> guard(marked().mutex);
+            marked().files.insert(identity(held));
+        }
+        return WorkFile(work.path, work.handle.release());
+    }
+    refuseFile(folder.string(), EAGAIN, "no work file can be made in it");
+}
+
+void sweepWorkFiles(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::string> journals;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isWorkFileName(name, ".tmp-journal")) journals.push_back(it->path().string());
+        if (!isWorkFileName(name, ".tmp")) continue;
+        const std::string path = it->path().string();
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        {
+            const std::lock_guard<std::mutex> guard(marked().mutex);
+            if (marked().files.count(identity(named))) continue;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // Unmarked: no live process works on it. Held while its name goes, so no maker can
+        // mark it meanwhile.
+        if (fstat(fd, &opened) == 0 && identity(opened) == identity(named) && ofd::lock(fd, kWorkMark, 1, F_RDLCK) &&
+            ::lstat(path.c_str(), &named) == 0 && identity(named) == identity(opened)) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    // A journal whose work file has gone belongs to no one.
+    for (const std::string& journal : journals) {
+        const std::string file = journal.substr(0, journal.size() - std::string("-journal").size());
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT && ::lstat(journal.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlink(journal.c_str());
+    }
 }
 
 bool meansInUse(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_READONLY_ROLLBACK;
+}
+
+void refuseUnreadable(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        refuseFile(path, errno);
 }
 
 void refusePlantedJournal(const std::string& path) {

@@ -17,10 +17,43 @@ namespace fu::db::files {
 // file itself, never a link that reaches it. The path as given when it leads nowhere.
 std::string realFile(const std::string& path);
 
+// A work file of compaction, repair or creation ("~fu<random>.tmp" in the database's
+// folder), marked in use for as long as this lives: a lock on one of its bytes, which
+// no lock SQLite takes meets. A process killed midway leaves the file unmarked, and the
+// next sweep of the folder removes it. Moved from, it leaves nothing.
+class WorkFile {
+public:
+    WorkFile() = default;
+    WorkFile(std::string path, int fd);
+    ~WorkFile();
+    WorkFile(WorkFile&& other) noexcept;
+    WorkFile& operator=(WorkFile&& other) noexcept;
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    const std::string& path() const { return path_; }
+    // Removes the file (once it was not put in place) and lets its mark go.
+    void remove();
+
+private:
+    void release();
+    std::string path_;
+    int fd_ = -1;
+};
+
 // A new empty work file of a unique name in the folder of `beside`, created exclusively
-// (a name already taken, a planted link included, is never opened) and shared with the
-// folder's group; LockFileUnavailable when none can be made.
-std::string uniqueWorkFile(const std::string& beside);
+// (a name already taken, a planted link included, is never opened), shared with the
+// folder's group and marked in use; LockFileUnavailable when none can be made.
+WorkFile uniqueWorkFile(const std::string& beside);
+
+// Removes the work files of compactions, repairs and creations that ended without
+// removing them (their process killed midway), with the journals SQLite kept beside
+// them: every "~fu*.tmp" of the folder that no live process marks in use. Never fails:
+// what cannot be looked at or removed stays for the next sweep.
+void sweepWorkFiles(const std::string& folder);
+
+// A database file this user may not read: LockFileUnavailable naming it, with the hint on
+// its permission (SQLite would only say it cannot open it, which reads as damage).
+void refuseUnreadable(const std::string& path);
 
 // SQLite keeps a write's rollback journal at "<file>-journal" and never opens it through
 // a link, but anything other than a plain file planted at that name makes every write

@@ -1,5 +1,7 @@
 #include "platform/db/Errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +46,11 @@ const std::vector<ErrorInfo> kTable = {
     {ErrorCode::FileBusy, 3218, E_FAIL_, own(3218), "Could not update; currently locked."},
     {ErrorCode::TableInUse, 3262, E_FAIL_, own(3262),
      "Could not lock table '|1'; currently in use by user '|3' on machine '|2'."},
+    // Final: no wait, no retry (neither interface's lock codes).
+    {ErrorCode::LockLost, 3202, own(3202), own(3202),
+     "Could not save; the lock on this record was lost while the record was open: its lock file '|1' was |2. "
+     "Another workstation may have changed the record meanwhile. Nothing was saved. Cancel, then open the record "
+     "again and make your changes again."},
     {ErrorCode::FieldTooSmall, 3163, DB_E_CANTCONVERTVALUE, own(3163),
      "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting "
      "less data."},
@@ -52,6 +59,8 @@ const std::vector<ErrorInfo> kTable = {
      "The changes you requested to the table were not successful because they would create duplicate values "
      "in the index, primary key, or relationship. Change the data in the field or fields that contain "
      "duplicate data, remove the index, or redefine the index to permit duplicate entries and try again."},
+    {ErrorCode::RuleRefused, 3317, DB_E_INTEGRITYVIOLATION, own(3317),
+     "The change was refused by a rule of the database: |1."},
     {ErrorCode::NullInIndex, 3058, DB_E_INTEGRITYVIOLATION, own(3058),
      "Index or primary key cannot contain a Null value."},
     {ErrorCode::RequiredValue, 3314, DB_E_INTEGRITYVIOLATION, own(3314),
@@ -137,10 +146,15 @@ void refuseFile(const std::string& file, const std::string& reason) {
 
 void refuseFile(const std::string& file, int err, const std::string& what) {
     if (err == ENOSPC || err == EDQUOT) raise(ErrorCode::DiskFull);
-    const bool permission = err == EACCES || err == EPERM;
-    raise(ErrorCode::LockFileUnavailable,
-          {file, (what.empty() ? "" : what + ": ") + std::strerror(err),
-           permission ? " Make sure that you have permission to write in the folder of the database." : ""});
+    std::string hint;
+    if (err == EACCES || err == EPERM) {
+        // The file there and refused: its own permission is the cause, not the folder's.
+        struct stat st {};
+        hint = ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)
+                   ? " Make sure that you have permission to read and write this file."
+                   : " Make sure that you have permission to write in the folder of the database.";
+    }
+    raise(ErrorCode::LockFileUnavailable, {file, (what.empty() ? "" : what + ": ") + std::strerror(err), hint});
 }
 
 }  // namespace fu::db

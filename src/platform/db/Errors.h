@@ -32,11 +32,15 @@ enum class ErrorCode {
     RowLocked,   // 3260  a row held by another session
     FileBusy,    // 3218  the file stayed locked by another session's commit
     TableInUse,  // 3262  schema change on a table another session uses
+    // A row's lock lost under its holder (the lock file written over while it held the
+    // row): no holder to wait for, and waiting would never get the lock back.
+    LockLost,  // 3202
     // Values the columns refuse
     FieldTooSmall,   // 3163
     TypeConversion,  // 3421
     // Constraint refusals: never lock codes
     DuplicateKey,           // 3022
+    RuleRefused,            // 3317  a rule of the file's own (a trigger's abort, a check) refused the change
     NullInIndex,            // 3058
     RequiredValue,          // 3314
     ZeroLengthString,       // 3315
@@ -114,8 +118,9 @@ private:
 // session in it. No hint on permissions: they are not the cause.
 [[noreturn]] void refuseFile(const std::string& file, const std::string& reason);
 // The same for a system call's error (errno, after `what` failed where given), with the
-// hint on the folder's permission where permission is the cause (EACCES, EPERM); a full
-// disk (ENOSPC, EDQUOT) is the disk-full error 3026 instead.
+// hint on permission where permission is the cause (EACCES, EPERM): on the file itself
+// where it is there, else on the folder; a full disk (ENOSPC, EDQUOT) is the disk-full
+// error 3026 instead.
 [[noreturn]] void refuseFile(const std::string& file, int err, const std::string& what = {});
 
 }  // namespace fu::db

@@ -33,6 +33,9 @@ FileConnection::FileConnection(const std::string& path, const OpenOptions& optio
     if (!fs::exists(p, ec)) raise(ErrorCode::FileNotFound, {path_});
     if (fs::is_directory(p, ec)) raise(ErrorCode::InvalidPath, {path_});
 
+    // A file this user may not read is no damaged file: refused by its cause, before any
+    // lock file is made for it.
+    files::refuseUnreadable(path_);
     files::refusePlantedJournal(path_);
     locks_ = std::make_unique<LockFile>(path_, exclusive_ ? LockFile::Mode::Exclusive : LockFile::Mode::Shared,
                                         computer_, user_);

@@ -1,54 +1,21 @@
 #include "platform/db/LockFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <random>
-#include <thread>
 
-#include "platform/db/DatabaseHold.h"
+#include "platform/db/LockFileLayout.h"
 #include "platform/db/OfdLocks.h"
-#include "platform/system/SharedFiles.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db {
 
-namespace {
-constexpr std::int64_t kModeByte = 0;
-constexpr std::int64_t kCompactByte = 1;
-constexpr std::int64_t kCounterLatch = 2;
-constexpr std::int64_t kPresenceByte = 3;
-constexpr std::int64_t kRowLatch = 4;
-constexpr std::int64_t kSlotLockBase = 1024;
-constexpr std::int64_t kSlotRecordBase = 4096;
-constexpr std::int64_t kSlotRecordSize = 256;
-constexpr std::size_t kSlotTextSize = 240;     // the record's text, NUL-padded
-constexpr std::int64_t kSlotGeneration = 240;  // uint64: the slot's generation
-constexpr std::int64_t kSlotClosed = 248;      // uint64: 1 once its session closed cleanly
-constexpr std::int64_t kCounterBase = std::int64_t{1} << 20;
-// The first field of a slot's record names the layout of the file's locks. Sessions of
-// builds that lay the locks out differently would not see each other's locks, so a
-// session never joins a file a live session of another layout holds.
-constexpr const char* kRecordMark = "FU3";
-constexpr std::uint64_t kCounterRecords = 4096;
-constexpr std::int64_t kRowTableBase = std::int64_t{2} << 20;
-// Every byte of the layout: the file is made this long, its room reserved, so an honest
-// file never ends before it.
-constexpr std::int64_t kFileEnd =
-    kRowTableBase + static_cast<std::int64_t>(RowLockTable::kEntries * RowLockTable::kEntryBytes);
-// Generations wrap below this, so an owner word (generation, slot) stays sealable.
-constexpr std::uint64_t kGenerationLimit = RowLockTable::kValueLimit >> 8;
-constexpr std::int64_t kTableBase = std::int64_t{1} << 45;
-constexpr std::int64_t kTableIdBase = std::int64_t{1} << 46;
-constexpr std::int64_t kTableIdEnd = std::int64_t{1} << 50;
-constexpr std::uint64_t kTableMask = (std::uint64_t{1} << 32) - 1;
+using namespace lockfile;
 
+namespace {
 std::uint64_t fnv(const std::string& table, const std::string& extra) {
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&](unsigned char c) {
@@ -66,123 +33,6 @@ std::uint64_t rowTag(const std::string& table, std::int64_t key) {
     return h ? h : 1;
 }
 std::uint64_t tableHash(const std::string& table) { return fnv(table, "") & kTableMask; }
-
-struct SlotRecord {
-    enum class Kind {
-        Blank,        // nothing written (a slot never used, or its record not yet written)
-        Ours,         // written by a session of this layout
-        OtherLayout,  // a record as every layout writes it, with another layout's mark
-        Unreadable,   // bytes no session wrote, or a record the file ends inside
-    };
-    Kind kind = Kind::Blank;
-    bool valid = false;  // Ours
-    bool exclusive = false;
-    std::string token, computer, user;
-    std::uint64_t generation = 0;
-    bool closedCleanly = false;
-};
-
-// Text of a record: names and tokens, fields parted by 0x1f.
-bool recordText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u == 0x1f || (u >= 0x20 && u != 0x7f);
-    });
-}
-
-// The mark a layout's records begin with: "FU" and its number.
-bool layoutMark(const std::string& field) {
-    return field.size() > 2 && field.compare(0, 2, "FU") == 0 &&
-           std::all_of(field.begin() + 2, field.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A record from its bytes, n of them read (fewer where the file ends inside it).
-SlotRecord parseRecord(const char* buf, ssize_t n) {
-    SlotRecord r;
-    if (n <= 0) return r;
-    if (n != kSlotRecordSize) {
-        r.kind = SlotRecord::Kind::Unreadable;
-        return r;
-    }
-    std::uint64_t closed = 0;
-    std::memcpy(&r.generation, buf + kSlotGeneration, sizeof r.generation);
-    std::memcpy(&closed, buf + kSlotClosed, sizeof closed);
-    r.closedCleanly = closed == 1;
-    std::string text(buf, strnlen(buf, kSlotTextSize));
-    if (text.empty() && r.generation == 0 && closed == 0) return r;
-    r.kind = SlotRecord::Kind::Unreadable;
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    for (;;) {
-        const auto bar = text.find('\x1f', pos);
-        if (bar == std::string::npos) {
-            parts.push_back(text.substr(pos));
-            break;
-        }
-        parts.push_back(text.substr(pos, bar - pos));
-        pos = bar + 1;
-    }
-    if (parts.size() < 5 || !layoutMark(parts[0]) || !recordText(text)) return r;
-    r.kind = parts[0] == kRecordMark ? SlotRecord::Kind::Ours : SlotRecord::Kind::OtherLayout;
-    r.valid = r.kind == SlotRecord::Kind::Ours;
-    r.exclusive = r.valid && parts[1] == "X";
-    r.token = parts[2];
-    r.computer = parts[3];
-    r.user = parts[4];
-    return r;
-}
-
-SlotRecord readRecord(int fd, int slot) {
-    char buf[kSlotRecordSize] = {};
-    return parseRecord(buf, pread(fd, buf, kSlotRecordSize, kSlotRecordBase + slot * kSlotRecordSize));
-}
-
-// The record of a live session's slot, once settled. A session that has just taken its
-// slot writes its record a moment later: until then the slot shows its last session's
-// record (or none), and a read may meet the write half done. So a record not of this
-// layout is looked at again for a while before it counts, and where `awaitNone`, a slot
-// with no record at all for longer (every layout writes one at once: none means it is
-// still on its way, unless its process stopped right there).
-SlotRecord settledRecord(int fd, int slot, bool awaitNone) {
-    constexpr auto kLook = std::chrono::milliseconds(5);
-    constexpr int kLooksAtAnother = 20;   // 0.1 s
-    constexpr int kLooksAtNothing = 400;  // 2 s
-    for (int look = 0;; ++look) {
-        SlotRecord r = readRecord(fd, slot);
-        if (r.valid) return r;
-        const bool none = r.kind == SlotRecord::Kind::Blank;
-        if (look >= (none ? (awaitNone ? kLooksAtNothing : 0) : kLooksAtAnother)) return r;
-        std::this_thread::sleep_for(kLook);
-    }
-}
-
-// What a 3051 says of a lock file whose records bytes no session wrote have replaced.
-constexpr const char* kUnreadableRecord = "damaged: the record of a session in it cannot be read";
-
-LockHolder toHolder(const SlotRecord& r) {
-    LockHolder h;
-    h.computerName = r.valid ? r.computer : "";
-    h.userName = r.valid ? r.user : "";
-    h.sameProgram = r.valid && r.token == LockFile::processToken();
-    return h;
-}
-
-// Never through a link, and only a regular file: anyone who can write the data folder
-// could otherwise plant the lock file's name as a link to another user's file, which
-// this open would then write (its records, and its length cut on the first open).
-int openLockFile(const std::string& path) { return fu::sys::openSharedFile(path).release(); }
-int openLockFileForReading(const std::string& path) { return fu::sys::openSharedFileForReading(path).release(); }
-
-// Writes size bytes at offset; false with errno set when the file took fewer (a short
-// write is a full disk).
-bool pwriteAll(int fd, const void* data, std::size_t size, std::int64_t offset) {
-    for (;;) {
-        const ssize_t w = pwrite(fd, data, size, offset);
-        if (w < 0 && errno == EINTR) continue;
-        if (w >= 0 && static_cast<std::size_t>(w) != size) errno = ENOSPC;
-        return w >= 0 && static_cast<std::size_t>(w) == size;
-    }
-}
 }  // namespace
 
 const std::string& LockFile::processToken() {
@@ -194,195 +44,6 @@ const std::string& LockFile::processToken() {
         return std::string(buf);
     }();
     return token;
-}
-
-LockFile::LockFile(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user)
-    : path_(lockFilePath(databasePath)) {
-    fd_ = openLockFile(path_);
-    if (fd_ < 0) {
-        if (errno == ELOOP) refuseFile(path_, "a link");
-        if (errno == EMLINK) refuseFile(path_, "a second name of another file");
-        if (errno == EINVAL) refuseFile(path_, "not a regular file");
-        refuseFile(path_, errno);
-    }
-    try {
-        join(databasePath, mode, computer, user);
-    } catch (...) {
-        table_.reset();
-        ::close(fd_);
-        fd_ = -1;
-        throw;
-    }
-}
-
-void LockFile::join(const std::string& databasePath, Mode mode, const std::string& computer, const std::string& user) {
-    auto fail = [&](ErrorCode code, const std::vector<std::string>& args, std::optional<LockHolder> holder = {}) {
-        if (holder) throw EngineError(code, describe(code, args), *holder);
-        raise(code, args);
-    };
-    if (mode == Mode::Shared) {
-        if (!ofd::lock(fd_, kModeByte, 1, F_RDLCK)) {
-            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
-            LockHolder holder;
-            for (int s = 0; s < kSlots; ++s) {
-                if (!ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
-                const SlotRecord r = readRecord(fd_, s);
-                if (r.exclusive) {
-                    holder = toHolder(r);
-                    break;
-                }
-            }
-            fail(ErrorCode::OpenedExclusively, {holder.computerName, holder.userName}, holder);
-        }
-    } else {
-        if (!ofd::lock(fd_, kModeByte, 1, F_WRLCK)) {
-            if (mode == Mode::Compaction) fail(ErrorCode::CompactInUse, {databasePath});
-            if (ofd::conflict(fd_, kCompactByte, 1, F_RDLCK)) fail(ErrorCode::FileLocked, {});
-            fail(ErrorCode::FileInUse, {databasePath});
-        }
-        if (mode == Mode::Compaction) {
-            if (!ofd::lock(fd_, kCompactByte, 1, F_WRLCK)) fail(ErrorCode::CompactInUse, {databasePath});
-            // Nobody is in by this lock file; sessions in by one removed or replaced since
-            // still have the file open.
-            if (DatabaseHold::sessionsIn(databasePath)) fail(ErrorCode::CompactInUse, {databasePath});
-            return;  // compaction takes no roster slot
-        }
-    }
-    const bool first = takePresence(databasePath);
-    for (int s = 0; s < kSlots; ++s) {
-        if (ofd::lock(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
-            slot_ = s;
-            break;
-        }
-    }
-    if (slot_ < 0) fail(ErrorCode::FileLocked, {});
-    // A new generation of the slot: the row locks of the slot's earlier sessions are
-    // free from here on.
-    const SlotRecord before = readRecord(fd_, slot_);
-    generation_ = (before.generation + 1) % kGenerationLimit;
-    if (generation_ == 0) generation_ = 1;
-    std::string rec = std::string(kRecordMark) + "\x1f" + (mode == Mode::Exclusive ? "X" : "S") + "\x1f" +
-                      processToken() + "\x1f" + computer.substr(0, 80) + "\x1f" + user.substr(0, 80);
-    rec.resize(kSlotRecordSize, '\0');
-    const std::uint64_t open = 0;
-    std::memcpy(rec.data() + kSlotGeneration, &generation_, sizeof generation_);
-    std::memcpy(rec.data() + kSlotClosed, &open, sizeof open);
-    if (!pwriteAll(fd_, rec.data(), rec.size(), kSlotRecordBase + slot_ * kSlotRecordSize)) refuseFile(path_, errno);
-    // Our record is written first: sessions opening at the same moment each find the
-    // other's record written.
-    refuseUnsound();
-    table_ = std::make_unique<RowLockTable>(fd_, kRowTableBase, kRowLatch, path_);
-    // A session of the slot that did not close cleanly (its process killed) may have
-    // left row locks behind: free already, they are cleared now so they do not lengthen
-    // the searches of every session.
-    if (!first && before.generation > 0 && !before.closedCleanly) {
-        try {
-            table_->sweep([this](std::uint64_t o) { return liveOwner(o).has_value(); });
-        } catch (const EngineError&) {
-            // What stays is taken over where a session meets it; this session leaves
-            // without its closed mark, so the table is cleared once nobody is in.
-            unswept_ = true;
-        }
-    }
-    // Taken once in, and given up before the lock file (see DatabaseHold).
-    hold_ = std::make_unique<DatabaseHold>(databasePath);
-}
-
-void LockFile::refuseUnsound() const {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
-    // Shorter than its layout under sessions already in: cut short, unless a session of an
-    // earlier build made it (those did not make the file whole), which is named first.
-    const bool cutShort = st.st_size < kFileEnd;
-    bool unreadable = false, unrecorded = false;
-    for (int s = 0; s < kSlots; ++s) {
-        if (s == slot_ || !ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) continue;
-        const SlotRecord r = settledRecord(fd_, s, !cutShort);
-        if (r.kind == SlotRecord::Kind::OtherLayout) {
-            refuseFile(path_, "it is open on workstation '" + r.computer +
-                                  "', which runs another version of the program (another lock layout)");
-        }
-        unreadable = unreadable || r.kind == SlotRecord::Kind::Unreadable;
-        unrecorded = unrecorded || r.kind == SlotRecord::Kind::Blank;
-    }
-    if (cutShort) {
-        refuseFile(path_, "damaged: cut short to " + std::to_string(st.st_size) + " bytes while the database is open");
-    }
-    if (unreadable) refuseFile(path_, kUnreadableRecord);
-    if (unrecorded) {
-        refuseFile(path_,
-                   "a session in it has written no record: the file is damaged, or that session's program stopped "
-                   "while it opened the database");
-    }
-}
-
-LockFile::~LockFile() {
-    if (fd_ < 0) return;
-    if (table_) {
-        std::vector<RowLockTable::Held> held = unreleased_;
-        for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
-        // Without the mark the slot's next session clears what is left (and the first
-        // session into the file once nobody is in, the whole table).
-        if (table_->releaseHeld(held, owner()).empty() && !unswept_ && !table_->metDamage()) {
-            const std::uint64_t closed = 1;
-            pwriteAll(fd_, &closed, sizeof closed, kSlotRecordBase + slot_ * kSlotRecordSize + kSlotClosed);
-        }
-    }
-    // The hold on the database file goes first: a session that finds this lock file
-    // free never finds this session's hold still there.
-    hold_.reset();
-    ::close(fd_);  // drops every lock of this open file description
-}
-
-bool LockFile::takePresence(const std::string& databasePath) {
-    if (!ofd::lockWaiting(fd_, kPresenceByte, 1, F_RDLCK)) refuseFile(path_, errno);
-    // Exclusive only when no other session has the file open: what the counters and
-    // the row-lock table hold then belongs to nobody, and is cleared (makeWhole).
-    if (!setLock(kPresenceByte, 1, F_WRLCK)) return false;  // others present: keep the shared hold
-    // Sessions still in the database hold the lock file they came in by: this one was
-    // put in its place (or made anew after it was removed), and their locks are not in it.
-    // Asked while the presence is held alone, so nobody joins before the answer.
-    if (DatabaseHold::sessionsIn(databasePath)) {
-        refuseFile(path_,
-                   "it was removed or replaced while the database is open: sessions that came in by the earlier "
-                   "lock file are still in, and their locks are not in this one");
-    }
-    makeWhole();
-    setLock(kPresenceByte, 1, F_RDLCK);
-    return true;
-}
-
-void LockFile::makeWhole() {
-    // The file's whole room reserved at once: an honest file never ends inside its tables,
-    // and no later write to them meets a full disk. On a full disk the open is refused
-    // with the disk-full error, and what was reserved is given back.
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) refuseFile(path_, errno);
-    if (st.st_size < kFileEnd || st.st_blocks * 512 < kFileEnd) {
-        if (const int err = posix_fallocate(fd_, 0, kFileEnd); err != 0) {
-            const int givenBack = ftruncate(fd_, st.st_size);
-            static_cast<void>(givenBack);  // failing that, the next first session reserves it anyway
-            refuseFile(path_, err);
-        }
-    }
-    // The counters count the keys given out since the file was last opened by nobody.
-    static const std::vector<char> zeros(kCounterRecords * 16);
-    if (!pwriteAll(fd_, zeros.data(), zeros.size(), kCounterBase)) refuseFile(path_, errno);
-    // Sessions that closed cleanly gave back every row they held, which leaves the table
-    // empty: it is cleared only when a session did not (its process killed, the file
-    // damaged, or made by another layout), and the records with it, whose generations
-    // only told the entries of earlier sessions from later ones.
-    std::vector<char> records(kSlots * kSlotRecordSize);
-    const ssize_t n = pread(fd_, records.data(), records.size(), kSlotRecordBase);
-    for (int s = 0; s < kSlots; ++s) {
-        const ssize_t at = s * kSlotRecordSize;
-        const SlotRecord r = parseRecord(records.data() + at, std::min<ssize_t>(kSlotRecordSize, n - at));
-        if (r.kind == SlotRecord::Kind::Blank || (r.valid && r.closedCleanly)) continue;
-        RowLockTable(fd_, kRowTableBase, kRowLatch, path_).clear();
-        std::fill(records.begin(), records.end(), '\0');
-        if (!pwriteAll(fd_, records.data(), records.size(), kSlotRecordBase)) refuseFile(path_, errno);
-        break;
-    }
 }
 
 bool LockFile::setLock(std::int64_t start, std::int64_t len, short type) const {
@@ -417,9 +78,12 @@ std::optional<LockHolder> LockFile::liveOwner(std::uint64_t ownerWord) {
     } else if (s >= 0 && s < kSlots && ofd::conflict(fd_, kSlotLockBase + s, 1, F_WRLCK)) {
         // The slot's generation changes only when a new session takes a free slot, so
         // one that differs is an owner gone for good. A record that cannot be read names
-        // no generation: its owner may live, so nothing is taken from it.
-        const SlotRecord r = settledRecord(fd_, s, false);
+        // no generation: its owner may live, so nothing is taken from it. Nor from a live
+        // slot whose record is blank: records are cleared only with the table, so an entry
+        // of the slot outlived its record, which the file lost (written over with zeros).
+        const SlotRecord r = settledRecord(fd_, s);
         if (r.kind == SlotRecord::Kind::Unreadable) refuseFile(path_, kUnreadableRecord);
+        if (r.kind == SlotRecord::Kind::Blank) refuseFile(path_, kBlankRecord);
         if (r.valid && r.generation == generation) return toHolder(r);
     }
     // The slot is free or holds a later session: the owner is gone, and stays gone.
@@ -586,6 +250,14 @@ void LockFile::unlockRow(const std::string& table, std::int64_t key) {
     auto ht = tables_.find(t);
     if (ht == tables_.end()) return;
     if (--ht->second.rows <= 0 && ht->second.exclusive == 0) leaveTable(t);
+}
+
+void LockFile::confirmHeldRows() const {
+    if (!table_ || (rows_.empty() && unreleased_.empty())) return;
+    std::vector<RowLockTable::Held> held;
+    held.reserve(rows_.size());
+    for (const auto& [tag, row] : rows_) held.push_back(RowLockTable::Held{tag, row.at});
+    if (const auto why = table_->confirm(held, owner())) raise(ErrorCode::LockLost, {path_, *why});
 }
 
 bool LockFile::holdsRow(const std::string& table, std::int64_t key) const {

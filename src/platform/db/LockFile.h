@@ -53,15 +53,19 @@ namespace fu::db {
 //                   nobody has open takes it exclusively for a moment and clears the
 //                   counters and row locks a crash may have left behind
 //   byte 4          latch of the row-lock table (held for one take or release)
+//   16 .. 31        "the row-lock table is written whole": the first session writes the
+//                   table (its empty entries are no zeros) where this mark is missing
 //   1024 + s        session slot s (roster); its record at 4096 + s * 256 holds the
-//                   layout's mark ("FU3"; a session never joins a file a live session
+//                   layout's mark ("FU4"; a session never joins a file a live session
 //                   of another layout holds), the computer name, user and the holder's
 //                   process token as text, and
 //                   in its last 16 bytes the slot's generation (one more at every open)
 //                   and whether its last session closed cleanly
 //   1 MiB + 16 * i  AutoNumber counter records (table hash, highest key given out; the
 //                   hash word sealed as RowLockTable seals its entries)
-//   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation), to 6 MiB
+//   2 MiB + 16 * i  the row-lock table: (row tag, holder slot and generation), to 6 MiB;
+//                   zeros are never an entry, so bytes no session wrote, zeros included,
+//                   are damage, and a holder confirms its entries before it writes
 //   2^45 + t*256+s  "slot s holds the lock of table t": names a table lock's holder
 //   2^46 + t*256+s  "slot s holds rows of table t", held by the row holder; a table lock
 //                   holds all 256 bytes of t exclusively, so it is refused while anyone
@@ -96,6 +100,11 @@ public:
     std::optional<LockHolder> tryLockRows(const std::vector<std::pair<std::string, std::int64_t>>& rows);
     void unlockRow(const std::string& table, std::int64_t key);
     bool holdsRow(const std::string& table, std::int64_t key) const;
+    // Confirms that every row this session holds is still its own in the file (see
+    // RowLockTable::confirm): called under SQLite's write lock, before anything written
+    // under those locks is committed. LockLost, naming what became of the lock file, when
+    // one is not: what the session wrote under it must not reach the file.
+    void confirmHeldRows() const;
     // Releases every row this session holds, whatever their counts.
     void unlockAllRows();
 
@@ -145,8 +154,9 @@ private:
     bool takePresence(const std::string& databasePath);
     // Reserves the file's whole room and clears what nobody holds any more.
     void makeWhole();
-    // Refuses a file the sessions in hold that is damaged or laid out by another build.
-    void refuseUnsound() const;
+    // Refuses a file the sessions in hold that is damaged or laid out by another build;
+    // size: its length as this session found it.
+    void refuseUnsound(std::int64_t size) const;
     void releaseRows(std::vector<RowLockTable::Held> held);
     int fd_ = -1;
     int slot_ = -1;

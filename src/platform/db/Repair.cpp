@@ -34,6 +34,7 @@ std::string repairDatabase(const std::string& pathIn) {
     // The file itself is rebuilt, never a link that reaches it.
     const std::string path = files::realFile(fu::sys::resolveFileName(fu::sys::nativePath(pathIn)));
     if (!fs::exists(path)) raise(ErrorCode::FileNotFound, {path});
+    files::refuseUnreadable(path);
     FileHold hold(path);
 
     // A journal left by a dead writer makes a healthy file unreadable to a read-only
@@ -67,7 +68,8 @@ std::string repairDatabase(const std::string& pathIn) {
     for (const auto& e : schema) ours = ours || (e.type == "table" && e.name == "__fu_meta");
     if (!ours) raise(ErrorCode::RepairFailed, {path});
 
-    const std::string work = files::uniqueWorkFile(path);
+    files::WorkFile made = files::uniqueWorkFile(path);
+    const std::string& work = made.path();
     std::string kept;
     try {
         {
@@ -140,8 +142,7 @@ std::string repairDatabase(const std::string& pathIn) {
         if (::link(path.c_str(), kept.c_str()) != 0) raise(ErrorCode::Internal, {"repair: keep"});
         if (files::putInPlace(work, path) != 0) raise(ErrorCode::Internal, {"repair: replace"});
     } catch (...) {
-        std::error_code ec;
-        fs::remove(work, ec);
+        made.remove();
         throw;
     }
     return kept;

@@ -1,7 +1,6 @@
 #include "platform/db/RowLockTable.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -86,6 +85,18 @@ std::uint64_t seal(std::uint64_t key, std::uint64_t value) {
 
 std::uint64_t RowLockTable::sealed(std::uint64_t key, std::uint64_t value) { return value | (seal(key, value) << 48); }
 
+namespace {
+// How an entry lies in the file: its tag under a mask, so that no tag is stored as zero,
+// and its owner word sealed; an empty entry as a mark of its own. So an entry never reads
+// as zeros: zeros are bytes no session wrote.
+constexpr std::uint64_t kTagMask = 0x5a17c0de4f3e9b21ull;
+constexpr std::uint64_t kEmptyWord = 0xe3a9d1f05c2b7468ull;
+}  // namespace
+
+RowLockTable::Entry RowLockTable::encoded(std::uint64_t tag, std::uint64_t owner) {
+    return Entry{tag ^ kTagMask, tag == 0 ? kEmptyWord : sealed(tag, owner)};
+}
+
 std::optional<std::uint64_t> RowLockTable::unsealed(std::uint64_t key, std::uint64_t word) {
     const std::uint64_t value = word & (kValueLimit - 1);
     if (word >> 48 != seal(key, value)) return std::nullopt;
@@ -102,8 +113,9 @@ std::uint64_t RowLockTable::home(std::uint64_t tag) const {
     return tag & mask_;
 }
 
-void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) const {
+RowLockTable::Read RowLockTable::readChecked(std::uint64_t first, std::uint64_t count, Entry* out) const {
     first &= mask_;
+    Read found = Read::Sound;
     while (count > 0) {
         const std::uint64_t n = std::min(count, entries_ - first);  // up to the end, then from the start
         auto* bytes = reinterpret_cast<char*>(out);
@@ -116,22 +128,42 @@ void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) co
             if (r < 0) fail(errno);
             // The whole table was there from the file's making: the file was cut short
             // under its sessions, and what it held of their locks is gone.
-            if (r == 0) damaged("cut short inside its table of row locks");
+            if (r == 0) return Read::CutShort;
             got += static_cast<std::size_t>(r);
         }
         for (std::uint64_t i = 0; i < n; ++i) {
             Entry& e = out[i];
+            if (e.tag == 0 && e.owner == 0) {
+                found = Read::Zeros;
+                continue;
+            }
+            e.tag ^= kTagMask;
             if (e.tag == 0) {
-                if (e.owner != 0) damaged("its table of row locks holds bytes no session wrote");
+                if (e.owner != kEmptyWord && found == Read::Sound) found = Read::Unwritten;
+                e.owner = 0;
                 continue;
             }
             const auto owner = unsealed(e.tag, e.owner);
-            if (!owner) damaged("its table of row locks holds bytes no session wrote");
-            e.owner = *owner;
+            if (!owner && found == Read::Sound) found = Read::Unwritten;
+            e.owner = owner.value_or(0);
         }
         out += n;
         count -= n;
         first = 0;
+    }
+    return found;
+}
+
+void RowLockTable::read(std::uint64_t first, std::uint64_t count, Entry* out) const {
+    switch (readChecked(first, count, out)) {
+        case Read::Sound:
+            return;
+        case Read::CutShort:
+            damaged("cut short inside its table of row locks");
+        case Read::Zeros:
+            damaged("part of its table of row locks reads as zeros (written over, or cut short and made long again)");
+        case Read::Unwritten:
+            damaged("its table of row locks holds bytes no session wrote");
     }
 }
 
@@ -140,10 +172,7 @@ void RowLockTable::write(std::uint64_t at, const Entry* entries, std::uint64_t c
     Entry stored[kWindow];  // up to a window of entries at a time, as the file holds them
     while (count > 0) {
         const std::uint64_t n = std::min({count, entries_ - at, kWindow});
-        for (std::uint64_t i = 0; i < n; ++i) {
-            stored[i] = entries[i];
-            if (stored[i].tag != 0) stored[i].owner = sealed(stored[i].tag, stored[i].owner);
-        }
+        for (std::uint64_t i = 0; i < n; ++i) stored[i] = encoded(entries[i].tag, entries[i].owner);
         const std::size_t bytes = n * sizeof(Entry);
         const ssize_t w = pwrite(fd_, stored, bytes, base_ + static_cast<std::int64_t>(at * sizeof(Entry)));
         if (w < 0 && errno == EINTR) continue;
@@ -294,12 +323,12 @@ void RowLockTable::releaseAt(std::uint64_t at, std::uint64_t tag, std::uint64_t 
         }
     }
     if (after > 0) {
-        const std::vector<Entry> zeros(after);
-        write(at + 1, zeros.data(), after);
+        const std::vector<Entry> empties(after);
+        write(at + 1, empties.data(), after);
     }
     if (before > 0) {
-        const std::vector<Entry> zeros(before);
-        write(first & mask_, zeros.data(), before);
+        const std::vector<Entry> empties(before);
+        write(first & mask_, empties.data(), before);
     }
 }
 
@@ -360,18 +389,86 @@ void RowLockTable::sweep(const Alive& alive) {
 }
 
 void RowLockTable::clear() {
-    const std::int64_t bytes = static_cast<std::int64_t>(entries_ * sizeof(Entry));
-    // Where the file system can, the range turns to zeros without being written.
-    if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, base_, bytes) == 0) return;
-    static const std::vector<char> zeros(std::size_t{256} << 10);
-    for (std::int64_t done = 0; done < bytes;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(bytes - done, zeros.size()));
-        const ssize_t w = pwrite(fd_, zeros.data(), n, base_ + done);
+    // Written whole: an empty entry is no run of zeros (see encoded).
+    constexpr std::uint64_t kChunk = 16384;  // entries written at a time (256 KiB)
+    static const std::vector<Entry> empties(kChunk, encoded(0, 0));
+    for (std::uint64_t at = 0; at < entries_;) {
+        const std::uint64_t n = std::min(kChunk, entries_ - at);
+        const std::size_t bytes = n * sizeof(Entry);
+        const ssize_t w = pwrite(fd_, empties.data(), bytes, base_ + static_cast<std::int64_t>(at * sizeof(Entry)));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) fail(errno);
-        if (w == 0) fail(ENOSPC);
-        done += w;
+        if (static_cast<std::size_t>(w) != bytes) fail(ENOSPC);
+        at += n;
     }
+}
+
+bool RowLockTable::isEmpty() const {
+    std::vector<Entry> all(entries_);
+    read(0, entries_, all.data());
+    return std::all_of(all.begin(), all.end(), [](const Entry& e) { return e.tag == 0; });
+}
+
+namespace {
+constexpr const char* kGone = "written over: the record's entry in it is gone";
+constexpr const char* kTakenSince = "written over, and another session has taken the record since";
+}  // namespace
+
+std::optional<std::string> RowLockTable::confirm(const std::vector<Held>& held, std::uint64_t owner) const {
+    if (held.empty()) return std::nullopt;
+    // First without the latch (two system calls fewer on every commit): no one else writes
+    // a live entry, so the holder's own entries read as they are. Another session's write
+    // of an entry on the way, met half done, reads as damage or as a gap: only then is the
+    // answer asked again under the latch, where no write is half done.
+    if (!confirmed(held, owner)) return std::nullopt;
+    Latch latch(*this);
+    return confirmed(held, owner);
+}
+
+std::optional<std::string> RowLockTable::confirmed(const std::vector<Held>& held, std::uint64_t owner) const {
+    // Many rows: the whole table in one read rather than one read a row.
+    constexpr std::size_t kWholeTableFrom = 256;
+    std::vector<Entry> all;
+    if (held.size() >= kWholeTableFrom) {
+        all.resize(entries_);
+        // Damage somewhere: each row's own search decides whether it meets it.
+        if (readChecked(0, entries_, all.data()) != Read::Sound) all.clear();
+    }
+    const auto said = [](Read r) -> std::optional<std::string> {
+        switch (r) {
+            case Read::Sound:
+                return std::nullopt;
+            case Read::CutShort:
+                return std::string("cut short");
+            case Read::Zeros:
+                return std::string("written over with zeros (cut short and made long again, or part of it cleared)");
+            case Read::Unwritten:
+                return std::string("written over with bytes no session wrote");
+        }
+        return std::nullopt;
+    };
+    std::vector<Entry> run;
+    for (const Held& h : held) {
+        if (h.at == kUnknown) return std::string(kGone);
+        const std::uint64_t start = home(h.tag);
+        // A search for the tag passes every entry from its home to the holder's.
+        const std::uint64_t length = ((h.at - start) & mask_) + 1;
+        if (length > maxProbe_) return std::string(kGone);
+        run.resize(length);
+        if (all.empty()) {
+            if (const auto why = said(readChecked(start, length, run.data()))) return why;
+        } else {
+            for (std::uint64_t i = 0; i < length; ++i) run[i] = all[(start + i) & mask_];
+        }
+        const Entry* entries = run.data();
+        for (std::uint64_t i = 0; i < length; ++i) {
+            const Entry& e = entries[i];
+            if (e.tag == h.tag && e.owner != 0 && e.owner != owner) return std::string(kTakenSince);
+            // An empty entry on the way ends every search for the tag before the holder's.
+            if (e.tag == 0 || (i + 1 == length && (e.tag != h.tag || e.owner != owner))) return std::string(kGone);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace fu::db

@@ -26,15 +26,23 @@ namespace fu::db {
 // tag 0 is an empty entry, which ends every search; owner 0 with a tag is a released
 // one (a tombstone), which keeps a search going and is reused by the next take. A release
 // followed by an empty entry empties itself and the tombstones just before it, so the
-// table does not silt up. Every write is one entry (or zeros over tombstones that end
-// at an empty entry), so a process killed between two writes leaves the table sound.
+// table does not silt up. Every write is one entry (or empty entries over tombstones that
+// end at an empty entry), so a process killed between two writes leaves the table sound.
 //
 // The file holds the whole table from the moment it is made (its room is reserved), so
 // a read that ends inside the table finds the file cut short: refused as damage (3051),
 // never taken for empty entries a live session's locks may have stood in. An entry's
 // owner word carries a 16-bit seal of its tag and owner in its top bits (owner words
 // stay below 2^48), so bytes no session wrote are refused as damage too, where a search
-// meets them, instead of passing for other rows' locks.
+// meets them, instead of passing for other rows' locks. Zeros are never an entry: an
+// empty entry is written as a mark of its own (clear() writes the whole table so), so a
+// range the file system hands back as zeros (written over with zeros, a hole punched in
+// it, the file cut and made long again) is damage too, never a run of empty entries at
+// which a search would end and grant a row a live session holds.
+//
+// What the file holds can still be put back as it was (an older copy written over it):
+// then a search may find a row free that a live session holds. So the holder confirms
+// its entries (confirm) before what it holds them for is written.
 class RowLockTable {
 public:
     static constexpr std::uint64_t kEntries = std::uint64_t{1} << 18;
@@ -75,10 +83,21 @@ public:
     std::vector<Held> releaseHeld(const std::vector<Held>& held, std::uint64_t owner);
     // Frees every entry whose owner does not live any more (after a session died).
     void sweep(const Alive& alive);
-    // Empties every entry; only while no session is in.
+    // Empties every entry (writing the whole table); only while no session is in.
     void clear();
-    // Whether a read met the table damaged (cut short, or bytes no session wrote).
+    // Whether a read met the table damaged (cut short, zeros, or bytes no session wrote).
     bool metDamage() const { return metDamage_; }
+    // Whether every entry reads as empty.
+    bool isEmpty() const;
+
+    // Confirms, under the latch, that every one of held is still owner's where it was
+    // taken, and that a search for its tag still meets it before anything that would
+    // end the search or grant the tag to another: nothing when so, else what the file
+    // shows instead, in words ("cut short", ...) that follow "the lock file was". A row
+    // whose entry fails this may have been granted to another session meanwhile, so
+    // nothing may be written under its lock any more. Errors: FileBusy, and the system
+    // call's own (LockFileUnavailable, never damage: damage is the answer).
+    std::optional<std::string> confirm(const std::vector<Held>& held, std::uint64_t owner) const;
 
 private:
     struct Entry {
@@ -86,12 +105,21 @@ private:
         std::uint64_t owner = 0;
     };
     class Latch;
+    // An entry as the file holds it.
+    static Entry encoded(std::uint64_t tag, std::uint64_t owner);
+    // What a read found: the entries, or why they cannot be trusted.
+    enum class Read { Sound, CutShort, Zeros, Unwritten };
     // take, under the latch the caller holds.
     bool takeLatched(std::uint64_t tag, std::uint64_t owner, const Alive& alive, std::uint64_t* at);
     std::uint64_t home(std::uint64_t tag) const;
+    // Reads count entries from first (round the end), refusing damage (3051).
     void read(std::uint64_t first, std::uint64_t count, Entry* out) const;
+    // The same, telling damage instead of refusing it.
+    Read readChecked(std::uint64_t first, std::uint64_t count, Entry* out) const;
     void write(std::uint64_t at, const Entry* entries, std::uint64_t count) const;
     void writeOwner(std::uint64_t at, std::uint64_t tag, std::uint64_t owner) const;
+    // confirm's answer, from what the file shows now.
+    std::optional<std::string> confirmed(const std::vector<Held>& held, std::uint64_t owner) const;
     // Where owner's entry for tag is, if anywhere (under the latch).
     std::optional<std::uint64_t> find(std::uint64_t tag, std::uint64_t owner) const;
     // Releases owner's entry for tag at its place.

@@ -193,6 +193,9 @@ void throwSqlite(sqlite3* db, int rc, const std::string& table) {
             if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) raise(ErrorCode::DuplicateKey);
             if (ext == SQLITE_CONSTRAINT_DATATYPE) raise(ErrorCode::TypeConversion);
             if (ext == SQLITE_CONSTRAINT_FOREIGNKEY) raise(ErrorCode::RelatedRecordsExist, {table});
+            // A rule of the file's own, not the engine's: its words are the cause.
+            if (ext == SQLITE_CONSTRAINT_TRIGGER || ext == SQLITE_CONSTRAINT_CHECK)
+                raise(ErrorCode::RuleRefused, {msg});
             raise(ErrorCode::DuplicateKey);
         }
         case SQLITE_BUSY:

@@ -32,6 +32,8 @@ void Transactions::write(const std::function<void()>& fn) {
         conn_.beginImmediate();
         try {
             fn();
+            // Under the file's write lock: no row lost meanwhile is written over.
+            conn_.locks().confirmHeldRows();
             conn_.commitSqlite();
         } catch (...) {
             conn_.rollbackSqlite();
@@ -150,6 +152,9 @@ void Transactions::commit() {
     if (conn_.overlay().hasWrites() || keys_.anyGiven()) {
         try {
             conn_.beginImmediate();
+            // Every row the transaction holds is still its own, under the file's write lock
+            // (no other session can commit until this one has): else nothing of it is written.
+            conn_.locks().confirmHeldRows();
             conn_.overlay().apply();
             keys_.record();
             // The schema the kept views go on to meet, read while the write lock holds the
@@ -254,7 +259,10 @@ bool Transactions::writeStep(const std::function<bool()>& step) {
         done = step();
         if (levels_.size() != 1) raise(ErrorCode::Internal, {"a step left a transaction of its own open"});
         if (sqlite3_get_autocommit(conn_.db())) raise(ErrorCode::Internal, {"the step's write transaction has ended"});
-        if (done) conn_.commitSqlite();
+        if (done) {
+            conn_.locks().confirmHeldRows();
+            conn_.commitSqlite();
+        }
     } catch (...) {
         endStep(false);
         throw;

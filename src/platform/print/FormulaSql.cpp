@@ -225,6 +225,9 @@ private:
     // NOCASE, which folds ASCII letters only: the statement names every text equal to
     // the value (its rows are tested again all the same).
     static Piece textComparison(const std::string& column, Tok op, const std::string& value) {
+        // No stored text holds a NUL, and the engine refuses one as a value: such a text
+        // is left to the per-row test, which finds no row equal to it.
+        if (value.find('\0') != std::string::npos) return {};
         const auto variants = fu::sys::foldedVariants(value, kMaxTextVariants);
         if (!variants) return {};
         Piece p;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
@@ -121,6 +126,87 @@ TEST_F(CompactRepairTest, RepairNeverReplacesAFileItCannotRecognise) {
     EXPECT_EQ(e->number(), 3343);
     EXPECT_EQ(fs::file_size(path), 8192u);
     EXPECT_EQ(workFiles(), 0u);
+}
+
+// The work files of compactions killed midway (real processes, killed while the copy is
+// being written) go at the next compaction and at the next first open, all but one a
+// live process is working on: a run of killed compactions leaves the last one's file
+// only, and the sweep that follows, none. (The kill is sent once the work file has grown:
+// a compaction that ended first leaves nothing, and is tried again.)
+std::pair<dev_t, ino_t> fileId(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+TEST_F(CompactRepairTest, WorkFilesOfKilledCompactionsAreSweptButNotALiveOnes) {
+    const std::string path = makeDatabase(dataPath("KD.MDB"), 2);
+    {
+        // Enough to copy that a compaction takes a while.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE Bulk (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                               "FROM n WHERE i < 12000) INSERT INTO Bulk SELECT randomblob(4096) FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const auto workFileNames = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dataDir())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("~fu", 0) == 0 && e.path().extension() == ".tmp") names.insert(name);
+        }
+        return names;
+    };
+    // Whether a work file other than those named has grown past so many bytes.
+    const auto grown = [&](const std::set<std::string>& others, std::uintmax_t bytes) {
+        for (const std::string& name : workFileNames()) {
+            std::error_code ec;
+            if (!others.count(name) && fs::file_size(dataDir() / name, ec) > bytes) return true;
+        }
+        return false;
+    };
+    fu::test::HelperProcess live("engine", "WS-L");
+    const std::string held = live.call("holdwork " + path);
+    ASSERT_EQ(held.rfind("ok ", 0), 0u) << held;
+    const std::string liveWork = fs::path(held.substr(3)).filename().string();
+    for (const char* sweep : {"the next compaction", "the next first open"}) {
+        SCOPED_TRACE(sweep);
+        int killed = 0;
+        for (int tries = 0; killed < 3 && tries < 60; ++tries) {
+            const std::set<std::string> before = workFileNames();
+            const auto original = fileId(path);  // a compaction that ends puts another file in its place
+            fu::test::HelperProcess compacting("engine", "WS-C");
+            ASSERT_EQ(compacting.call("compacting " + path), "ok started");
+            // Until its work file has grown past a few pages, or the compaction has ended.
+            while (!grown(before, 1 << 20) && fileId(path) == original) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            compacting.kill();
+            compacting.wait();
+            std::set<std::string> after = workFileNames();
+            after.erase(liveWork);
+            if (after.empty()) continue;  // it ended before the kill
+            ++killed;
+            // The compaction swept the one killed before it: one is left, its own.
+            EXPECT_EQ(after.size(), 1u);
+            EXPECT_EQ(before.count(*after.begin()), 0u);
+        }
+        ASSERT_EQ(killed, 3) << "compactions killed midway";
+        ASSERT_EQ(workFileNames().size(), 2u);
+        if (std::string(sweep) == "the next compaction") {
+            compactInPlace(path);
+        } else {
+            fs::remove(lockFilePath(path));  // so the open is the first into a new lock file
+            Session::open(path);
+        }
+        EXPECT_EQ(workFileNames(), std::set<std::string>{liveWork}) << "only the live one's";
+        for (const auto& e : fs::directory_iterator(dataDir()))
+            EXPECT_EQ(e.path().filename().string().find("-journal"), std::string::npos) << e.path();
+    }
+    EXPECT_TRUE(checkIntegrity(path));
 }
 
 }  // namespace

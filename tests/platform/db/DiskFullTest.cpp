@@ -95,5 +95,24 @@ TEST_F(DiskFullTest, AStatementRefusedOnAFullDiskLeavesNoRowLocked) {
     }
 }
 
+// A first session on a disk with less room than the lock file's: refused with the
+// disk-full error, saying what the room is for, and nothing of the room is kept.
+TEST_F(DiskFullTest, AFirstSessionOnADiskWithoutTheLockFilesRoomIsToldTheRoomItNeeds) {
+    SmallFileSystem disk(16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const std::string db = makeDatabase((disk.path() / "KD.MDB").string(), 3);
+    const std::string lock = lockFilePath(db);
+    std::filesystem::remove(lock);
+    EXPECT_GE(disk.leaveFree(std::uint64_t{5734} << 10), std::uint64_t{5600} << 10);  // 5.6 MiB
+    auto e = errorOf([&] { Session::open(db); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 3026);
+    EXPECT_EQ(e->description(), "Not enough space on disk. The lock file '" + lock +
+                                    "' needs 6 MiB on the disk of the database, which has less room free.");
+    EXPECT_EQ(std::filesystem::file_size(lock), 0u) << "the room taken is given back";
+    disk.makeRoom();
+    EXPECT_NO_THROW(Session::open(db)->lockRow("Vehicles", 1));
+}
+
 }  // namespace
 }  // namespace fu::db::test

@@ -1,18 +1,23 @@
 // A second workstation for the engine tests: a helper process that opens the same
 // file and answers line commands. Replies: "ok [value]" or
 // "error <number> <same-program 0/1> <computer>|<user>|<description>".
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/EngineFiles.h"
+#include "platform/system/FileNames.h"
 
 namespace fu::db::test {
 namespace {
@@ -93,7 +98,57 @@ int serveEngine(fu::test::HelperIO& io) {
                 umask(022);
                 return "ok";
             }
+            if (cmd == "readhold") {  // readhold PATH: shared locks over every byte sessions mark the file by
+                const int fd = ::open(rest(in).c_str(), O_RDONLY | O_CLOEXEC);  // kept for the process's life
+                if (fd < 0) return "error readhold " + std::string(std::strerror(errno));
+                struct flock fl {};
+                fl.l_type = F_RDLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = std::int64_t{1} << 50;
+                fl.l_len = std::int64_t{1} << 16;
+                if (fcntl(fd, F_OFD_SETLK, &fl) != 0) return "error readhold " + std::string(std::strerror(errno));
+                // A write lock, as a session's mark is, needs the file open for writing.
+                fl.l_type = F_WRLCK;
+                fl.l_len = 1;
+                return fcntl(fd, F_OFD_SETLK, &fl) == 0 ? "ok could write" : "ok";
+            }
             if (cmd == "create") return makeDatabase(rest(in), 3), "ok";
+            if (cmd == "compacting") {  // compacting PATH: answers at once, then compacts (until killed, say)
+                const std::string path = rest(in);
+                io.writeLine("ok started");
+                compactInPlace(path);
+                return "ok compacted";
+            }
+            if (cmd == "twofirst") {  // twofirst PATH PATH: this process's first sessions, on two threads at once
+                std::string paths[2];
+                in >> paths[0] >> paths[1];
+                std::latch start(2);
+                std::string failed[2];
+                std::unique_ptr<Session> opened[2];
+                auto first = [&](int i) {
+                    start.arrive_and_wait();
+                    try {
+                        opened[i] = Session::open(paths[i]);
+                        opened[i]->readRow("Vehicles", 1);
+                    } catch (const EngineError& e) {
+                        failed[i] = errorReply(e);
+                    }
+                };
+                std::thread one(first, 0), two(first, 1);
+                one.join();
+                two.join();
+                for (const auto& f : failed)
+                    if (!f.empty()) return f;
+                // The engine's services are there for both: the file operations know the files open.
+                for (const auto& p : paths)
+                    if (!fu::sys::isFileOpenInEngine(p)) return "not known open: " + p;
+                return "ok";
+            }
+            if (cmd == "holdwork") {  // holdwork PATH: a work file beside PATH, marked in use for good
+                static std::vector<files::WorkFile> held;
+                held.push_back(files::uniqueWorkFile(rest(in)));
+                return "ok " + held.back().path();
+            }
             if (cmd == "compact") return compactInPlace(rest(in)), "ok";
             if (cmd == "begin") return session->beginTrans(), "ok";
             if (cmd == "commit") return session->commitTrans(), "ok";

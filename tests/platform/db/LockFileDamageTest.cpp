@@ -4,9 +4,12 @@
 // with the hint on the folder's permission.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +115,115 @@ TEST_F(LockFileDamageTest, ALockFileCutShortThenRemovedUnderAHolderNeverGivesIts
     EXPECT_EQ(fs::file_size(lock), std::uintmax_t{6} << 20) << "made whole again";
 }
 
+// The bytes of the lock file's row-lock table (from 2 MiB to its end).
+std::vector<char> rowLockTable(const fs::path& lock) {
+    std::vector<char> bytes(std::size_t{4} << 20);
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd >= 0 ? ::pread(fd, bytes.data(), bytes.size(), std::int64_t{2} << 20) : -1;
+    if (fd >= 0) ::close(fd);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return bytes;
+}
+
+// Where the one entry that differs between two readings of the table lies in the file.
+std::int64_t entryThatChanged(const std::vector<char>& before, const std::vector<char>& after) {
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+        if (before[i] != after[i]) return (std::int64_t{2} << 20) + static_cast<std::int64_t>(i / 16 * 16);
+    }
+    return -1;
+}
+
+// Workstation A holds a row for edit; then its lock file is written over under it, in each
+// of the four ways a file's bytes change while it is open: zeros over A's entry, a hole
+// punched in the table, the file cut to nothing and made long again, an older copy
+// written over it in place (as restoring a backup of the data folder does). A session of
+// another process already in is refused the row where the file shows damage; where the
+// bytes put back show the row free it gets the row and saves. A then saves, outside a
+// transaction and inside one: refused each time with the lost lock and its cause, and the
+// row keeps what B saved (or what it had): A never writes over it unseen.
+TEST_F(LockFileDamageTest, AHolderWhoseLockTheFileLostIsToldSoAndNeverWritesOverAnotherSession) {
+    const fs::path backup = dataDir() / "backup.ldb";
+    const struct {
+        const char* what;
+        std::function<void(std::int64_t entry)> attack;
+        bool takerRefused;
+        std::string cause;
+    } cases[] = {
+        {"zeros over the holder's entry",
+         [&](std::int64_t entry) {
+             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+             const char zeros[16] = {};
+             ASSERT_EQ(::pwrite(fd, zeros, sizeof zeros, entry), 16);
+             ::close(fd);
+         },
+         true, "written over with zeros"},
+        {"a hole punched in the row-lock table",
+         [&](std::int64_t entry) {
+             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, entry / 4096 * 4096, 4096), 0);
+             ::close(fd);
+         },
+         true, "written over with zeros"},
+        {"cut to nothing and made long again",
+         [&](std::int64_t) {
+             cutTo(lock, 0);
+             cutTo(lock, std::uintmax_t{6} << 20);
+         },
+         true, "written over with zeros"},
+        {"an older copy written over it in place",
+         [&](std::int64_t) {
+             ASSERT_EQ(std::system(("cp '" + backup.string() + "' '" + lock.string() + "'").c_str()), 0);
+         },
+         false, "written over, and another session has taken the record since"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelperProcess a("engine", "WS-A");
+        ASSERT_EQ(a.call("open " + path), "ok");
+        auto b = Session::open(path);
+        fs::copy_file(lock, backup, fs::copy_options::overwrite_existing);
+        const std::vector<char> before = rowLockTable(lock);
+        ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+        const std::int64_t entry = entryThatChanged(before, rowLockTable(lock));
+        ASSERT_GE(entry, 0) << "A's entry is in the table";
+        auto held = errorOf([&] { b->lockRow("Vehicles", 2); });
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->number(), 3260);
+
+        c.attack(entry);
+        auto taken = errorOf([&] { b->lockRow("Vehicles", 2); });
+        if (c.takerRefused) {
+            ASSERT_TRUE(taken) << "A's row was granted to B";
+            EXPECT_EQ(taken->number(), 3051) << taken->description();
+        } else {
+            ASSERT_FALSE(taken) << taken->description();
+            b->updateRow("Vehicles", 2, {{"Description", Variant("Saved by B")}});
+        }
+        for (const char* save : {"set Vehicles 2 Description Saved by A", "commit"}) {
+            SCOPED_TRACE(save);
+            if (std::string(save) == "commit") {
+                ASSERT_EQ(a.call("begin"), "ok");
+                ASSERT_EQ(a.call("set Vehicles 2 Description Saved by A"), "ok") << "pending";
+            }
+            const std::string lost = a.call(save);
+            EXPECT_EQ(lost.rfind("error 3202 0 |", 0), 0u) << lost;
+            EXPECT_NE(lost.find("the lock on this record was lost while the record was open: its lock file '" +
+                                lock.string() + "' was " + c.cause),
+                      std::string::npos)
+                << lost;
+            if (std::string(save) == "commit") {
+                EXPECT_EQ(a.call("rollback"), "ok");
+            }
+        }
+        b.reset();
+        EXPECT_EQ(a.call("get Vehicles 2 2"), std::string("ok ") + (c.takerRefused ? "Vehicle 2" : "Saved by B"));
+        ASSERT_EQ(a.call("close"), "ok");
+    }
+    // Once everyone has left, the next session makes the file whole and sound again.
+    auto after = Session::open(path);
+    EXPECT_NO_THROW(after->lockRow("Vehicles", 2));
+}
+
 // Every way the lock file can be damaged under a live session, or be something else at
 // its name, and what the refusal says. A holder (workstation A) is in where the case
 // needs sessions in; a new session then opens and takes A's row.
@@ -125,7 +237,8 @@ TEST_F(LockFileDamageTest, EveryRefusalNamesItsCauseAndOnlyAPermissionRefusalHin
         Where where;
         std::string reason;
     } cases[] = {
-        {"cut to nothing", true, [&] { cutTo(lock, 0); }, Where::Open, "(damaged: cut short to "},
+        {"cut to nothing", true, [&] { cutTo(lock, 0); }, Where::Open,
+         "(damaged: cut short to 0 bytes while the database is open)"},
         {"cut inside the records", true, [&] { cutTo(lock, 8 << 10); }, Where::Open, "(damaged: cut short to "},
         {"cut inside the row-lock table", true, [&] { cutTo(lock, 3 << 20); }, Where::Open,
          "(damaged: cut short to 3145728 bytes while the database is open)"},
@@ -198,26 +311,86 @@ TEST_F(LockFileDamageTest, EveryRefusalNamesItsCauseAndOnlyAPermissionRefusalHin
     EXPECT_NO_THROW(Session::open(path)->lockRow("Vehicles", 2));
 }
 
-// A lock file this user may not open: the one refusal whose cause is permission, so the
-// one that ends with the hint. (An administrator opens any file: the session is then
-// another user's, in a process of its own.)
-TEST_F(LockFileDamageTest, ALockFileThisUserMayNotOpenIsRefusedWithThePermissionHint) {
-    { auto made = Session::open(path); }
-    ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
-    HelperProcess other("engine", "WS-B");
-    if (geteuid() == 0) {
-        for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
-        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-        ASSERT_EQ(other.call("become 4321 4321"), "ok");
-    } else {
-        ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+// Refusals whose cause is permission, and the only ones with the hint on permission,
+// which names what is refused: the lock file this user may not open (its own permission,
+// however open the folder is), the folder where no lock file can be made, or the database
+// file this user may not read (never taken for a damaged file, which the program would
+// set out to repair). (An administrator opens any file: the session is then another
+// user's, in a process of its own.)
+TEST_F(LockFileDamageTest, APermissionRefusalNamesTheFileOrFolderThatRefusesAndIsNeverDamage) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the refusals are of another operating-system user, which only an administrator can be "
+                        "here (the tests run as root in CI)";
     }
-    const std::string refused = other.call("open " + path);
-    EXPECT_EQ(refused.rfind("error 3051 ", 0), 0u) << refused;
-    EXPECT_NE(refused.find("' (Permission denied). " + std::string(kPermissionHint) +
-                           " to write in the folder of the database."),
+    for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
+    const std::string fileHint =
+        "' (Permission denied). Make sure that you have permission to read and write this file.";
+    const std::string folderHint =
+        "' (Permission denied). Make sure that you have permission to write in the folder of the database.";
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+        std::string refused;  // the file named, and the hint
+        bool lockFileAfter;   // whether a lock file is there afterwards
+    } cases[] = {
+        {"a lock file only its owner may open, in a folder anyone may write",
+         [&] {
+             { auto made = Session::open(path); }
+             ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+             ASSERT_EQ(::chmod(dataDir().c_str(), 0777), 0);
+         },
+         lock.string() + fileHint, true},
+        {"no lock file, in a folder this user may not write",
+         [&] {
+             fs::remove(lock);
+             ASSERT_EQ(::chmod(dataDir().c_str(), 0755), 0);
+         },
+         lock.string() + folderHint, false},
+        {"a database this user may not read",
+         [&] {
+             fs::remove(lock);
+             ASSERT_EQ(::chmod(dataDir().c_str(), 0777), 0);
+             ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         },
+         path + fileHint, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        c.setUp();
+        HelperProcess other("engine", "WS-B");
+        ASSERT_EQ(other.call("become 4321 4321"), "ok");
+        const std::string refused = other.call("open " + path);
+        EXPECT_EQ(refused.rfind("error 3051 ", 0), 0u) << refused;
+        EXPECT_NE(refused.find("cannot use the file '" + c.refused), std::string::npos) << refused;
+        EXPECT_EQ(fs::exists(lock), c.lockFileAfter) << "no lock file is made for a file that is refused";
+    }
+}
+
+// A database file with a second name (a hard link in another folder) has a lock file
+// beside each name. While workstations are in by one name, a session coming in by the
+// other is refused, and told so: the file was not removed or replaced.
+TEST_F(LockFileDamageTest, ADatabaseReachedByASecondNameWhileOthersAreInByTheFirstIsRefusedSayingSo) {
+    const fs::path elsewhere = dataDir() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string second = (elsewhere / "KD.MDB").string();
+    fs::create_hard_link(path, second);
+    HelperProcess a("engine", "WS-A");
+    ASSERT_EQ(a.call("open " + path), "ok");
+    ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
+    auto e = errorOf([&] { Session::open(second); });
+    ASSERT_TRUE(e) << "a session by the second name would not see A's locks";
+    EXPECT_EQ(e->number(), 3051);
+    EXPECT_NE(e->description().find(lockFilePath(second) +
+                                    "' (the database file has 2 names (a hard link, in another folder say), and "
+                                    "sessions are in by another of them, whose locks are beside that name: open it "
+                                    "by the name the others use)"),
               std::string::npos)
-        << refused;
+        << e->description();
+    EXPECT_EQ(e->description().find("removed or replaced"), std::string::npos) << e->description();
+    ASSERT_EQ(a.call("close"), "ok");
+    // Nobody in: either name opens.
+    EXPECT_NO_THROW(Session::open(second)->lockRow("Vehicles", 2));
 }
 
 // Every session holds the database file itself while it is in, through a descriptor kept

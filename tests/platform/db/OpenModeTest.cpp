@@ -141,5 +141,17 @@ TEST_F(OpenModeTest, AReadOnlySessionReadsButRefusesWrites) {
     EXPECT_EQ(e->number(), 3027);
 }
 
+// A process's first two sessions opened on two threads at the same moment: the engine's
+// services are installed once, by one of them, and both sessions find them (each try in
+// a process of its own, where nothing is installed yet).
+TEST_F(OpenModeTest, TwoFirstSessionsOnTwoThreadsInstallTheEngineServicesOnce) {
+    const std::string one = makeDatabase(dataPath("KD.MDB"), 1);
+    const std::string two = makeDatabase(dataPath("KD_USERS.MDB"), 1);
+    for (int run = 0; run < 20; ++run) {
+        fu::test::HelperProcess fresh("engine", "WS-T");
+        EXPECT_EQ(fresh.call("twofirst " + one + " " + two), "ok") << "run " << run;
+    }
+}
+
 }  // namespace
 }  // namespace fu::db::test

@@ -1,8 +1,10 @@
 // The row-lock table on its own, made small (64 entries) so that searches meet each
 // other, wrap round its end and leave released entries behind them.
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -30,21 +32,13 @@ protected:
         ::close(fd);
         FuTest::TearDown();
     }
-    // Whether every entry of the table reads as empty (no released entry stays behind).
-    bool allEmpty() const {
-        std::vector<char> bytes(kSmall * 16);
-        const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), kBase);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (bytes[static_cast<std::size_t>(i)] != 0) return false;
-        }
-        return true;
-    }
     std::string path;
     int fd = -1;
 };
 
 TEST_F(RowLockTableTest, ManySessionsTakingAndReleasingAtRandomAgreeWithAPlainMapAndLeaveItEmpty) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
+    table.clear();
     const std::set<std::uint64_t> owners = {0x101, 0x202, 0x303};
     auto alive = [&](std::uint64_t o) { return owners.count(o) > 0; };
     std::map<std::uint64_t, std::uint64_t> held;  // tag -> owner
@@ -74,11 +68,12 @@ TEST_F(RowLockTableTest, ManySessionsTakingAndReleasingAtRandomAgreeWithAPlainMa
         for (std::uint64_t other : owners) EXPECT_EQ(table.take(tag, other, alive), other == owner);
     }
     for (const auto& [tag, owner] : held) EXPECT_TRUE(table.release({tag}, owner).empty());
-    EXPECT_TRUE(allEmpty());
+    EXPECT_TRUE(table.isEmpty());
 }
 
 TEST_F(RowLockTableTest, ReleasesAtThePlacesTheTakesGaveAgreeWithAPlainMapAndLeaveItEmpty) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
+    table.clear();
     const std::set<std::uint64_t> owners = {0x101, 0x202, 0x303};
     auto alive = [&](std::uint64_t o) { return owners.count(o) > 0; };
     struct Holder {
@@ -119,11 +114,12 @@ TEST_F(RowLockTableTest, ReleasesAtThePlacesTheTakesGaveAgreeWithAPlainMapAndLea
     EXPECT_TRUE(table.releaseHeld(all, 0x101).empty());
     EXPECT_TRUE(table.releaseHeld(all, 0x202).empty());
     EXPECT_TRUE(table.releaseHeld(all, 0x303).empty());
-    EXPECT_TRUE(allEmpty());
+    EXPECT_TRUE(table.isEmpty());
 }
 
 TEST_F(RowLockTableTest, ADeadOwnersEntriesAreTakenOverWhereMetAndSweptAway) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
+    table.clear();
     std::set<std::uint64_t> living = {0x101, 0x202};
     auto alive = [&](std::uint64_t o) { return living.count(o) > 0; };
     for (std::uint64_t tag = 1; tag <= 40; ++tag) ASSERT_TRUE(table.take(tag * 977, tag <= 20 ? 0x101 : 0x202, alive));
@@ -141,11 +137,79 @@ TEST_F(RowLockTableTest, ADeadOwnersEntriesAreTakenOverWhereMetAndSweptAway) {
     for (std::uint64_t tag = 1; tag <= 40; ++tag) all.push_back(tag * 977);
     EXPECT_TRUE(table.release(all, 0x303).empty());
     EXPECT_TRUE(table.release(all, 0x202).empty());
-    EXPECT_TRUE(allEmpty());
+    EXPECT_TRUE(table.isEmpty());
+}
+
+// The table written over under a holder, each way it happens. A taker meeting zeros or a
+// table cut short is refused as damage, never granted the row; where the bytes put back
+// are entries (an older copy written over the file), the taker may get the row, and then
+// the holder's confirmation says its lock is lost before anything is written under it.
+TEST_F(RowLockTableTest, ZerosAreNeverEmptyEntriesAndAHolderLearnsWhenItsEntryWasLost) {
+    const std::uint64_t tag = 0x5eed0001, holder = 0x101, other = 0x202;
+    const auto alive = [](std::uint64_t) { return true; };
+    const std::int64_t tableBytes = static_cast<std::int64_t>(kSmall * RowLockTable::kEntryBytes);
+    std::vector<char> before(static_cast<std::size_t>(tableBytes));
+    const struct {
+        const char* what;
+        std::function<void(std::uint64_t at)> damage;
+        std::string cause;
+        bool takerRefused;  // as damage; else the taker is granted the row
+    } cases[] = {
+        {"zeros over the holder's entry",
+         [&](std::uint64_t at) {
+             const char zeros[16] = {};
+             ASSERT_EQ(::pwrite(fd, zeros, 16, kBase + static_cast<std::int64_t>(at * 16)), 16);
+         },
+         "written over with zeros", true},
+        {"a hole punched in the table",
+         [&](std::uint64_t) { ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, kBase, 4096), 0); },
+         "written over with zeros", true},
+        {"cut short and made long again",
+         [&](std::uint64_t) {
+             ASSERT_EQ(::ftruncate(fd, 0), 0);
+             ASSERT_EQ(::ftruncate(fd, kBase + tableBytes), 0);
+         },
+         "written over with zeros", true},
+        {"cut short", [&](std::uint64_t) { ASSERT_EQ(::ftruncate(fd, kBase + 16), 0); }, "cut short", true},
+        {"an older copy written over it",
+         [&](std::uint64_t) {
+             ASSERT_EQ(::pwrite(fd, before.data(), before.size(), kBase), static_cast<ssize_t>(before.size()));
+         },
+         "written over", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::ftruncate(fd, kBase + tableBytes), 0);
+        RowLockTable table(fd, kBase, 4, path, kSmall);
+        table.clear();
+        ASSERT_EQ(::pread(fd, before.data(), before.size(), kBase), static_cast<ssize_t>(before.size()));
+        std::uint64_t at = RowLockTable::kUnknown;
+        ASSERT_TRUE(table.take(tag, holder, alive, &at));
+        EXPECT_EQ(table.confirm({{tag, at}}, holder), std::nullopt) << "sound: confirmed";
+        EXPECT_FALSE(table.take(tag, other, alive)) << "held: refused";
+        c.damage(at);
+        const auto lost = table.confirm({{tag, at}}, holder);
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(lost->rfind(c.cause, 0), 0u) << *lost;
+        bool granted = false;
+        const auto e = errorOf([&] { granted = table.take(tag, other, alive); });
+        EXPECT_EQ(granted, !c.takerRefused);
+        if (c.takerRefused) {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->code(), ErrorCode::LockFileUnavailable) << e->description();
+        } else {
+            EXPECT_FALSE(e);
+            // Put back as it was, the file shows the row free: the other session got it, and
+            // the holder learns that it did.
+            EXPECT_EQ(table.confirm({{tag, at}}, holder).value_or(""),
+                      "written over, and another session has taken the record since");
+        }
+    }
 }
 
 TEST_F(RowLockTableTest, AFullTableRefusesWithTheLockFileErrorNotALockConflict) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
+    table.clear();
     auto alive = [](std::uint64_t) { return true; };
     for (std::uint64_t tag = 1; tag <= kSmall; ++tag) ASSERT_TRUE(table.take(tag, 0x101, alive));
     auto e = errorOf([&] { table.take(kSmall + 1, 0x101, alive); });
@@ -159,6 +223,7 @@ TEST_F(RowLockTableTest, AFullTableRefusesWithTheLockFileErrorNotALockConflict) 
 
 TEST_F(RowLockTableTest, ALatchHeldElsewhereIsWaitedOnBrieflyThenALockConflictNeverAHang) {
     RowLockTable table(fd, kBase, 4, path, kSmall);
+    table.clear();
     const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0);
     struct flock fl {};

@@ -294,7 +294,7 @@ bool writeSlotRecord(int fd, int slot, const std::string& mark) {
 TEST_F(RowLockTest, AFileHeldOpenByASessionOfAnotherLockLayoutIsNotJoinedAndItsWorkstationIsNamed) {
     auto first = Session::open(path);
     const int slot = 200;
-    for (const char* mark : {"FU1", "FU2"}) {
+    for (const char* mark : {"FU1", "FU2", "FU3"}) {
         SCOPED_TRACE(mark);
         const int fd = holdSlot(lockFilePath(path), slot);
         ASSERT_GE(fd, 0);
@@ -326,7 +326,7 @@ TEST_F(RowLockTest, ASessionWhoseRecordIsStillOnItsWayIsWaitedFor) {
     ASSERT_GE(fd, 0);
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        writeSlotRecord(fd, slot, "FU3");
+        writeSlotRecord(fd, slot, "FU4");
     });
     const auto e = errorOf([&] { Session::open(path); });
     late.join();

@@ -109,5 +109,52 @@ TEST_F(SecondUserTest, ASecondUserOpensLocksAndSavesInAFolderSetUpForTheGroup) {
     }
 }
 
+// A user who may only read the database holds shared locks over every byte a session's
+// mark could take (any reader of the file can). Workstations still come in, the first
+// into a new lock file included, and a compaction goes ahead: a mark is a write lock,
+// which such a user can neither make nor keep anyone from counting. That user's own open
+// through the engine is refused for the permission it lacks, naming the folder it may not
+// write, and leaves no lock file behind.
+TEST_F(SecondUserTest, AUserWhoMayOnlyReadTheDatabaseNeitherKeepsOthersOutNorLeavesALockFileBehind) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "creating the test's operating-system users needs an administrator; this test runs "
+                        "wherever the tests run as root (as in CI)";
+    }
+    TestUsers users;
+    if (!users.made()) GTEST_SKIP() << "useradd and groupadd are not available here, so no test user can be made";
+    for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
+    const fs::path folder = dataDir() / "Fleet Data";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string path = makeDatabase((folder / "KD.MDB").string(), 3);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const fs::path lock = lockFilePath(path);
+    fs::remove(lock);
+
+    fu::test::HelperProcess reader("engine", "WS-R");
+    ASSERT_EQ(reader.call(users.become(0)), "ok");
+    ASSERT_EQ(reader.call("readhold " + path), "ok") << "shared locks only: a write lock needs writing";
+
+    std::unique_ptr<Session> first;
+    ASSERT_NO_THROW(first = Session::open(path)) << "the first session into a new lock file";
+    EXPECT_NO_THROW(first->lockRow("Vehicles", 1));
+    fu::test::HelperProcess second("engine", "WS-B");
+    EXPECT_EQ(second.call("open " + path), "ok");
+    EXPECT_EQ(second.call("lock Vehicles 1").rfind("error 3260 ", 0), 0u) << "the sessions see each other's locks";
+    ASSERT_EQ(second.call("close"), "ok");
+    first.reset();
+
+    fs::remove(lock);
+    const std::string refused = reader.call("open " + path);
+    EXPECT_EQ(refused.rfind("error 3051 ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(lock.string() + "' (Permission denied). Make sure that you have permission to write in "
+                                           "the folder of the database."),
+              std::string::npos)
+        << refused;
+    EXPECT_FALSE(fs::exists(lock)) << "no lock file left behind";
+    EXPECT_NO_THROW(compactInPlace(path)) << "nor is a compaction kept out";
+    EXPECT_NO_THROW(Session::open(path)->readRow("Vehicles", 1));
+}
+
 }  // namespace
 }  // namespace fu::db::test

@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Date(2008,1,1) AND {Transactions.Transaction Date} <= Date(2008,1,31)",
                 {"1", "2", "3", "4", "5"}},
         // A field of the joined table.
-        Selects{"transactions.rpt", "{Vehicles.Class ID} = 'TRK'", {"1", "2", "3"}}));
+        Selects{"transactions.rpt", "{Vehicles.Class ID} = 'TRK'", {"1", "2", "3"}},
+        // A NUL inside a quoted text: no stored text equals it, every one differs from it.
+        Selects{"listing.rpt", std::string("{Vehicles.Asset ID} = 'T-100\0'", 30), {}},
+        Selects{"listing.rpt", std::string("{Vehicles.Asset ID} <> 'T-\0A'", 29), kAllVehicles},
+        Selects{
+            "listing.rpt", std::string("{Vehicles.Asset ID} = 'C-200' OR {Vehicles.Asset ID} = '\0'", 58), {"C-200"}}));
 
 struct Refused {
     std::string formula;
