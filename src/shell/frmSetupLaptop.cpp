@@ -14,7 +14,7 @@
 #include "platform/system/SettingsCatalog.h"
 #include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/LocationWindows.h"
+#include "shell/LocationFolders.h"
 #include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
