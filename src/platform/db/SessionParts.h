@@ -7,10 +7,10 @@
 #include "platform/db/CursorReads.h"
 #include "platform/db/FileConnection.h"
 #include "platform/db/KeyBlocks.h"
+#include "platform/db/OpenOptions.h"
 #include "platform/db/PendingChecks.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/SchemaCache.h"
-#include "platform/db/Session.h"
 #include "platform/db/Transactions.h"
 
 namespace fu::db {
@@ -50,11 +50,6 @@ struct SessionParts {
     PendingChecks checks;
     Transactions tx;
     CursorReads cursors;
-};
-
-// The parts under a session, for tests that watch what its connection reads.
-struct SessionAccess {
-    static SessionParts& parts(Session& session) { return *session.p_; }
 };
 
 }  // namespace fu::db
