@@ -15,8 +15,8 @@
 
 namespace fu::db {
 
-// The parts a session is made of, each with one job (docs/architecture.md, "The
-// session's parts"). Session's calls combine them; its cursors hold them (through
+// The parts a session is made of, each with one job (docs/engine.md, "The session's
+// parts"). Session's calls combine them; its cursors hold them (through
 // `cursors`) for their own life. Declared in the order they are made: each part is
 // given the ones before it (the schema cache only asks whether a transaction is open).
 struct SessionParts {
