@@ -6,6 +6,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/Clock.h"
+#include "reports/ReportLaunch.h"
 #include "reports/ReportRequest.h"
 #include "shared/GenericTools.h"
 

@@ -6,6 +6,7 @@
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
+#include "reports/ReportLaunch.h"
 #include "reports/ReportRequest.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/forms/Forms.h"
 #include "platform/system/ProgramFolder.h"
-#include "reports/ReportForm.h"
 #include "shared/GenericTools.h"
 
 namespace ReportRequest {
@@ -23,29 +21,6 @@ std::string ReportFilePath(int number) {
     std::string folder = fu::sys::programFolder();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + name;
-}
-
-bool PrepareForNewRequest() {
-    ReportForm* open = fu::forms::Forms::existing<ReportForm>();
-    if (!open || !open->isLoaded()) return true;
-    if (open->WaitingOnPreview()) {
-        open->RaisePreview();
-        return false;
-    }
-    open->Unload();
-    return true;
-}
-
-bool Launch(const Request& request) {
-    if (!PrepareForNewRequest()) return false;
-    ReportTitle = request.title;
-    ReportFile = request.file;
-    ReportTables = request.tables;
-    ReportSpare = "";
-    ReportSelection = request.selection;
-    ReportSortFields = request.sortFields;
-    fu::forms::Forms::get<ReportForm>().Show(fu::forms::Modeless);
-    return true;
 }
 
 }  // namespace ReportRequest

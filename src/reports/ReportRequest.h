@@ -5,6 +5,7 @@
 // The report request: what a launcher or a prompt window asks the report window
 // (ReportForm) to run. The report window reads it at every activation and at Proceed;
 // the saved-query windows rewrite the selection, the sort list and the query in use.
+// Launch (ReportLaunch.h) is the one way a request is written and the window shown.
 namespace ReportRequest {
 
 // The report's title: default of title line 1, the window caption and the preview's
@@ -33,25 +34,5 @@ inline std::string PrimaryTable() { return PrimaryTable(ReportTables); }
 
 // The definition file of report `number` (1 gives "<program folder>/kdr001.rpt").
 std::string ReportFilePath(int number);
-
-// One request as a launcher writes it.
-struct Request {
-    std::string title;
-    std::string file;
-    std::string tables;
-    std::string selection;
-    std::string sortFields;
-};
-
-// Whether a new request can be shown now. An open report window that is not busy is
-// closed first (which deletes a temporary query it used), so the new request starts
-// with no query of an earlier one; a report window waiting on its preview is left as
-// it is and its preview is brought to the front: false then, and nothing may change.
-bool PrepareForNewRequest();
-
-// Writes the request in the launchers' order (title, file, tables, spare, selection,
-// sort list) and shows a new report window, modeless; false (nothing written) while
-// the open report window waits on its preview.
-bool Launch(const Request& request);
 
 }  // namespace ReportRequest

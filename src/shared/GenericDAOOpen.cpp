@@ -11,7 +11,7 @@
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
-#include "shared/KDGlobals.h"
+#include "shared/ProductCode.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
 

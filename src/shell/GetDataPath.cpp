@@ -29,7 +29,7 @@
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsWindows.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/LocationWindows.h"
+#include "shell/LocationFolders.h"
 #include "shell/ShellFormKit.h"
 
 using namespace fu::forms;

@@ -16,12 +16,10 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"
 #include "platform/system/RuntimeError.h"
-#include "platform/system/Settings.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"
 #include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/StartupChecks.h"
 #include "shell/mnuKD.h"
 
 #ifndef FU_PROGRAM_VERSION_MAJOR
@@ -122,12 +120,9 @@ void Startup::Form_Activate() {
 }
 
 void Startup::LoadParameters() {
-    using TollbrakenGlobals::SystemDataPath;
-    SystemDataPath = fu::sys::Settings::get("QJ", "Data", "QJ Data Path", "");
-    if (!SystemDataPath.empty()) {
-        if (SystemDataPath.back() != '\\' && SystemDataPath.back() != '/') SystemDataPath += "\\";
-        TollbrakenGlobals::SystemDBPath = SystemDataPath + "TBSYS.MDB";
-    }
+    // The system folder may have been changed since the log-on (the options window): read
+    // again through the data location's setter, so its path and connection string agree.
+    TollbrakenGlobals::SetSystemFolderFromSettings(false);
 
     GenericTools::DaoObjects objects;
     auto& db = objects.db;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,3 +61,23 @@ private:
     bool checksStopped_ = false;
     bool backupMade_ = false;
 };
+
+// The database checks and schema upgrades that the start-up window's OK runs before the
+// main window opens: version stamp, format conversion, upgrades, first-run clearing.
+// They report their steps in the window's lblStatus, may set its BackupMade, and end in
+// one of two ways. Declared with the window they work on, which calls them.
+namespace StartupChecks {
+
+enum class Outcome {
+    Completed,  // the databases are ready: the main window opens
+    Stopped,    // the start-up must not go on (no settings row, program out of date,
+                // conversion refused): no main window
+};
+
+// Runs the checks for the start-up window (the installed checks, else the program's own).
+Outcome RunDatabaseChecks(Startup& window);
+
+// Replaces the checks (tests); an empty function restores the program's own.
+void installDatabaseChecks(std::function<Outcome(Startup&)> checks);
+
+}  // namespace StartupChecks

@@ -1,5 +1,3 @@
-#include "shell/StartupChecks.h"
-
 #include <utility>
 
 #include "shell/DatabaseChecks.h"

@@ -14,7 +14,7 @@
 #include "platform/system/SettingsCatalog.h"
 #include "shared/KDGlobals.h"
 #include "shared/TollbrakenGlobals.h"
-#include "shell/LocationWindows.h"
+#include "shell/LocationFolders.h"
 #include "shell/ShellFormKit.h"
 
 using namespace fu::forms;
@@ -100,8 +100,9 @@ void frmSetupLaptop::Form_Load() {
     const std::string code = KDGlobals::ProductCode;
     lblPrompts0->setCaption(code + " Data Directory");
     lblPrompts1->setCaption(code + " Data Directory");
-    G::DataPath = folderOf(Catalog::read(Catalog::forProduct(Catalog::DataPath, code), ""));
-    lblLocalXHDirectory->setCaption(G::DataPath);
+    // The location itself changes only at OK, whole (SetDataFolder): until then the window
+    // only shows the two folders.
+    lblLocalXHDirectory->setCaption(folderOf(Catalog::read(Catalog::forProduct(Catalog::DataPath, code), "")));
     lblRemoteXHDirectory->setCaption(folderOf(Catalog::read(Catalog::forProduct(Catalog::RemoteDataPath, code))));
     G::SetSystemFolderFromSettings(false);
 }

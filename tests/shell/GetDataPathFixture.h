@@ -22,6 +22,7 @@
 #include "platform/system/FileOperationUi.h"
 #include "shared/SharedHooks.h"
 #include "shared/TollbrakenGlobals.h"
+#include "shell/LocationFolders.h"
 #include "shell/LocationWindows.h"
 
 namespace location_test {

@@ -7,6 +7,7 @@
 #include "platform/forms/DriveList.h"
 #include "platform/system/ProgramFolder.h"
 #include "shell/GetDataPath.h"
+#include "shell/LocationFolders.h"
 #include "shell/LocationWindows.h"
 
 namespace {

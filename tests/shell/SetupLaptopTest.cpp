@@ -65,6 +65,23 @@ TEST_F(SetupLaptopTest, AnEmptyLocalFolderShowsTheBareSeparator) {
     EXPECT_FALSE(G::HasSystemPath);
 }
 
+// Until OK the window only shows the two folders: the data location the log-on set stays
+// whole (its folder, paths and connection strings of one place), and a window closed
+// without OK leaves it so.
+TEST_F(SetupLaptopTest, TheLocationChangesOnlyAtOKAndWhole) {
+    const std::string earlier = folder("earlier/");
+    G::SetDataFolder(G::DataFolder(earlier, "KD"));
+    auto& w = openWindow();
+    EXPECT_EQ(w.lblLocalXHDirectory->Caption(), local);
+    EXPECT_EQ(G::DataPath, earlier);
+    EXPECT_EQ(G::MainDBPath, earlier + "KD.MDB");
+    w.Unload();
+    settle();
+    EXPECT_EQ(G::DataPath, earlier);
+    EXPECT_EQ(G::UsersDBPath, earlier + "KD_USERS.MDB");
+    EXPECT_FALSE(G::WorkingLocally);
+}
+
 TEST_F(SetupLaptopTest, LocalWithoutRefreshSetsTheLocationAndCopiesNothing) {
     auto& w = openWindow();
     w.cmdOK->click();

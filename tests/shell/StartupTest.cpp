@@ -77,17 +77,23 @@ TEST_F(StartupTest, NullNameAndAddressShowAsEmptyLabels) {
     EXPECT_EQ(KDGlobals::OrganisationName, "");
 }
 
-TEST_F(StartupTest, TheSystemDataPathIsRefreshedFromTheSettings) {
+// The settings may name another system folder than at the log-on (the options window
+// changed it): the window reads it again through the data location's setter, so the
+// folder, the database path and its connection string all follow, and an empty setting
+// leaves the location as it was.
+TEST_F(StartupTest, TheSystemFolderIsReadAgainWholeFromTheSettings) {
+    namespace G = TollbrakenGlobals;
+    const auto jet = [](const std::string& path) { return G::JetConnectString(path); };
     struct Case {
         const char* stored;  // nullptr: no value stored
-        std::string dataPath;
-        std::string dbPath;
+        bool hasSystemPath;
+        std::string folder;
     };
     const std::vector<Case> cases{
-        {"/srv/tollbraken/QJ", "/srv/tollbraken/QJ\\", "/srv/tollbraken/QJ\\TBSYS.MDB"},
-        {"/srv/tollbraken/QJ\\", "/srv/tollbraken/QJ\\", "/srv/tollbraken/QJ\\TBSYS.MDB"},
-        {"", "", "kept\\TBSYS.MDB"},
-        {nullptr, "", "kept\\TBSYS.MDB"},
+        {"/srv/tollbraken/QJ", true, "/srv/tollbraken/QJ/"},
+        {"/srv/tollbraken/QJ\\", true, "/srv/tollbraken/QJ\\"},
+        {"", false, "/kept/"},
+        {nullptr, false, "/kept/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
@@ -95,11 +101,12 @@ TEST_F(StartupTest, TheSystemDataPathIsRefreshedFromTheSettings) {
             fu::sys::Settings::save("QJ", "Data", "QJ Data Path", c.stored);
         else
             fu::sys::Settings::remove("QJ", "Data", "QJ Data Path");
-        TollbrakenGlobals::SystemDataPath = "old";
-        TollbrakenGlobals::SystemDBPath = "kept\\TBSYS.MDB";
+        G::SetSystemFolder("/kept/", G::FileNameCase::Capitals, false);
         showStartup();
-        EXPECT_EQ(TollbrakenGlobals::SystemDataPath, c.dataPath);
-        EXPECT_EQ(TollbrakenGlobals::SystemDBPath, c.dbPath);
+        EXPECT_EQ(G::HasSystemPath, c.hasSystemPath);
+        EXPECT_EQ(G::SystemDataPath, c.folder);
+        EXPECT_EQ(G::SystemDBPath, c.folder + "TBSYS.MDB");
+        EXPECT_EQ(G::SystemConnect, jet(c.folder + "TBSYS.MDB"));
         Forms::releaseAll();
         settle();
     }

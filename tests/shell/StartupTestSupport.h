@@ -31,7 +31,7 @@
 #include "shared/TollbrakenGlobals.h"
 #include "shell/Help.h"
 #include "shell/ShellWindows.h"
-#include "shell/StartupChecks.h"
+#include "shell/Startup.h"
 
 namespace shell_test {
 

@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "platform/db/JetType.h"
+#include "platform/db/ResultColumn.h"
 #include "platform/db/Variant.h"
 
 namespace fu::db {
 
 class Session;
 class CursorReads;
-
-// One result column of a cursor.
-struct ResultColumn {
-    std::string name;  // as the program reads it ("Table.Field" when repeated)
-    JetType type = JetType::Text;
-    std::string table;   // base table of the column ("" for an expression)
-    std::string column;  // column in that table ("" for an expression)
-    bool autoIncrement = false;
-};
 
 enum class CursorKind {
     // Keys are read at open; rows are read by key, a page at a time, each time a page

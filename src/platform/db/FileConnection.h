@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/db/LockFile.h"
+#include "platform/db/OpenOptions.h"
 #include "platform/db/Overlay.h"
-#include "platform/db/Session.h"
 #include "platform/db/Variant.h"
 
 namespace fu::db {

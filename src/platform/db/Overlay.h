@@ -41,7 +41,7 @@ struct PendingWrite {
 
 // The pending writes of one session's transaction, kept in the session's own
 // temporary schema, so that the session's statements see them and no other connection
-// ever does (see docs/architecture.md, "The database engine").
+// ever does (see docs/engine.md, "Transactions: the session's overlay").
 //
 // For each table written, a versions table holds every write in order: each insert,
 // each update (the whole row, or only the columns it set when the row was never read

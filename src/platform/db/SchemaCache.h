@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/FileConnection.h"
+#include "platform/db/ResultColumn.h"
 #include "platform/db/Schema.h"
 #include "platform/db/sql/JetSql.h"
 

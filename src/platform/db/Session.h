@@ -10,19 +10,15 @@
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Errors.h"
+#include "platform/db/OpenOptions.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Variant.h"
 
 namespace fu::db {
 
 struct SessionParts;
+// The test door into a session's parts: defined with the tests (doors/SessionAccess.h).
 struct SessionAccess;
-
-struct OpenOptions {
-    bool exclusive = false;
-    bool readOnly = false;
-    std::string user = "Admin";
-};
 
 // Values of a row by column name (no regard to case).
 using Values = std::vector<std::pair<std::string, Variant>>;

@@ -7,16 +7,16 @@
 #include "platform/db/CursorReads.h"
 #include "platform/db/FileConnection.h"
 #include "platform/db/KeyBlocks.h"
+#include "platform/db/OpenOptions.h"
 #include "platform/db/PendingChecks.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/SchemaCache.h"
-#include "platform/db/Session.h"
 #include "platform/db/Transactions.h"
 
 namespace fu::db {
 
-// The parts a session is made of, each with one job (docs/architecture.md, "The
-// session's parts"). Session's calls combine them; its cursors hold them (through
+// The parts a session is made of, each with one job (docs/engine.md, "The session's
+// parts"). Session's calls combine them; its cursors hold them (through
 // `cursors`) for their own life. Declared in the order they are made: each part is
 // given the ones before it (the schema cache only asks whether a transaction is open).
 struct SessionParts {
@@ -50,11 +50,6 @@ struct SessionParts {
     PendingChecks checks;
     Transactions tx;
     CursorReads cursors;
-};
-
-// The parts under a session, for tests that watch what its connection reads.
-struct SessionAccess {
-    static SessionParts& parts(Session& session) { return *session.p_; }
 };
 
 }  // namespace fu::db

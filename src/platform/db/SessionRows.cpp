@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/db/ColumnTypes.h"
+#include "platform/db/Session.h"
 #include "platform/db/SessionParts.h"
 #include "platform/db/Sqlite.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/db/ColumnTypes.h"
+#include "platform/db/Session.h"
 #include "platform/db/SessionParts.h"
 #include "platform/db/SqlDdl.h"
 #include "platform/db/Sqlite.h"
