@@ -26,11 +26,20 @@
 //                     fails that step at once
 //   box=<title>       until a dialog box titled so, not the one of the last box step, is
 //                     the active window and the program has put the focus on its button
-// The program names the control that has the focus in the property _FU_FOCUS of its
-// window (src/platform/forms/WindowSystemInput.h); the steps wait for that, never for a
-// fixed time. Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
-// done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
-// the display or its test extension is missing, 2 on a usage error.
+//   signal=<path>     creates that file (the test that runs the tool learns the steps
+//                     before it are done) and goes on
+//   stop-wm           stops the window manager (SIGSTOP): nothing is framed, mapped or
+//                     given the focus until it goes on; the keys typed meanwhile still
+//                     reach the window that had the focus
+//   resume-wm=<ms>    once <ms> have passed since stop-wm, lets the window manager go on
+// The tool starts the program with FU_PUBLISH_FOCUS set, so the program names the control
+// that has the focus in the property _FU_FOCUS of its window
+// (src/platform/forms/WindowSystemInput.h); the steps wait for that, never for a fixed
+// time (but the pause after each key that pace sets, and the stall resume-wm ends). Run
+// it under a window manager (tests/tools/wm-run.sh, which names the window manager's
+// process in FU_WINDOW_MANAGER_PID). Exits 0 when every step was done, 3 (naming the step
+// and the windows on the screen) when one could not be, 77 when the display or its test
+// extension is missing, 2 on a usage error.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -320,11 +329,16 @@ int main(int argc, char** argv) {
 
     program = fork();
     if (program == 0) {
+        setenv("FU_PUBLISH_FOCUS", "1", 1);
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     int rc = 0;
     Window lastBox = None;
+    const char* wmText = std::getenv("FU_WINDOW_MANAGER_PID");
+    const pid_t windowManager = wmText ? static_cast<pid_t>(std::strtol(wmText, nullptr, 10)) : 0;
+    bool wmStopped = false;
+    Clock::time_point wmStoppedAt{};
     for (int i = 2; i < argc && rc == 0; ++i) {
         const std::string step = argv[i];
         const auto eq = step.find('=');
@@ -361,6 +375,29 @@ int main(int argc, char** argv) {
             if (focusIn(found).empty()) rc = fail(step);
         } else if (verb == "focus") {
             if (!waitForFocus(arg)) rc = fail(step);
+        } else if (verb == "signal") {
+            if (FILE* f = std::fopen(arg.c_str(), "w"))
+                std::fclose(f);
+            else
+                rc = fail(step);
+        } else if (verb == "stop-wm") {
+            if (windowManager <= 0 || kill(windowManager, SIGSTOP) != 0) {
+                std::fprintf(stderr, "no window manager to stop (FU_WINDOW_MANAGER_PID)\n");
+                rc = 2;
+                continue;
+            }
+            XSync(display, False);
+            wmStopped = true;
+            wmStoppedAt = Clock::now();
+        } else if (verb == "resume-wm") {
+            if (!wmStopped) {
+                rc = fail(step);
+                continue;
+            }
+            std::this_thread::sleep_until(wmStoppedAt +
+                                          std::chrono::milliseconds(std::strtol(arg.c_str(), nullptr, 10)));
+            kill(windowManager, SIGCONT);
+            wmStopped = false;
         } else if (verb == "pace") {
             pace = std::chrono::milliseconds(std::strtol(arg.c_str(), nullptr, 10));
         } else if (verb == "type") {
@@ -440,6 +477,7 @@ int main(int argc, char** argv) {
             rc = 2;
         }
     }
+    if (wmStopped) kill(windowManager, SIGCONT);
     if (!programEnded()) {
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);

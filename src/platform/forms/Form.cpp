@@ -67,6 +67,8 @@ void Form::Show(ShowMode mode) {
     if (mode == Modal) {
         QPointer<Form> opener = Forms::lastActive();
         QPointer<Form> self(this);
+        // When a key opens it, what is typed after that key is its.
+        modalWindowOpens(this);
         setWindowModality(Qt::ApplicationModal);
         QEventLoop loop;
         modalLoop_ = &loop;
@@ -84,6 +86,8 @@ void Form::Show(ShowMode mode) {
         if (opener && opener->isLoaded() && opener->isVisible()) {
             raiseWindow(opener);
             opener->activateWindow();
+            // What is typed after the modal window closed is the opener's.
+            awaitActivation(opener);
         }
         return;
     }
