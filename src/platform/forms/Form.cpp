@@ -21,6 +21,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WindowFont.h"
+#include "platform/forms/WindowSystemInput.h"
 
 namespace fu::forms {
 namespace {
@@ -100,6 +101,7 @@ void Form::Show(ShowMode mode) {
 
 void Form::Hide() {
     activatedSinceShown_ = false;
+    focusAwayFrom(this);
     hide();
     leaveModalLoop();
 }
@@ -136,6 +138,7 @@ bool Form::Unload(UnloadMode mode) {
     }
     loaded_ = false;
     activatedSinceShown_ = false;
+    focusAwayFrom(this);
     hide();
     leaveModalLoop();
     Forms::afterUnload(this);

@@ -18,6 +18,24 @@ bool isTypedCharacter(const QKeyEvent* e) {
 
 bool isTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
 
+// Shift and the other modifier keys, pressed on their own on the way to a character.
+bool isModifierKey(const QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ListBoxKeys::ListBoxKeys(QComboBox* box, std::function<bool()> refuses)
@@ -56,7 +74,7 @@ bool ListBoxKeys::eventFilter(QObject* watched, QEvent* e) {
 
 bool ListBoxKeys::boxKey(QKeyEvent* e) {
     // A drop-down combo's text is typed into its own box.
-    if (box_->isEditable()) return false;
+    if (box_->isEditable() || isModifierKey(e)) return false;
     if (!isTypedCharacter(e)) {
         typed_.clear();
         return false;
@@ -78,8 +96,9 @@ bool ListBoxKeys::listKey(QKeyEvent* e) {
         QCoreApplication::sendEvent(box_, &tab);
         return true;
     }
-    if (box_->isEditable() || !isTypedCharacter(e)) {
-        if (!isTypedCharacter(e)) typed_.clear();
+    if (box_->isEditable() || isModifierKey(e)) return false;
+    if (!isTypedCharacter(e)) {
+        typed_.clear();
         return false;
     }
     const int row = search(e->text(), list->currentIndex().isValid() ? list->currentIndex().row() : -1);

@@ -601,7 +601,12 @@ void holdWindowSystemKey(QEvent::Type type, int key, Qt::KeyboardModifiers modif
     h.text = text;
     // Typed into the window the window system gave it to: for a blocked one, the level
     // that window belongs to (a key typed before a box appeared waits for it to close).
-    h.level = o->blocked(target) ? o->levelBelow(addressedTo ? addressedTo : target) : o->levelOf(target);
+    if (!target)
+        h.level = InputOrder::currentLevel();
+    else if (o->blocked(target))
+        h.level = o->levelBelow(addressedTo ? addressedTo : target);
+    else
+        h.level = o->levelOf(target);
     o->holdKey(std::move(h));
 }
 

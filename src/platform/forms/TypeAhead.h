@@ -98,8 +98,9 @@ std::size_t heldInputCount();
 // (a box its handling opens would block the window the keys after it were meant for),
 // or a modal window blocks target (Qt would drop the key).
 bool windowSystemKeyWaits(const QWindow* target);
-// Such a key, as the kit read it: it waits in order with the rest. addressedTo: the
-// window the window system gave it to, where the program still knows it.
+// Such a key (or one no window takes now: target null), as the kit read it: it waits in
+// order with the rest. addressedTo: the window the window system gave it to, where the
+// program still knows it.
 void holdWindowSystemKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text,
                          const QWindow* target, const QWindow* addressedTo);
 // A key press or release goes on to Qt: the keys after it wait until it has reached the

@@ -59,6 +59,25 @@ public:
         // The focus is published only for a tool that asks for it; the program itself
         // never reads it.
         if (qEnvironmentVariableIsSet(kPublishFocusVariable)) publishFocus();
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+            if (!w || (w->flags() & Qt::Popup) == Qt::Popup) return;
+            std::erase_if(focusOrder_, [w](const QPointer<QWindow>& p) { return !p || p == w; });
+            focusOrder_.insert(focusOrder_.begin(), w);
+        });
+    }
+
+    // The window about to go has the focus: the X server gives it at once to the window
+    // of the program that had it before. Left to the window manager, the focus would be
+    // nowhere for a moment, and the X server drops the keys typed then.
+    void focusAwayFrom(QWindow* going) {
+        if (!going || QGuiApplication::focusWindow() != going || !going->handle()) return;
+        for (const QPointer<QWindow>& w : focusOrder_) {
+            if (!w || w == going || !w->isVisible() || !w->handle()) continue;
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(w->winId()),
+                                XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+            return;
+        }
     }
     ~XcbInput() override {
         if (qApp) qApp->removeNativeEventFilter(this);
@@ -78,9 +97,10 @@ public:
         // (several are read at once) is dropped so when a box opens meanwhile. A key that
         // must wait is therefore read here and waits in the kit's queue: one typed before a
         // box appeared waits for it to close, one typed while the program is busy for the
-        // program to catch up.
+        // program to catch up, one no window of the program takes now for the window that
+        // takes the focus next.
         QWindow* target = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : source;
-        if (target && windowSystemKeyWaits(target)) {
+        if (!target || windowSystemKeyWaits(target)) {
             if (keyboard_.empty()) readKeyboard();
             const ReadKey read = keyboard_.read(key->detail, key->state);
             if (read.key != 0)
@@ -162,6 +182,7 @@ private:
     }
 
     static constexpr std::uint32_t kNumLockSymbol = 0xff7f, kLevel3Symbol = 0xfe03;
+    std::vector<QPointer<QWindow>> focusOrder_;  // the windows that had the focus, last first
     xcb_connection_t* connection_;
     XKeyboardMap keyboard_;
     QWindow* catcher_ = nullptr;
@@ -174,6 +195,10 @@ QPointer<XcbInput> g_xcbInput;
 
 }  // namespace
 
+void focusAwayFrom(QWidget* window) {
+    if (g_xcbInput && window) g_xcbInput->focusAwayFrom(window->windowHandle());
+}
+
 void watchWindowSystemInput() {
     if (g_xcbInput || !qApp || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -181,6 +206,7 @@ void watchWindowSystemInput() {
 }
 #else
 void watchWindowSystemInput() {}
+void focusAwayFrom(QWidget*) {}
 #endif
 
 }  // namespace fu::forms

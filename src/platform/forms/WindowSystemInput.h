@@ -27,6 +27,11 @@ void watchWindowSystemInput();
 // published as above.
 extern const char* const kPublishFocusVariable;
 
+// The window is about to be hidden: where it has the focus, the focus goes at once to the
+// window of the program that had it before (on X: left to the window manager, it would be
+// nowhere for a moment, and the keys typed then would be lost).
+void focusAwayFrom(QWidget* window);
+
 // The name the focus is published under: the kit's control around w ("Label4(2)" for an
 // element of a control array), else w's object name, else its class.
 std::string focusName(const QWidget* w);

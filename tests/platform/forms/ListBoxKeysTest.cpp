@@ -23,7 +23,17 @@ namespace fu::forms::test {
 namespace {
 
 using fu::test::pressWindowKey;
-using fu::test::typeWindowText;
+
+// Text typed as the keyboard gives it: a capital with Shift pressed before it and
+// released after it.
+void typeKeys(QWidget* window, const QString& text) {
+    for (QChar c : text) {
+        const bool capital = c.isUpper();
+        if (capital) fu::test::pressWindowKey(window, Qt::Key_Shift, Qt::ShiftModifier);
+        pressWindowKey(window, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(),
+                       capital ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+}
 
 // Counts the times a list box's list was shown.
 class ListShown : public QObject {
@@ -117,9 +127,9 @@ TEST_F(ListBoxes, AWholeNameTypedSelectsItsEntryAndTheKeysAfterItReachTheNextBox
         ListShown shown(box);
         dynamic_cast<Control*>(box)->SetFocus();
         settle();
-        typeWindowText(&f, c.typed);
+        typeKeys(&f, c.typed);
         pressWindowKey(&f, Qt::Key_Tab);
-        typeWindowText(&f, "12");
+        typeKeys(&f, "12");
         settle();
         EXPECT_EQ(box->currentText().toStdString(), c.selected);
         EXPECT_EQ(shown.times, 0) << "the list opened";
@@ -140,21 +150,21 @@ TEST_F(ListBoxes, ACharacterNoNameGoesOnWithStartsTheNameOver) {
     auto& f = open();
     f.dcTypes->SetFocus();
     settle();
-    typeWindowText(&f, "Oil");
+    typeKeys(&f, "Oil");
     settle();
     EXPECT_EQ(f.dcTypes->Text(), "Oil And Filter Change");
-    typeWindowText(&f, "t");
+    typeKeys(&f, "t");
     settle();
     EXPECT_EQ(f.dcTypes->Text(), "Tire Rotation");
     EXPECT_EQ(ListBoxKeys::typedSoFar(f.dcTypes).toStdString(), "t");
-    typeWindowText(&f, "x");
+    typeKeys(&f, "x");
     settle();
     EXPECT_EQ(f.dcTypes->Text(), "Tire Rotation");
     pressWindowKey(&f, Qt::Key_Tab);
     pressWindowKey(&f, Qt::Key_Backtab, Qt::ShiftModifier);
     settle();
     ASSERT_EQ(focused(), "dcTypes");
-    typeWindowText(&f, "b");
+    typeKeys(&f, "b");
     settle();
     EXPECT_EQ(f.dcTypes->Text(), "Brake Inspection");
     f.Unload();
@@ -174,15 +184,15 @@ TEST_F(ListBoxes, TheListOpensOnF4OrAltDownAndTabFromItKeepsTheHighlightedEntry)
         auto& f = open();
         f.dcTypes->SetFocus();
         settle();
-        typeWindowText(&f, " ");
+        typeKeys(&f, " ");
         settle();
         EXPECT_FALSE(f.dcTypes->view()->isVisible()) << "a blank opened the list";
         pressWindowKey(&f, c.key, c.modifiers);
         settle();
         ASSERT_TRUE(f.dcTypes->view()->isVisible());
-        typeWindowText(&f, "Oil Change");
+        typeKeys(&f, "Oil Change");
         pressWindowKey(&f, Qt::Key_Tab);
-        typeWindowText(&f, "7");
+        typeKeys(&f, "7");
         settle();
         EXPECT_FALSE(f.dcTypes->view()->isVisible());
         EXPECT_EQ(f.dcTypes->Text(), "Oil Change");
@@ -198,7 +208,7 @@ TEST_F(ListBoxes, ADropDownComboTakesItsTextAndDownOpensItsList) {
     auto& f = open();
     f.cboTable->SetFocus();
     settle();
-    typeWindowText(&f, "Vehicle Classes");
+    typeKeys(&f, "Vehicle Classes");
     settle();
     EXPECT_EQ(f.cboTable->Text(), "Vehicle Classes");
     EXPECT_FALSE(f.cboTable->view()->isVisible());
@@ -216,7 +226,7 @@ TEST_F(ListBoxes, ALockedListBoxKeepsItsEntry) {
     f.dcTypes->setLocked(true);
     f.dcTypes->SetFocus();
     settle();
-    typeWindowText(&f, "Oil");
+    typeKeys(&f, "Oil");
     settle();
     EXPECT_EQ(f.dcTypes->Text(), "Tire Rotation");
     f.Unload();
