@@ -234,8 +234,8 @@ private:
     void forgetModal(const QWidget* w) {
         std::erase_if(modals_, [w](const Modal& m) { return !m.window || m.window == w; });
     }
-    // Whether what waits at level `at` goes to the level on top now: the same level, or
-    // keys handed up to the window a key at that level opened.
+    // Whether what waits goes to the level on top now: typed at that level, or a key typed
+    // at a level below, handed up to the window a key's handling opened from there.
     bool goesTo(const Held& h, const Level& top) const {
         if (h.level.gone() || h.level == top) return true;
         if (!h.isKey()) return false;
