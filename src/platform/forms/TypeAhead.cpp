@@ -192,8 +192,9 @@ public:
     // A wait at any level (a BusyScope, a pause) or a window just shown that waits for the
     // focus: what late notices wait for.
     bool waiting() const {
-        return std::any_of(sources_.begin(), sources_.end(),
-                           [](const auto& s) { return s.second.kind == Busy::Wait || s.second.kind == Busy::Activation; });
+        return std::any_of(sources_.begin(), sources_.end(), [](const auto& s) {
+            return s.second.kind == Busy::Wait || s.second.kind == Busy::Activation;
+        });
     }
     bool blocked(const QWindow* w) const {
         return std::any_of(blocked_.begin(), blocked_.end(), [w](const QPointer<QWindow>& b) { return b == w; });
