@@ -302,9 +302,9 @@ void frmInventoryMaint::createTabs() {
 void frmInventoryMaint::createButtons() {
     DetailControls::CreateButtons(*this, OKButton, CancelButton);
     cmdUnpost = add<CommandButton>("cmdUnpost");
-    // No access key: Print's Alt+P would be Unpost's too, and Unpost takes every posted
-    // transaction of the asset out of the roll-ups at once, without a question.
-    cmdUnpost->setCaption("Unpost");
+    // Alt+P is Print's too while the "Maintenance Performed" page is in front: there it
+    // moves the focus between the two and presses neither (CommandButton.h).
+    cmdUnpost->setCaption("Un&post");
     cmdUnpost->setEnabled(false);
     imgAsset = add<ImageBox>("imgAsset");
     imgAsset->setStretch(true);

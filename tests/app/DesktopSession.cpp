@@ -51,13 +51,14 @@ std::vector<std::string> DesktopSession::logOn() {
             "wait=Fleet Upkeep#1"};
 }
 
-std::pair<std::string, int> DesktopSession::run(const std::vector<std::string>& steps) const {
+std::pair<std::string, int> DesktopSession::run(const std::vector<std::string>& steps, bool focusNames) const {
     using fu::test::shellQuoted;
     std::string command = "env HOME=" + shellQuoted(home_.string()) +
                           " XDG_CONFIG_HOME=" + shellQuoted(config_.string()) +
                           " XDG_RUNTIME_DIR=" + shellQuoted(runtime_.string()) + " sh " +
                           shellQuoted((fs::path(FU_SOURCE_DIR) / "tests" / "tools" / "wm-run.sh").string()) + " " +
-                          shellQuoted(desktopUser().string()) + " " + shellQuoted(program().string());
+                          shellQuoted(desktopUser().string()) + (focusNames ? " " : " --without-focus-names ") +
+                          shellQuoted(program().string());
     for (const std::string& step : steps) command += " " + shellQuoted(step);
     return fu::test::runCommand(command + " 2>&1");
 }

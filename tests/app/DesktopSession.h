@@ -23,8 +23,9 @@ public:
     static std::vector<std::string> logOn();
 
     // Runs the program under fu-desktop-user with these steps; its output and exit status
-    // (77: no display or window manager).
-    std::pair<std::string, int> run(const std::vector<std::string>& steps) const;
+    // (77: no display or window manager). Without focus names, the program is not asked to
+    // name the control that has the focus (the steps must not wait for it).
+    std::pair<std::string, int> run(const std::vector<std::string>& steps, bool focusNames = true) const;
 
     std::string mainDb() const { return (data_ / "KD.MDB").string(); }
     std::string usersDb() const { return (data_ / "KD_USERS.MDB").string(); }

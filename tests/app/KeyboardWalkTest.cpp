@@ -3,20 +3,19 @@
 // input and back to it, Shift+Tab the same round backwards; an option group is one stop,
 // its checked option, and its arrow keys choose within it without ever leaving it; no
 // arrow key moves the focus off a button or a check box (the way a typed line was lost:
-// Down from OK to Cancel, then Enter); and no two access keys of a window are alike,
-// each one reaching its control. Keys arrive as the window system gives them. The
-// windows' own handlers stand aside (their controls' signals are blocked), so what is
-// walked is the order the window kit gives each window, not a check's reply to an empty
-// box.
+// Down from OK to Cancel, then Enter); and no two access keys of a window are alike but
+// those two controls share by design, where the key moves the focus between them and
+// presses neither, each other key pressing its button at once or reaching its control. Keys arrive as the window system
+// gives them. The windows' own handlers stand aside (their controls' signals are blocked), so what is walked is the
+// order the window kit gives each window, not a check's reply to an empty box.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QShortcutEvent>
 #include <QTabBar>
-#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -279,31 +278,127 @@ std::map<QKeySequence, std::vector<KeyOwner>> accessKeys(const Form& f) {
     return keys;
 }
 
-// Each access key of the window is one control's, and reaches it: a button is pressed,
-// an option or a check box takes the focus, a frame gives it to its first stop.
-void checkAccessKeys(Form& f, const std::string& where) {
+// The access keys two controls of one window carry by design, by window (and the page of
+// its tab control in front, where one of the controls is on a page), key and captions: no
+// other two controls of a window share a key.
+struct SharedKey {
+    std::string where;
+    std::string key;
+    std::vector<std::string> captions;
+};
+const std::vector<SharedKey>& sharedKeys() {
+    static const std::vector<SharedKey> pairs{
+        {"frmInventoryMaint with \"Maintenance Performed\" in front", "Alt+P", {"&Print", "Un&post"}},
+    };
+    return pairs;
+}
+
+// The access-key events Qt gives the window's controls: who got one, and whether it was
+// the control's own key or one it shares.
+class AccessKeyEvents : public QObject {
+public:
+    explicit AccessKeyEvents(const Form& f) {
+        for (Control* c : controlsOf(&f)) c->widget()->installEventFilter(this);
+    }
+    struct Seen {
+        QObject* control;
+        bool shared;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Shortcut) seen.push_back({watched, static_cast<QShortcutEvent*>(e)->isAmbiguous()});
+        return false;
+    }
+};
+
+std::string captionOf(const KeyOwner& o) {
+    if (!o.control) return o.name;
+    if (auto* b = qobject_cast<QAbstractButton*>(o.control->widget())) return b->text().toStdString();
+    return o.name;
+}
+
+void pressAccessKey(Form& f, const QKeySequence& key) {
+    // Alt and the key's letter, as the keyboard gives them.
+    const QString letter = key.toString().section('+', -1);
+    pressWindowKey(&f, Qt::Key_A + (letter.at(0).unicode() - 'A'), Qt::AltModifier, letter.toLower());
+}
+
+// A key two controls share: each press moves the focus to one of them, in turn,
+// and neither is pressed (no key of its own reaches either).
+void checkSharedKey(Form& f, const std::string& where, const QKeySequence& key, const std::vector<KeyOwner>& owners) {
+    // Both usable, as the user finds them once the window has something to print and
+    // to unpost (as made, one may still be disabled: then the key is the other's alone).
+    std::vector<Control*> controls;
+    std::vector<QWidget*> enabledHere;
+    for (const KeyOwner& o : owners) {
+        ASSERT_NE(o.control, nullptr) << where << ": " << o.name;
+        controls.push_back(o.control);
+        if (!o.control->widget()->isEnabled()) {
+            o.control->widget()->setEnabled(true);
+            enabledHere.push_back(o.control->widget());
+        }
+    }
+    settle();
+    AccessKeyEvents events(f);
+    std::vector<std::string> reached;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        pressAccessKey(f, key);
+        settle();
+        reached.push_back(controlName(focused(f)));
+    }
+    for (const auto& e : events.seen)
+        EXPECT_TRUE(e.shared) << where << ": " << key.toString().toStdString() << " pressed "
+                              << controlName(asControl(e.control)) << " as its own key";
+    std::vector<std::string> expected;
+    for (Control* c : controls) expected.push_back(controlName(c));
+    std::sort(reached.begin(), reached.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reached, expected) << where << ": " << key.toString().toStdString()
+                                 << " does not take the focus to each of the controls that share it in turn";
+    for (QWidget* w : enabledHere) w->setEnabled(false);
+    settle();
+}
+
+// Each access key of the window is one control's (but for the shared keys above),
+// and reaches it: a button is pressed, an option or a check box takes the focus, a frame
+// gives it to its first stop.
+void checkAccessKeys(Form& f, const std::string& where, std::vector<std::string>& sharedMet) {
     for (const auto& [key, owners] : accessKeys(f)) {
-        std::vector<std::string> names;
-        for (const KeyOwner& o : owners) names.push_back(o.name);
+        std::vector<std::string> names, captions;
+        for (const KeyOwner& o : owners) {
+            names.push_back(o.name);
+            captions.push_back(captionOf(o));
+        }
+        std::sort(captions.begin(), captions.end());
+        bool shared = false;
+        for (const SharedKey& s : sharedKeys()) {
+            std::vector<std::string> given = s.captions;
+            std::sort(given.begin(), given.end());
+            shared = shared || (s.where == where && s.key == key.toString().toStdString() && given == captions);
+        }
+        if (shared) {
+            sharedMet.push_back(where + " " + key.toString().toStdString());
+            checkSharedKey(f, where, key, owners);
+            continue;
+        }
         EXPECT_EQ(owners.size(), 1U) << where << ": " << key.toString().toStdString() << " is the access key of "
                                      << ::testing::PrintToString(names);
         Control* c = owners.front().control;
         if (owners.size() != 1 || !c || !c->widget()->isEnabled()) continue;
-        // Alt and the key's letter, as the keyboard gives them.
-        const QString letter = key.toString().section('+', -1);
-        pressWindowKey(&f, Qt::Key_A + (letter.at(0).unicode() - 'A'), Qt::AltModifier, letter.toLower());
+        AccessKeyEvents events(f);
+        pressAccessKey(f, key);
         Control* now = focused(f);
-        if (auto* button = qobject_cast<CommandButton*>(c->widget())) {
-            EXPECT_TRUE(button->isDown())
+        if (c->kind() == ControlKind::CommandButton) {
+            // The key is the button's own: the button clicks at once (the kit's tests see
+            // the click; here the window's handlers stand aside).
+            ASSERT_EQ(events.seen.size(), 1U)
                 << where << ": " << key.toString().toStdString() << " does not press " << controlName(c);
-            // The press ends a moment later (the button shows it), and only then does the
-            // key press the button again.
-            QElapsedTimer waited;
-            waited.start();
-            while (button->isDown() && waited.elapsed() < 10000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                QThread::msleep(5);
-            }
+            EXPECT_EQ(events.seen.front().control, c->widget())
+                << where << ": " << key.toString().toStdString() << " does not press " << controlName(c);
+            EXPECT_FALSE(events.seen.front().shared)
+                << where << ": " << key.toString().toStdString() << " is not " << controlName(c) << "'s own";
         } else if (c->kind() == ControlKind::Frame) {
             EXPECT_TRUE(now && c->widget()->isAncestorOf(now->widget()))
                 << where << ": " << key.toString().toStdString() << " leaves the focus at " << controlName(now);
@@ -315,7 +410,7 @@ void checkAccessKeys(Form& f, const std::string& where) {
 }
 
 TEST_F(KeyboardWalk, EveryWindowIsWalkedByTabArrowsAndAccessKeys) {
-    std::vector<std::string> walked;
+    std::vector<std::string> walked, sharedMet;
     for (const std::string& name : Forms::registeredNames()) {
         SCOPED_TRACE(name);
         Form* f = shown(name);
@@ -332,7 +427,7 @@ TEST_F(KeyboardWalk, EveryWindowIsWalkedByTabArrowsAndAccessKeys) {
             const std::string where =
                 name + (tabs ? " with \"" + tabs->tabBar()->tabText(page).toStdString() + "\" in front" : "");
             walk(*f, where);
-            checkAccessKeys(*f, where);
+            checkAccessKeys(*f, where, sharedMet);
             walked.push_back(where);
         }
         f->hide();
@@ -341,6 +436,10 @@ TEST_F(KeyboardWalk, EveryWindowIsWalkedByTabArrowsAndAccessKeys) {
     // The line editors and the report window, with their option groups, are among them.
     for (const char* expected : {"frmSortMaint", "frmSelectMaint", "ReportForm", "frmSetupLaptop"})
         EXPECT_NE(std::find(walked.begin(), walked.end(), expected), walked.end()) << expected;
+    // Each shared key is there, on the controls that carry it by design.
+    for (const SharedKey& s : sharedKeys())
+        EXPECT_NE(std::find(sharedMet.begin(), sharedMet.end(), s.where + " " + s.key), sharedMet.end())
+            << s.where << ": " << s.key << " is not the access key of " << ::testing::PrintToString(s.captions);
 }
 
 }  // namespace

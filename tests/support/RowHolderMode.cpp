@@ -34,6 +34,14 @@ int serveRowHolder(HelperIO& io) {
                 rs->Edit();
                 return "ok";
             }
+            if (cmd == "release") {
+                if (rs) {
+                    rs->CancelUpdate();
+                    rs->Close();
+                    rs.reset();
+                }
+                return "ok";
+            }
         } catch (const fu::sys::RuntimeError& e) {
             return "error " + std::to_string(e.number());
         }

@@ -1,7 +1,7 @@
 // Starts a program on the X display and works it as a user at the keyboard would, through
 // the X server's test extension (keys reach whichever window the window manager gave the
 // focus), then closes a window as its close box does and times the program's end:
-//   fu-desktop-user <program> step...
+//   fu-desktop-user [--without-focus-names] <program> step...
 // Steps, in order:
 //   wait=<title>[#n]  until exactly n windows (1 without #n) titled so are on the screen,
 //                     one of them is the active window and the program has put the focus
@@ -26,11 +26,24 @@
 //                     fails that step at once
 //   box=<title>       until a dialog box titled so, not the one of the last box step, is
 //                     the active window and the program has put the focus on its button
-// The program names the control that has the focus in the property _FU_FOCUS of its
-// window (src/platform/forms/WindowSystemInput.h); the steps wait for that, never for a
-// fixed time. Run it under a window manager (tests/tools/wm-run.sh). Exits 0 when every step was
-// done, 3 (naming the step and the windows on the screen) when one could not be, 77 when
-// the display or its test extension is missing, 2 on a usage error.
+//   signal=<path>     creates that file (the test that runs the tool learns the steps
+//                     before it are done) and goes on
+//   stop-wm           stops the window manager (SIGSTOP): nothing is framed, mapped or
+//                     given the focus until it goes on; the keys typed meanwhile still
+//                     reach the window that had the focus
+//   resume-wm=<ms>    once <ms> have passed since stop-wm, lets the window manager go on
+//   active=<title>    until a window titled so is the active window, and dialog=<title> a
+//                     dialog box titled so (whether or not the program names its focus)
+//   no-focus-name=<title>  every window titled so has no _FU_FOCUS property
+// The tool starts the program with FU_PUBLISH_FOCUS set (but with --without-focus-names,
+// for the steps that do not wait for the focus), so the program names the control
+// that has the focus in the property _FU_FOCUS of its window
+// (src/platform/forms/WindowSystemInput.h); the steps wait for that, never for a fixed
+// time (but the pause after each key that pace sets, and the stall resume-wm ends). Run
+// it under a window manager (tests/tools/wm-run.sh, which names the window manager's
+// process in FU_WINDOW_MANAGER_PID). Exits 0 when every step was done, 3 (naming the step
+// and the windows on the screen) when one could not be, 77 when the display or its test
+// extension is missing, 2 on a usage error.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -299,8 +312,14 @@ int fail(const std::string& step) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool focusNames = true;
+    if (argc > 1 && std::strcmp(argv[1], "--without-focus-names") == 0) {
+        focusNames = false;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fu-desktop-user <program> step...\n");
+        std::fprintf(stderr, "usage: fu-desktop-user [--without-focus-names] <program> step...\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -320,11 +339,19 @@ int main(int argc, char** argv) {
 
     program = fork();
     if (program == 0) {
+        if (focusNames)
+            setenv("FU_PUBLISH_FOCUS", "1", 1);
+        else
+            unsetenv("FU_PUBLISH_FOCUS");
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     int rc = 0;
     Window lastBox = None;
+    const char* wmText = std::getenv("FU_WINDOW_MANAGER_PID");
+    const pid_t windowManager = wmText ? static_cast<pid_t>(std::strtol(wmText, nullptr, 10)) : 0;
+    bool wmStopped = false;
+    Clock::time_point wmStoppedAt{};
     for (int i = 2; i < argc && rc == 0; ++i) {
         const std::string step = argv[i];
         const auto eq = step.find('=');
@@ -361,6 +388,44 @@ int main(int argc, char** argv) {
             if (focusIn(found).empty()) rc = fail(step);
         } else if (verb == "focus") {
             if (!waitForFocus(arg)) rc = fail(step);
+        } else if (verb == "active" || verb == "dialog") {
+            const auto until = Clock::now() + kStepTimeout;
+            bool found = false;
+            while (!found && Clock::now() < until && !programEnded()) {
+                const Window active = activeWindow();
+                found = active != None && (verb == "active" || isDialog(active)) && title(active) == arg;
+                if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!found) rc = fail(step);
+        } else if (verb == "no-focus-name") {
+            for (Window w : clients())
+                if (title(w) == arg && !focusIn(w).empty()) {
+                    std::fprintf(stderr, "the window \"%s\" names its focus: %s\n", arg.c_str(), focusIn(w).c_str());
+                    rc = 3;
+                }
+        } else if (verb == "signal") {
+            if (FILE* f = std::fopen(arg.c_str(), "w"))
+                std::fclose(f);
+            else
+                rc = fail(step);
+        } else if (verb == "stop-wm") {
+            if (windowManager <= 0 || kill(windowManager, SIGSTOP) != 0) {
+                std::fprintf(stderr, "no window manager to stop (FU_WINDOW_MANAGER_PID)\n");
+                rc = 2;
+                continue;
+            }
+            XSync(display, False);
+            wmStopped = true;
+            wmStoppedAt = Clock::now();
+        } else if (verb == "resume-wm") {
+            if (!wmStopped) {
+                rc = fail(step);
+                continue;
+            }
+            std::this_thread::sleep_until(wmStoppedAt +
+                                          std::chrono::milliseconds(std::strtol(arg.c_str(), nullptr, 10)));
+            kill(windowManager, SIGCONT);
+            wmStopped = false;
         } else if (verb == "pace") {
             pace = std::chrono::milliseconds(std::strtol(arg.c_str(), nullptr, 10));
         } else if (verb == "type") {
@@ -440,6 +505,7 @@ int main(int argc, char** argv) {
             rc = 2;
         }
     }
+    if (wmStopped) kill(windowManager, SIGCONT);
     if (!programEnded()) {
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);

@@ -38,4 +38,6 @@ until [ -e "$work/ready" ]; do
     fi
     sleep 0.1
 done
-QT_QPA_PLATFORM=xcb "$@"
+# The command may stop and continue the window manager (a desktop that does not answer
+# for a while): its process number.
+FU_WINDOW_MANAGER_PID=$wm QT_QPA_PLATFORM=xcb "$@"

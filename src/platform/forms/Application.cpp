@@ -16,6 +16,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         // Keys and clicks given before the program has caught up wait here, ahead of every
         // event filter (a menu bar's included), and come again in order (TypeAhead.h).
         if (holdUserInput(receiver, event)) return true;
+        // What comes next waits until this key or click has been handled to the end.
+        InputHandling handling(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnded&) {
         // End under a test's terminator: the scenario stops, as End promises.

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 
 #include "platform/forms/KeyCodes.h"
-#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -44,14 +43,19 @@ void CheckBox::keyPressEvent(QKeyEvent* e) {
 
 void CheckBox::focusInEvent(QFocusEvent* e) {
     QCheckBox::focusInEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit GotFocus(); });
+    reportFocusChange(true, e->reason());
 }
 
 void CheckBox::focusOutEvent(QFocusEvent* e) {
     QCheckBox::focusOutEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit LostFocus(); });
+    reportFocusChange(false, e->reason());
+}
+
+void CheckBox::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 }  // namespace fu::forms

@@ -30,6 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void emitFocusReport(bool in) override;
 };
 
 }  // namespace fu::forms

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "platform/forms/TypeAhead.h"
+#include "platform/forms/ListBoxKeys.h"
 #include "platform/system/RuntimeError.h"
 
 namespace fu::forms {
@@ -14,6 +14,7 @@ ComboBox::ComboBox(QWidget* parent, const std::string& name, Style style)
     : QComboBox(parent), Control(this, ControlKind::ComboBox, name) {
     setEditable(style == DropDownCombo);
     setInsertPolicy(QComboBox::NoInsert);
+    ListBoxKeys::install(this, [this] { return locked_; });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit Click(); });
     connect(this, &QComboBox::editTextChanged, this, [this](const QString&) { emit Change(); });
 }
@@ -80,8 +81,7 @@ void ComboBox::focusRequested(bool /*alreadyThere*/) {
 
 void ComboBox::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit GotFocus(); });
+    reportFocusChange(true, e->reason());
 }
 
 void ComboBox::focusOutEvent(QFocusEvent* e) {
@@ -89,8 +89,14 @@ void ComboBox::focusOutEvent(QFocusEvent* e) {
     // Opening its list moves the focus into the list (Qt reports that twice, the second
     // time for no reason in particular): the box is not left, so its checks wait.
     if (view()->isVisible()) return;
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit LostFocus(); });
+    reportFocusChange(false, e->reason());
+}
+
+void ComboBox::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 }  // namespace fu::forms

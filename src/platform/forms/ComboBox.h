@@ -12,7 +12,8 @@ namespace fu::forms {
 // Items carry a number each (ItemData). Click follows every change of the selected
 // item (ListIndex), Change every edit of the typed text. Opening the list (a click on
 // its arrow, Alt+Down, F4, and Down in a drop-down combo) does not leave the box:
-// LostFocus comes when the focus goes to another control.
+// LostFocus comes when the focus goes to another control. A drop-down list takes an
+// entry's whole name as typed and opens only on F4, Alt+Down or a click (ListBoxKeys.h).
 class ComboBox : public QComboBox, public Control {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void emitFocusReport(bool in) override;
     void showPopup() override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;

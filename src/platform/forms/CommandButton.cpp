@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QStyleOptionButton>
 
 #include "platform/forms/KeyCodes.h"
@@ -37,6 +38,16 @@ bool CommandButton::PressedByEnter() const {
     if (!isDefault()) return false;
     const QWidget* focused = window()->focusWidget();
     return !(focused && qobject_cast<const CommandButton*>(focused) && focused->hasFocus());
+}
+
+bool CommandButton::event(QEvent* e) {
+    // Qt shows an access key's press for a moment and clicks only then, from a timer:
+    // keys typed meanwhile would reach the window the click has not opened yet.
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(e);
 }
 
 void CommandButton::initStyleOption(QStyleOptionButton* option) const {
@@ -75,13 +86,20 @@ void CommandButton::keyPressEvent(QKeyEvent* e) {
 void CommandButton::focusInEvent(QFocusEvent* e) {
     QPushButton::focusInEvent(e);
     redrawButtons();
-    emit GotFocus();
+    reportFocusChange(true, e->reason());
 }
 
 void CommandButton::focusOutEvent(QFocusEvent* e) {
     QPushButton::focusOutEvent(e);
     redrawButtons();
-    emit LostFocus();
+    reportFocusChange(false, e->reason());
+}
+
+void CommandButton::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 }  // namespace fu::forms

@@ -13,7 +13,10 @@ namespace fu::forms {
 // on it does not move the focus and the field being left runs no focus-loss check.
 // Both roles can change at run time, and one button may hold both. Enter on the button
 // that has the focus presses it; the arrow keys leave the focus where it is, so they
-// never bring it to a button the user did not choose.
+// never bring it to a button the user did not choose. Alt with the caption's underlined
+// letter clicks the button at once, within that key's handling, so what is typed after it
+// reaches the window the click opens; where two controls of the window share the letter,
+// it moves the focus between them and clicks neither.
 class CommandButton : public QPushButton, public Control {
     Q_OBJECT
 public:
@@ -39,11 +42,13 @@ signals:
     void LostFocus();
 
 protected:
+    bool event(QEvent* e) override;
     void initStyleOption(QStyleOptionButton* option) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void emitFocusReport(bool in) override;
 
 private:
     // The window's buttons are drawn again when the button with the focus changes.

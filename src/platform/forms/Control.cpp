@@ -4,6 +4,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -46,9 +47,27 @@ void Control::Move(int left, int top, int width, int height) {
 
 void Control::SetFocus() {
     QWidget* target = self_->focusProxy() ? self_->focusProxy() : self_;
-    focusRequested(target->hasFocus());
+    const bool alreadyThere = target->hasFocus();
+    focusRequested(alreadyThere);
+    // A control the program sends the focus back to hears GotFocus again, as its
+    // handlers expect after a refusal; one that takes the focus while its window is
+    // inactive (behind a box) reports it when the window comes back.
+    if (alreadyThere)
+        postFocusReport(true);
+    else
+        focusReport_.requested();
     self_->setFocus(Qt::OtherFocusReason);
     if (auto* f = qobject_cast<Form*>(self_->window())) f->noteFocus(target);
+}
+
+bool Control::reportFocusChange(bool in, Qt::FocusReason reason) {
+    if (!(in ? focusReport_.in(reason) : focusReport_.out(reason))) return false;
+    postFocusReport(in);
+    return true;
+}
+
+void Control::postFocusReport(bool in) {
+    afterFocusChange(self_, [this, in] { emitFocusReport(in); });
 }
 
 bool Control::Visible() const {

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <Qt>
+
 #include "platform/forms/Constants.h"
+#include "platform/forms/FocusReport.h"
 
 class QObject;
 class QWidget;
@@ -61,13 +64,24 @@ public:
 protected:
     // SetFocus is about to give the control the focus; alreadyThere: it has it.
     virtual void focusRequested(bool /*alreadyThere*/) {}
+    // Emits the control's GotFocus (in) or LostFocus signal.
+    virtual void emitFocusReport(bool /*in*/) {}
+    // The one rule by which every control reports its focus changes: called from the
+    // widget's focus event (after Qt's own handling) with the event's direction and
+    // reason. A change the rule reports (FocusReport.h) runs the control's GotFocus or
+    // LostFocus once Qt has finished the focus change (TypeAhead.h), so a report may show
+    // a box and send the focus back, and keys typed after the change wait for it. True
+    // when the change is reported.
+    bool reportFocusChange(bool in, Qt::FocusReason reason);
 
 private:
+    void postFocusReport(bool in);
     QWidget* self_;
     ControlKind kind_;
     int index_ = -1;
     int tabIndex_;
     bool tabStop_ = true;
+    FocusReport focusReport_;
 };
 
 // The kit's control behind a widget, or nullptr.

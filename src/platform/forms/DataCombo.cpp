@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "platform/forms/DataControl.h"
+#include "platform/forms/ListBoxKeys.h"
 #include "platform/forms/RowSource.h"
-#include "platform/forms/TypeAhead.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -15,6 +15,7 @@ namespace fu::forms {
 DataCombo::DataCombo(QWidget* parent, const std::string& name)
     : QComboBox(parent), Control(this, ControlKind::DataCombo, name) {
     setEditable(false);
+    ListBoxKeys::install(this, [this] { return locked_; });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
         emit Click();
         emit Change();
@@ -101,8 +102,7 @@ void DataCombo::wheelEvent(QWheelEvent* e) {
 
 void DataCombo::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit GotFocus(); });
+    reportFocusChange(true, e->reason());
 }
 
 void DataCombo::focusOutEvent(QFocusEvent* e) {
@@ -110,8 +110,14 @@ void DataCombo::focusOutEvent(QFocusEvent* e) {
     // Opening its list moves the focus into the list (Qt reports that twice, the second
     // time for no reason in particular): the box is not left, so its checks wait.
     if (view()->isVisible()) return;
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit LostFocus(); });
+    reportFocusChange(false, e->reason());
+}
+
+void DataCombo::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 }  // namespace fu::forms

@@ -15,7 +15,8 @@ namespace fu::forms {
 // A data combo: a list of rows each with a bound value (the key stored in the
 // record) and a shown text (the list field). BoundText is the bound value of the
 // selected row; Text the shown one. A class of its own, apart from the plain
-// combo box, because services treat the two differently.
+// combo box, because services treat the two differently. It takes an entry's whole
+// name as typed and opens its list only on F4, Alt+Down or a click (ListBoxKeys.h).
 class DataCombo : public QComboBox, public Control {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void emitFocusReport(bool in) override;
     void showPopup() override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;

@@ -11,7 +11,6 @@
 #include "platform/forms/DataControl.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
-#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -229,14 +228,19 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void DataGrid::focusInEvent(QFocusEvent* e) {
     QTableView::focusInEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit GotFocus(); });
+    reportFocusChange(true, e->reason());
 }
 
 void DataGrid::focusOutEvent(QFocusEvent* e) {
     QTableView::focusOutEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        afterFocusChange(this, [this] { emit LostFocus(); });
+    reportFocusChange(false, e->reason());
+}
+
+void DataGrid::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 }  // namespace fu::forms

@@ -89,6 +89,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void emitFocusReport(bool in) override;
 
 private:
     void applyColumnLayout();

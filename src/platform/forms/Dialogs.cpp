@@ -12,6 +12,7 @@
 
 #include "platform/forms/Services.h"
 #include "platform/forms/WindowFont.h"
+#include "platform/forms/WindowSystemInput.h"
 
 namespace fu::forms {
 namespace {
@@ -70,6 +71,8 @@ public:
             box.setEscapeButton(QMessageBox::Cancel);
         else if (set.size() == 1)
             box.setEscapeButton(QMessageBox::Ok);
+        // The answer closes the box: the focus goes back at once (WindowSystemInput.h).
+        QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&box] { focusAwayFrom(&box); });
         box.exec();
         const auto pressed = box.standardButton(box.clickedButton());
         for (const auto& b : set)
@@ -91,6 +94,7 @@ public:
             const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
             edit->setMinimumWidth(titleBarWidth(title) - m.left() - m.right());
         }
+        QObject::connect(&box, &QDialog::finished, &box, [&box] { focusAwayFrom(&box); });
         if (box.exec() != QDialog::Accepted) return std::nullopt;
         return box.textValue().toStdString();
     }

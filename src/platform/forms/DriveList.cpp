@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include "platform/forms/ListBoxKeys.h"
+
 #include "platform/system/RuntimeError.h"
 
 namespace fu::forms {
@@ -21,6 +23,7 @@ std::vector<std::string> driveRoots() { return provider() ? provider()() : std::
 DriveList::DriveList(QWidget* parent, const std::string& name)
     : QComboBox(parent), Control(this, ControlKind::DriveList, name) {
     Refresh();
+    ListBoxKeys::install(this);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit Change(); });
 }
 

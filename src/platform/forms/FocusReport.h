@@ -4,12 +4,14 @@
 
 namespace fu::forms {
 
-// Which of a box's focus changes it reports as GotFocus and LostFocus. A change that
-// comes from switching between top-level windows (another program, a message box) is
-// no focus change within the window, so it is not reported: the box that had the focus
-// when its window went inactive has it still when the window comes back. Reported are
-// the box's first focus when its window shows, and a focus the program sent to the box
-// while the window was inactive (back to a box after its message).
+// Which of a control's focus changes it reports as GotFocus and LostFocus: the one rule
+// of every control of the kit, buttons included (Control::reportFocusChange). A change
+// that comes from switching between top-level windows (another program, a message box)
+// is no focus change within the window, so it is not reported: the control that had the
+// focus when its window went inactive has it still when the window comes back; nor is
+// the move into a combo's own open list and back. Reported are the control's first focus
+// when its window shows, and a focus the program sent to the control while the window
+// was inactive (back to a box after its message).
 class FocusReport {
 public:
     // The program gave the box the focus (Control::SetFocus).

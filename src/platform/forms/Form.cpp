@@ -21,6 +21,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WindowFont.h"
+#include "platform/forms/WindowSystemInput.h"
 
 namespace fu::forms {
 namespace {
@@ -67,6 +68,8 @@ void Form::Show(ShowMode mode) {
     if (mode == Modal) {
         QPointer<Form> opener = Forms::lastActive();
         QPointer<Form> self(this);
+        // When a key opens it, what is typed after that key is its.
+        modalWindowOpens(this);
         setWindowModality(Qt::ApplicationModal);
         QEventLoop loop;
         modalLoop_ = &loop;
@@ -84,6 +87,8 @@ void Form::Show(ShowMode mode) {
         if (opener && opener->isLoaded() && opener->isVisible()) {
             raiseWindow(opener);
             opener->activateWindow();
+            // What is typed after the modal window closed is the opener's.
+            awaitActivation(opener);
         }
         return;
     }
@@ -96,6 +101,7 @@ void Form::Show(ShowMode mode) {
 
 void Form::Hide() {
     activatedSinceShown_ = false;
+    focusAwayFrom(this);
     hide();
     leaveModalLoop();
 }
@@ -132,6 +138,7 @@ bool Form::Unload(UnloadMode mode) {
     }
     loaded_ = false;
     activatedSinceShown_ = false;
+    focusAwayFrom(this);
     hide();
     leaveModalLoop();
     Forms::afterUnload(this);

@@ -5,7 +5,6 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
-#include "platform/forms/TypeAhead.h"
 #include "platform/system/TextTrim.h"
 #include "platform/system/ValueFormat.h"
 
@@ -71,25 +70,29 @@ void MaskedBox::focusInEvent(QFocusEvent* e) {
         selectOnFocus_ = false;
         selectAll();
     }
-    if (focusReport_.in(e->reason())) afterFocusChange(this, [this] { emit GotFocus(); });
+    reportFocusChange(true, e->reason());
 }
 
 void MaskedBox::focusRequested(bool alreadyThere) {
-    if (alreadyThere) {
+    if (alreadyThere)
         selectAll();
-        afterFocusChange(this, [this] { emit GotFocus(); });
-    } else {
+    else
         selectOnFocus_ = true;
-        focusReport_.requested();
-    }
 }
 
 void MaskedBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (!focusReport_.out(e->reason())) return;
+    // Going behind another window or a box leaves the box in the middle of its editing.
+    if (!reportFocusChange(false, e->reason())) return;
     showingRaw_ = false;
     showValue();
-    afterFocusChange(this, [this] { emit LostFocus(); });
+}
+
+void MaskedBox::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
+    else
+        emit LostFocus();
 }
 
 void MaskedBox::keyPressEvent(QKeyEvent* e) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/forms/Control.h"
-#include "platform/forms/FocusReport.h"
 
 namespace fu::forms {
 
@@ -47,10 +46,10 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusRequested(bool alreadyThere) override;
+    void emitFocusReport(bool in) override;
 
 private:
     void showValue();
-    FocusReport focusReport_;
     QString raw_;
     std::string format_;
     std::string mask_;

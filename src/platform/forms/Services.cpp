@@ -93,7 +93,9 @@ int backgroundWaits() { return g_backgroundWaits; }
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void ProcessWindowEvents(int maxMilliseconds) {
-    // Keys held back already are not given again in the middle of the caller's work.
+    // Keys held back already are not given again in the middle of the caller's work. What
+    // the user types meanwhile stays with the window system until a loop reads it; the
+    // kit then keeps it in order whichever loop that is, a box's included (TypeAhead.h).
     BusyScope busy;
     if (maxMilliseconds > 0)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, maxMilliseconds);

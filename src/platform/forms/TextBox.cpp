@@ -9,7 +9,6 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
-#include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
 
@@ -125,13 +124,16 @@ void TextBox::setSelText(const std::string& text) {
         multi_->insertPlainText(t);
 }
 
-void TextBox::focusRequested(bool alreadyThere) {
+void TextBox::focusRequested(bool /*alreadyThere*/) {
     // A notes box keeps its caret: typing there adds to the notes.
     if (line_) line_->selectAll();
-    if (alreadyThere)
-        afterFocusChange(this, [this] { emit GotFocus(); });
+}
+
+void TextBox::emitFocusReport(bool in) {
+    if (in)
+        emit GotFocus();
     else
-        focusReport_.requested();
+        emit LostFocus();
 }
 
 bool TextBox::eventFilter(QObject* watched, QEvent* event) {
@@ -139,17 +141,7 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool in = event->type() == QEvent::FocusIn;
-            // Switching to another program or a box changes no focus within the window.
-            if (!(in ? focusReport_.in(reason) : focusReport_.out(reason))) break;
-            // After Qt has finished moving the focus, so a handler may move it again.
-            afterFocusChange(this, [this, in] {
-                if (in)
-                    emit GotFocus();
-                else
-                    emit LostFocus();
-            });
+            reportFocusChange(event->type() == QEvent::FocusIn, static_cast<QFocusEvent*>(event)->reason());
             break;
         }
         case QEvent::KeyPress: {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/forms/Control.h"
-#include "platform/forms/FocusReport.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -62,10 +61,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusRequested(bool alreadyThere) override;
+    void emitFocusReport(bool in) override;
 
 private:
     void setSelection(int start, int length);
-    FocusReport focusReport_;
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
     int maxLength_ = 0;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/forms/ListBoxKeys.h"
+
 namespace fu::imaging {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 QComboBox* makeCombo(QWidget* parent, const char* name, const std::vector<std::string>& items) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
+    fu::forms::ListBoxKeys::install(box);
     for (const auto& item : items) box->addItem(QString::fromStdString(item), QString::fromStdString(item));
     box->setEnabled(!items.empty());
     return box;
@@ -34,6 +37,7 @@ ScanSetupDialog::ScanSetupDialog(const ScannerCapabilities& caps, QWidget* paren
     mode_ = makeCombo(this, "cboMode", caps.modes);
     resolution_ = new QComboBox(this);
     resolution_->setObjectName("cboResolution");
+    fu::forms::ListBoxKeys::install(resolution_);
     for (int dpi : caps.resolutions) resolution_->addItem(QString("%1 dpi").arg(dpi), dpi);
     resolution_->setEnabled(!caps.resolutions.empty());
 

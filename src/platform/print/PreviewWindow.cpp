@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/ListBoxKeys.h"
 #include "platform/forms/Services.h"
 
 namespace fu::print {
@@ -51,6 +52,7 @@ PreviewWindow::PreviewWindow(ReportDocument doc, const PEWindowOptions& options,
     if (options.hasZoomControl) {
         zoomBox_ = new QComboBox(this);
         zoomBox_->setObjectName("PreviewZoom");
+        fu::forms::ListBoxKeys::install(zoomBox_);
         zoomBox_->addItem(QStringLiteral("Page width"), 0);
         for (int z : {50, 75, 100, 125, 150, 200}) zoomBox_->addItem(QString::number(z) + "%", z);
         connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int) {

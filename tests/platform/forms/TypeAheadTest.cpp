@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
+
 #include <QWindow>
+#include <algorithm>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FormsTestSupport.h"
@@ -95,6 +99,42 @@ protected:
 
 public:
     std::function<void(frmQuestion&)> onShown;
+};
+
+// A window with buttons whose access keys open a window: "&New" a modal one, "&Select"
+// one that is not modal; and two buttons that share the key P ("&Print" and "Un&post").
+class frmKeys : public OkCancelForm {
+public:
+    frmKeys() : OkCancelForm("frmKeys") {
+        resize(420, 260);
+        txtName = add<TextBox>("txtName");
+        txtName->setGeometry(10, 10, 150, 24);
+        txtOther = add<TextBox>("txtOther");
+        txtOther->setGeometry(10, 40, 150, 24);
+        int left = 10;
+        for (auto [button, name, caption] :
+             {std::tuple{&cmdNew, "cmdNew", "&New"}, std::tuple{&cmdSelect, "cmdSelect", "&Select"},
+              std::tuple{&cmdPrint, "cmdPrint", "&Print"}, std::tuple{&cmdUnpost, "cmdUnpost", "Un&post"}}) {
+            *button = add<CommandButton>(name);
+            (*button)->setCaption(caption);
+            (*button)->setGeometry(left, 200, 90, 28);
+            left += 95;
+            CommandButton* b = *button;
+            connect(b, &CommandButton::Click, this, [this, b] { clicked.push_back(b->Name()); });
+        }
+        addOkAndCancel();
+        connect(cmdNew, &CommandButton::Click, this, [] { Forms::get<frmQuestion>().Show(Modal); });
+        connect(cmdSelect, &CommandButton::Click, this, [] { Forms::get<frmQuestion>().Show(); });
+        connect(txtName, &TextBox::LostFocus, this, [this] { ++checks; });
+    }
+    TextBox* txtName;
+    TextBox* txtOther;
+    CommandButton* cmdNew;
+    CommandButton* cmdSelect;
+    CommandButton* cmdPrint;
+    CommandButton* cmdUnpost;
+    std::vector<std::string> clicked;
+    int checks = 0;
 };
 
 class TypeAhead : public FormsTest {
@@ -289,6 +329,105 @@ TEST_F(TypeAhead, AReportWhoseBoxWentReleasesTheKeys) {
     settle();
     EXPECT_EQ(heldInputCount(), 0U);
     EXPECT_EQ(f.txtWorkOrder->Text(), "A1");
+}
+
+// An access key whose button opens a window (a modal one included) hands the keys typed
+// after it to that window: the button clicks within the key's handling, and the keys
+// behind it wait until the window it opened has the focus (inside a modal window's own
+// loop), however they were typed: ahead of a check still to run, or at once.
+TEST_F(TypeAhead, AnAccessKeyThatOpensAWindowHandsItTheKeysTypedAfterIt) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool behindACheck;
+    } cases[] = {
+        {"a modal window, typed ahead of a check", Qt::Key_N, true},
+        {"a window, typed ahead of a check", Qt::Key_S, true},
+        {"a window, typed at once", Qt::Key_S, false},
+    };
+    // A bound for a window that never takes its keys (the test fails then, and does not
+    // hang in that window's loop).
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* q = Forms::existing<frmQuestion>(); q && q->isLoaded()) q->Unload();
+    });
+    guard.start(20000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = Forms::get<frmKeys>();
+        f.Show();
+        settle();
+        f.txtName->SetFocus();
+        settle();
+        if (c.behindACheck) pressWindowKey(&f, Qt::Key_Tab);  // the name's check is still to run
+        // What the window that opens is given, as its OK finds it.
+        std::vector<std::string> replies;
+        auto& opened = Forms::get<frmQuestion>();
+        QObject::connect(opened.OKButton, &CommandButton::Click, &f,
+                         [&replies, &opened] { replies.push_back(opened.txtReply->Text()); });
+        const QString letter = QChar(static_cast<char16_t>(c.key)).toLower();
+        pressWindowKey(&f, c.key, Qt::AltModifier, letter);
+        typeWindowText(&f, "yes");
+        pressWindowKey(&f, Qt::Key_Return, {}, "\r");
+        settle();
+        EXPECT_EQ(replies, std::vector<std::string>{"yes"});
+        EXPECT_EQ(f.txtName->Text() + f.txtOther->Text(), "")
+            << "keys reached the window the access key was pressed in";
+        EXPECT_EQ(f.clicked.size(), 1U);
+        auto* question = Forms::existing<frmQuestion>();
+        if (question && question->isLoaded()) question->Unload();
+        settle();
+        f.Unload();
+        settle();
+    }
+}
+
+// An access key clicks its button at once, within the key's own handling; a key two
+// buttons share moves the focus from one to the other and clicks neither.
+TEST_F(TypeAhead, AnAccessKeyClicksAtOnceAndASharedOneOnlyMovesTheFocus) {
+    auto& f = Forms::get<frmKeys>();
+    f.Show();
+    settle();
+    f.txtName->SetFocus();
+    settle();
+    QObject::disconnect(f.cmdSelect, &CommandButton::Click, &f, nullptr);
+    QObject::connect(f.cmdSelect, &CommandButton::Click, &f, [&f] { f.clicked.push_back("cmdSelect"); });
+    pressWindowKey(&f, Qt::Key_S, Qt::AltModifier, "s");
+    EXPECT_EQ(f.clicked, std::vector<std::string>{"cmdSelect"}) << "not clicked within the key's handling";
+    f.clicked.clear();
+    std::vector<std::string> focused;
+    for (int i = 0; i < 2; ++i) {
+        pressWindowKey(&f, Qt::Key_P, Qt::AltModifier, "p");
+        settle();
+        const QWidget* w = QApplication::focusWidget();
+        focused.push_back(w ? w->objectName().toStdString() : "");
+    }
+    std::sort(focused.begin(), focused.end());
+    EXPECT_EQ(focused, (std::vector<std::string>{"cmdPrint", "cmdUnpost"}));
+    EXPECT_TRUE(f.clicked.empty()) << ::testing::PrintToString(f.clicked);
+    f.Unload();
+}
+
+// A button reports its focus by the rule every control follows: after Qt's focus change,
+// the box left first, and before the keys typed after the change.
+TEST_F(TypeAhead, AButtonReportsItsFocusAfterTheBoxLeftAndBeforeTheKeysAfterIt) {
+    auto& f = openWithDate("6/20/2026");
+    f.txtWorkOrder->SetFocus();
+    settle();
+    std::vector<std::string> reports;
+    QObject::connect(f.txtWorkOrder, &TextBox::LostFocus, &f, [&] { reports.push_back("txtWorkOrder lost"); });
+    QObject::connect(f.OKButton, &CommandButton::GotFocus, &f, [&] {
+        reports.push_back("OKButton got");
+        // The button sends the focus back to the box (as a check may).
+        f.txtWorkOrder->SetFocus();
+    });
+    pressWindowKey(&f, Qt::Key_Tab);
+    typeWindowText(&f, "77");
+    EXPECT_TRUE(reports.empty()) << "reported inside Qt's focus change";
+    settle();
+    EXPECT_EQ(reports, (std::vector<std::string>{"txtWorkOrder lost", "OKButton got"}));
+    EXPECT_EQ(f.txtWorkOrder->Text(), "77") << "the keys after the Tab went before the button's report";
+    EXPECT_TRUE(f.okSaw.empty());
 }
 
 }  // namespace
