@@ -2,8 +2,9 @@
 # Checks what the library graph cannot: the include graph inside the product's libraries.
 #
 # 1. No circle between modules. A module is a header and its source (Name.h, Name.cpp); a
-#    source without a header of its own belongs to the module of the first header it includes
-#    from its own folder (SessionSql.cpp belongs to Session). Module A depends on module B when
+#    source without a header of its own belongs to the module of the longest header name of
+#    its folder that begins its own name (SessionSql.cpp belongs to Session), else it is a
+#    module of its own; every header is a module. Module A depends on module B when
 #    A's header or one of its sources includes B's header. Every circle is reported with the
 #    includes that close it. The circles that stood when this check came, each with its
 #    reason, are listed in scripts/module-circles.txt: a circle not listed there fails, and so

@@ -11,6 +11,7 @@
 #include "builder/DemoData.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/db/Session.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/system/FileNames.h"

@@ -4,6 +4,7 @@
 #include "app/windows/ProgramWindows.h"
 #include "platform/db/Engine.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Forms.h"

@@ -189,7 +189,7 @@ void mnuKD::Form_Load() {
             ShellHelp::InitHelp(static_cast<long>(winId()));
             TollbrakenGlobals::HelpInitialized = true;
         }
-        if (!IsMinimized()) fu::forms::Screen::placeTopLeft(*this);
+        if (!IsMinimized()) placeTopLeft();
         // Options, lookup lists, users and workstations are for administrators only.
         Item("KD_ApplicationSetup")->setEnabled(TollbrakenGlobals::IsAdministrator);
         RefreshMenuStates();

@@ -55,10 +55,10 @@ expect "a planted circle of two modules" fail "not listed" "shared/PlantedA shar
 # A module that joins a listed circle: the listed line no longer matches, and the grown
 # circle is new.
 copy
-f=$scratch/tree/src/platform/print
-printf '#pragma once\n#include "platform/print/Formula.h"\n' > "$f/PlantedFormulaPart.h"
-printf '#include "platform/print/PlantedFormulaPart.h"\n' >> "$f/FormulaTokens.cpp"
-expect "a module planted into a listed circle" fail "platform/print/PlantedFormulaPart" \
+a=$scratch/tree/src/platform/db/ado
+printf '#pragma once\n#include "platform/db/ado/Connection.h"\n' > "$a/PlantedRecordsetPart.h"
+printf '#include "platform/db/ado/PlantedRecordsetPart.h"\n' >> "$a/Recordset.cpp"
+expect "a module planted into a listed circle" fail "platform/db/ado/PlantedRecordsetPart" \
   "no longer in the code as listed"
 
 # A line of the list that the code does not bear out.

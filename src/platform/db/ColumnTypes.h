@@ -27,14 +27,6 @@ struct ColumnCheck {
 };
 std::vector<ColumnCheck> columnChecks(const ColumnDef& c);
 
-// A date column's check: the value is text matching this GLOB pattern, the stored form.
-inline constexpr const char* kStoredDatePattern =
-    "[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
-// Whether text matches kStoredDatePattern, read once instead of walking the pattern's
-// classes for every character: the engine's connections answer GLOB with it for that
-// pattern (registerEngineFunctions), so every write of a date checks it quickly.
-bool isStoredDateText(const char* text);
-
 // Reads a column back from SQLite's declared type, NOT NULL flag and default.
 ColumnDef columnFromDeclared(const std::string& name, const std::string& declType, bool notNull,
                              const std::string& defaultSql, bool primaryKeyAlias, int ordinal);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,13 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Cursor.h"
+#include "platform/db/CursorKind.h"
+#include "platform/db/CursorReads.h"
+#include "platform/db/ResultColumn.h"
+#include "platform/db/Variant.h"
 
 namespace fu::db {
 
-class CursorReads;
-
-struct Cursor::Impl {
+// What a cursor holds (its keys, or a snapshot's rows) and how it reads its rows by key a
+// page at a time; Cursor is its face, the session makes it.
+struct CursorImpl {
     // A page is a list's screen, about: a list's first screen reads no more rows than it
     // shows by much.
     static constexpr std::size_t kPageSize = 32;
@@ -25,7 +27,7 @@ struct Cursor::Impl {
     // past the known keys unless the result does.
     static constexpr std::size_t kFirstKeys = 2 * kPageSize;
     // A row of a table that an outer join did not match.
-    static constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t kNoRow = CursorReads::kNoRow;
 
     // One table whose rows the keys identify, and the result columns it gives.
     struct KeyedTable {
@@ -64,6 +66,9 @@ struct Cursor::Impl {
     std::map<std::size_t, int> wholeRowReads;
     std::set<std::size_t> wholePages;
 
+    // Makes this a cursor of keys over the tables its columns come from, the first block
+    // of keys read; false (this as it was) when the text cannot be keyed that way.
+    bool keyRows(const std::string& sql);
     std::size_t width() const { return tables.empty() ? 1 : tables.size(); }
     std::size_t known() const { return keys.size() / width(); }
     bool hasLargeValues() const;

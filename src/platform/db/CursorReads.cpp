@@ -1,94 +1,14 @@
 #include "platform/db/CursorReads.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 #include "platform/db/ColumnTypes.h"
-#include "platform/db/CursorImpl.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db {
-
-namespace {
-// Where the FROM of a SELECT text starts: the first FROM outside brackets, quotes,
-// literals and parentheses; npos when there is none.
-std::size_t topLevelFrom(const std::string& sql) {
-    int depth = 0;
-    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : c;
-            for (++i; i < sql.size(); ++i) {
-                if (sql[i] != close) continue;
-                if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && (c == 'F' || c == 'f') && i + 4 <= sql.size() && (i == 0 || !word(sql[i - 1])) &&
-                   (i + 4 == sql.size() || !word(sql[i + 4])) && fu::sys::upperAscii(sql.substr(i, 4)) == "FROM") {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-}  // namespace
-
-bool CursorReads::keyRows(Cursor::Impl& d, const std::string& sql) {
-    std::vector<Cursor::Impl::KeyedTable> tables;
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        const ResultColumn& col = d.columns[i];
-        auto t = std::find_if(tables.begin(), tables.end(),
-                              [&](const Cursor::Impl::KeyedTable& k) { return iequals(k.name, col.table); });
-        if (t == tables.end()) {
-            tables.push_back({col.table, {}, {}});
-            t = tables.end() - 1;
-        }
-        t->results.push_back(i);
-        t->columns.push_back(col.column);
-    }
-    const std::size_t from = topLevelFrom(sql);
-    if (tables.empty() || from == std::string::npos) return false;
-    // The keys go after the query's own columns (its ORDER BY may name them by
-    // position); the outer SELECT keeps only the keys, so SQLite, flattening it,
-    // computes no other column (a photograph is never read to order a list).
-    std::string inner, outer;
-    for (std::size_t n = 0; n < tables.size(); ++n) {
-        const std::string alias = "\"__fu_k" + std::to_string(n) + "\"";
-        inner += ", " + quoteIdent(tables[n].name) + ".rowid AS " + alias;
-        outer += (n ? ", " : "") + alias;
-    }
-    d.keySql = "SELECT " + outer + " FROM (" + sql.substr(0, from) + inner + " " + sql.substr(from) + ")";
-    d.tables = std::move(tables);
-    d.keys.clear();
-    d.keysComplete = false;
-    try {
-        d.readMoreKeys(false);
-    } catch (const EngineError& e) {
-        if (e.code() == ErrorCode::Timeout || e.code() == ErrorCode::FileBusy) throw;
-        // An alias or a self-join: the caller reads it another way.
-        d.tables.clear();
-        d.keys.clear();
-        d.keysComplete = true;
-        return false;
-    }
-    d.kind = d.tables.size() == 1 ? CursorKind::Keyset : CursorKind::Joined;
-    if (d.kind == CursorKind::Keyset) {
-        d.table = d.tables.front().name;
-        d.sourceColumns = d.tables.front().columns;
-    }
-    return true;
-}
 
 std::vector<std::int64_t> CursorReads::fetchKeys(const std::string& sql, const std::vector<Variant>& params) {
     std::vector<std::int64_t> keys;
@@ -109,7 +29,7 @@ std::vector<std::int64_t> CursorReads::fetchKeyRows(const std::string& sql, cons
         while (st.step()) {
             for (std::size_t i = 0; i < width; ++i) {
                 const int c = static_cast<int>(i);
-                keys.push_back(st.columnIsNull(c) ? Cursor::Impl::kNoRow : st.columnInt(c));
+                keys.push_back(st.columnIsNull(c) ? kNoRow : st.columnInt(c));
             }
         }
     });

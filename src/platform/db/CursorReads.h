@@ -3,22 +3,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/db/Cursor.h"
 #include "platform/db/FileConnection.h"
+#include "platform/db/ResultColumn.h"
 #include "platform/db/SchemaCache.h"
 #include "platform/db/Transactions.h"
 
 namespace fu::db {
 
 // What a session's cursors read, each with a short statement inside one call: keys in
-// blocks, rows by key a page at a time, a snapshot's rows; and how a query is keyed (the
-// shape of its result, the tables its rows come from). A cursor holds its session's
-// reads for its life, so it outlives the Session object (then ObjectClosed).
+// blocks, rows by key a page at a time, a snapshot's rows; and the shape of a query's
+// result, from which the cursor works out how to key it (CursorImpl::keyRows). A cursor
+// holds its session's reads for its life, so it outlives the Session object (then
+// ObjectClosed).
 class CursorReads {
 public:
     CursorReads(FileConnection& conn, SchemaCache& schema, Transactions& tx) : conn_(conn), schema_(schema), tx_(tx) {}
@@ -37,8 +39,10 @@ public:
                       const std::vector<std::size_t>& at, const std::vector<std::int64_t>& keys,
                       const std::function<Row*(std::int64_t)>& place);
     std::vector<std::int64_t> fetchKeys(const std::string& sql, const std::vector<Variant>& params);
+    // The key of a row of a table that an outer join did not match.
+    static constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
     // Rows of `width` keys each, flattened; a NULL key (an outer join's missing row) as
-    // Cursor's "no row" value.
+    // kNoRow.
     std::vector<std::int64_t> fetchKeyRows(const std::string& sql, const std::vector<Variant>& params,
                                            std::size_t width);
     std::vector<Row> fetchAll(const std::string& sql, const std::vector<Variant>& params,
@@ -46,9 +50,6 @@ public:
 
     // What a query's result looks like, kept until the schema changes.
     const SchemaCache::QueryShape& shape(const fu::db::sql::Translation& tr);
-    // Makes d a cursor of keys over the tables its columns come from, the first block
-    // of keys read; false (d as it was) when the text cannot be keyed that way.
-    bool keyRows(Cursor::Impl& d, const std::string& sql);
 
 private:
     // SELECT rowid and the columns by key; `types` gets each column's declared type.

@@ -16,6 +16,7 @@
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockFile.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/FileNames.h"

@@ -19,6 +19,7 @@
 #include "platform/db/EngineRegistry.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockFile.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/db/OfdLocks.h"
 #include "platform/db/Sqlite.h"
 #include "platform/system/ComputerName.h"
@@ -80,17 +81,6 @@ bool isOpenInThisProcess(const std::string& path) { return registry::count(path)
 
 bool isOpenAnywhere(const std::string& path) {
     return LockFile::inUse(fu::sys::resolveFileName(fu::sys::nativePath(path)));
-}
-
-std::string lockFilePath(const std::string& databasePath) {
-    fs::path p(fu::sys::resolveFileName(fu::sys::nativePath(databasePath)));
-    // The locks and the roster belong to the file itself, whatever path reaches it: a
-    // database opened through a link shares the lock file beside the file it leads to.
-    std::error_code ec;
-    const fs::path real = fs::canonical(p, ec);
-    if (!ec) p = real;
-    p.replace_extension(".ldb");
-    return p.string();
 }
 
 namespace {

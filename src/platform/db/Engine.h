@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/RosterEntry.h"
+
 namespace fu::db {
 
 // Engine-wide services that work on files rather than sessions.
@@ -18,10 +20,6 @@ void installEngineServices();
 bool isOpenInThisProcess(const std::string& path);
 // Whether any session anywhere (any process, any workstation) has the file open.
 bool isOpenAnywhere(const std::string& path);
-
-// The side lock file beside a database ("KD.MDB" -> "KD.ldb"): beside the file the path
-// leads to, links followed, so every path to one file shares its locks and roster.
-std::string lockFilePath(const std::string& databasePath);
 
 // Creates an empty database; DatabaseExists when the file is there already.
 // formatVersion: "4.0" (current) or an older marker ("3.0", "2.0").
@@ -77,12 +75,6 @@ private:
 void replaceDatabaseFile(const std::string& work, const std::string& target);
 
 // The user roster: one entry per live session on the file.
-struct RosterEntry {
-    std::string computerName;
-    std::string loginName;
-    bool connected = true;
-    bool suspect = false;
-};
 std::vector<RosterEntry> userRoster(const std::string& path);
 
 // Whether a file opens and passes the engine's integrity check. A file that cannot be

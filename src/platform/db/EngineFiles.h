@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/db/Engine.h"
-
 namespace fu::sys {
 class DatabaseFileRules;
+}
+
+namespace fu::db {
+class FileHold;
 }
 
 // The engine's own work on database files outside sessions: what compaction, repair,

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/db/LockFileLayout.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/db/OfdLocks.h"
 #include "platform/system/TextCase.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/db/DatabaseHold.h"
-#include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
+#include "platform/db/RosterEntry.h"
 #include "platform/db/RowLockTable.h"
 
 namespace fu::db {

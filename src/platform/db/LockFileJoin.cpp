@@ -17,6 +17,7 @@
 #include "platform/db/DatabaseHold.h"
 #include "platform/db/EngineFiles.h"
 #include "platform/db/LockFileLayout.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/db/OfdLocks.h"
 
 namespace fu::db {

@@ -171,13 +171,11 @@ Cursor Session::query(const std::string& sql, const std::vector<Variant>& params
         d.columns = shape.columns;
         const std::string& baseTable = shape.baseTable;
         const bool oneTable = shape.oneTable, plainSelect = shape.plainSelect;
-        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect && s.cursors.keyRows(d, tr.sql))
-            return;
+        if (kind == CursorKind::Keyset && oneTable && !baseTable.empty() && plainSelect && d.keyRows(tr.sql)) return;
         // Several tables, every column from one of them: each table's keys.
         const bool fromTables =
             std::all_of(d.columns.begin(), d.columns.end(), [](const ResultColumn& c) { return !c.column.empty(); });
-        if (kind == CursorKind::Keyset && !oneTable && fromTables && plainSelect && s.cursors.keyRows(d, tr.sql))
-            return;
+        if (kind == CursorKind::Keyset && !oneTable && fromTables && plainSelect && d.keyRows(tr.sql)) return;
         d.kind = CursorKind::Snapshot;
         d.keySql = tr.sql;
         d.rows = s.cursors.fetchAll(tr.sql, params, d.columns);
@@ -239,7 +237,7 @@ Cursor Session::openTable(const std::string& tableName, const std::string& index
         order += "rowid";
     }
     d.keySql = "SELECT rowid FROM " + quoteIdent(table) + " ORDER BY " + order;
-    Cursor::Impl::KeyedTable keyed{table, {}, d.sourceColumns};
+    CursorImpl::KeyedTable keyed{table, {}, d.sourceColumns};
     for (std::size_t i = 0; i < d.columns.size(); ++i) keyed.results.push_back(i);
     d.tables.push_back(std::move(keyed));
     d.keys = s.cursors.fetchKeys(d.keySql, {});

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/db/ColumnTypes.h"
+#include "platform/db/StoredDate.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db {

@@ -2,11 +2,16 @@
 
 #include <QWidget>
 
-#include "platform/forms/Form.h"
+#include "platform/forms/ControlHost.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TypeAhead.h"
 
 namespace fu::forms {
+
+namespace {
+// The window w sits on, when it is one that hears of its controls (a Form).
+ControlHost* controlHostOf(const QWidget* w) { return dynamic_cast<ControlHost*>(w->window()); }
+}  // namespace
 
 Control::Control(QWidget* self, ControlKind kind, const std::string& name) : self_(self), kind_(kind), tabIndex_(0) {
     // Numbered in the order the window's controls are made: 0, 1, 2 ...
@@ -15,7 +20,7 @@ Control::Control(QWidget* self, ControlKind kind, const std::string& name) : sel
     // Found again through the widget by services that walk a window's controls.
     self_->setProperty("fuControl", QVariant::fromValue(static_cast<void*>(this)));
     // The window hands the focus on when the control that has it is disabled or hidden.
-    if (auto* f = qobject_cast<Form*>(self_->window())) self_->installEventFilter(f);
+    if (controlHostOf(self_)) self_->installEventFilter(self_->window());
 }
 
 std::string Control::Name() const { return self_->objectName().toStdString(); }
@@ -27,7 +32,7 @@ void Control::setIndex(int index) {
 
 void Control::setTabIndex(int index) {
     tabIndex_ = index;
-    if (auto* f = qobject_cast<Form*>(self_->window())) f->applyTabOrder();
+    if (ControlHost* host = controlHostOf(self_)) host->tabIndexChanged();
 }
 
 int Control::Left() const { return Screen::toTwipsX(self_->x()); }
@@ -57,7 +62,7 @@ void Control::SetFocus() {
     else
         focusReport_.requested();
     self_->setFocus(Qt::OtherFocusReason);
-    if (auto* f = qobject_cast<Form*>(self_->window())) f->noteFocus(target);
+    if (ControlHost* host = controlHostOf(self_)) host->focusGivenTo(target);
 }
 
 bool Control::reportFocusChange(bool in, Qt::FocusReason reason) {

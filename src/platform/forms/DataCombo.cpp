@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/forms/DataControl.h"
+#include "platform/forms/DataSource.h"
 #include "platform/forms/ListBoxKeys.h"
 #include "platform/forms/RowSource.h"
 
@@ -43,10 +43,10 @@ void DataCombo::setBoundText(const std::string& value) {
     setCurrentIndex(findData(QString::fromStdString(value)));
 }
 
-void DataCombo::setRowSource(DataControl* list) {
+void DataCombo::setRowSource(DataSource* list) {
     if (listConnection_) disconnect(listConnection_);
     list_ = list;
-    if (list) listConnection_ = connect(list, &DataControl::Refreshed, this, [this] { ReFill(); });
+    if (list) listConnection_ = connect(list, &DataSource::Refreshed, this, [this] { ReFill(); });
     ReFill();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/forms/Control.h"
-#include "platform/forms/DataControl.h"
+#include "platform/forms/DataSource.h"
 
 namespace fu::forms {
 
@@ -41,8 +41,8 @@ public:
     // empty). The list is read again after every Refresh of that control; the value
     // the combo was asked to show is shown again if the new list has it. To store the
     // chosen value in a record, bind the combo to a field: record->bind(combo, field).
-    void setRowSource(DataControl* list);
-    DataControl* RowSource() const { return list_; }
+    void setRowSource(DataSource* list);
+    DataSource* RowSource() const { return list_; }
     // Reads the list again from the row source.
     void ReFill();
     std::string ListField;
@@ -64,7 +64,7 @@ protected:
 
 private:
     bool locked_ = false;
-    QPointer<DataControl> list_;
+    QPointer<DataSource> list_;
     QMetaObject::Connection listConnection_;
     std::string wanted_;  // the bound value last asked for, shown again after a refill
 };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/FieldBinding.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/RecordSourceRows.h"
@@ -32,7 +31,9 @@ std::optional<std::string> bareTableName(const std::string& source) {
 }  // namespace
 
 DataControl::DataControl(QWidget* parent, const std::string& name)
-    : QWidget(parent), Control(this, ControlKind::DataControl, name), rows_(std::make_shared<RecordSourceRows>(this)) {
+    : DataSource(parent),
+      Control(this, ControlKind::DataControl, name),
+      rows_(std::make_shared<RecordSourceRows>(this)) {
     // Never seen, never a Tab stop: it is there to be found by name.
     setTabStop(false);
     setFocusPolicy(Qt::NoFocus);
@@ -100,14 +101,6 @@ void DataControl::unbind(QWidget* control) {
         control->setProperty("fuDataSource", QVariant());
 }
 
-void DataControl::writeValue(const std::string& field, const fu::db::Variant& value) {
-    try {
-        setValue(field, value);
-    } catch (const fu::sys::RuntimeError& e) {
-        reportError(e);
-    }
-}
-
 std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber() {
     using fu::db::JetType;
     for (const auto& b : bindings_) {
@@ -147,16 +140,6 @@ std::optional<DataControl::UnreadableNumber> DataControl::firstUnreadableNumber(
             return UnreadableNumber{control, b->field(), whole};
     }
     return std::nullopt;
-}
-
-long DataControl::errorNumber(const fu::sys::RuntimeError& e) const { return e.number(); }
-
-void DataControl::reportError(const fu::sys::RuntimeError& e) { reportError(errorNumber(e), e.description()); }
-
-void DataControl::reportError(long number, const std::string& description) {
-    bool cancelDisplay = false;
-    emit Error(number, description, cancelDisplay);
-    if (!cancelDisplay) MsgBox(description, MbOKOnly | MbExclamation);
 }
 
 }  // namespace fu::forms

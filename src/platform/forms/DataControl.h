@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -8,28 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Cursor.h"
-#include "platform/db/JetType.h"
-#include "platform/db/Variant.h"
 #include "platform/forms/Control.h"
-
-namespace fu::db {
-class Session;
-}
-namespace fu::sys {
-class RuntimeError;
-}
+#include "platform/forms/DataSource.h"
 
 namespace fu::forms {
 
 class FieldBinding;
 class RecordSourceRows;
-class RowSource;
 
 // What the two data controls (ADO and DAO) share: a record source run on the
 // control's own session, a current row that bound controls show, a lazy reader of
-// the rows for grids and lists, and the Error event. The control itself is never
-// seen; it sits on its window only to be found by name.
+// the rows for grids and lists, and the Error event (DataSource: what the controls
+// that read it see of it). The control itself is never seen; it sits on its window
+// only to be found by name.
 //
 // Window code:
 //   adoDivisions->setRecordSource("SELECT * FROM Divisions ORDER BY Description");
@@ -45,7 +35,7 @@ class RowSource;
 // one AddNew, Edit or the lock probe's first field write began) and is written by
 // the recordset's Update, dropped by CancelUpdate; while no edit is pending a change
 // stays in the control and nothing is written or locked.
-class DataControl : public QWidget, public Control {
+class DataControl : public DataSource, public Control {
     Q_OBJECT
 public:
     DataControl(QWidget* parent, const std::string& name);
@@ -84,47 +74,15 @@ public:
     };
     std::optional<UnreadableNumber> firstUnreadableNumber();
 
-    // The rows of the record source, read a page at a time on demand (grids and the
-    // lists of data combos use it). The same reader for the control's whole life; each
-    // Refresh re-reads it.
-    std::shared_ptr<RowSource> rows() const;
-
-    // --- Layer use: bindings and the row reader.
-    // The open session, or nullptr.
-    virtual fu::db::Session* session() = 0;
-    // A cursor over the recordset's result when it runs exactly this text, so the row
-    // reader need not run it a second time; nothing otherwise.
-    virtual std::optional<fu::db::Cursor> cursorOf(const std::string&) { return std::nullopt; }
     // The text the record source runs ("SELECT * FROM [T]" for a bare table name).
     std::string recordSql() const;
-    virtual bool hasCurrentRow() = 0;
-    // The field's value in the current row (its pending value during an edit);
-    // nothing when there is no current row or no such field.
-    virtual std::optional<fu::db::Variant> currentValue(const std::string& field) = 0;
-    virtual std::optional<fu::db::JetType> fieldType(const std::string& field) = 0;
-    // Whether the current row has an edit pending (AddNew, Edit, or a field written).
-    virtual bool editPending() = 0;
-    // Puts a value into the pending edit; failures go to the Error event.
-    void writeValue(const std::string& field, const fu::db::Variant& value);
-    // Reports a failure through Error; shows it unless a handler cancelled the display.
-    void reportError(long number, const std::string& description);
-    void reportError(const fu::sys::RuntimeError& e);
-
-signals:
-    // number: the interface's error number; cancelDisplay: set it to keep the
-    // control's own message box from showing.
-    void Error(long number, const std::string& description, bool& cancelDisplay);
-    // The record source ran again (grids and lists re-read).
-    void Refreshed();
+    std::shared_ptr<RowSource> rows() const override;
 
 protected:
     // Opens the session when needed and the recordset; throws on failure.
     virtual void openRecordset() = 0;
     // Drops the recordset (its pending edit is discarded).
     virtual void closeRecordset() = 0;
-    virtual void setValue(const std::string& field, const fu::db::Variant& value) = 0;
-    // The number the Error event carries for a failure of this interface.
-    virtual long errorNumber(const fu::sys::RuntimeError& e) const;
 
 private:
     std::string recordSource_;

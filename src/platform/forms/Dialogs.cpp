@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/Services.h"
 #include "platform/forms/WindowFont.h"
 #include "platform/forms/WindowSystemInput.h"
 
@@ -100,6 +99,8 @@ public:
     }
 };
 
+std::string g_title;
+
 std::shared_ptr<DialogResponder>& responder() {
     static std::shared_ptr<DialogResponder> r;
     return r;
@@ -112,6 +113,13 @@ DialogResponder& current() {
 }
 
 }  // namespace
+
+void setProgramTitle(const std::string& title) { g_title = title; }
+
+std::string programTitle() {
+    if (!g_title.empty()) return g_title;
+    return QCoreApplication::applicationName().toStdString();
+}
 
 void installDialogResponder(std::shared_ptr<DialogResponder> r) { responder() = std::move(r); }
 

@@ -8,6 +8,10 @@
 
 namespace fu::forms {
 
+// The program's title: the default title of every message and input box.
+void setProgramTitle(const std::string& title);
+std::string programTitle();
+
 // One message box as the program asked for it, title already resolved.
 struct MsgBoxRequest {
     std::string prompt;

@@ -2,7 +2,7 @@
 
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/DataCombo.h"
-#include "platform/forms/DataControl.h"
+#include "platform/forms/DataSource.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"
@@ -17,7 +17,7 @@ namespace fu::forms {
 using fu::db::JetType;
 using fu::db::Variant;
 
-FieldBinding::FieldBinding(DataControl* source, QWidget* control, std::string field)
+FieldBinding::FieldBinding(DataSource* source, QWidget* control, std::string field)
     : QObject(nullptr), source_(source), control_(control), field_(std::move(field)) {
     if (auto* t = qobject_cast<TextBox*>(control))
         connect(t, &TextBox::Change, this, [this] { changed(); });

@@ -12,14 +12,14 @@
 
 namespace fu::forms {
 
-class DataControl;
+class DataSource;
 
 // One control bound to one field of a data control's current row: shows the field
 // when the row is read, and puts the user's changes into the row's pending edit.
 class FieldBinding : public QObject {
     Q_OBJECT
 public:
-    FieldBinding(DataControl* source, QWidget* control, std::string field);
+    FieldBinding(DataSource* source, QWidget* control, std::string field);
 
     QWidget* control() const { return control_; }
     const std::string& field() const { return field_; }
@@ -37,7 +37,7 @@ public:
 
 private:
     void changed();
-    QPointer<DataControl> source_;
+    QPointer<DataSource> source_;
     QPointer<QWidget> control_;
     std::string field_;
     bool showing_ = false;

@@ -18,8 +18,8 @@
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
-#include "platform/forms/Services.h"
 #include "platform/forms/TypeAhead.h"
+#include "platform/forms/WindowEvents.h"
 #include "platform/forms/WindowFont.h"
 #include "platform/forms/WindowSystemInput.h"
 
@@ -161,6 +161,11 @@ void Form::resizeOuter(int width, int height) {
     const int extraH = frameGeometry().height() - geometry().height();
     resize(width >= 0 ? Screen::toPixelsX(width) - extraW : QWidget::width(),
            height >= 0 ? Screen::toPixelsY(height) - extraH : QWidget::height());
+}
+
+void Form::placeTopLeft() {
+    const QRect area = Screen::workArea();
+    Move(Screen::toTwipsX(area.left()), Screen::toTwipsY(area.top()));
 }
 
 void Form::Refresh() {

@@ -48,6 +48,7 @@
 #include <string>
 
 #include "platform/forms/Constants.h"
+#include "platform/forms/ControlHost.h"
 
 class QEventLoop;
 class QKeyEvent;
@@ -57,7 +58,7 @@ namespace fu::forms {
 class Forms;
 class MenuItem;
 
-class Form : public QMainWindow {
+class Form : public QMainWindow, public ControlHost {
     Q_OBJECT
 public:
     explicit Form(const std::string& name);
@@ -79,6 +80,8 @@ public:
     // window manager has framed the window (Screen::placeByFrame), until the window is
     // placed again.
     void Move(int left, int top, int width = -1, int height = -1);
+    // The window's top-left corner on the work area's (Screen::workArea).
+    void placeTopLeft();
     // Paints the window now, once it is on the screen (a window just shown is waited for).
     void Refresh();
 
@@ -160,6 +163,9 @@ protected:
 
 private:
     friend class Forms;
+    // What its controls tell the window (ControlHost).
+    void tabIndexChanged() override { applyTabOrder(); }
+    void focusGivenTo(QWidget* w) override { noteFocus(w); }
     void activatedByQt();
     void leaveModalLoop();
     // The outer size in twips, a negative width or height kept.

@@ -6,7 +6,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
-#include "platform/forms/DataControl.h"
+#include "platform/forms/DataSource.h"
 
 namespace fu::forms {
 namespace {
@@ -19,7 +19,7 @@ CellValue cellOf(const fu::db::Variant& v) {
 
 }  // namespace
 
-RecordSourceRows::RecordSourceRows(DataControl* control) : control_(control) {}
+RecordSourceRows::RecordSourceRows(DataSource* control) : control_(control) {}
 
 std::vector<std::string> RecordSourceRows::columnNames() const {
     std::vector<std::string> out;
@@ -78,7 +78,7 @@ void RecordSourceRows::reportOnce(const fu::db::EngineError& e) {
     // once, after the paint, and the grid shows empty rows.
     if (failed_ || !control_) return;
     failed_ = true;
-    QPointer<DataControl> c = control_;
+    QPointer<DataSource> c = control_;
     QTimer::singleShot(0, c, [c, e] {
         if (c) c->reportError(e);
     });

@@ -11,7 +11,7 @@
 
 namespace fu::forms {
 
-class DataControl;
+class DataSource;
 
 // The rows of a data control's record source for grids and lists: the keys are read
 // when the source runs, the rows by key a page at a time when a grid first shows
@@ -22,7 +22,7 @@ class DataControl;
 // binary values (a photograph) never: no grid or list shows them.
 class RecordSourceRows : public RowSource {
 public:
-    explicit RecordSourceRows(DataControl* control);
+    explicit RecordSourceRows(DataSource* control);
 
     std::vector<std::string> columnNames() const override;
     std::vector<std::string> qualifiedNames() const override;
@@ -44,7 +44,7 @@ protected:
 
 private:
     void reportOnce(const fu::db::EngineError& e);
-    QPointer<DataControl> control_;
+    QPointer<DataSource> control_;
     std::string sql_;
     fu::db::Cursor cursor_;
     bool open_ = false;

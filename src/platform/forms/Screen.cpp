@@ -12,8 +12,6 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/forms/Form.h"
-
 namespace fu::forms::Screen {
 namespace {
 
@@ -121,7 +119,5 @@ void placeByFrame(QWidget& window, std::function<void()> place) {
     if (!watcher) watcher = new FramePlacement(window);
     watcher->setPlace(std::move(place));
 }
-
-void placeTopLeft(Form& form) { form.Move(toTwipsX(workArea().left()), toTwipsY(workArea().top())); }
 
 }  // namespace fu::forms::Screen

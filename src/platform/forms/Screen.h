@@ -8,8 +8,6 @@ class QWidget;
 
 namespace fu::forms {
 
-class Form;
-
 // Window coordinates of the program are twips: 1440 to the inch at the screen's
 // logical resolution (15 per pixel at 96 dots per inch).
 namespace Screen {
@@ -38,8 +36,6 @@ void placeBottomRight(QWidget& window);
 // the frame is known, the whole window sits where place puts it. A later call replaces
 // the place of an earlier one.
 void placeByFrame(QWidget& window, std::function<void()> place);
-// The window's top-left corner on the work area's.
-void placeTopLeft(Form& form);
 
 }  // namespace Screen
 }  // namespace fu::forms

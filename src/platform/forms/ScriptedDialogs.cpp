@@ -1,7 +1,5 @@
 #include "platform/forms/ScriptedDialogs.h"
 
-#include "platform/forms/Services.h"
-
 namespace fu::forms {
 namespace {
 

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "platform/forms/Constants.h"
-#include "platform/system/DateTime.h"
+// The waits on window events come with the program's other services: the windows' code
+// uses them together. They lie below the windows, which wait on them too.
+#include "platform/forms/WindowEvents.h"
 
 namespace fu::forms {
-
-// The program's title: the default title of every message and input box.
-void setProgramTitle(const std::string& title);
-std::string programTitle();
 
 // The screen's one mouse pointer. Code sets it and sets it back; it is a value, not
 // a stack, so setting the hourglass twice and the default once leaves the default.
@@ -54,25 +52,6 @@ public:
     BackgroundWaitScope& operator=(const BackgroundWaitScope&) = delete;
 };
 int backgroundWaits();
-
-// Lets pending window messages run.
-void DoEvents();
-// Lets pending window events other than keys and clicks run (for up to maxMilliseconds
-// when given); what the user types meanwhile waits for the program (TypeAhead.h), also
-// what had waited already.
-void ProcessWindowEvents(int maxMilliseconds = 0);
-// Lets window events other than keys and clicks run, sleeping until each comes, until
-// `done` says so: the program's wait for an answer that comes as an event (work beside the
-// event loop answering, BesideLoop.h), with no look at a clock meanwhile. The windows go on
-// painting; what the user types waits for the program (TypeAhead.h).
-void WaitForWindowEvents(const std::function<bool()>& done);
-// Pauses through the installed clock of the system layer (tests never really sleep),
-// after letting pending window events other than keys and clicks run and painting every
-// window whole, so the pause leaves no part of the screen unpainted (what a box that just
-// closed uncovered).
-void Sleep(int milliseconds);
-// Now, through the same clock.
-fu::sys::DateTime Now();
 
 // The warning sound of a refused key; counted so tests can see it.
 void Beep();

@@ -13,33 +13,11 @@
 namespace fu::print {
 
 using formula::isBlank;
+using formula::Node;
 using formula::Tok;
 using formula::Token;
 using formula::tokenize;
 using fu::db::Variant;
-
-std::string describeType(ValueType type) {
-    switch (type) {
-        case ValueType::Boolean:
-            return "a true/false value";
-        case ValueType::Number:
-            return "a number";
-        case ValueType::Currency:
-            return "a currency amount";
-        case ValueType::Date:
-            return "a date";
-        case ValueType::Text:
-            return "a text";
-        case ValueType::Other:
-            return "a picture or binary value";
-    }
-    return "a value";
-}
-
-FormulaError::FormulaError(std::string message, std::size_t position)
-    : message_(std::move(message)),
-      position_(position),
-      text_("The formula has an error at character " + std::to_string(position) + ": " + message_ + ".") {}
 
 std::string quoteFormulaText(const std::string& text) {
     std::string out = "\"";
@@ -55,8 +33,7 @@ std::string quoteFormulaText(const std::string& text) {
 
 namespace {
 
-using Node = Formula::Node;
-using Op = Formula::Node::Op;
+using Op = Node::Op;
 
 bool isNumeric(ValueType t) { return t == ValueType::Number || t == ValueType::Currency; }
 

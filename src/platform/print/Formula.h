@@ -17,7 +17,6 @@
 // three-valued logic. Text compares without regard to case; dates compare on their
 // date part.
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,13 +24,11 @@
 #include <vector>
 
 #include "platform/db/Variant.h"
+#include "platform/print/FormulaError.h"
+#include "platform/print/ValueType.h"
 #include "platform/system/DateTime.h"
 
 namespace fu::print {
-
-enum class ValueType { Boolean, Number, Currency, Date, Text, Other };
-
-std::string describeType(ValueType type);
 
 // Limits that keep a formula from costing without bound.
 inline constexpr std::size_t kMaxFormulaLength = 65536;
@@ -93,24 +90,12 @@ struct DateBound {
     std::vector<bool> parts;  // by part: the parts that set it
 };
 
-// A refused formula: the text says what is wrong and where (1-based character).
-class FormulaError : public std::exception {
-public:
-    FormulaError(std::string message, std::size_t position);
-    const char* what() const noexcept override { return text_.c_str(); }
-    const std::string& message() const { return message_; }
-    std::size_t position() const { return position_; }
-
-private:
-    std::string message_;
-    std::size_t position_;
-    std::string text_;
-};
+namespace formula {
+struct Node;
+}
 
 class Formula {
 public:
-    struct Node;
-
     // Parses and checks a formula; throws FormulaError. An empty or blank text gives
     // an empty formula (isEmpty()).
     static Formula parse(const std::string& text, const FormulaScope& scope);
@@ -162,8 +147,8 @@ public:
     void markFields(std::vector<bool>& used) const;
 
 private:
-    std::unique_ptr<Node> root_;
-    std::vector<const Node*> parts_;  // the parts joined by AND at the top
+    std::unique_ptr<formula::Node> root_;
+    std::vector<const formula::Node*> parts_;  // the parts joined by AND at the top
     ValueType type_ = ValueType::Boolean;
     bool usesRow_ = false;
     std::string text_;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/db/Variant.h"
-#include "platform/print/Formula.h"
 #include "platform/print/FormulaTokens.h"
+#include "platform/print/ValueType.h"
 
-namespace fu::print {
+namespace fu::print::formula {
 
-struct Formula::Node {
+struct Node {
     enum class Op {
         Constant,
         Field,
@@ -28,20 +28,16 @@ struct Formula::Node {
         Concat
     };
     Op op = Op::Constant;
-    formula::Tok compare = formula::Tok::Eq;  // for Compare
+    Tok compare = Tok::Eq;  // for Compare
     ValueType type = ValueType::Boolean;
     fu::db::Variant constant;
     int index = -1;  // column or formula index
     std::unique_ptr<Node> left, right;
 };
 
-namespace formula {
-
 // The parts of a condition joined by AND at its top, in order.
-void conjuncts(const Formula::Node& n, std::vector<const Formula::Node*>& out);
+void conjuncts(const Node& n, std::vector<const Node*>& out);
 // Marks the row positions a node reads itself; `formulas` is set when it names a formula field.
-void collectFields(const Formula::Node& n, std::vector<bool>& used, bool& formulas);
+void collectFields(const Node& n, std::vector<bool>& used, bool& formulas);
 
-}  // namespace formula
-
-}  // namespace fu::print
+}  // namespace fu::print::formula

@@ -9,17 +9,19 @@
 // translation is exact where it holds on no other rows.
 #include <algorithm>
 
+#include "platform/print/Formula.h"
 #include "platform/print/FormulaNode.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::print {
 
+using formula::Node;
+
 namespace {
 
 using formula::Tok;
 using fu::db::Variant;
-using Node = Formula::Node;
-using Op = Formula::Node::Op;
+using Op = Node::Op;
 
 // The most texts one comparison of text may name: a text that folds in more ways than
 // this is left to the per-row test.

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/print/Formula.h"
+#include "platform/print/FormulaError.h"
 #include "platform/system/NumberRead.h"
 
 namespace fu::print::formula {

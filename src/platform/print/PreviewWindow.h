@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintEngineRecords.h"
 #include "platform/print/ReportLayout.h"
 
 class QLabel;

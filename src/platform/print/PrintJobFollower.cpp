@@ -7,7 +7,6 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/LateNotices.h"
-#include "platform/print/PrintQueue.h"
 #include "platform/print/PrintSystemCalls.h"
 #include "platform/print/PrintSystemWords.h"
 #include "platform/system/BesideLoop.h"

@@ -30,4 +30,8 @@ void followPrintJob(const std::string& printer, const std::string& title, const 
 // How long a job may wait behind a stopped printer before the user is told.
 inline constexpr int kBehindStoppedPrinterNoticeSeconds = 10;
 
+// How many jobs taken by the print system are being followed now, until their end has
+// been told.
+int printJobsFollowed();
+
 }  // namespace fu::print

@@ -46,8 +46,4 @@ bool printThroughPdf(const PrintSettings& settings, const std::string& title,
                      const std::function<bool(const std::string& pdfFile, std::string& error)>& write,
                      std::string& error);
 
-// How many jobs taken by the print system are being followed now, until their end has
-// been told.
-int printJobsFollowed();
-
 }  // namespace fu::print

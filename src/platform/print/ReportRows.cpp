@@ -15,7 +15,7 @@
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
-#include "platform/print/ReportJob.h"
+#include "platform/print/ReportRun.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::print {

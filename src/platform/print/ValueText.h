@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/db/Variant.h"
-#include "platform/print/Formula.h"
+#include "platform/print/ValueType.h"
 
 namespace fu::print {
 

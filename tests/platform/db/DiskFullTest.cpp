@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "HelperProcess.h"
 #include "SmallFileSystem.h"
+#include "platform/db/LockFilePath.h"
 
 namespace fu::db::test {
 namespace {

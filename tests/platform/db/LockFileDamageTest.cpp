@@ -19,6 +19,7 @@
 #include "EngineFixture.h"
 #include "HelperProcess.h"
 #include "platform/db/EngineFiles.h"
+#include "platform/db/LockFilePath.h"
 
 namespace fu::db::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "EngineFixture.h"
 #include "HelperProcess.h"
 #include "platform/db/LockFile.h"
+#include "platform/db/LockFilePath.h"
 #include "platform/system/FileNames.h"
 
 namespace fu::db::test {

@@ -13,6 +13,7 @@
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "platform/db/LockFilePath.h"
 
 namespace fu::db::test {
 namespace {

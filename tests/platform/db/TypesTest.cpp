@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/StoredDate.h"
 
 namespace fu::db::test {
 namespace {

@@ -280,7 +280,7 @@ TEST_F(Services, TwipsAndPlacementInTheWorkArea) {
     f.Move(3000, 3000, 4500, 3000);
     EXPECT_EQ(f.width(), 300);
     EXPECT_EQ(f.Height(), 3000);
-    Screen::placeTopLeft(f);
+    f.placeTopLeft();
     EXPECT_EQ(f.Left(), Screen::toTwipsX(wa.left()));
     f.setWindowState(StateMaximized);
     EXPECT_EQ(f.WindowState(), StateMaximized);

@@ -25,6 +25,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/print/PrintEngineErrors.h"
+#include "platform/print/PrintJobFollower.h"
 #include "platform/print/PrintQueue.h"
 #include "platform/print/PrinterDialogs.h"
 #include "platform/print/ReportPrinters.h"

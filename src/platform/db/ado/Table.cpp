@@ -2,7 +2,6 @@
 
 #include "platform/db/Session.h"
 #include "platform/db/ado/AdoError.h"
-#include "platform/db/ado/Catalog.h"
 #include "platform/db/ado/Connection.h"
 #include "platform/system/TextCase.h"
 

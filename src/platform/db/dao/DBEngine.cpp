@@ -8,15 +8,6 @@
 
 namespace fu::dao {
 
-std::string formatForOptions(int options, const std::string& fallback) {
-    if (options & dbVersion40) return "4.0";
-    if (options & dbVersion30) return "3.0";
-    if (options & dbVersion20) return "2.0";
-    if (options & dbVersion11) return "1.1";
-    if (options & dbVersion10) return "1.0";
-    return fallback;
-}
-
 DBEngineObject& DBEngine() {
     static DBEngineObject engine;
     return engine;
@@ -24,7 +15,8 @@ DBEngineObject& DBEngine() {
 
 std::shared_ptr<Workspace> DBEngineObject::Workspaces(int index) {
     if (!default_ || !default_->isOpen()) {
-        default_ = std::make_shared<Workspace>("#Default Workspace#", "admin");
+        default_ =
+            std::make_shared<Workspace>("#Default Workspace#", "admin", [this](const Workspace* ws) { forget(ws); });
         workspaces_.insert(workspaces_.begin(), default_);
     }
     const auto list = live();
@@ -56,7 +48,7 @@ std::shared_ptr<Workspace> DBEngineObject::CreateWorkspace(const std::string& na
         }
     }
     // The password of the engine's one account is empty; it is neither kept nor shown.
-    auto ws = std::make_shared<Workspace>(name, user);
+    auto ws = std::make_shared<Workspace>(name, user, [this](const Workspace* closed) { forget(closed); });
     workspaces_.push_back(ws);
     return ws;
 }

@@ -11,10 +11,6 @@ namespace fu::dao {
 class Database;
 class Workspace;
 
-// The format version text a CreateDatabase/CompactDatabase option asks for
-// (dbVersion30 -> "3.0" ...); `fallback` when the options name none.
-std::string formatForOptions(int options, const std::string& fallback);
-
 // The program's one DAO engine object.
 class DBEngineObject {
 public:
@@ -46,10 +42,9 @@ public:
     std::shared_ptr<Database> OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false,
                                            const std::string& connect = "");
 
-    // Layer use: a workspace that closed leaves the list.
-    void forget(const Workspace* ws);
-
 private:
+    // A workspace that closed leaves the list.
+    void forget(const Workspace* ws);
     std::shared_ptr<Workspace> default_;
     // The default workspace, then those made by CreateWorkspace while they live.
     std::vector<std::weak_ptr<Workspace>> workspaces_;

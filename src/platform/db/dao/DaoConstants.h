@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace fu::dao {
 
 // Recordset types of OpenRecordset.
@@ -53,6 +55,17 @@ inline constexpr int dbVersion11 = 8;
 inline constexpr int dbVersion20 = 16;
 inline constexpr int dbVersion30 = 32;
 inline constexpr int dbVersion40 = 64;
+
+// The format version text the options ask for (dbVersion30 -> "3.0" ...); `fallback`
+// when they name none.
+inline std::string formatForOptions(int options, const std::string& fallback) {
+    if (options & dbVersion40) return "4.0";
+    if (options & dbVersion30) return "3.0";
+    if (options & dbVersion20) return "2.0";
+    if (options & dbVersion11) return "1.1";
+    if (options & dbVersion10) return "1.0";
+    return fallback;
+}
 
 // EditMode.
 inline constexpr int dbEditNone = 0;

@@ -23,9 +23,18 @@ bool isBareName(const std::string& source, std::string& name) {
     name = s;
     return !name.empty();
 }
+
+// The session of the database `weak` points to, while that database lives.
+std::function<fu::db::Session&()> sessionWhileAlive(std::weak_ptr<Database> weak) {
+    return [weak]() -> fu::db::Session& {
+        auto d = weak.lock();
+        if (!d) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
+        return d->session();
+    };
+}
 }  // namespace
 
-Database::Database(std::unique_ptr<fu::db::Session> s) : session_(std::move(s)), name_(session_->path()) {}
+Database::Database(std::unique_ptr<fu::db::Session> s) : session_(std::move(s)), name_(session_.session().path()) {}
 
 Database::~Database() {
     try {
@@ -39,17 +48,11 @@ std::shared_ptr<Database> Database::open(const std::string& path, const fu::db::
     return std::shared_ptr<Database>(new Database(fu::db::Session::open(path, options)));
 }
 
-fu::db::Session& Database::session() {
-    if (!session_ || !session_->isOpen()) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
-    return *session_;
-}
+fu::db::Session& Database::session() { return session_.session(); }
 
-const fu::db::Session& Database::session() const {
-    if (!session_ || !session_->isOpen()) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
-    return *session_;
-}
+const fu::db::Session& Database::session() const { return session_.session(); }
 
-bool Database::isOpen() const { return session_ && session_->isOpen(); }
+bool Database::isOpen() const { return session_.isOpen(); }
 
 std::string Database::Version() const { return session().formatVersion(); }
 
@@ -62,7 +65,7 @@ Collection<TableDef>& Database::TableDefs() {
         auto known = tableDefs_.find(name);
         if (!known || known->Name() != name) {
             known = std::make_shared<TableDef>(name);
-            known->bindStored(shared_from_this());
+            known->bindStored(shared_from_this(), sessionWhileAlive(weak_from_this()));
         }
         list.push_back(known);
     }
@@ -75,7 +78,7 @@ Collection<TableDef>& Database::TableDefs() {
                 auto db = weak.lock();
                 if (!db) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
                 db->session().createTable(td->toTable());
-                td->bindStored(db);
+                td->bindStored(db, sessionWhileAlive(db));
             },
             [weak](const std::shared_ptr<TableDef>& td) {
                 auto db = weak.lock();
@@ -127,13 +130,16 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const std::string& source, in
     int kind = type;
     if (kind == 0) kind = storedTable ? dbOpenTable : dbOpenDynaset;
     if (kind == dbOpenTable && !storedTable) fu::db::raise(fu::db::ErrorCode::OperationNotSupported);
+    // The recordset reaches this database's session only, and keeps the whole database
+    // (and so its workspace) open while it lives.
+    const std::shared_ptr<DatabaseSession> shared(shared_from_this(), &session_);
     std::shared_ptr<Recordset> rs;
     if (kind == dbOpenTable) {
-        rs = Recordset::openTable(shared_from_this(), table, options);
+        rs = Recordset::openTable(shared, table, options);
     } else if (bare) {
-        rs = Recordset::openQuery(shared_from_this(), "SELECT * FROM [" + table + "]", {}, kind, options);
+        rs = Recordset::openQuery(shared, "SELECT * FROM [" + table + "]", {}, kind, options);
     } else {
-        rs = Recordset::openQuery(shared_from_this(), source, params, kind, options);
+        rs = Recordset::openQuery(shared, source, params, kind, options);
     }
     std::erase_if(recordsets_, [](const auto& w) { return w.expired(); });
     recordsets_.push_back(rs);
@@ -146,27 +152,12 @@ void Database::Execute(const std::string& sql, int /*options*/, const std::vecto
     recordsAffected_ = session().execute(sql, params);
 }
 
-void Database::holdRow(const std::string& table, std::int64_t key) {
-    session().lockRow(table, key);
-    ++rowHolds_[{table, key}];
-}
-
-void Database::releaseRow(const std::string& table, std::int64_t key) {
-    auto it = rowHolds_.find({table, key});
-    if (it == rowHolds_.end()) return;
-    if (--it->second > 0) return;
-    rowHolds_.erase(it);
-    session().unlockRow(table, key);
-}
-
 void Database::Close() {
-    if (!session_) return;
     for (const auto& w : recordsets_) {
         if (auto rs = w.lock()) rs->Close();
     }
     recordsets_.clear();
-    rowHolds_.clear();
-    session_->close();
+    session_.close();
 }
 
 }  // namespace fu::dao

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Variant.h"
 #include "platform/db/dao/Collection.h"
+#include "platform/db/dao/DatabaseSession.h"
 #include "platform/db/dao/Relation.h"
 #include "platform/db/dao/TableDef.h"
 
@@ -55,18 +54,13 @@ public:
     // Layer use: a database keeps the workspace it was opened in alive.
     void setWorkspace(std::shared_ptr<Workspace> ws) { workspace_ = std::move(ws); }
 
-    // Layer use: a row's edit lock, counted per recordset of this database, so one
-    // recordset ending its edit does not free a row another one is still editing.
-    void holdRow(const std::string& table, std::int64_t key);
-    void releaseRow(const std::string& table, std::int64_t key);
-
     // Layer use: the engine session (ObjectClosed after Close).
     fu::db::Session& session();
     const fu::db::Session& session() const;
 
 private:
     explicit Database(std::unique_ptr<fu::db::Session> s);
-    std::unique_ptr<fu::db::Session> session_;
+    DatabaseSession session_;
     std::string name_;
     long recordsAffected_ = 0;
     Collection<TableDef> tableDefs_;
@@ -74,7 +68,6 @@ private:
     bool hooked_ = false;
     std::vector<std::weak_ptr<Recordset>> recordsets_;
     std::shared_ptr<Workspace> workspace_;
-    std::map<std::pair<std::string, std::int64_t>, int> rowHolds_;
 };
 
 }  // namespace fu::dao

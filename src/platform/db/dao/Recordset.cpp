@@ -8,7 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/dao/DaoError.h"
-#include "platform/db/dao/Database.h"
+#include "platform/db/dao/DatabaseSession.h"
 #include "platform/system/NumberRead.h"
 
 namespace fu::dao {
@@ -33,7 +33,8 @@ const std::string& RecordsetField::SourceTable() const { return rs_->column(inde
 
 // --- Recordset
 
-Recordset::Recordset(std::shared_ptr<Database> db, int type, int options) : db_(db), type_(type), options_(options) {
+Recordset::Recordset(std::shared_ptr<DatabaseSession> db, int type, int options)
+    : db_(db), type_(type), options_(options) {
     readOnly_ = (options & dbReadOnly) != 0 || db->session().readOnly();
 }
 
@@ -45,7 +46,7 @@ Recordset::~Recordset() {
     }
 }
 
-std::shared_ptr<Recordset> Recordset::openTable(const std::shared_ptr<Database>& db, const std::string& table,
+std::shared_ptr<Recordset> Recordset::openTable(const std::shared_ptr<DatabaseSession>& db, const std::string& table,
                                                 int options) {
     std::shared_ptr<Recordset> rs(new Recordset(db, dbOpenTable, options));
     rs->cursor_ = db->session().openTable(table, "");
@@ -54,7 +55,7 @@ std::shared_ptr<Recordset> Recordset::openTable(const std::shared_ptr<Database>&
     return rs;
 }
 
-std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<Database>& db, const std::string& sql,
+std::shared_ptr<Recordset> Recordset::openQuery(const std::shared_ptr<DatabaseSession>& db, const std::string& sql,
                                                 const std::vector<fu::db::Variant>& params, int type, int options) {
     const bool snapshot = type == dbOpenSnapshot || type == dbOpenForwardOnly;
     std::shared_ptr<Recordset> rs(new Recordset(db, type, options));

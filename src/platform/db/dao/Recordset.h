@@ -16,7 +16,7 @@ class Session;
 
 namespace fu::dao {
 
-class Database;
+class DatabaseSession;
 class Recordset;
 
 // One field of a recordset's current row: read its Value, or assign one during
@@ -57,9 +57,9 @@ private:
 class Recordset {
 public:
     // Layer use (Database::OpenRecordset).
-    static std::shared_ptr<Recordset> openTable(const std::shared_ptr<Database>& db, const std::string& table,
+    static std::shared_ptr<Recordset> openTable(const std::shared_ptr<DatabaseSession>& db, const std::string& table,
                                                 int options);
-    static std::shared_ptr<Recordset> openQuery(const std::shared_ptr<Database>& db, const std::string& sql,
+    static std::shared_ptr<Recordset> openQuery(const std::shared_ptr<DatabaseSession>& db, const std::string& sql,
                                                 const std::vector<fu::db::Variant>& params, int type, int options);
     ~Recordset();
     Recordset(const Recordset&) = delete;
@@ -128,7 +128,7 @@ public:
     void setFieldValue(int index, const fu::db::Variant& v);
 
 private:
-    Recordset(std::shared_ptr<Database> db, int type, int options);
+    Recordset(std::shared_ptr<DatabaseSession> db, int type, int options);
     fu::db::Session& session();
     void checkOpen() const;
     void requireCurrent();
@@ -141,8 +141,9 @@ private:
     int indexOf(const std::string& name) const;
     bool keyed() const;
 
-    // A recordset keeps its database (and so its workspace) open while it lives.
-    std::shared_ptr<Database> db_;
+    // The session of its database; the pointer keeps the database (and so its workspace)
+    // open while the recordset lives.
+    std::shared_ptr<DatabaseSession> db_;
     int type_;
     int options_;
     bool readOnly_ = false;

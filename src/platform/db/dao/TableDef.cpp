@@ -1,7 +1,6 @@
 #include "platform/db/dao/TableDef.h"
 
 #include "platform/db/Session.h"
-#include "platform/db/dao/Database.h"
 
 namespace fu::dao {
 
@@ -19,9 +18,9 @@ fu::db::TableDef TableDef::toTable() const {
     return t;
 }
 
-void TableDef::bindStored(const std::shared_ptr<Database>& db) {
+void TableDef::bindStored(const std::shared_ptr<Database>& db, std::function<fu::db::Session&()> session) {
     db_ = db;
-    auto& s = db->session();
+    auto& s = session();
     std::vector<std::shared_ptr<Field>> fields;
     for (const auto& c : s.columns(name_)) fields.push_back(std::make_shared<Field>(Field::fromColumn(c)));
     fields_.assign(std::move(fields));
@@ -29,12 +28,7 @@ void TableDef::bindStored(const std::shared_ptr<Database>& db) {
     for (const auto& d : s.indexes(name_)) indexes.push_back(Index::fromIndex(d));
     indexes_.assign(std::move(indexes));
 
-    std::weak_ptr<Database> weak = db;
-    auto live = [weak]() -> fu::db::Session& {
-        auto d = weak.lock();
-        if (!d) fu::db::raise(fu::db::ErrorCode::ObjectClosed);
-        return d->session();
-    };
+    auto live = std::move(session);
     const std::string table = name_;
     fields_.setHooks([live, table](const std::shared_ptr<Field>& f) { live().addColumn(table, f->toColumn()); },
                      [live, table](const std::shared_ptr<Field>& f) { live().dropColumn(table, f->Name()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,10 @@
 #include "platform/db/dao/DaoConstants.h"
 #include "platform/db/dao/Field.h"
 #include "platform/db/dao/Index.h"
+
+namespace fu::db {
+class Session;
+}
 
 namespace fu::dao {
 
@@ -32,9 +37,10 @@ public:
     std::shared_ptr<Field> CreateField(const std::string& name = "", int type = dbText, long size = 0) const;
     std::shared_ptr<Index> CreateIndex(const std::string& name = "") const;
 
-    // Layer use: the plan as the engine takes it; binding to the stored table.
+    // Layer use: the plan as the engine takes it; binding to the stored table of `db`,
+    // whose session `session` gives while the database lives (ObjectClosed after).
     fu::db::TableDef toTable() const;
-    void bindStored(const std::shared_ptr<Database>& db);
+    void bindStored(const std::shared_ptr<Database>& db, std::function<fu::db::Session&()> session);
     bool stored() const { return !db_.expired(); }
 
 private:

@@ -2,12 +2,13 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
-#include "platform/db/dao/DBEngine.h"
+#include "platform/db/dao/DaoConstants.h"
 #include "platform/db/dao/Database.h"
 
 namespace fu::dao {
 
-Workspace::Workspace(std::string name, std::string user) : name_(std::move(name)), user_(std::move(user)) {}
+Workspace::Workspace(std::string name, std::string user, std::function<void(const Workspace*)> closed)
+    : name_(std::move(name)), user_(std::move(user)), closed_(std::move(closed)) {}
 
 Workspace::~Workspace() {
     try {
@@ -91,7 +92,7 @@ void Workspace::closeDatabases() {
 void Workspace::Close() {
     if (!open_) return;
     closeDatabases();
-    DBEngine().forget(this);
+    if (closed_) closed_(this);
 }
 
 }  // namespace fu::dao

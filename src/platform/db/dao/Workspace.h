@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@ class Database;
 // BeginTrans/CommitTrans/Rollback cover every database open in it.
 class Workspace : public std::enable_shared_from_this<Workspace> {
 public:
-    Workspace(std::string name, std::string user);
+    // `closed` is told when Close ends the workspace (the engine's list of workspaces drops
+    // it then).
+    Workspace(std::string name, std::string user, std::function<void(const Workspace*)> closed = {});
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -46,6 +49,7 @@ private:
     std::string user_;
     bool open_ = true;
     std::vector<std::weak_ptr<Database>> databases_;
+    std::function<void(const Workspace*)> closed_;
 };
 
 }  // namespace fu::dao

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/db/sql/JetFunctionTable.h"
-#include "platform/db/sql/JetSql.h"
 #include "platform/db/sql/JetSqlErrors.h"
 #include "platform/db/sql/JetTokens.h"
+#include "platform/db/sql/JetTranslation.h"
 #include "platform/system/TextCase.h"
 
 namespace fu::db::sql::translator {
