@@ -49,6 +49,9 @@ Form::Form(const std::string& name) : QMainWindow(nullptr), name_(name), client_
 }
 
 Form::~Form() {
+    // The base destructors still move the focus away from the window's controls; the
+    // connection would only go with the QObject part, after this window's own parts have.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     leaveModalLoop();
     Forms::forget(this);
 }
