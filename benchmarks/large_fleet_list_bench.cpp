@@ -48,7 +48,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/system/Heap.h"
 #include "shared/GenericADO.h"
 #include "shared/TollbrakenGlobals.h"

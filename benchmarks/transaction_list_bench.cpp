@@ -23,7 +23,7 @@
 #include "ledger/frmTransactionList.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shared/TollbrakenGlobals.h"
 
 namespace {

@@ -103,7 +103,7 @@ touch "$work/circle-edges"
 
 # The listed circles, their modules sorted the same way.
 if [ -f "$known" ]; then
-  grep -v '^[[:space:]]*\(#\|$\)' "$known" | while read -r line; do
+  { grep -v '^[[:space:]]*\(#\|$\)' "$known" || true; } | while read -r line; do
     tr -s ' \t' '\n' <<< "$line" | grep -v '^$' | LC_ALL=C sort | paste -sd' '
   done | LC_ALL=C sort > "$work/known"
 else

@@ -7,7 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileOperationDialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 #include "platform/system/Drives.h"
 #include "platform/system/Heap.h"

@@ -2,7 +2,7 @@
 
 #include "assets/frmInventoryList.h"
 #include "assets/frmInventoryMaint.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 
 namespace Assets {
 

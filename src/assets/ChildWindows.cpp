@@ -5,7 +5,7 @@
 #include "assets/frmOdometerList.h"
 #include "assets/frmOdometerMaint.h"
 #include "assets/frmSchedMaintAsset.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 
 namespace Assets {
 

@@ -14,7 +14,7 @@
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Services.h"

@@ -3,7 +3,7 @@
 #include "ledger/frmFiscalYearSetup.h"
 #include "ledger/frmPeriodsList.h"
 #include "ledger/frmPeriodsMaint.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 
 namespace Ledger {
 

@@ -8,7 +8,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Services.h"
 #include "platform/system/NumberRead.h"

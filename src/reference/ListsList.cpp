@@ -4,7 +4,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Layout.h"
 #include "reference/ListsMaint.h"
 #include "shared/GenericADO.h"

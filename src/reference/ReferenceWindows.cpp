@@ -1,6 +1,6 @@
 #include "reference/ReferenceWindows.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/ListEntryDetail.h"
 #include "reference/ListsList.h"
 #include "reference/ListsMaint.h"

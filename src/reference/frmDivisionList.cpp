@@ -2,7 +2,7 @@
 
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/frmDivisionMaint.h"
 #include "shared/GenericTools.h"
 

@@ -1,7 +1,7 @@
 #include "reference/frmFuelTypesList.h"
 
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/frmFuelTypeMaint.h"
 
 using namespace fu::forms;

@@ -1,7 +1,7 @@
 #include "reference/frmPriceLogList.h"
 
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/frmFuelPriceLogMaint.h"
 
 using namespace fu::forms;

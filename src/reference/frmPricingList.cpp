@@ -1,6 +1,6 @@
 #include "reference/frmPricingList.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/frmPricingMaint.h"
 
 using namespace fu::forms;

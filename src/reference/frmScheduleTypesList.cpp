@@ -2,7 +2,7 @@
 
 #include "platform/db/dao/Dao.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reference/frmScheduleTypeMaint.h"
 #include "shared/GenericDAO.h"
 #include "shared/GenericTools.h"

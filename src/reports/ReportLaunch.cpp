@@ -1,6 +1,6 @@
 #include "reports/ReportLaunch.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reports/ReportForm.h"
 #include "reports/ReportRequest.h"
 

@@ -1,6 +1,6 @@
 #include "reports/ReportWindows.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "reports/ReportForm.h"
 #include "reports/ReportLaunchers.h"
 #include "reports/frmCriteriaList.h"

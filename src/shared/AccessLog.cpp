@@ -9,7 +9,6 @@
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RuntimeError.h"

@@ -46,7 +46,7 @@ int CheckRecordLock(fu::ado::Field Fld, bool ShowMessage, fu::ado::Connection& C
 
 void ShowUserRoster(fu::ado::Connection& Conn) {
     if (!TollbrakenGlobals::IsAccessDB) return;
-    auto roster = Conn.OpenSchema(fu::ado::adSchemaProviderSpecific, {}, fu::ado::JET_SCHEMA_USERROSTER);
+    auto roster = fu::ado::OpenSchema(Conn, fu::ado::adSchemaProviderSpecific, {}, fu::ado::JET_SCHEMA_USERROSTER);
     std::vector<std::string> names;
     for (; !roster->Eof(); roster->MoveNext()) {
         const auto connected = roster->Fields("CONNECTED").Value();

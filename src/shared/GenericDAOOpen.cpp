@@ -3,7 +3,7 @@
 #include "platform/db/dao/Database.h"
 #include "platform/db/dao/Workspace.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/ProgramFolder.h"

@@ -6,7 +6,6 @@
 
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 
 namespace GenericTools {

@@ -6,7 +6,6 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/Services.h"

@@ -1,6 +1,6 @@
 #include "shared/SharedHooks.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 
 namespace SharedHooks {
 namespace {

@@ -5,7 +5,6 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileNames.h"
 #include "platform/system/ProgramFolder.h"

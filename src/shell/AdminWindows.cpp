@@ -1,6 +1,6 @@
 #include "shell/AdminWindows.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shell/UserList.h"
 #include "shell/UserMaint.h"
 #include "shell/WorkstationList.h"

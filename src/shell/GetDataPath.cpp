@@ -15,7 +15,7 @@
 #include "platform/forms/DirList.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"

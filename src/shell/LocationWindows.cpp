@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/db/ado/SqlServerProvider.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shared/SharedHooks.h"
 #include "shell/GetDataPath.h"
 #include "shell/frmGetSQLInfo.h"

@@ -1,6 +1,6 @@
 #include "shell/ShellWindows.h"
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shell/Startup.h"
 #include "shell/TechSupport.h"
 #include "shell/frmMessage.h"

@@ -10,7 +10,7 @@
 #include "platform/db/dao/Recordset.h"
 #include "platform/db/dao/Workspace.h"
 #include "platform/forms/CommandButton.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
 #include "platform/forms/Screen.h"

@@ -4,7 +4,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericTools.h"
 #include "shared/GenericToolsGrid.h"

@@ -6,7 +6,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"
 #include "platform/forms/Services.h"

@@ -3,7 +3,7 @@
 #include "platform/db/ado/Ado.h"
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/DataGrid.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shared/GenericADO.h"
 #include "shared/GenericToolsGrid.h"
 #include "shared/TollbrakenGlobals.h"

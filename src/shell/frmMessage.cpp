@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Layout.h"

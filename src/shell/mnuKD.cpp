@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/Screen.h"

@@ -14,7 +14,6 @@
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "shared/DetailFormBase.h"
 
 namespace app_test {

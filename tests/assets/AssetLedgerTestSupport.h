@@ -9,7 +9,7 @@
 #include "assets/frmInventoryMaint.h"
 #include "ledger/LedgerWindows.h"
 #include "platform/forms/DataGrid.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "shared/GenericToolsOpeners.h"
 
 namespace asset_child_test {

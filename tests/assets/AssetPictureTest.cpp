@@ -17,7 +17,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/DirList.h"
 #include "platform/forms/FileList.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/imaging/Picture.h"
 #include "platform/system/ProgramFolder.h"

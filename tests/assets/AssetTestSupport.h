@@ -11,7 +11,7 @@
 #include "EventLoop.h"
 #include "TestEnvironment.h"
 #include "platform/db/ado/Ado.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 #include "shared/TollbrakenGlobals.h"

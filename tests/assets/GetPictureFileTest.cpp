@@ -15,7 +15,7 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/ImageBox.h"
 #include "platform/forms/OptionButton.h"

@@ -14,7 +14,7 @@
 #include "platform/forms/AdoDataControl.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/DataGrid.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
 
 namespace assets_test {

@@ -16,7 +16,7 @@
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TabControl.h"

@@ -5,7 +5,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/TextBox.h"

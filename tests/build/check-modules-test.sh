@@ -42,24 +42,28 @@ expect "the tree as it is" pass
 
 # Two new modules in a circle, closed by a source of the second that has no header of its
 # own (it belongs to PlantedB by its name).
+plant_circle() {
+  s=$scratch/tree/src/shared
+  printf '#pragma once\n#include "shared/PlantedB.h"\n' > "$s/PlantedA.h"
+  printf '#pragma once\nint plantedB();\n' > "$s/PlantedB.h"
+  printf '#include "shared/PlantedB.h"\nint plantedB() { return 0; }\n' > "$s/PlantedB.cpp"
+  printf '#include "shared/PlantedA.h"\nint plantedWork() { return plantedB(); }\n' > "$s/PlantedBWork.cpp"
+}
 copy
-s=$scratch/tree/src/shared
-printf '#pragma once\n#include "shared/PlantedB.h"\n' > "$s/PlantedA.h"
-printf '#pragma once\nint plantedB();\n' > "$s/PlantedB.h"
-printf '#include "shared/PlantedB.h"\nint plantedB() { return 0; }\n' > "$s/PlantedB.cpp"
-printf '#include "shared/PlantedA.h"\nint plantedWork() { return plantedB(); }\n' > "$s/PlantedBWork.cpp"
+plant_circle
 expect "a planted circle of two modules" fail "not listed" "shared/PlantedA shared/PlantedB" \
   "shared/PlantedA -> shared/PlantedB (src/shared/PlantedA.h:2)" \
   "shared/PlantedB -> shared/PlantedA (src/shared/PlantedBWork.cpp:1)"
 
-# A module that joins a listed circle: the listed line no longer matches, and the grown
-# circle is new.
+# The same circle listed passes; a module that then joins it fails: the listed line no
+# longer matches, and the grown circle is new.
 copy
-a=$scratch/tree/src/platform/db/ado
-printf '#pragma once\n#include "platform/db/ado/Connection.h"\n' > "$a/PlantedRecordsetPart.h"
-printf '#include "platform/db/ado/PlantedRecordsetPart.h"\n' >> "$a/Recordset.cpp"
-expect "a module planted into a listed circle" fail "platform/db/ado/PlantedRecordsetPart" \
-  "no longer in the code as listed"
+plant_circle
+printf 'shared/PlantedB shared/PlantedA\n' >> "$scratch/tree/scripts/module-circles.txt"
+expect "a planted circle that is listed" pass
+printf '#pragma once\n#include "shared/PlantedA.h"\n' > "$s/PlantedC.h"
+printf '#include "shared/PlantedC.h"\n' >> "$s/PlantedB.cpp"
+expect "a module planted into a listed circle" fail "shared/PlantedC" "no longer in the code as listed"
 
 # A line of the list that the code does not bear out.
 copy

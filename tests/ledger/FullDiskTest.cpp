@@ -11,7 +11,7 @@
 #include "platform/db/Engine.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/TextBox.h"
 
 namespace ledger_test {

@@ -4,7 +4,7 @@
 
 #include "ledger/frmTransactionList.h"
 #include "ledger/frmTransactionMaint.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/system/RuntimeError.h"
 
 namespace ledger_test {

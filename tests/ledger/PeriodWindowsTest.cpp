@@ -14,7 +14,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/TextBox.h"
 #include "rules/FiscalPeriods.h"
 

@@ -23,7 +23,7 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/LateNotices.h"
 #include "platform/forms/ProgressBar.h"

@@ -8,7 +8,7 @@
 #include "platform/db/Session.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/TextBox.h"
 #include "rules/Posting.h"

@@ -21,7 +21,7 @@
 #include "TestEnvironment.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/print/DistanceRule.h"

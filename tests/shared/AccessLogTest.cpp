@@ -9,7 +9,7 @@
 #include "HelperProcess.h"
 #include "LoginStateSupport.h"
 #include "SharedTestSupport.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/system/ComputerName.h"
 #include "platform/system/Settings.h"
 #include "shared/AccessLog.h"

@@ -8,7 +8,7 @@
 
 #include "LoginStateSupport.h"
 #include "SharedTestSupport.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Secrets.h"
 #include "platform/system/Settings.h"

@@ -13,7 +13,7 @@
 #include "ProgramWindowTest.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 #include "shared/SharedHooks.h"

@@ -13,7 +13,6 @@
 #include "platform/db/Variant.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"

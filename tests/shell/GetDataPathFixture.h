@@ -16,7 +16,7 @@
 #include "TestEnvironment.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/DriveList.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/system/FileOperationUi.h"

@@ -21,7 +21,7 @@
 #include "platform/db/Cursor.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 #include "platform/system/DateTime.h"

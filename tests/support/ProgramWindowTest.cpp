@@ -5,7 +5,7 @@
 #include "DeliveredFolder.h"
 #include "EventLoop.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 #include "platform/print/DistanceRule.h"
 #include "platform/system/ComputerName.h"

@@ -72,7 +72,6 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileOperationDialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MaskedBox.h"

@@ -4,7 +4,7 @@
 #include "assets/ChildWindows.h"
 #include "ledger/LedgerWindows.h"
 #include "ledger/PeriodWindows.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Screen.h"
 #include "platform/system/HelpViewer.h"
 #include "reference/ReferenceWindows.h"

@@ -14,7 +14,6 @@
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Control.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/MenuItem.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"

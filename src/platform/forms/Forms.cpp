@@ -1,4 +1,4 @@
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 
 #include <QApplication>
 #include <QPointer>

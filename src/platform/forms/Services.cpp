@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 
 namespace fu::forms {
 namespace {

@@ -14,7 +14,6 @@
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/MaskedBox.h"
 #include "platform/forms/MemoryRowSource.h"
 #include "platform/forms/RowSourceModel.h"

@@ -12,7 +12,6 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/forms/Services.h"
 

@@ -17,7 +17,7 @@
 #include "EventLoop.h"
 #include "PrintTestSupport.h"
 #include "PrivateDesktop.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/system/BesideLoop.h"

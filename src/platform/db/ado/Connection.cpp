@@ -2,7 +2,6 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/ado/ConnectionString.h"
-#include "platform/db/ado/Recordset.h"
 #include "platform/db/ado/SqlServerProvider.h"
 #include "platform/system/TextCase.h"
 #include "platform/system/TextTrim.h"
@@ -151,30 +150,6 @@ void Connection::CommitTrans() {
 void Connection::RollbackTrans() {
     auto& s = session();
     guard([&] { s.rollback(); });
-}
-
-std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const std::vector<fu::db::Variant>& /*criteria*/,
-                                                  const std::string& schemaId) {
-    auto& s = session();
-    if (schema != adSchemaProviderSpecific || fu::sys::lowerAscii(schemaId) != JET_SCHEMA_USERROSTER) {
-        fail(AdoError(adErrFeatureNotAvailable, adErrFeatureNotAvailable,
-                      "Object or provider is not capable of performing requested operation."));
-    }
-    const auto roster = guard([&] { return fu::db::userRoster(s.path()); });
-    std::vector<fu::db::ResultColumn> cols(4);
-    cols[0].name = "COMPUTER_NAME";
-    cols[1].name = "LOGIN_NAME";
-    cols[2].name = "CONNECTED";
-    cols[2].type = fu::db::JetType::Boolean;
-    cols[3].name = "SUSPECT_STATE";
-    std::vector<fu::db::Row> rows;
-    for (const auto& e : roster) {
-        // The name then one NUL, as the program's roster trims it off again.
-        rows.push_back({fu::db::Variant(e.computerName + std::string(1, '\0')),
-                        fu::db::Variant(e.loginName + std::string(1, '\0')), fu::db::Variant(e.connected),
-                        e.suspect ? fu::db::Variant(std::string("1")) : fu::db::Variant()});
-    }
-    return Recordset::fromRows(shared_from_this(), std::move(cols), std::move(rows));
 }
 
 }  // namespace fu::ado

@@ -14,7 +14,6 @@
 
 namespace fu::ado {
 
-class Recordset;
 class SqlServerLink;
 
 // An ADO-style connection: one engine session on one file, opened from a connection
@@ -58,12 +57,6 @@ public:
     void RollbackTrans();
 
     fu::ado::Errors& Errors() { return errors_; }
-
-    // The Jet user roster (schema adSchemaProviderSpecific, JET_SCHEMA_USERROSTER):
-    // COMPUTER_NAME (the name followed by one NUL), LOGIN_NAME, CONNECTED,
-    // SUSPECT_STATE, one row per live session on the file.
-    std::shared_ptr<Recordset> OpenSchema(int schema, const std::vector<fu::db::Variant>& criteria = {},
-                                          const std::string& schemaId = "");
 
     // The real path of the open file.
     const std::string& DataSource() const;

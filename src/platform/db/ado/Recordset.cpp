@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
 #include "platform/db/JetType.h"
 #include "platform/db/Session.h"
@@ -57,6 +58,30 @@ std::shared_ptr<Recordset> Recordset::fromRows(std::shared_ptr<Connection> conn,
     rs->open_ = true;
     rs->pos_ = 0;
     return rs;
+}
+
+std::shared_ptr<Recordset> OpenSchema(Connection& connection, int schema,
+                                      const std::vector<fu::db::Variant>& /*criteria*/, const std::string& schemaId) {
+    auto& s = connection.session();
+    if (schema != adSchemaProviderSpecific || fu::sys::lowerAscii(schemaId) != JET_SCHEMA_USERROSTER) {
+        connection.fail(AdoError(adErrFeatureNotAvailable, adErrFeatureNotAvailable,
+                                 "Object or provider is not capable of performing requested operation."));
+    }
+    const auto roster = connection.guard([&] { return fu::db::userRoster(s.path()); });
+    std::vector<fu::db::ResultColumn> cols(4);
+    cols[0].name = "COMPUTER_NAME";
+    cols[1].name = "LOGIN_NAME";
+    cols[2].name = "CONNECTED";
+    cols[2].type = fu::db::JetType::Boolean;
+    cols[3].name = "SUSPECT_STATE";
+    std::vector<fu::db::Row> rows;
+    for (const auto& e : roster) {
+        // The name then one NUL, as the program's roster trims it off again.
+        rows.push_back({fu::db::Variant(e.computerName + std::string(1, '\0')),
+                        fu::db::Variant(e.loginName + std::string(1, '\0')), fu::db::Variant(e.connected),
+                        e.suspect ? fu::db::Variant(std::string("1")) : fu::db::Variant()});
+    }
+    return Recordset::fromRows(connection.shared_from_this(), std::move(cols), std::move(rows));
 }
 
 void Recordset::fail(std::int32_t number, const std::string& description) {

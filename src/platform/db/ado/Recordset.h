@@ -179,4 +179,13 @@ private:
     void checkUnchangedSinceRead(std::int64_t key);
 };
 
+// The Jet user roster of the connection's file (schema adSchemaProviderSpecific,
+// JET_SCHEMA_USERROSTER): COMPUTER_NAME (the name followed by one NUL), LOGIN_NAME,
+// CONNECTED, SUSPECT_STATE, one row per live session on the file. Any other schema is
+// refused as a feature the provider lacks. A recordset names its connection, so the schema
+// rowsets are made here rather than by the connection that has no need of recordsets.
+std::shared_ptr<Recordset> OpenSchema(Connection& connection, int schema,
+                                      const std::vector<fu::db::Variant>& criteria = {},
+                                      const std::string& schemaId = "");
+
 }  // namespace fu::ado

@@ -163,7 +163,7 @@ TEST_F(AdoTest, TheRosterListsOneRowPerLiveSessionWithTheComputerNameAndOneNul) 
     auto mine = open();
     HelperProcess other("engine", "WS-B");
     ASSERT_EQ(other.call("open " + path), "ok");
-    auto rs = mine->OpenSchema(adSchemaProviderSpecific, {}, JET_SCHEMA_USERROSTER);
+    auto rs = OpenSchema(*mine, adSchemaProviderSpecific, {}, JET_SCHEMA_USERROSTER);
     std::vector<std::string> names;
     while (!rs->Eof()) {
         std::string name = rs->Fields("COMPUTER_NAME").Value().toText();
@@ -180,7 +180,7 @@ TEST_F(AdoTest, TheRosterListsOneRowPerLiveSessionWithTheComputerNameAndOneNul) 
     EXPECT_NE(std::find(names.begin(), names.end(), "WS-B"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), fu::sys::computerName()), names.end());
     other.kill();
-    EXPECT_EQ(mine->OpenSchema(adSchemaProviderSpecific, {}, JET_SCHEMA_USERROSTER)->RecordCount(), 1);
+    EXPECT_EQ(OpenSchema(*mine, adSchemaProviderSpecific, {}, JET_SCHEMA_USERROSTER)->RecordCount(), 1);
 }
 
 TEST_F(AdoTest, BothInterfacesOnOneFileSeeEachOthersCommittedChangesAtOnce) {
