@@ -18,8 +18,9 @@ namespace fu::forms {
 //   and selects the first entry whose name begins with them (without regard to case),
 //   and the list stays closed. A character no name goes on with starts over from it,
 //   at the next entry that begins with it. Leaving the box, or a key that is no
-//   character (Shift and the other modifier keys aside), starts over. Qt would open the list on a blank, and the list
-//   would then take the Tab and the keys meant for the boxes after it.
+//   character (Shift and the other modifier keys aside), starts over. Qt would open the
+//   list on a blank, and the list would then take the Tab and the keys meant for the
+//   boxes after it.
 // - The list opens only on F4 or Alt+Down (or a click on the box); in a drop-down combo,
 //   whose text is typed, Down opens it too (ComboBox.h). In the open list, characters
 //   move the highlight the same way, and Tab and Shift+Tab keep the highlighted entry,
