@@ -6,10 +6,10 @@
 #    its folder that begins its own name (SessionSql.cpp belongs to Session), else it is a
 #    module of its own; every header is a module. Module A depends on module B when
 #    A's header or one of its sources includes B's header. Every circle is reported with the
-#    includes that close it. The circles that stood when this check came, each with its
-#    reason, are listed in scripts/module-circles.txt: a circle not listed there fails, and so
-#    does a listed one that gained or lost a module or is gone (its line is then written
-#    again or struck), so the list always says what the code does.
+#    includes that close it. A circle may stand only where scripts/module-circles.txt lists
+#    it with what ties it (none is listed now): a circle not listed there fails, and so does
+#    a listed one that gained or lost a module or is gone (its line is then written again or
+#    struck), so the list always says what the code does.
 # 2. No test door in a product library. A test door lets tests into a class's private parts:
 #    the class befriends it, and it is defined only under tests/support/doors/, whose include
 #    root only the test programs have. A product source may name a door in its friend
