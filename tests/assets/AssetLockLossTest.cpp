@@ -2,18 +2,15 @@
 // holds an asset open: the other workstation never gets in unseen, the holder's save is
 // refused once, in words that say what happened, and nothing it had typed is written over
 // another's save. A rename a rule of the database refuses says the rule's words.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/falloc.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <iterator>
 
 #include "AssetTestSupport.h"
 #include "HelperProcess.h"
+#include "LockFileAttacks.h"
 #include "assets/frmInventoryMaint.h"
 #include "platform/forms/TextBox.h"
 
@@ -92,23 +89,6 @@ protected:
     std::shared_ptr<Recorder> recorder;
 };
 
-// The bytes of the lock file's row-lock table.
-std::vector<char> rowLockTable(const std::string& lock) {
-    std::vector<char> bytes(std::size_t{4} << 20);
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd >= 0 ? ::pread(fd, bytes.data(), bytes.size(), std::int64_t{2} << 20) : -1;
-    if (fd >= 0) ::close(fd);
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
-}
-
-std::int64_t entryThatChanged(const std::vector<char>& before, const std::vector<char>& after) {
-    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
-        if (before[i] != after[i]) return (std::int64_t{2} << 20) + static_cast<std::int64_t>(i / 16 * 16);
-    }
-    return -1;
-}
-
 // Workstation A (this process) has PK-101 open for edit and has typed a new description;
 // B is told the record is being updated elsewhere. Then A's entry in the lock file is
 // lost, in each of four ways. B, trying again, is refused (the lock file's damage, or the
@@ -117,40 +97,15 @@ std::int64_t entryThatChanged(const std::vector<char>& before, const std::vector
 // the window with A's typing; Cancel closes it. The record never holds A's text.
 TEST_F(AssetLockLoss, AWindowWhoseLockTheFileLostNeverSavesOverAnotherWorkstation) {
     const std::string backup = folder + "/backup.ldb";
-    const struct {
-        const char* what;
-        std::function<void(std::int64_t entry)> attack;
-        std::string cause;  // what A is told became of the lock file
-        bool bGetsIn;       // the bytes put back show the record free
-    } cases[] = {
-        {"zeros over A's entry",
-         [&](std::int64_t entry) {
-             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
-             const char zeros[16] = {};
-             ASSERT_EQ(::pwrite(fd, zeros, sizeof zeros, entry), 16);
-             ::close(fd);
-         },
-         "written over with zeros", false},
-        {"a hole punched in the row-lock table",
-         [&](std::int64_t entry) {
-             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
-             ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, entry / 4096 * 4096, 4096), 0);
-             ::close(fd);
-         },
-         "written over with zeros", false},
-        {"cut to nothing and made long again",
-         [&](std::int64_t) {
-             fs::resize_file(lock, 0);
-             fs::resize_file(lock, std::uintmax_t{6} << 20);
-         },
-         "written over with zeros", false},
-        {"an older copy written over it in place",
-         [&](std::int64_t) { ASSERT_EQ(std::system(("cp '" + backup + "' '" + lock + "'").c_str()), 0); },
-         "written over: the record's entry in it is gone", true},
-    };
+    // What A is told became of its lock file, attack by attack.
+    const std::string causes[] = {"written over with zeros", "written over with zeros", "written over with zeros",
+                                  "written over: the record's entry in it is gone"};
+    const auto& attacks = fu::test::lockFileAttacks();
+    ASSERT_EQ(attacks.size(), std::size(causes));
     const long id = idOf("PK-101");
     const std::string before = description(id);
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < attacks.size(); ++i) {
+        const auto& c = attacks[i];
         SCOPED_TRACE(c.what);
         recorder->shown.clear();
         fu::test::HelperProcess b("workstation", "WS-B");
@@ -158,20 +113,20 @@ TEST_F(AssetLockLoss, AWindowWhoseLockTheFileLostNeverSavesOverAnotherWorkstatio
         ASSERT_EQ(b.call("window " + std::to_string(id)), "editable") << "B opens and leaves the asset first";
         ASSERT_EQ(b.call("cancel"), "closed");
         fs::copy_file(lock, backup, fs::copy_options::overwrite_existing);
-        const std::vector<char> free = rowLockTable(lock);
+        const std::vector<char> free = fu::test::rowLockTable(lock);
         auto* maint = open(id);
         ASSERT_NE(maint, nullptr);
         ASSERT_FALSE(maint->ReadOnly());
-        const std::int64_t entry = entryThatChanged(free, rowLockTable(lock));
+        const std::int64_t entry = fu::test::entryThatChanged(free, fu::test::rowLockTable(lock));
         ASSERT_GE(entry, 0) << "A's entry is in the table";
         ASSERT_EQ(b.call("window " + std::to_string(id)), "read-only");
         ASSERT_EQ(b.call("cancel"), "closed");
         ASSERT_TRUE(recorder->shown.empty());
         maint->Text9->setText("Typed By A");
 
-        c.attack(entry);
+        c.apply(lock, backup, entry);
         const std::string again = b.call("window " + std::to_string(id));
-        EXPECT_EQ(again == "editable", c.bGetsIn) << again;
+        EXPECT_EQ(again == "editable", c.rowShowsFree) << again;
         bool savedByB = false;
         if (again == "editable") {
             ASSERT_EQ(b.call("describe Saved by B"), "ok");
@@ -188,7 +143,7 @@ TEST_F(AssetLockLoss, AWindowWhoseLockTheFileLostNeverSavesOverAnotherWorkstatio
         settle();
         ASSERT_EQ(recorder->shown.size(), 1u) << "one failure, one message";
         const std::string& box = recorder->shown[0].prompt;
-        EXPECT_EQ(box.rfind(kLost + lock + "' was " + c.cause, 0), 0u) << box;
+        EXPECT_EQ(box.rfind(kLost + lock + "' was " + causes[i], 0), 0u) << box;
         EXPECT_EQ(recorder->shown[0].icon, MbExclamation);
         ASSERT_EQ(Forms::existing<frmInventoryMaint>(), maint) << "the window stays";
         EXPECT_EQ(maint->Text9->Text(), "Typed By A");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <utility>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
@@ -227,19 +228,23 @@ std::map<std::size_t, std::vector<std::optional<Row>>>::iterator CursorImpl::pag
     return it;
 }
 
+std::pair<std::vector<std::size_t>, std::vector<std::string>> CursorImpl::largeColumns(std::size_t t) const {
+    std::pair<std::vector<std::size_t>, std::vector<std::string>> out;
+    for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
+        if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
+        out.first.push_back(j);
+        out.second.push_back(tables[t].columns[j]);
+    }
+    return out;
+}
+
 void CursorImpl::readLargeValues(std::size_t i, Row& row) {
     const std::size_t w = width();
     reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
             const std::int64_t k = keys[i * w + t];
             if (k == kNoRow) continue;
-            std::vector<std::size_t> picked;
-            std::vector<std::string> names;
-            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
-                if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
-                picked.push_back(j);
-                names.push_back(tables[t].columns[j]);
-            }
+            const auto [picked, names] = largeColumns(t);
             if (names.empty()) continue;
             auto found = reads->fetchRows(tables[t].name, names, {k});
             auto f = found.find(k);
@@ -255,13 +260,7 @@ void CursorImpl::readLargeValuesOfPage(std::size_t page) {
     const std::size_t from = page * kPageSize;
     reads->readTogether([&] {
         for (std::size_t t = 0; t < tables.size(); ++t) {
-            std::vector<std::size_t> picked;
-            std::vector<std::string> names;
-            for (std::size_t j = 0; j < tables[t].results.size(); ++j) {
-                if (columns[tables[t].results[j]].type != JetType::LongBinary) continue;
-                picked.push_back(j);
-                names.push_back(tables[t].columns[j]);
-            }
+            const auto [picked, names] = largeColumns(t);
             if (names.empty()) continue;
             std::vector<std::int64_t> ks;
             for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/CursorKind.h"
@@ -79,6 +80,9 @@ struct CursorImpl {
     std::vector<std::optional<Row>> readPage(std::size_t page);
     // The kept page holding position i (whose key is known), read when it is not kept.
     std::map<std::size_t, std::vector<std::optional<Row>>>::iterator pageHolding(std::size_t i);
+    // The LONGBINARY columns of keyed table t: where each stands among the table's columns,
+    // and its name.
+    std::pair<std::vector<std::size_t>, std::vector<std::string>> largeColumns(std::size_t t) const;
     void readLargeValues(std::size_t i, Row& row);
     void readLargeValuesOfPage(std::size_t page);
     void forgetPage(std::size_t page);

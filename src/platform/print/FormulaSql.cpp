@@ -273,42 +273,34 @@ ConditionSql Formula::toSql(const SqlRequest& request) const {
     return out;
 }
 
-std::optional<DateBound> Formula::lowerDateBound(int position) const {
+namespace {
+
+// The tightest day on one side (lower: from, else to) that the top-level parts comparing the
+// field at `position` with a date let it have, and which parts those are; the day itself
+// counts (> and < move the bound past the constant's day).
+std::optional<DateBound> dateBound(const std::vector<const Node*>& parts, int position, bool lower) {
     std::optional<DateBound> bound;
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const auto c = fieldComparison(*parts_[i]);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto c = fieldComparison(*parts[i]);
         if (!c || c->field->index != position || c->field->type != ValueType::Date ||
             c->constantType != ValueType::Date)
             continue;
-        fu::sys::DateTime from = c->constant.toDate().date();
-        if (c->op == Tok::Gt)
-            from = from.addDays(1);
-        else if (c->op != Tok::Ge && c->op != Tok::Eq)
+        fu::sys::DateTime day = c->constant.toDate().date();
+        if (c->op == (lower ? Tok::Gt : Tok::Lt))
+            day = day.addDays(lower ? 1 : -1);
+        else if (c->op != (lower ? Tok::Ge : Tok::Le) && c->op != Tok::Eq)
             continue;
-        if (!bound) bound = DateBound{from, std::vector<bool>(parts_.size(), false)};
-        bound->date = std::max(bound->date, from);
+        if (!bound) bound = DateBound{day, std::vector<bool>(parts.size(), false)};
+        bound->date = lower ? std::max(bound->date, day) : std::min(bound->date, day);
         bound->parts[i] = true;
     }
     return bound;
 }
 
-std::optional<DateBound> Formula::upperDateBound(int position) const {
-    std::optional<DateBound> bound;
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const auto c = fieldComparison(*parts_[i]);
-        if (!c || c->field->index != position || c->field->type != ValueType::Date ||
-            c->constantType != ValueType::Date)
-            continue;
-        fu::sys::DateTime to = c->constant.toDate().date();
-        if (c->op == Tok::Lt)
-            to = to.addDays(-1);
-        else if (c->op != Tok::Le && c->op != Tok::Eq)
-            continue;
-        if (!bound) bound = DateBound{to, std::vector<bool>(parts_.size(), false)};
-        bound->date = std::min(bound->date, to);
-        bound->parts[i] = true;
-    }
-    return bound;
-}
+}  // namespace
+
+std::optional<DateBound> Formula::lowerDateBound(int position) const { return dateBound(parts_, position, true); }
+
+std::optional<DateBound> Formula::upperDateBound(int position) const { return dateBound(parts_, position, false); }
 
 }  // namespace fu::print

@@ -4,20 +4,20 @@
 // with the hint on the folder's permission.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "HelperProcess.h"
+#include "LockFileAttacks.h"
 #include "platform/db/EngineFiles.h"
 #include "platform/db/LockFilePath.h"
 
@@ -116,24 +116,6 @@ TEST_F(LockFileDamageTest, ALockFileCutShortThenRemovedUnderAHolderNeverGivesIts
     EXPECT_EQ(fs::file_size(lock), std::uintmax_t{6} << 20) << "made whole again";
 }
 
-// The bytes of the lock file's row-lock table (from 2 MiB to its end).
-std::vector<char> rowLockTable(const fs::path& lock) {
-    std::vector<char> bytes(std::size_t{4} << 20);
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd >= 0 ? ::pread(fd, bytes.data(), bytes.size(), std::int64_t{2} << 20) : -1;
-    if (fd >= 0) ::close(fd);
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
-}
-
-// Where the one entry that differs between two readings of the table lies in the file.
-std::int64_t entryThatChanged(const std::vector<char>& before, const std::vector<char>& after) {
-    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
-        if (before[i] != after[i]) return (std::int64_t{2} << 20) + static_cast<std::int64_t>(i / 16 * 16);
-    }
-    return -1;
-}
-
 // Workstation A holds a row for edit; then its lock file is written over under it, in each
 // of the four ways a file's bytes change while it is open: zeros over A's entry, a hole
 // punched in the table, the file cut to nothing and made long again, an older copy
@@ -144,56 +126,29 @@ std::int64_t entryThatChanged(const std::vector<char>& before, const std::vector
 // row keeps what B saved (or what it had): A never writes over it unseen.
 TEST_F(LockFileDamageTest, AHolderWhoseLockTheFileLostIsToldSoAndNeverWritesOverAnotherSession) {
     const fs::path backup = dataDir() / "backup.ldb";
-    const struct {
-        const char* what;
-        std::function<void(std::int64_t entry)> attack;
-        bool takerRefused;
-        std::string cause;
-    } cases[] = {
-        {"zeros over the holder's entry",
-         [&](std::int64_t entry) {
-             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
-             const char zeros[16] = {};
-             ASSERT_EQ(::pwrite(fd, zeros, sizeof zeros, entry), 16);
-             ::close(fd);
-         },
-         true, "written over with zeros"},
-        {"a hole punched in the row-lock table",
-         [&](std::int64_t entry) {
-             const int fd = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
-             ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, entry / 4096 * 4096, 4096), 0);
-             ::close(fd);
-         },
-         true, "written over with zeros"},
-        {"cut to nothing and made long again",
-         [&](std::int64_t) {
-             cutTo(lock, 0);
-             cutTo(lock, std::uintmax_t{6} << 20);
-         },
-         true, "written over with zeros"},
-        {"an older copy written over it in place",
-         [&](std::int64_t) {
-             ASSERT_EQ(std::system(("cp '" + backup.string() + "' '" + lock.string() + "'").c_str()), 0);
-         },
-         false, "written over, and another session has taken the record since"},
-    };
-    for (const auto& c : cases) {
+    // What A is told became of its lock file, attack by attack.
+    const std::string causes[] = {"written over with zeros", "written over with zeros", "written over with zeros",
+                                  "written over, and another session has taken the record since"};
+    const auto& attacks = fu::test::lockFileAttacks();
+    ASSERT_EQ(attacks.size(), std::size(causes));
+    for (std::size_t i = 0; i < attacks.size(); ++i) {
+        const auto& c = attacks[i];
         SCOPED_TRACE(c.what);
         HelperProcess a("engine", "WS-A");
         ASSERT_EQ(a.call("open " + path), "ok");
         auto b = Session::open(path);
         fs::copy_file(lock, backup, fs::copy_options::overwrite_existing);
-        const std::vector<char> before = rowLockTable(lock);
+        const std::vector<char> before = fu::test::rowLockTable(lock.string());
         ASSERT_EQ(a.call("lock Vehicles 2"), "ok");
-        const std::int64_t entry = entryThatChanged(before, rowLockTable(lock));
+        const std::int64_t entry = fu::test::entryThatChanged(before, fu::test::rowLockTable(lock.string()));
         ASSERT_GE(entry, 0) << "A's entry is in the table";
         auto held = errorOf([&] { b->lockRow("Vehicles", 2); });
         ASSERT_TRUE(held);
         EXPECT_EQ(held->number(), 3260);
 
-        c.attack(entry);
+        c.apply(lock.string(), backup.string(), entry);
         auto taken = errorOf([&] { b->lockRow("Vehicles", 2); });
-        if (c.takerRefused) {
+        if (!c.rowShowsFree) {
             ASSERT_TRUE(taken) << "A's row was granted to B";
             EXPECT_EQ(taken->number(), 3051) << taken->description();
         } else {
@@ -209,7 +164,7 @@ TEST_F(LockFileDamageTest, AHolderWhoseLockTheFileLostIsToldSoAndNeverWritesOver
             const std::string lost = a.call(save);
             EXPECT_EQ(lost.rfind("error 3202 0 |", 0), 0u) << lost;
             EXPECT_NE(lost.find("the lock on this record was lost while the record was open: its lock file '" +
-                                lock.string() + "' was " + c.cause),
+                                lock.string() + "' was " + causes[i]),
                       std::string::npos)
                 << lost;
             if (std::string(save) == "commit") {
@@ -217,7 +172,7 @@ TEST_F(LockFileDamageTest, AHolderWhoseLockTheFileLostIsToldSoAndNeverWritesOver
             }
         }
         b.reset();
-        EXPECT_EQ(a.call("get Vehicles 2 2"), std::string("ok ") + (c.takerRefused ? "Vehicle 2" : "Saved by B"));
+        EXPECT_EQ(a.call("get Vehicles 2 2"), std::string("ok ") + (c.rowShowsFree ? "Saved by B" : "Vehicle 2"));
         ASSERT_EQ(a.call("close"), "ok");
     }
     // Once everyone has left, the next session makes the file whole and sound again.
