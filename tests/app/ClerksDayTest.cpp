@@ -37,22 +37,6 @@ using fu::test::rows;
 using fu::test::scalar;
 using Steps = std::vector<std::string>;
 
-void add(Steps& steps, const Steps& more) { steps.insert(steps.end(), more.begin(), more.end()); }
-
-Steps tabs(int n) { return Steps(static_cast<std::size_t>(n), "key=Tab"); }
-
-// As the clerk types a date (the computer's short date format).
-std::string typed(const DateTime& d) {
-    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/" + std::to_string(d.year());
-}
-
-// As the database probe shows a stored date.
-std::string stored(const DateTime& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
-    return text;
-}
-
 // One transaction as the clerk types it.
 struct Transaction {
     std::string workOrder, mileage, internalFuelUnits, fuelUnits, fuelCost, oilUnits, oilCost, otherCost, notes;

@@ -1,5 +1,7 @@
 #include "DesktopSession.h"
 
+#include <cstdio>
+
 #include "Commands.h"
 #include "LoginStateSupport.h"
 #include "TestEnvironment.h"
@@ -61,6 +63,22 @@ std::pair<std::string, int> DesktopSession::run(const std::vector<std::string>& 
                           shellQuoted(program().string());
     for (const std::string& step : steps) command += " " + shellQuoted(step);
     return fu::test::runCommand(command + " 2>&1");
+}
+
+void add(std::vector<std::string>& steps, const std::vector<std::string>& more) {
+    steps.insert(steps.end(), more.begin(), more.end());
+}
+
+std::vector<std::string> tabs(int n) { return std::vector<std::string>(static_cast<std::size_t>(n), "key=Tab"); }
+
+std::string typed(const fu::sys::DateTime& d) {
+    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/" + std::to_string(d.year());
+}
+
+std::string stored(const fu::sys::DateTime& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
+    return text;
 }
 
 }  // namespace app_test

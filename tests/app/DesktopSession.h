@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/DateTime.h"
+
 namespace app_test {
 
 // The program itself on a desktop (Xvfb with openbox, tests/tools/wm-run.sh), worked by
@@ -34,5 +36,15 @@ public:
 private:
     std::filesystem::path data_, home_, config_, runtime_;
 };
+
+// Steps for fu-desktop-user, and dates as the clerk types them and as the database probe
+// shows them.
+void add(std::vector<std::string>& steps, const std::vector<std::string>& more);
+// Tab pressed n times.
+std::vector<std::string> tabs(int n);
+// As the clerk types a date (the computer's short date format).
+std::string typed(const fu::sys::DateTime& d);
+// As the database probe shows a stored date.
+std::string stored(const fu::sys::DateTime& d);
 
 }  // namespace app_test

@@ -28,25 +28,6 @@ using fu::sys::DateTime;
 using fu::test::rows;
 using fu::test::scalar;
 
-// Tab pressed n times.
-std::vector<std::string> tabs(int n) { return std::vector<std::string>(static_cast<std::size_t>(n), "key=Tab"); }
-
-void add(std::vector<std::string>& steps, const std::vector<std::string>& more) {
-    steps.insert(steps.end(), more.begin(), more.end());
-}
-
-// As the clerk types a date (the computer's short date format).
-std::string typed(const DateTime& d) {
-    return std::to_string(d.month()) + "/" + std::to_string(d.day()) + "/" + std::to_string(d.year());
-}
-
-// As the database probe shows a stored date.
-std::string stored(const DateTime& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
-    return text;
-}
-
 // The transaction window from its Work Order box on: mileage, the internal fuel units
 // (their cost is priced when the box is left), the outside fuel, oil and other costs,
 // notes, then a task line of the type whose first letter is given, with its cost, and OK.

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "EngineFixture.h"
@@ -55,32 +56,39 @@ private:
     bool made_ = false;
 };
 
-class SecondUserTest : public fu::test::FuTest {};
+// Two users of the operating system in a group of their own, under a data folder whose
+// folders above it only let them through.
+class SecondUserTest : public fu::test::FuTest {
+protected:
+    void SetUp() override {
+        FuTest::SetUp();
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "creating the test's operating-system users needs an administrator; this test runs "
+                            "wherever the tests run as root (as in CI)";
+        }
+        users.emplace();
+        if (!users->made()) GTEST_SKIP() << "useradd and groupadd are not available here, so no test user can be made";
+        for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
+    }
+    std::optional<TestUsers> users;
+};
 
 TEST_F(SecondUserTest, ASecondUserOpensLocksAndSavesInAFolderSetUpForTheGroup) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "creating the test's operating-system users needs an administrator; this test runs "
-                        "wherever the tests run as root (as in CI)";
-    }
-    TestUsers users;
-    if (!users.made()) GTEST_SKIP() << "useradd and groupadd are not available here, so no test user can be made";
-
-    // The folder as README sets it up; the folders above it only let the users through.
-    for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
+    // The folder as README sets it up.
     const fs::path folder = dataDir() / "Fleet Data";
     fs::create_directories(folder);
-    ASSERT_EQ(::chown(folder.c_str(), 0, users.share()), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 0, users->share()), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
     const std::string path = (folder / "KD.MDB").string();
 
     fu::test::HelperProcess first("engine", "WS-A");
-    ASSERT_EQ(first.call(users.become(0)), "ok");
+    ASSERT_EQ(first.call(users->become(0)), "ok");
     ASSERT_EQ(first.call("create " + path), "ok");
     ASSERT_EQ(first.call("open " + path), "ok");
     ASSERT_EQ(first.call("lock Vehicles 1"), "ok");
 
     fu::test::HelperProcess second("engine", "WS-B");
-    ASSERT_EQ(second.call(users.become(1)), "ok");
+    ASSERT_EQ(second.call(users->become(1)), "ok");
     ASSERT_EQ(second.call("open " + path), "ok") << "the lock file the first user made must be the group's too";
     EXPECT_EQ(second.call("lock Vehicles 1").rfind("error 3260 0 WS-A|", 0), 0u) << "the first user's row lock holds";
     ASSERT_EQ(second.call("begin"), "ok");
@@ -96,7 +104,7 @@ TEST_F(SecondUserTest, ASecondUserOpensLocksAndSavesInAFolderSetUpForTheGroup) {
     ASSERT_EQ(second.call("compact " + path), "ok");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_gid, users.share());
+    EXPECT_EQ(st.st_gid, users->share());
     EXPECT_EQ(st.st_mode & (S_IRGRP | S_IWGRP), static_cast<mode_t>(S_IRGRP | S_IWGRP));
     ASSERT_EQ(first.call("open " + path), "ok");
     ASSERT_EQ(first.call("set Vehicles 2 Description Again A"), "ok");
@@ -105,7 +113,7 @@ TEST_F(SecondUserTest, ASecondUserOpensLocksAndSavesInAFolderSetUpForTheGroup) {
     // Every file made in the folder belongs to the group, which may write it.
     for (const auto& e : fs::directory_iterator(folder)) {
         ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
-        EXPECT_EQ(st.st_gid, users.share()) << e.path();
+        EXPECT_EQ(st.st_gid, users->share()) << e.path();
         EXPECT_TRUE(st.st_mode & S_IWGRP) << e.path();
     }
 }
@@ -117,13 +125,6 @@ TEST_F(SecondUserTest, ASecondUserOpensLocksAndSavesInAFolderSetUpForTheGroup) {
 // through the engine is refused for the permission it lacks, naming the folder it may not
 // write, and leaves no lock file behind.
 TEST_F(SecondUserTest, AUserWhoMayOnlyReadTheDatabaseNeitherKeepsOthersOutNorLeavesALockFileBehind) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "creating the test's operating-system users needs an administrator; this test runs "
-                        "wherever the tests run as root (as in CI)";
-    }
-    TestUsers users;
-    if (!users.made()) GTEST_SKIP() << "useradd and groupadd are not available here, so no test user can be made";
-    for (const fs::path& p : {dataDir().parent_path(), dataDir()}) ASSERT_EQ(::chmod(p.c_str(), 0711), 0);
     const fs::path folder = dataDir() / "Fleet Data";
     fs::create_directories(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
@@ -133,7 +134,7 @@ TEST_F(SecondUserTest, AUserWhoMayOnlyReadTheDatabaseNeitherKeepsOthersOutNorLea
     fs::remove(lock);
 
     fu::test::HelperProcess reader("engine", "WS-R");
-    ASSERT_EQ(reader.call(users.become(0)), "ok");
+    ASSERT_EQ(reader.call(users->become(0)), "ok");
     ASSERT_EQ(reader.call("readhold " + path), "ok") << "shared locks only: a write lock needs writing";
 
     std::unique_ptr<Session> first;
